@@ -1,0 +1,173 @@
+#include "fb/Database.h"
+
+#include "fb/Api.h"
+#include "fb/Errors.h"
+#include "fb/Transaction.h"
+
+namespace fb {
+
+using namespace Firebird;
+
+Database::Database(QObject *parent) : QObject(parent) {}
+
+Database::~Database()
+{
+    try {
+        disconnect();
+    } catch (const Error &) {
+        releaseAfterLoss();
+    }
+    for (Transaction *tr : std::as_const(m_transactions))
+        tr->m_db = nullptr;
+}
+
+void Database::setConnectionString(const QString &name)
+{
+    m_name = name;
+}
+
+IAttachment *Database::attachment() const
+{
+    if (!m_attachment)
+        throw ClientError(QStringLiteral("База данных не подключена"));
+    return m_attachment;
+}
+
+void Database::connect()
+{
+    if (!m_attachment)
+        attach(false, 0, QString());
+}
+
+void Database::create(int pageSize, const QString &defaultCharset)
+{
+    if (m_attachment)
+        throw ClientError(QStringLiteral("База данных уже подключена"));
+    attach(true, pageSize, defaultCharset);
+}
+
+void Database::attach(bool create, int pageSize, const QString &defaultCharset)
+{
+    if (m_name.trimmed().isEmpty())
+        throw ClientError(QStringLiteral("Не задано имя базы данных"));
+
+    api::Status st;
+    IXpbBuilder *dpb = api::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    struct Disposer {
+        IXpbBuilder *b;
+        ~Disposer() { b->dispose(); }
+    } disposer{dpb};
+
+    dpb->insertTag(&st, isc_dpb_utf8_filename);
+    if (!m_user.isEmpty())
+        dpb->insertString(&st, isc_dpb_user_name, m_user.toUtf8().constData());
+    if (!m_password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, m_password.toUtf8().constData());
+    if (!m_role.isEmpty())
+        dpb->insertString(&st, isc_dpb_sql_role_name, m_role.toUtf8().constData());
+    if (!m_charset.isEmpty())
+        dpb->insertString(&st, isc_dpb_lc_ctype, m_charset.toLatin1().constData());
+    if (create) {
+        dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+        dpb->insertString(&st, isc_dpb_set_db_charset, defaultCharset.toLatin1().constData());
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    }
+    st.check();
+
+    const QByteArray name = m_name.toUtf8();
+    const unsigned len = dpb->getBufferLength(&st);
+    const unsigned char *buf = dpb->getBuffer(&st);
+    IAttachment *att = create ? api::provider()->createDatabase(&st, name.constData(), len, buf)
+                              : api::provider()->attachDatabase(&st, name.constData(), len, buf);
+    if (st.failed()) {
+        if (att)
+            att->release();
+        st.check();
+    }
+    m_attachment = att;
+    emit connected();
+}
+
+void Database::disconnect()
+{
+    if (!m_attachment)
+        return;
+    emit aboutToDisconnect();
+    std::exception_ptr failure;
+    for (Transaction *tr : std::as_const(m_transactions)) {
+        std::exception_ptr e = tr->endOnDisconnect();
+        if (e && !failure)
+            failure = e;
+    }
+    for (Transaction *tr : std::as_const(m_transactions))
+        for (TransactionClient *c : std::as_const(tr->m_clients))
+            c->databaseDetaching();
+
+    api::Status st;
+    m_attachment->detach(&st);
+    if (st.failed())
+        m_attachment->release(); // the connection is gone anyway; let the handle go
+    m_attachment = nullptr;
+    emit disconnected();
+    // The base is disconnected either way; a commit it refused on the way is still reported.
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void Database::drop()
+{
+    if (!m_attachment)
+        throw ClientError(QStringLiteral("База данных не подключена"));
+    emit aboutToDisconnect();
+    for (Transaction *tr : std::as_const(m_transactions)) {
+        for (TransactionClient *c : std::as_const(tr->m_clients)) {
+            c->transactionEnding();
+            c->databaseDetaching();
+        }
+        if (tr->isActive()) {
+            api::Status st;
+            tr->m_handle->rollback(&st);
+            tr->dropHandle();
+        }
+    }
+    api::Status st;
+    m_attachment->dropDatabase(&st);
+    if (st.failed())
+        st.check();
+    m_attachment = nullptr;
+    emit disconnected();
+}
+
+void Database::releaseAfterLoss()
+{
+    for (Transaction *tr : std::as_const(m_transactions))
+        tr->dropHandle();
+    if (m_attachment) {
+        m_attachment->release();
+        m_attachment = nullptr;
+    }
+}
+
+bool Database::ping()
+{
+    if (!m_attachment)
+        return false;
+    api::Status st;
+    m_attachment->ping(&st);
+    if (!st.failed())
+        return true;
+    // The server no longer answers: forget every handle of this connection.
+    emit aboutToDisconnect();
+    for (Transaction *tr : std::as_const(m_transactions)) {
+        for (TransactionClient *c : std::as_const(tr->m_clients)) {
+            c->transactionEnding();
+            c->databaseDetaching();
+        }
+    }
+    releaseAfterLoss();
+    emit disconnected();
+    return false;
+}
+
+} // namespace fb

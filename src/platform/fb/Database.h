@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace fb {
+
+class Transaction;
+
+// One connection to a database: "server:path" or a plain local path (embedded engine).
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(QObject *parent = nullptr);
+    ~Database() override;
+
+    void setConnectionString(const QString &name);
+    const QString &connectionString() const { return m_name; }
+    void setUser(const QString &user) { m_user = user; }
+    const QString &user() const { return m_user; }
+    // Kept only in memory; the layer never shows or logs it.
+    void setPassword(const QString &password) { m_password = password; }
+    void setRole(const QString &role) { m_role = role; }
+    void setCharset(const QString &charset) { m_charset = charset; }
+    const QString &charset() const { return m_charset; }
+
+    // Empty name -> ClientError; engine failures -> ServerError. Connecting a connected database does nothing.
+    void connect();
+    // Ends every active transaction of the database by its end action, then detaches.
+    void disconnect();
+    bool isConnected() const { return m_attachment != nullptr; }
+    // Asks the server whether the connection still answers; a dead connection is dropped and false returned.
+    bool ping();
+
+    // Creates the database file with the current settings and leaves it connected.
+    void create(int pageSize = 8192, const QString &defaultCharset = QStringLiteral("WIN1251"));
+    // Drops the connected database's file.
+    void drop();
+
+    void setDefaultTransaction(Transaction *tr) { m_default = tr; }
+    Transaction *defaultTransaction() const { return m_default; }
+    const QList<Transaction *> &transactions() const { return m_transactions; }
+
+    Firebird::IAttachment *attachment() const;
+
+signals:
+    void connected();
+    void aboutToDisconnect();
+    void disconnected();
+
+private:
+    friend class Transaction;
+    void attach(bool create, int pageSize, const QString &defaultCharset);
+    void releaseAfterLoss();
+
+    QString m_name;
+    QString m_user;
+    QString m_password;
+    QString m_role;
+    QString m_charset = QStringLiteral("WIN1251");
+    Firebird::IAttachment *m_attachment = nullptr;
+    Transaction *m_default = nullptr;
+    QList<Transaction *> m_transactions;
+};
+
+} // namespace fb

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <stdexcept>
+
+namespace fb {
+
+// Base of every error the access layer raises; message() is the text shown to the user.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message);
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// An error reported by the engine through the status vector.
+class ServerError : public Error {
+public:
+    ServerError(const QString &message, intptr_t errorCode, int sqlCode, const QString &sqlState,
+                QVector<intptr_t> codes);
+    // First engine code of the status vector, such as 335544344.
+    intptr_t errorCode() const { return m_errorCode; }
+    int sqlCode() const { return m_sqlCode; }
+    const QString &sqlState() const { return m_sqlState; }
+    // Every isc_arg_gds code of the vector, in order.
+    const QVector<intptr_t> &codes() const { return m_codes; }
+    bool hasCode(intptr_t code) const { return m_codes.contains(code); }
+
+private:
+    intptr_t m_errorCode;
+    int m_sqlCode;
+    QString m_sqlState;
+    QVector<intptr_t> m_codes;
+};
+
+// An error raised by the layer itself: bad arguments, unknown parameters, text that WIN1251 cannot hold.
+class ClientError : public Error {
+public:
+    using Error::Error;
+};
+
+// Engine codes the programs recognise.
+namespace codes {
+constexpr intptr_t lock_conflict = 335544345;   // isc_lock_conflict
+constexpr intptr_t update_conflict = 335544336; // isc_deadlock
+constexpr intptr_t io_error = 335544344;
+constexpr intptr_t bad_db_format = 335544323;
+constexpr intptr_t login = 335544472;
+constexpr intptr_t login_error = 335545106;
+constexpr intptr_t no_priv = 335544352;
+constexpr intptr_t foreign_key = 335544466;
+constexpr intptr_t unique_key = 335544665;
+constexpr intptr_t no_dup = 335544349;
+constexpr intptr_t network_error = 335544721;
+constexpr intptr_t shutdown = 335544528;
+constexpr intptr_t conn_lost = 335544741; // isc_lost_db_connection
+} // namespace codes
+
+} // namespace fb
