@@ -4,9 +4,25 @@
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 
+#include <QPointer>
+
 namespace fb {
 
 using namespace Firebird;
+
+namespace {
+
+// Slots of the signals emitted while a connection ends may delete transactions; walk guarded copies.
+QList<QPointer<Transaction>> guarded(const QList<Transaction *> &list)
+{
+    QList<QPointer<Transaction>> out;
+    out.reserve(list.size());
+    for (Transaction *tr : list)
+        out.append(tr);
+    return out;
+}
+
+} // namespace
 
 Database::Database(QObject *parent) : QObject(parent) {}
 
@@ -59,6 +75,7 @@ void Database::attach(bool create, int pageSize, const QString &defaultCharset)
         ~Disposer() { b->dispose(); }
     } disposer{dpb};
 
+    // Every string of the block is UTF-8 then, so Cyrillic paths and names arrive intact.
     dpb->insertTag(&st, isc_dpb_utf8_filename);
     if (!m_user.isEmpty())
         dpb->insertString(&st, isc_dpb_user_name, m_user.toUtf8().constData());
@@ -78,6 +95,7 @@ void Database::attach(bool create, int pageSize, const QString &defaultCharset)
     const QByteArray name = m_name.toUtf8();
     const unsigned len = dpb->getBufferLength(&st);
     const unsigned char *buf = dpb->getBuffer(&st);
+    st.check();
     IAttachment *att = create ? api::provider()->createDatabase(&st, name.constData(), len, buf)
                               : api::provider()->attachDatabase(&st, name.constData(), len, buf);
     if (st.failed()) {
@@ -95,20 +113,24 @@ void Database::disconnect()
         return;
     emit aboutToDisconnect();
     std::exception_ptr failure;
-    for (Transaction *tr : std::as_const(m_transactions)) {
+    for (const QPointer<Transaction> &tr : guarded(m_transactions)) {
+        if (!tr)
+            continue;
         std::exception_ptr e = tr->endOnDisconnect();
         if (e && !failure)
             failure = e;
     }
-    for (Transaction *tr : std::as_const(m_transactions))
-        for (TransactionClient *c : std::as_const(tr->m_clients))
-            c->databaseDetaching();
+    for (const QPointer<Transaction> &tr : guarded(m_transactions))
+        if (tr)
+            tr->notifyDetaching(false);
 
-    api::Status st;
-    m_attachment->detach(&st);
-    if (st.failed())
-        m_attachment->release(); // the connection is gone anyway; let the handle go
-    m_attachment = nullptr;
+    if (m_attachment) {
+        api::Status st;
+        m_attachment->detach(&st);
+        if (st.failed())
+            m_attachment->release(); // the connection is gone anyway; let the handle go
+        m_attachment = nullptr;
+    }
     emit disconnected();
     // The base is disconnected either way; a commit it refused on the way is still reported.
     if (failure)
@@ -120,22 +142,23 @@ void Database::drop()
     if (!m_attachment)
         throw ClientError(QStringLiteral("База данных не подключена"));
     emit aboutToDisconnect();
-    for (Transaction *tr : std::as_const(m_transactions)) {
-        for (TransactionClient *c : std::as_const(tr->m_clients)) {
-            c->transactionEnding();
-            c->databaseDetaching();
-        }
+    for (const QPointer<Transaction> &tr : guarded(m_transactions)) {
+        if (!tr)
+            continue;
+        tr->notifyDetaching(true);
         if (tr->isActive()) {
             api::Status st;
             tr->m_handle->rollback(&st);
-            tr->dropHandle();
+            if (st.failed())
+                tr->dropHandle();
+            else
+                tr->m_handle = nullptr; // released by the successful rollback
         }
     }
     api::Status st;
     m_attachment->dropDatabase(&st);
-    if (st.failed())
-        st.check();
-    m_attachment = nullptr;
+    st.check();
+    m_attachment = nullptr; // released by the successful drop
     emit disconnected();
 }
 
@@ -159,12 +182,9 @@ bool Database::ping()
         return true;
     // The server no longer answers: forget every handle of this connection.
     emit aboutToDisconnect();
-    for (Transaction *tr : std::as_const(m_transactions)) {
-        for (TransactionClient *c : std::as_const(tr->m_clients)) {
-            c->transactionEnding();
-            c->databaseDetaching();
-        }
-    }
+    for (const QPointer<Transaction> &tr : guarded(m_transactions))
+        if (tr)
+            tr->notifyDetaching(true);
     releaseAfterLoss();
     emit disconnected();
     return false;

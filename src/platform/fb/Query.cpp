@@ -3,8 +3,10 @@
 #include "fb/Api.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
+#include "fb/SqlText.h"
 #include "fb/Win1251.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 #include <cstring>
@@ -18,11 +20,6 @@ using namespace Firebird;
 namespace {
 
 constexpr unsigned kOctets = 1;
-
-bool isIdentChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
 
 QVector<ColumnInfo> describe(IMessageMetadata *meta)
 {
@@ -91,7 +88,7 @@ QByteArray textBytes(const QVariant &v, unsigned charset)
     if (v.typeId() == QMetaType::QByteArray && (charset == kOctets || charset == 0))
         return v.toByteArray();
     if (v.typeId() == QMetaType::Double)
-        return QByteArray::number(v.toDouble(), 'g', 17);
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
     return toWin1251(v.toString());
 }
 
@@ -197,10 +194,12 @@ void Query::setSql(const QString &sql)
 {
     if (sql == m_sql && !m_translated.isEmpty())
         return;
+    // Translate first: a text that is refused leaves the query as it was.
+    QStringList positions;
+    QString translated = translate(sql, &positions);
     releaseStatement();
     m_sql = sql;
-    QStringList positions;
-    m_translated = translate(sql, &positions);
+    m_translated = std::move(translated);
     m_paramNames.clear();
     m_paramIndex.clear();
     m_positionParam.clear();
@@ -218,40 +217,23 @@ void Query::setSql(const QString &sql)
 
 QString Query::translate(const QString &sql, QStringList *names)
 {
+    using namespace sqltext;
     QString out;
     out.reserve(sql.size());
+    const QStringView text(sql);
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out += QStringView(sql).mid(i, qMin(j + 1, n) - i);
-            i = j + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            if (j < 0)
-                j = n;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out += QStringView(sql).mid(i, j - i);
+        qsizetype j = literalEnd(text, i);
+        if (j < 0)
+            j = commentEnd(text, i);
+        if (j >= 0) {
+            out += text.mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char(':') && i + 1 < n && isIdentChar(sql.at(i + 1))
                    && !sql.at(i + 1).isDigit() && (i == 0 || !isIdentChar(sql.at(i - 1)))) {
-            qsizetype j = i + 1;
+            j = i + 1;
             while (j < n && isIdentChar(sql.at(j)))
                 ++j;
             if (names)
@@ -411,6 +393,24 @@ QByteArray Query::readBlob(const BlobId &id)
 
 void Query::encodeParams()
 {
+    // Texts are converted before anything reaches the engine: a character WIN1251 cannot hold, or
+    // a text too long, then leaves no blob behind.
+    QVector<QByteArray> bytesOf(m_inputs.size());
+    for (int i = 0; i < m_inputs.size(); ++i) {
+        const ColumnInfo &c = m_inputs.at(i);
+        const QVariant &v = m_params.at(m_positionParam.at(i));
+        if (v.isNull())
+            continue;
+        const QString what = QStringLiteral("параметра «%1»").arg(m_paramNames.at(m_positionParam.at(i)));
+        if (c.type == SQL_TEXT || c.type == SQL_VARYING) {
+            bytesOf[i] = textBytes(v, c.charset);
+            if (static_cast<unsigned>(bytesOf[i].size()) > c.length)
+                throw ClientError(QStringLiteral("Текст %1 длиннее %2 байт").arg(what).arg(c.length));
+        } else if (c.type == SQL_BLOB) {
+            bytesOf[i] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : toWin1251(v.toString());
+        }
+    }
+
     api::Status st;
     char *buf = m_inBuf.data();
     for (int i = 0; i < m_inputs.size(); ++i) {
@@ -420,8 +420,9 @@ void Query::encodeParams()
         const unsigned nullOff = m_inMeta->getNullOffset(&st, static_cast<unsigned>(i));
         st.check();
         short *ind = reinterpret_cast<short *>(buf + nullOff);
+        // A parameter of type NULL (":P is null") carries only its indicator.
         if (v.isNull() || c.type == SQL_NULL) {
-            *ind = -1;
+            *ind = v.isNull() ? -1 : 0;
             continue;
         }
         *ind = 0;
@@ -472,29 +473,20 @@ void Query::encodeParams()
             break;
         }
         case SQL_TEXT: {
-            const QByteArray bytes = textBytes(v, c.charset);
-            if (static_cast<unsigned>(bytes.size()) > c.length)
-                throw ClientError(QStringLiteral("Текст %1 длиннее %2 байт").arg(what).arg(c.length));
+            const QByteArray &bytes = bytesOf.at(i);
             std::memset(p, c.charset == kOctets ? 0 : ' ', c.length);
             std::memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
             break;
         }
         case SQL_VARYING: {
-            const QByteArray bytes = textBytes(v, c.charset);
-            if (static_cast<unsigned>(bytes.size()) > c.length)
-                throw ClientError(QStringLiteral("Текст %1 длиннее %2 байт").arg(what).arg(c.length));
+            const QByteArray &bytes = bytesOf.at(i);
             const unsigned short len = static_cast<unsigned short>(bytes.size());
             std::memcpy(p, &len, sizeof len);
             std::memcpy(p + sizeof len, bytes.constData(), len);
             break;
         }
         case SQL_BLOB: {
-            QByteArray bytes;
-            if (v.typeId() == QMetaType::QByteArray)
-                bytes = v.toByteArray();
-            else
-                bytes = toWin1251(v.toString());
-            const BlobId id = writeBlob(bytes, c.subType == 1);
+            const BlobId id = writeBlob(bytesOf.at(i), c.subType == 1);
             ISC_QUAD quad;
             quad.gds_quad_high = static_cast<ISC_LONG>(id.high);
             quad.gds_quad_low = id.low;
@@ -687,6 +679,13 @@ void Query::close()
     if (st.failed())
         m_cursor->release();
     m_cursor = nullptr;
+}
+
+QVariant Query::value(int i) const
+{
+    if (i < 0 || i >= m_row.size())
+        throw ClientError(QStringLiteral("В результате запроса нет поля номер %1").arg(i));
+    return m_row.at(i);
 }
 
 int Query::columnIndex(const QString &name) const

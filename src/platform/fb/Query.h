@@ -85,7 +85,8 @@ public:
     // -1 when the result has no such column; case-insensitive.
     int columnIndex(const QString &name) const;
 
-    QVariant value(int i) const { return m_row.at(i); }
+    // Column i of the current row; an index outside the result -> ClientError.
+    QVariant value(int i) const;
     QVariant value(const QString &name) const { return m_row.at(indexOrThrow(name)); }
     const QVector<QVariant> &row() const { return m_row; }
     bool isNull(const QString &name) const { return value(name).isNull(); }

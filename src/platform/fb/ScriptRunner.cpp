@@ -2,6 +2,7 @@
 
 #include "fb/Api.h"
 #include "fb/Database.h"
+#include "fb/SqlText.h"
 #include "fb/Transaction.h"
 #include "fb/Win1251.h"
 
@@ -52,27 +53,32 @@ ScriptRunner::ScriptRunner(Database *db, Transaction *tr) : m_db(db), m_tr(tr) {
 
 QList<ScriptRunner::Statement> ScriptRunner::split(const QString &script)
 {
+    using namespace sqltext;
     QList<Statement> out;
     QString term = QStringLiteral(";");
     QString cur;
     int line = 1;
     int startLine = 0;
+    const QStringView text(script);
     const qsizetype n = script.size();
     qsizetype i = 0;
 
-    auto append = [&](qsizetype from, qsizetype to) {
+    // Moves over [from, to): counts its line breaks and, inside a statement, keeps its text.
+    // A comment in front of a statement is dropped.
+    auto take = [&](qsizetype from, qsizetype to) {
         for (qsizetype k = from; k < to; ++k)
             if (script.at(k) == QLatin1Char('\n'))
                 ++line;
         if (!cur.isEmpty())
-            cur += QStringView(script).mid(from, to - from);
+            cur += text.mid(from, to - from);
+        i = to;
     };
     auto finish = [&]() {
-        const QString text = cur.trimmed();
-        if (!text.isEmpty()) {
-            out.append({text, startLine});
+        const QString stmt = cur.trimmed();
+        if (!stmt.isEmpty()) {
+            out.append({stmt, startLine});
             QRegularExpressionMatch m;
-            if (matches(R"(^SET\s+TERM(?:INATOR)?\s+(\S+)$)", normalized(text), &m))
+            if (matches(R"(^SET\s+TERM(?:INATOR)?\s+(\S+)$)", normalized(stmt), &m))
                 term = m.captured(1);
         }
         cur.clear();
@@ -81,51 +87,29 @@ QList<ScriptRunner::Statement> ScriptRunner::split(const QString &script)
     while (i < n) {
         const QChar c = script.at(i);
         if (cur.isEmpty() && c.isSpace()) {
-            if (c == QLatin1Char('\n'))
-                ++line;
-            ++i;
+            take(i, i + 1);
             continue;
         }
-        if (c == QLatin1Char('-') && i + 1 < n && script.at(i + 1) == QLatin1Char('-')) {
-            qsizetype j = script.indexOf(QLatin1Char('\n'), i);
-            if (j < 0)
-                j = n;
-            append(i, j);
-            i = j;
+        const qsizetype comment = commentEnd(text, i);
+        if (comment >= 0) {
+            take(i, comment);
             continue;
         }
-        if (c == QLatin1Char('/') && i + 1 < n && script.at(i + 1) == QLatin1Char('*')) {
-            qsizetype j = script.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            append(i, j);
-            i = j;
-            continue;
-        }
-        if (QStringView(script).mid(i, term.size()) == term) {
+        if (text.mid(i, term.size()) == term) {
             i += term.size();
             finish();
             continue;
         }
         if (cur.isEmpty())
             startLine = line;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (script.at(j) == c) {
-                    if (j + 1 < n && script.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = qMin(j + 1, n);
-            cur += c; // keeps cur non-empty so append copies the literal
-            append(i + 1, j);
-            i = j;
+        const qsizetype literal = literalEnd(text, i);
+        if (literal >= 0) {
+            cur += c; // the statement has begun: take() keeps the rest of the literal
+            take(i + 1, literal);
             continue;
         }
+        if (c == QLatin1Char('\n'))
+            ++line;
         cur += c;
         ++i;
     }
@@ -137,6 +121,8 @@ void ScriptRunner::run(const QString &script)
 {
     if (!m_db || !m_tr)
         throw ClientError(QStringLiteral("Сценарий не связан с базой данных"));
+    if (m_tr->database() != m_db)
+        throw ClientError(QStringLiteral("Транзакция сценария принадлежит другой базе данных"));
     const QList<Statement> statements = split(script);
     bool autoDdl = true;
     int number = 0;
@@ -175,6 +161,16 @@ void ScriptRunner::run(const QString &script)
                     m_tr->rollback();
                 continue;
             }
+            if (matches(R"(^COMMIT(?:\s+WORK)?\s+RETAIN(?:\s+SNAPSHOT)?$)", text)) {
+                if (m_tr->isActive())
+                    m_tr->commitRetaining();
+                continue;
+            }
+            if (matches(R"(^ROLLBACK(?:\s+WORK)?\s+RETAIN(?:\s+SNAPSHOT)?$)", text)) {
+                if (m_tr->isActive())
+                    m_tr->rollbackRetaining();
+                continue;
+            }
             if (matches(R"(^(?:EXIT|QUIT)$)", text)) {
                 if (m_tr->isActive()) {
                     if (text.compare(QStringLiteral("EXIT"), Qt::CaseInsensitive) == 0)
@@ -205,7 +201,11 @@ void ScriptRunner::run(const QString &script)
             IStatement *stmt = att->prepare(&st, tra, static_cast<unsigned>(sql.size()), sql.constData(), 3, 0);
             st.check();
             const unsigned type = stmt->getType(&st);
-            if (!st.failed()) {
+            // Transaction control that reached the engine (SET TRANSACTION and the like) would end or
+            // replace the runner's transaction behind its back.
+            const bool control = type == isc_info_sql_stmt_start_trans || type == isc_info_sql_stmt_commit
+                || type == isc_info_sql_stmt_rollback;
+            if (!st.failed() && !control) {
                 if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
                     IResultSet *rs = stmt->openCursor(&st, tra, nullptr, nullptr, nullptr, 0);
                     if (!st.failed()) {
@@ -222,6 +222,8 @@ void ScriptRunner::run(const QString &script)
             if (st2.failed())
                 stmt->release();
             st.check();
+            if (control)
+                fail(s, QStringLiteral("Оператор управления транзакцией в сценарии не допускается: ") + s.text.left(60), 0);
             if (autoDdl && (type == isc_info_sql_stmt_ddl || type == isc_info_sql_stmt_set_generator))
                 m_tr->commit();
         } catch (const ScriptError &) {

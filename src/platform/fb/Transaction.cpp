@@ -18,15 +18,20 @@ Transaction::~Transaction()
     if (isActive()) {
         try {
             notifyEnding();
-            api::Status st;
-            m_handle->rollback(&st);
         } catch (...) {
         }
-        dropHandle();
+        api::Status st;
+        m_handle->rollback(&st);
+        // A successful rollback has released the interface; a failed one leaves it to us.
+        if (st.failed())
+            dropHandle();
+        else
+            m_handle = nullptr;
     }
     const auto clients = m_clients;
     for (TransactionClient *c : clients)
-        c->transactionDestroyed();
+        if (m_clients.contains(c))
+            c->transactionDestroyed();
     if (m_db)
         m_db->m_transactions.removeAll(this);
 }
@@ -97,9 +102,24 @@ void Transaction::removeClient(TransactionClient *client)
 
 void Transaction::notifyEnding()
 {
+    // A client may remove others (or itself) while it lets go; call only those still registered.
     const auto clients = m_clients;
     for (TransactionClient *c : clients)
-        c->transactionEnding();
+        if (m_clients.contains(c))
+            c->transactionEnding();
+}
+
+void Transaction::notifyDetaching(bool ending)
+{
+    const auto clients = m_clients;
+    for (TransactionClient *c : clients) {
+        if (!m_clients.contains(c))
+            continue;
+        if (ending)
+            c->transactionEnding();
+        if (m_clients.contains(c))
+            c->databaseDetaching();
+    }
 }
 
 void Transaction::dropHandle()

@@ -75,6 +75,8 @@ private:
     // Runs the end action; a refused commit is rolled back and returned to be reported.
     std::exception_ptr endOnDisconnect();
     void notifyEnding();
+    // The database detaches: clients close their cursors (when ending) and release statements.
+    void notifyDetaching(bool ending);
     void dropHandle();
 
     Database *m_db = nullptr;
