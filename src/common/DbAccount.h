@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// The system's database account: the settings DbUserName and DbPassword.
+//
+// Each value comes from the environment (VELT_DB_USER, VELT_DB_PASSWORD) when it is set
+// there and not empty, else from the settings file, else from the default. The file is
+// $XDG_CONFIG_HOME/velt/dbaccount.ini (~/.config/velt/dbaccount.ini without it), section
+// [Account], keys DbUserName and DbPassword. It is read only when it is a regular file
+// that no one but its owner may read; otherwise it is ignored and fileError() says why.
+//
+// The password is held in memory only: nothing here logs, prints or shows it.
+class DbAccount {
+public:
+    static QString defaultUserName();
+    static QString defaultPassword();
+    static QString settingsFilePath();
+
+    // The account as the environment, the settings file and the defaults give it.
+    static DbAccount load();
+
+    const QString &userName() const { return m_userName; }
+    const QString &password() const { return m_password; }
+    // Why the settings file was not used; empty when it was used or does not exist.
+    const QString &fileError() const { return m_fileError; }
+
+    // Writes the settings file (its folder is made with mode 0700 when missing). The file
+    // is created with mode 0600 under a temporary name and renamed over the old one, so
+    // it is never readable by others, not even for a moment. Values holding a line break
+    // are refused. Returns false and, when error is given, the reason.
+    static bool save(const QString &userName, const QString &password, QString *error = nullptr);
+
+private:
+    QString m_userName;
+    QString m_password;
+    QString m_fileError;
+};
