@@ -1,0 +1,189 @@
+#include "common/BaseFormUnit.h"
+
+#include "app/MessageBox.h"
+#include "app/UserSettings.h"
+#include "common/SharedState.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace {
+
+const QString BoundsKey = QStringLiteral("Bounds");
+
+} // namespace
+
+void ReportSettingsWriteError(const QString &file, QWidget *parent)
+{
+    app::messageBox(QStringLiteral("Не удалось сохранить настройки.\nФайл ") + file
+                        + QStringLiteral(" недоступен."),
+                    QStringLiteral("Внимание"), QMessageBox::Warning, QMessageBox::Ok, parent);
+}
+
+TBaseForm::TBaseForm(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("BaseForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    watchOwner();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TBaseForm::saveIfShown);
+}
+
+TBaseForm::~TBaseForm() = default;
+
+QString TBaseForm::GetSettingsKey() const
+{
+    // The dynamic class, whether or not the descendant declares Q_OBJECT.
+    const char *mangled = typeid(*this).name();
+    int status = 0;
+    char *plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && plain ? plain : mangled);
+    std::free(plain);
+    const int colons = name.lastIndexOf(QLatin1String("::"));
+    return colons >= 0 ? name.mid(colons + 2) : name;
+}
+
+void TBaseForm::LoadSettings(const app::SettingsNode &keeper)
+{
+    app::SettingsNode bounds;
+    if (!keeper.node(BoundsKey, &bounds))
+        return;
+    int v = 0;
+    QPoint p = pos();
+    bool moved = false;
+    if (bounds.intValue(QStringLiteral("Left"), &v)) {
+        p.setX(v);
+        moved = true;
+    }
+    if (bounds.intValue(QStringLiteral("Top"), &v)) {
+        p.setY(v);
+        moved = true;
+    }
+    if (moved)
+        move(p);
+    QSize s = size();
+    bool sized = false;
+    if (bounds.intValue(QStringLiteral("Width"), &v)) {
+        s.setWidth(v);
+        sized = true;
+    }
+    if (bounds.intValue(QStringLiteral("Height"), &v)) {
+        s.setHeight(v);
+        sized = true;
+    }
+    if (sized)
+        resize(s);
+    QString state;
+    if (bounds.stringValue(QStringLiteral("WindowState"), &state) && state == QLatin1String("wsMaximized"))
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+void TBaseForm::SaveSettings(app::SettingsNode &keeper)
+{
+    app::SettingsNode bounds;
+    bounds.setValue(QStringLiteral("Left"), x());
+    bounds.setValue(QStringLiteral("Top"), y());
+    bounds.setValue(QStringLiteral("Width"), width());
+    bounds.setValue(QStringLiteral("Height"), height());
+    bounds.setValue(QStringLiteral("WindowState"),
+                    isMaximized() ? QStringLiteral("wsMaximized") : QStringLiteral("wsNormal"));
+    keeper.setNode(BoundsKey, bounds);
+}
+
+void TBaseForm::restoreLayout()
+{
+    m_restored = true;
+    LoadSettings(app::UserSettings::readFormEntry(FormSettingsFile, GetSettingsKey()));
+}
+
+void TBaseForm::saveLayout()
+{
+    m_unsaved = false;
+    app::SettingsNode keeper;
+    SaveSettings(keeper);
+    if (!app::UserSettings::writeFormEntry(FormSettingsFile, GetSettingsKey(), keeper))
+        ReportSettingsWriteError(FormSettingsFile, this);
+}
+
+void TBaseForm::saveIfShown()
+{
+    if (m_unsaved)
+        saveLayout();
+}
+
+void TBaseForm::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        if (!m_restored)
+            restoreLayout();
+        m_unsaved = true;
+    }
+    QWidget::setVisible(visible);
+}
+
+void TBaseForm::watchOwner()
+{
+    if (m_owner)
+        disconnect(m_owner, &QObject::destroyed, this, nullptr);
+    m_owner = parent();
+    // An owner deletes its children after announcing its own end: the form is still whole then.
+    if (m_owner)
+        connect(m_owner, &QObject::destroyed, this, &TBaseForm::saveIfShown);
+}
+
+bool TBaseForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::ParentChange)
+        watchOwner();
+    if (e->type() != QEvent::Close)
+        return QWidget::event(e);
+    // The descendant's closeEvent runs first and may refuse the close.
+    const bool handled = QWidget::event(e);
+    if (e->isAccepted()) {
+        if (m_modalResult == app::mrNone)
+            m_modalResult = app::mrCancel;
+        saveIfShown();
+    }
+    return handled;
+}
+
+void TBaseForm::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    if (m_modalResultOut)
+        *m_modalResultOut = m_modalResult == app::mrNone ? int(app::mrCancel) : m_modalResult;
+    if (m_modalLoop)
+        m_modalLoop->quit();
+}
+
+void TBaseForm::setModalResult(int result)
+{
+    m_modalResult = result;
+    if (result != app::mrNone && m_modalLoop)
+        close();
+}
+
+int TBaseForm::showModal()
+{
+    QPointer<TBaseForm> self(this);
+    int result = app::mrCancel;
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    m_modalResult = app::mrNone;
+    m_modalLoop = &loop;
+    m_modalResultOut = &result;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    if (self && isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    // With WA_DeleteOnClose the form may already be gone.
+    if (self) {
+        m_modalLoop = nullptr;
+        m_modalResultOut = nullptr;
+    }
+    return result;
+}

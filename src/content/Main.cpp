@@ -1,0 +1,623 @@
+#include "content/Main.h"
+
+#include "app/Application.h"
+#include "app/IniFile.h"
+#include "app/MessageBox.h"
+#include "app/UserSettings.h"
+#include "app/WaitCursor.h"
+#include "common/About.h"
+#include "common/BaseFormUnit.h"
+#include "common/DbAccount.h"
+#include "content/dmMain.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+
+QPointer<TfmMain> fmMain;
+
+namespace {
+
+const QString RequiredVersion = QStringLiteral("3.0.1.3");
+const QString SqlVersionDB = QStringLiteral("Select * from Sys where Param= 'VersionDB'");
+const QString SqlDBType = QStringLiteral("Select * from Sys where Param= 'DBType'");
+const QString SqlCurLevel = QStringLiteral("Select * from Sys where Param= 'CurLevel'");
+
+const QString Attention = QStringLiteral("Внимание!");
+const QString ModuleName = QStringLiteral("Модуль управления контентом");
+
+// "name.ext" -> "name.INI"; a name without an extension gets one.
+QString withIniExtension(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? path.left(dot) : path) + QStringLiteral(".INI");
+}
+
+QString folderOf(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 ? path.left(slash + 1) : QString();
+}
+
+// Content of the probe's one row; empty (and *found false) when there is no row.
+QString readContent(fb::Query &q, bool *found = nullptr)
+{
+    q.execute();
+    const bool row = q.next();
+    if (found)
+        *found = row;
+    return row ? q.toString(QStringLiteral("Content")) : QString();
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QStringLiteral("ВЕЛТ - Модуль управления контентом"));
+    resize(800, 600);
+    setMinimumSize(800, 600);
+
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    lbTitle = new QLabel(client);
+    lbTitle->setObjectName(QStringLiteral("lbTitle"));
+    lbTitle->setTextFormat(Qt::PlainText);
+    lbTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lbTitle->setFixedHeight(105);
+    QFont titleFont(QStringLiteral("Times New Roman"));
+    titleFont.setPixelSize(24);
+    titleFont.setBold(true);
+    lbTitle->setFont(titleFont);
+    QPalette pal = lbTitle->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    lbTitle->setPalette(pal);
+    layout->addWidget(lbTitle);
+
+    // The background: a small gradient stretched over the client area.
+    QPixmap picture(4, 64);
+    {
+        QPainter p(&picture);
+        QLinearGradient g(0, 0, 0, 64);
+        g.setColorAt(0, QColor(0xe8, 0xee, 0xf6));
+        g.setColorAt(1, QColor(0x9d, 0xb4, 0xd3));
+        p.fillRect(picture.rect(), g);
+    }
+    im = new QLabel(client);
+    im->setObjectName(QStringLiteral("im"));
+    im->setScaledContents(true);
+    im->setPixmap(picture);
+    im->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    layout->addWidget(im, 1);
+    setCentralWidget(client);
+
+    buildMenu();
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    dst = std::make_unique<fb::Query>(dm ? dm->IBTransaction1 : nullptr);
+    // The Script column of VersionDB holds a whole schema: never fetched here.
+    dst->setDeferBlobs(true);
+
+    ConnectHost = this;
+    FormCreate();
+}
+
+TfmMain::~TfmMain()
+{
+    if (ConnectHost == this)
+        ConnectHost = nullptr;
+}
+
+void TfmMain::buildMenu()
+{
+    MainMenu = menuBar();
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+
+    auto menu = [](QWidget *owner, QMenu *&slot, const char *name, const QString &title) {
+        slot = new QMenu(title, owner);
+        slot->setObjectName(QString::fromLatin1(name));
+        if (auto *bar = qobject_cast<QMenuBar *>(owner))
+            bar->addMenu(slot);
+        else
+            static_cast<QMenu *>(owner)->addMenu(slot);
+        return slot;
+    };
+    auto item = [this](QMenu *m, QAction *&slot, const char *name, const QString &caption,
+                       void (TfmMain::*handler)(), const QKeySequence &shortcut = QKeySequence()) {
+        slot = new QAction(caption, this);
+        slot->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty())
+            slot->setShortcut(shortcut);
+        connect(slot, &QAction::triggered, this, handler);
+        m->addAction(slot);
+    };
+
+    menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
+    item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));
+
+    menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Функции модуля"));
+    menu(nFunctionModul, nBTZ, "nBTZ", QStringLiteral("База тестовых заданий"));
+    item(nBTZ, nBTZDocument, "nBTZDocument", QStringLiteral("Документы"), &TfmMain::nBTZDocumentClick);
+    item(nBTZ, nBTZTema, "nBTZTema", QStringLiteral("Темы"), &TfmMain::nBTZTemaClick);
+    item(nBTZ, nBTZTest, "nBTZTest", QStringLiteral("Тестовые задания"), &TfmMain::nBTZTestClick);
+    menu(nFunctionModul, nProg, "nProg", QStringLiteral("Программы обучения"));
+    item(nProg, nTrainingProg, "nTrainingProg", QStringLiteral("Программы обучения"), &TfmMain::nTrainingProgClick);
+    item(nProg, nTrainingProgCopyTaskSet, "nTrainingProgCopyTaskSet",
+         QStringLiteral("Копирование наборов заданий между программами"), &TfmMain::nTrainingProgCopyTaskSetClick);
+    item(nProg, nTrainingProgEnableProgTask, "nTrainingProgEnableProgTask",
+         QStringLiteral("Подключение/отключение программ для задания"), &TfmMain::nTrainingProgEnableProgTaskClick);
+    item(nProg, nTrainingProgPrint, "nTrainingProgPrint", QStringLiteral("Печать..."), &TfmMain::nTrainingProgPrintClick);
+    menu(nFunctionModul, nDataTesting, "nDataTesting", QStringLiteral("Данные для тестирования"));
+    item(nDataTesting, nDataTestingReglam, "nDataTestingReglam", QStringLiteral("Регламенты тестирования"),
+         &TfmMain::nDataTestingReglamClick);
+    item(nDataTesting, nDataTestingTempl, "nDataTestingTempl", QStringLiteral("Шаблоны тестов"),
+         &TfmMain::nDataTestingTemplClick);
+    item(nDataTesting, nDataTestingSetTicket, "nDataTestingSetTicket", QStringLiteral("Комплекты билетов"),
+         &TfmMain::nDataTestingSetTicketClick);
+    item(nDataTesting, nDataTestingProtocol, "nDataTestingProtocol", QStringLiteral("Протоколы тестирования"),
+         &TfmMain::nDataTestingProtocolClick);
+    menu(nFunctionModul, nStudentMain, "nStudentMain", QStringLiteral(" Обучаемые"));
+    item(nStudentMain, nStudent, "nStudent", QStringLiteral("Обучаемые"), &TfmMain::nStudentClick);
+    item(nStudentMain, nStudentDepart, "nStudentDepart", QStringLiteral("Подразделения"), &TfmMain::nStudentDepartClick);
+    item(nStudentMain, nStudentPost, "nStudentPost", QStringLiteral("Должности"), &TfmMain::nStudentPostClick);
+
+    menu(MainMenu, nSet, "nSet", QStringLiteral("Настройки"));
+    item(nSet, nSetDBBTZ, "nSetDBBTZ", QStringLiteral("БД тестовых заданий"), &TfmMain::nSetDBBTZClick);
+    item(nSet, nSetDBPers, "nSetDBPers", QStringLiteral("БД сотрудников"), &TfmMain::nSetDBPersClick);
+    item(nSet, nSetDBProt, "nSetDBProt", QStringLiteral("БД протоколов"), &TfmMain::nSetDBProtClick);
+    item(nSet, nSetLib, "nSetLib", QStringLiteral("Библиотека"), &TfmMain::nSetLibClick);
+
+    menu(MainMenu, nShow, "nShow", QStringLiteral("Вид"));
+    item(nShow, nSetDefaultParam, "nSetDefaultParam", QStringLiteral("Восстановить по умолчанию"),
+         &TfmMain::nSetDefaultParamClick);
+
+    menu(MainMenu, nQuestion, "nQuestion", QStringLiteral("?"));
+    item(nQuestion, nDocCommon, "nDocCommon", QStringLiteral("Общее описание"), &TfmMain::nDocCommonClick);
+    item(nQuestion, nDocHowToUse, "nDocHowToUse", QStringLiteral("Справка по модулю"), &TfmMain::nDocHowToUseClick,
+         QKeySequence(Qt::Key_F1));
+    N1 = nQuestion->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    item(nQuestion, nAbout, "nAbout", QStringLiteral("О программе"), &TfmMain::nAboutClick);
+}
+
+void TfmMain::FormCreate()
+{
+    // A private folder (mode 0700, unique name) under the user's temporary folder.
+    m_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velt-XXXXXX"));
+    if (m_tempDir->isValid()) {
+        m_tempDir->setAutoRemove(false);
+        TempDir = m_tempDir->path() + QLatin1Char('/');
+    } else {
+        TempDir.clear();
+    }
+
+    lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
+                                    "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
+                                    "Модуль управления контентом"));
+
+    ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
+    const QString title = app::title();
+    FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+                       + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
+    LibraryDir.clear();
+
+    app::IniFile ini(IniFileName);
+    ini.load(); // unreadable reads as empty
+    if (dm) {
+        dm->DB_BTZ->setConnectionString(ini.value(QStringLiteral("DB_BTZ"), QStringLiteral("Name")));
+        dm->DB_Person->setConnectionString(ini.value(QStringLiteral("DB_Pers"), QStringLiteral("Name")));
+        dm->DB_Prot->setConnectionString(ini.value(QStringLiteral("DB_Prot"), QStringLiteral("Name")));
+    }
+    LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
+    LibraryDir = folderOf(LibraryKatalog);
+
+    LoadCfgSettings();
+    QCoreApplication::processEvents();
+}
+
+void TfmMain::LoadCfgSettings()
+{
+    app::IniFile ini(FormSettingsFile);
+    ini.load();
+    MenuFontSize = ini.intValue(QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"), -1);
+}
+
+void TfmMain::SaveCfgSettings()
+{
+    if (!app::UserSettings::writeValue(FormSettingsFile, QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"),
+                                       QString::number(MenuFontSize)))
+        ReportSettingsWriteError(FormSettingsFile, this);
+}
+
+void TfmMain::closeEvent(QCloseEvent *e)
+{
+    if (!m_closed) {
+        m_closed = true;
+        FormClose();
+    }
+    e->accept();
+    emit closed();
+}
+
+void TfmMain::FormClose()
+{
+    SaveCfgSettings();
+
+    if (!TempDir.isEmpty()) {
+        QDir pict(TempDir + QStringLiteral("Pict"));
+        if (pict.exists())
+            pict.removeRecursively();
+        // The private folder itself goes too when nothing else is left in it.
+        QDir().rmdir(TempDir);
+    }
+
+    if (!dm)
+        return;
+    for (fb::Database *db : {dm->DB_BTZ, dm->DB_Person, dm->DB_Prot}) {
+        try {
+            db->disconnect();
+        } catch (const fb::Error &e) {
+            // Disconnected anyway; the next base is still closed.
+            app::showError(e.message());
+        }
+    }
+}
+
+fb::Database *TfmMain::DatabaseOf(int kind) const
+{
+    if (!dm)
+        return nullptr;
+    switch (kind) {
+    case 1: return dm->DB_BTZ;
+    case 2: return dm->DB_Person;
+    case 3: return dm->DB_Prot;
+    default: return nullptr;
+    }
+}
+
+void TfmMain::DropConnection(fb::Database *db)
+{
+    try {
+        db->disconnect();
+    } catch (const fb::Error &) {
+        // The layer has let the connection go either way; the failure was reported already.
+    }
+}
+
+void TfmMain::ShowConnectError(const fb::Error &e)
+{
+    const auto *server = dynamic_cast<const fb::ServerError *>(&e);
+    if (!server) {
+        app::messageBox(QStringLiteral("В результате попытки подключения к БД\n  получено сообщение об ошибке:\n")
+                            + e.message(),
+                        QStringLiteral("Ошибка клиента базы данных"), QMessageBox::Critical);
+        return;
+    }
+    const intptr_t code = server->errorCode();
+    const QString number = QString::number(qint64(code));
+    switch (code) {
+    case fb::codes::login_error:
+    case fb::codes::login:
+        app::messageBox(QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.\n"
+                                       "Обратитесь к Администратору БД.\nКод ошибки: ")
+                            + number,
+                        Attention, QMessageBox::Information);
+        break;
+    case fb::codes::io_error:
+    case fb::codes::bad_db_format:
+        app::messageBox(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
+                                       "Возможно, выбранный файл не является базой данных ВЕЛТ.\nКод ошибки: ")
+                            + number + QStringLiteral("\n"),
+                        Attention, QMessageBox::Information);
+        break;
+    case fb::codes::no_priv:
+        app::messageBox(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
+                                       "Не хватает прав для доступа к базе данных ВЕЛТ.\nКод ошибки: ")
+                            + number,
+                        Attention, QMessageBox::Information);
+        break;
+    default:
+        app::messageBox(QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об ошибке:\n")
+                            + server->message() + QStringLiteral("\nКод ошибки: ") + number,
+                        QStringLiteral("Ошибка сервера"), QMessageBox::Critical);
+    }
+}
+
+bool TfmMain::ConnectDB(int kind)
+{
+    app::WaitCursor wait;
+    fb::Database *db = DatabaseOf(kind);
+    if (!db)
+        return false;
+    QString word;
+    QString expected;
+    switch (kind) {
+    case 1:
+        word = QStringLiteral("тестовых заданий ");
+        expected = QStringLiteral("BTZ");
+        break;
+    case 2:
+        word = QStringLiteral("сотрудников ");
+        expected = QStringLiteral("Person");
+        break;
+    default:
+        word = QStringLiteral("протоколов ");
+        expected = QStringLiteral("Prot");
+    }
+
+    db->disconnect();
+    try {
+        const DbAccount account = DbAccount::load();
+        db->setUser(account.userName());
+        db->setPassword(account.password());
+        db->setCharset(QStringLiteral("WIN1251"));
+        db->connect();
+
+        dst->close();
+        // Ending the probe's previous transaction also closes whatever else read through it.
+        if (fb::Transaction *previous = dst->transaction(); previous && previous->isActive())
+            previous->rollback();
+        fb::Transaction *tr = db->defaultTransaction();
+        dst->setTransaction(tr);
+        tr->ensureStarted();
+
+        dst->setSql(SqlVersionDB);
+        const QString version = readContent(*dst);
+        if (version != RequiredVersion) {
+            app::messageBox(QStringLiteral("Версия базы данных ") + word + QStringLiteral("= ") + version
+                                + QStringLiteral("\nТребуется база данных версии ") + RequiredVersion,
+                            Attention, QMessageBox::Information);
+            db->disconnect();
+        }
+        dst->close();
+
+        if (db->isConnected()) {
+            dst->setSql(SqlDBType);
+            const QString type = readContent(*dst);
+            if (type != expected) {
+                const QString found = type == QLatin1String("BTZ")    ? QStringLiteral("тестовых заданий.")
+                                      : type == QLatin1String("Prot") ? QStringLiteral("протоколов.")
+                                                                      : QStringLiteral("сотрудников.");
+                app::messageBox(QStringLiteral("Попытка подключить БД ") + found + QStringLiteral("\nТребуется БД ") + word,
+                                Attention, QMessageBox::Information);
+                db->disconnect();
+            }
+            dst->close();
+        }
+
+        if (kind == 1 && db->isConnected()) {
+            dst->setSql(SqlCurLevel);
+            bool found = false;
+            const QString content = readContent(*dst, &found);
+            dst->close();
+            int level = 0;
+            if (found) {
+                bool ok = false;
+                level = content.toInt(&ok, 10);
+                if (!ok) {
+                    // A base whose level cannot be read is not used: new rows would get a wrong level.
+                    app::messageBox(QStringLiteral("Уровень доступа базы данных ") + word + QStringLiteral("= ") + content
+                                        + QStringLiteral("\nТребуется целое число"),
+                                    Attention, QMessageBox::Information);
+                    DropConnection(db);
+                    return false;
+                }
+            }
+            CurLevel = level;
+        }
+    } catch (const fb::Error &e) {
+        // Whatever failed, a base that has not passed its check is not kept.
+        ShowConnectError(e);
+        DropConnection(db);
+        return false;
+    }
+    return db->isConnected();
+}
+
+bool TfmMain::NeedBase(int kind)
+{
+    fb::Database *db = DatabaseOf(kind);
+    if (db && db->isConnected())
+        return true;
+    return ConnectDB(kind);
+}
+
+void TfmMain::OpenHelp(const QString &fileName)
+{
+    const QString path = ExePath + fileName;
+    const QFileInfo info(path);
+    if (info.isFile() && info.isReadable() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+    app::messageBox(QStringLiteral("Не удалось открыть документ.\nФайл ") + path + QStringLiteral(" не найден."),
+                    QStringLiteral("Внимание"), QMessageBox::Information);
+}
+
+void TfmMain::nExitClick()
+{
+    close();
+}
+
+// The commands below connect their base and then open their form; a form that is not part of
+// the program yet is opened at the marked place once its unit is added.
+
+void TfmMain::nBTZDocumentClick()
+{
+    if (!NeedBase(1))
+        return;
+    // TfmDocList over dm->dstDoc.
+}
+
+void TfmMain::nBTZTemaClick()
+{
+    if (!NeedBase(1))
+        return;
+    // TfmTemaList over dm->dstTema.
+}
+
+void TfmMain::nBTZTestClick()
+{
+    if (!NeedBase(1))
+        return;
+    // TfmQuest.
+}
+
+void TfmMain::nTrainingProgClick()
+{
+    if (!NeedBase(1))
+        return;
+    CurProgCode = 0;
+    EditMode = 1;
+    // TfmProgList.
+}
+
+void TfmMain::nTrainingProgCopyTaskSetClick()
+{
+    if (!NeedBase(1))
+        return;
+    // TfmProgCopy.
+}
+
+void TfmMain::nTrainingProgEnableProgTaskClick()
+{
+    if (!NeedBase(1))
+        return;
+    // TfmQuestProg.
+}
+
+void TfmMain::nTrainingProgPrintClick()
+{
+    if (!NeedBase(1))
+        return;
+    // TfmProgPrint.
+}
+
+void TfmMain::nDataTestingReglamClick()
+{
+    if (!NeedBase(1))
+        return;
+    EditMode = 1;
+    // TfmTestTypeList is created here, before CurTestCode is cleared.
+    CurTestCode = 0;
+}
+
+void TfmMain::nDataTestingTemplClick()
+{
+    if (!NeedBase(1))
+        return;
+    EditMode = 1;
+    // TfmTaskList.
+}
+
+void TfmMain::nDataTestingSetTicketClick()
+{
+    if (!NeedBase(1))
+        return;
+    EditMode = 1;
+    // TfmQCardSet.
+}
+
+void TfmMain::nDataTestingProtocolClick()
+{
+    if (!NeedBase(3))
+        return;
+    // TfmProtList.
+}
+
+void TfmMain::nStudentClick()
+{
+    if (!NeedBase(2))
+        return;
+    // TfmPersList.
+}
+
+void TfmMain::nStudentDepartClick()
+{
+    if (!NeedBase(2))
+        return;
+    // TfmFirmList.
+}
+
+void TfmMain::nStudentPostClick()
+{
+    if (!NeedBase(2))
+        return;
+    // TfmPostList.
+}
+
+void TfmMain::nSetDBBTZClick()
+{
+    // TfmSetDB_BTZConnect, created with the application as owner and freed when it returns.
+}
+
+void TfmMain::nSetDBPersClick()
+{
+    // TfmSetDB_PersConnect.
+}
+
+void TfmMain::nSetDBProtClick()
+{
+    // TfmSetDB_ProtConnect.
+}
+
+void TfmMain::nSetLibClick()
+{
+    // TfmSetLibraryConnect.
+}
+
+void TfmMain::nSetDefaultParamClick()
+{
+    if (!QFileInfo::exists(FormSettingsFile))
+        return;
+    if (QFile::remove(FormSettingsFile)) {
+        LoadCfgSettings();
+        app::messageBox(QStringLiteral("Установлен внешний вид по умолчанию."), QStringLiteral("Внимание"),
+                        QMessageBox::Information);
+    } else {
+        app::messageBox(QStringLiteral("Не удалось восстановить внешний вид.\nФайл ") + FormSettingsFile
+                            + QStringLiteral(" недоступен."),
+                        QStringLiteral("Внимание"), QMessageBox::Information);
+    }
+}
+
+void TfmMain::nDocCommonClick()
+{
+    OpenHelp(QStringLiteral("VELT_C.pdf"));
+}
+
+void TfmMain::nDocHowToUseClick()
+{
+    OpenHelp(QStringLiteral("VELT_K.pdf"));
+}
+
+void TfmMain::nAboutClick()
+{
+    if (!fmAbout)
+        fmAbout = new TfmAbout(ModuleName, this);
+    fmAbout->exec();
+    delete fmAbout;
+}

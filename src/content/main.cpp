@@ -1,0 +1,42 @@
+#include "app/Application.h"
+#include "common/Splash.h"
+#include "common/unique_utils.h"
+#include "content/Main.h"
+#include "content/dmMain.h"
+
+int main(int argc, char **argv)
+{
+    app::Application application(argc, argv);
+
+    // Only one of the content, testing and learning modules runs at a time.
+    const QList<GuardStep> guardOrder = {
+        {QStringLiteral("VELT_T"), AlreadyRunningText(QStringLiteral("Модуль тестирования"))},
+        {QStringLiteral("VELT_O"), AlreadyRunningText(QStringLiteral("Модуль обучения"))},
+        {QStringLiteral("VELT_K"), AlreadyRunningText(QStringLiteral("Модуль управления контентом"))},
+    };
+    std::unique_ptr<TUniqueInstance> guard = StartUniqueGuard(guardOrder);
+    if (!guard)
+        return 1;
+
+    app::setTitle(QStringLiteral("ВЕЛТ - Модуль управления контентом"));
+
+    dm = new Tdm;
+    fmMain = new TfmMain;
+    QObject::connect(fmMain, &TfmMain::closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    {
+        TSplashForm splash;
+        splash.show();
+        splash.repaint();
+        QCoreApplication::processEvents();
+    }
+
+    fmMain->show();
+    application.exec();
+
+    guard->StopServer();
+    guard.reset();
+    delete fmMain;
+    delete dm;
+    return 0;
+}

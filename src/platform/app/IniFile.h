@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+// Plain INI text as the programs keep it: sections and keys stay in file order, names are
+// looked up case-insensitively, a value is everything after the first "=" of its line, taken
+// literally. Lines that are neither a section nor a key (comments, junk) are kept as they are.
+// A missing file or key reads as empty. Writes go through QSaveFile, so a failed write leaves
+// the old file untouched.
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(const QString &fileName) : m_fileName(fileName) {}
+
+    const QString &fileName() const { return m_fileName; }
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+
+    // Reads the file. A missing file gives an empty INI and true; a file that exists but cannot be
+    // read gives false, an empty INI and the reason in *error.
+    bool load(QString *error = nullptr);
+    void loadFromData(const QByteArray &data);
+    QByteArray toData() const;
+    // Writes the whole text atomically, creating the folder when missing.
+    bool save(QString *error = nullptr) const;
+
+    bool contains(const QString &section, const QString &key) const;
+    bool hasSection(const QString &section) const;
+    QString value(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
+    // The value as a decimal integer; defaultValue when absent or not an integer.
+    int intValue(const QString &section, const QString &key, int defaultValue) const;
+
+    // A name or value holding a line break would break the file apart: refused with false.
+    bool setValue(const QString &section, const QString &key, const QString &value);
+    bool setIntValue(const QString &section, const QString &key, int value);
+    void removeKey(const QString &section, const QString &key);
+
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+
+private:
+    struct Line {
+        enum Kind { Other, Key };
+        Kind kind = Other;
+        QString text;  // the line as it is written back
+        QString key;   // Key: the name as written
+        QString value; // Key: everything after the first "="
+    };
+    struct Section {
+        QString name;    // empty for the lines before the first section
+        bool headed = false;
+        QString header;  // the header line as read
+        QList<Line> lines;
+    };
+
+    const Section *findSection(const QString &name) const;
+    Section *findSection(const QString &name);
+    static int findKey(const Section &s, const QString &key);
+
+    QString m_fileName;
+    QList<Section> m_sections;
+};
+
+} // namespace app

@@ -1,0 +1,249 @@
+// The base form: per-user layouts restored after construction and saved on close.
+#include "DialogDriver.h"
+#include "ReadOnlyFolder.h"
+#include "SampleForms.h"
+#include "app/IniFile.h"
+#include "app/MessageBox.h"
+#include "common/SharedState.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::DialogDriver;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QString entry(const QString &key)
+{
+    app::IniFile ini(FormSettingsFile);
+    ini.load();
+    return ini.value(QStringLiteral("FormSettings"), key);
+}
+
+// Closes a form that deletes itself on close, and lets the deletion happen.
+void closeForm(QWidget *w)
+{
+    QPointer<QWidget> guard(w);
+    QVERIFY(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+}
+
+} // namespace
+
+class TestBaseForm : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void init()
+    {
+        FormSettingsFile = m_dir.filePath(QStringLiteral("ВЕЛТ/ВЕЛТ.cfg"));
+        QFile::remove(FormSettingsFile);
+    }
+
+    void savedOnCloseRestoredOnNextCreation()
+    {
+        auto *f = new TfmSample;
+        f->show();
+        QCOMPARE(f->size(), QSize(400, 300)); // nothing saved yet: the design size
+        f->move(50, 60);
+        f->resize(520, 360);
+        f->ehTemaList->setColumnWidth(1, 123);
+        f->splitter->setSizes({150, 370});
+        QCoreApplication::processEvents();
+        const int left = f->splitter->sizes().value(0);
+        closeForm(f);
+
+        const QString saved = entry(QStringLiteral("TfmSample"));
+        QVERIFY2(saved.startsWith(QStringLiteral("{\"Bounds\":{\"Left\":50,\"Top\":60,\"Width\":520,\"Height\":360,"
+                                                 "\"WindowState\":\"wsNormal\"},\"ehTemaList\":{")),
+                 qPrintable(saved));
+        QVERIFY2(saved.endsWith(QStringLiteral(",\"SplitterPosition1\":%1}").arg(left)), qPrintable(saved));
+
+        auto *again = new TfmSample;
+        again->show();
+        QCOMPARE(again->pos(), QPoint(50, 60));
+        QCOMPARE(again->size(), QSize(520, 360));
+        QCOMPARE(again->ehTemaList->columnWidth(1), 123);
+        QCOMPARE(again->splitter->sizes().value(0), left);
+        closeForm(again);
+    }
+
+    void maximisedStaysMaximised()
+    {
+        auto *f = new TfmSample;
+        f->show();
+        f->showMaximized();
+        QTRY_VERIFY(f->isMaximized());
+        QTRY_VERIFY(f->size() != QSize(400, 300));
+        const QSize maximised = f->size();
+        closeForm(f);
+        const QString saved = entry(QStringLiteral("TfmSample"));
+        QVERIFY2(saved.contains(QStringLiteral("\"Width\":%1,\"Height\":%2,\"WindowState\":\"wsMaximized\"")
+                                    .arg(maximised.width())
+                                    .arg(maximised.height())),
+                 qPrintable(saved));
+
+        auto *again = new TfmSample;
+        again->show();
+        QTRY_VERIFY(again->isMaximized());
+        closeForm(again);
+        QVERIFY(entry(QStringLiteral("TfmSample")).contains(QStringLiteral("wsMaximized")));
+    }
+
+    // One broken entry leaves that form at its design layout; the other form keeps its own.
+    void entries_data()
+    {
+        QTest::addColumn<QString>("sampleEntry");
+        QTest::addColumn<QSize>("sampleSize");
+
+        const QSize design(400, 300);
+        QTest::newRow("not JSON") << "{\"Bounds\":{\"Width\":" << design;
+        QTest::newRow("a JSON array") << "[1,2]" << design;
+        QTest::newRow("bounds not an object") << "{\"Bounds\":600}" << design;
+        QTest::newRow("size as text of digits") << "{\"Bounds\":{\"Width\":\"510\",\"Height\":\"350\"}}" << QSize(510, 350);
+        QTest::newRow("only the width") << "{\"Bounds\":{\"Width\":450}}" << QSize(450, 300);
+        QTest::newRow("size that is no number") << "{\"Bounds\":{\"Width\":\"wide\",\"Height\":1.5}}" << design;
+        QTest::newRow("empty entry") << "" << design;
+    }
+
+    void entries()
+    {
+        QFETCH(QString, sampleEntry);
+        QFETCH(QSize, sampleSize);
+        writeAll(FormSettingsFile, "[FormSettings]\nTfmSample=" + sampleEntry.toUtf8()
+                                       + "\nTfmPlain={\"Bounds\":{\"Left\":7,\"Top\":8,\"Width\":333,\"Height\":222}}\n");
+        auto *sample = new TfmSample;
+        sample->show();
+        QCOMPARE(sample->size(), sampleSize);
+        auto *plain = new TfmPlain;
+        plain->show();
+        QCOMPARE(plain->pos(), QPoint(7, 8));
+        QCOMPARE(plain->size(), QSize(333, 222));
+        delete sample;
+        delete plain;
+    }
+
+    void keyIsTheClassName()
+    {
+        TfmSample sample;
+        TfmPlain plain;
+        QCOMPARE(sample.GetSettingsKey(), QStringLiteral("TfmSample"));
+        QCOMPARE(plain.GetSettingsKey(), QStringLiteral("TfmPlain"));
+        auto *f = new TfmPlain;
+        f->show();
+        closeForm(f);
+        app::IniFile ini(FormSettingsFile);
+        QVERIFY(ini.load());
+        QCOMPARE(ini.keys(QStringLiteral("FormSettings")), QStringList{"TfmPlain"});
+    }
+
+    // A form its owner takes down without closing it is saved all the same.
+    void savedWhenTheOwnerGoes()
+    {
+        auto *owner = new QWidget;
+        auto *f = new TfmSample(owner);
+        f->show();
+        f->resize(444, 333);
+        delete owner;
+        QVERIFY(entry(QStringLiteral("TfmSample")).contains(QStringLiteral("\"Width\":444,\"Height\":333")));
+    }
+
+    void aFormRefusingToCloseIsNotSaved()
+    {
+        class TfmStubborn : public TBaseForm {
+        protected:
+            void closeEvent(QCloseEvent *e) override { e->ignore(); }
+        };
+        auto *f = new TfmStubborn;
+        f->show();
+        QVERIFY(!f->close());
+        QVERIFY(!QFileInfo::exists(FormSettingsFile));
+        delete f;
+    }
+
+    void showModal_data()
+    {
+        QTest::addColumn<int>("setResult");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("result ok") << int(app::mrOk) << int(app::mrOk);
+        QTest::newRow("result yes") << int(app::mrYes) << int(app::mrYes);
+        QTest::newRow("closed without a result") << 0 << int(app::mrCancel);
+    }
+
+    void showModal()
+    {
+        QFETCH(int, setResult);
+        QFETCH(int, expected);
+        DialogDriver driver;
+        driver.handleNext([setResult](QWidget *w) {
+            auto *form = qobject_cast<TBaseForm *>(w);
+            QVERIFY(form);
+            QCOMPARE(form->windowModality(), Qt::ApplicationModal);
+            if (setResult)
+                form->setModalResult(setResult);
+            else
+                form->close();
+        });
+        QPointer<TfmSample> f = new TfmSample;
+        QCOMPARE(f->showModal(), expected);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!f);
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.last().className, QStringLiteral("TfmSample"));
+        QVERIFY(!entry(QStringLiteral("TfmSample")).isEmpty());
+    }
+
+    // A settings folder that cannot be written: a message, and the file keeps what it held.
+    void folderThatCannotBeWritten()
+    {
+        const QByteArray before = "[FormSettings]\nTfmSample={\"Bounds\":{\"Width\":480,\"Height\":320}}\n"
+                                  "TfmPlain={\"Bounds\":{\"Width\":300}}\n[fmMain]\nMenuFontSize=2\n";
+        writeAll(FormSettingsFile, before);
+        auto *f = new TfmSample;
+        f->show();
+        QCOMPARE(f->size(), QSize(480, 320));
+        f->resize(600, 500);
+        DialogDriver driver;
+        {
+            ReadOnlyFolder lock(QFileInfo(FormSettingsFile).absolutePath());
+            if (!lock.ok()) {
+                delete f;
+                QSKIP("cannot make a folder read-only here");
+            }
+            closeForm(f);
+        }
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
+        QCOMPARE(driver.last().icon, QMessageBox::Warning);
+        QCOMPARE(driver.last().text,
+                 QStringLiteral("Не удалось сохранить настройки.\nФайл ") + FormSettingsFile + QStringLiteral(" недоступен."));
+        QCOMPARE(readAll(FormSettingsFile), before);
+    }
+};
+
+QTEST_MAIN(TestBaseForm)
+#include "tst_baseform.moc"
