@@ -1,0 +1,351 @@
+#pragma once
+
+#include "data/Abort.h"
+#include "fb/Query.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One column of a dataset.
+struct FieldInfo {
+    QString name;
+    // Value type: Int, LongLong, Double, Bool, QString (text and text blobs), QByteArray (binary
+    // blobs), QDate, QTime, QDateTime.
+    QMetaType::Type type = QMetaType::QString;
+    bool binaryBlob = false;
+    fb::ColumnInfo column; // as the engine describes it; empty for fields of an in-memory dataset
+
+    FieldInfo() = default;
+    FieldInfo(const QString &n, QMetaType::Type t) : name(n), type(t), binaryBlob(t == QMetaType::QByteArray) {}
+};
+
+// The editing unit of the forms: the rows of a select, held in memory and fetched on demand, with
+// the states browse, edit and insert, cached updates and the hooks a form hangs its rules on.
+//
+// Statements. The select takes :Name parameters; with a master dataset, a parameter named like a
+// field of the master takes that field of the master's current row (NULL when the master has no
+// row), the others keep the values given with setParam; the detail is read again whenever the
+// master's current row changes or is re-read (its AfterScroll runs then, the open hooks do not).
+// The insert, modify, delete and refresh
+// statements take :Column for the row's current value of that column and :OLD_Column for the
+// value it had when it was read (or last applied); any other name is looked up among the select's
+// parameters. Key fields (setKeyFields; by default the OLD_ parameters of the delete statement,
+// else those of the modify statement, else the refresh statement's parameters) identify a row across re-reads: bookmarks and positions survive
+// a refresh through them.
+//
+// Cached updates: post and delete change only the rows in memory; applyUpdates runs the
+// statements in the order the rows were first changed, cancelUpdates restores every row as read.
+// A modify or delete that finds no row to change fails (the row was changed or deleted by someone
+// else). Without cached updates post and delete run their statement at once.
+// With no select the dataset is an in-memory table over the fields given with setFields.
+//
+// Transaction: the dataset lives in the given fb::Transaction and never commits by itself except
+// through applyAndCommit. A retaining commit or rollback keeps the dataset open and its cursor
+// alive. When the transaction ends for good (commit or rollback without retaining, a detaching
+// database) the dataset is closed: its rows and cached changes are dropped. When the transaction
+// is rolled back with its context kept while this dataset has applied changes that were not yet
+// committed, the dataset re-reads its rows, since those changes are gone from the base.
+//
+// Hooks: one handler per event, called as the platform's datasets call them. A "before" handler
+// stops the operation by throwing (Abort for a silent stop); errors of the "after" handlers reach
+// the caller with the operation done.
+class Dataset : public QObject, private fb::TransactionClient {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+    enum Event {
+        BeforeOpen, AfterOpen, BeforeClose, AfterClose,
+        BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
+        BeforePost, AfterPost, BeforeCancel, AfterCancel,
+        BeforeDelete, AfterDelete, BeforeScroll, AfterScroll,
+        NewRecord, // the new row exists and its generator field is filled; before AfterInsert
+        EventCount
+    };
+    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+    enum class Report { Show, Silent };
+
+    // Identifies a row while the dataset is open (also across refresh when key fields are known).
+    using Bookmark = quint64; // 0: none
+    struct SortField {
+        QString field;
+        bool descending = false;
+    };
+    using Hook = std::function<void(Dataset &)>;
+    using ErrorHandler = std::function<void(const QString &message)>;
+
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // --- set-up (before open) ---
+    void setTransaction(fb::Transaction *tr);
+    fb::Transaction *transaction() const { return m_tr; }
+    void setSelectSql(const QString &sql);
+    const QString &selectSql() const { return m_selectSql; }
+    void setInsertSql(const QString &sql) { m_insertSql = sql; m_insert.reset(); }
+    void setModifySql(const QString &sql) { m_modifySql = sql; m_modify.reset(); }
+    void setDeleteSql(const QString &sql) { m_deleteSql = sql; m_delete.reset(); }
+    void setRefreshSql(const QString &sql) { m_refreshSql = sql; m_refresh.reset(); }
+    const QString &insertSql() const { return m_insertSql; }
+    const QString &modifySql() const { return m_modifySql; }
+    const QString &deleteSql() const { return m_deleteSql; }
+    const QString &refreshSql() const { return m_refreshSql; }
+    void setCachedUpdates(bool on) { m_cached = on; }
+    bool cachedUpdates() const { return m_cached; }
+    void setKeyFields(const QStringList &fields) { m_keyFields = fields; }
+    QStringList keyFields() const;
+    // The field gets gen_id(generator, increment) when a row is created; a cancelled insert
+    // leaves the value used.
+    void setGenerator(const QString &field, const QString &generator, int increment = 1);
+    // Fields that post refuses to leave empty.
+    void setRequiredFields(const QStringList &fields) { m_required = fields; }
+    // Binary blobs are then read only when their value is asked for (text blobs are always read).
+    void setDeferBlobs(bool on) { m_deferBlobs = on; }
+    // Rows read per fetchMore (the item model asks for more as the user scrolls).
+    void setFetchBatch(int rows) { m_batch = qMax(1, rows); }
+    int fetchBatch() const { return m_batch; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // Fields of an in-memory dataset (used when there is no select).
+    void setFields(const QList<FieldInfo> &fields);
+    bool isInMemory() const { return m_selectSql.isEmpty(); }
+
+    void setMaster(Dataset *master);
+    Dataset *master() const { return m_master; }
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    QStringList paramNames() const;
+
+    void setHook(Event event, Hook hook) { m_hooks[event] = std::move(hook); }
+    // Shows the message of a failure that applyAndCommit and the grids handle themselves.
+    void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
+    static void setDefaultErrorHandler(ErrorHandler handler);
+    void reportError(const QString &message) const;
+    static QString errorMessage(const std::exception &e);
+
+    // --- life cycle ---
+    void open();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // Closes and reopens with the current parameters, keeping the current row (by key) and at
+    // least as many rows as were fetched.
+    void refresh();
+    // Re-reads the current row through the refresh statement; a row the base no longer holds
+    // leaves the dataset.
+    void refreshRecord();
+
+    // --- rows ---
+    int rowCount() const { return static_cast<int>(m_rows.size()); } // rows fetched so far
+    int recordCount();                                                   // fetches all rows
+    bool canFetchMore() const;
+    int fetchMore(int rows);
+    void fetchAll();
+    bool isEmpty() const { return m_rows.empty(); }
+    bool isBof() const { return m_bof; }
+    bool isEof() const { return m_eof; }
+    int currentRow() const { return m_current; }
+    int recNo() const { return m_current + 1; } // 1-based, 0 without a row
+    void setRecNo(int recNo) { setCurrentRow(recNo - 1); }
+    void setCurrentRow(int row);
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    quint64 rowId(int row) const;
+    int rowOfId(quint64 id) const;
+
+    // --- fields and values ---
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    const FieldInfo &field(int i) const { return m_fields.at(i); }
+    const QVector<FieldInfo> &fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const; // -1 when there is none; case-insensitive
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    // Values of the current row (of the edit buffer while editing); NULL without a row.
+    QVariant value(const QString &field) const;
+    QVariant value(int field) const;
+    QVariant value(int row, int field) const;
+    QVariant oldValue(const QString &field) const;
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    // Only while editing or inserting; converts to the field's type (an empty text is NULL for a
+    // field that is not text).
+    void setValue(const QString &field, const QVariant &value);
+    void setValue(int field, const QVariant &value);
+    bool isModified() const { return m_modified; }
+    UpdateStatus updateStatus() const;
+
+    // --- editing ---
+    bool canInsert() const;
+    bool canUpdate() const;
+    bool canDelete() const;
+    void insert(); // before the current row
+    void append(); // after the last row
+    void edit();   // on an empty dataset: insert
+    void post();
+    void cancel();
+    void remove(); // the current row; while inserting: cancel
+    // Posts a changed row, cancels an unchanged one; nothing while browsing.
+    void checkBrowseMode();
+
+    // --- cached updates ---
+    bool updatesPending() const { return !m_log.empty(); }
+    void applyUpdates();
+    void cancelUpdates();
+    // Applies the cached updates and commits the transaction with its context kept. When either
+    // fails: the transaction is rolled back with its context kept, the cached changes are
+    // cancelled, the rows are re-read and the message is shown (Report::Show). Returns false then.
+    bool applyAndCommit(Report report = Report::Show);
+    // Cancels the cached updates and rolls the transaction back with its context kept.
+    bool cancelAndRollback(Report report = Report::Show);
+    const QString &lastErrorMessage() const { return m_lastError; }
+    intptr_t lastErrorCode() const { return m_lastErrorCode; }
+
+    // --- positions ---
+    Bookmark bookmark() const { return rowId(m_current); }
+    bool bookmarkValid(Bookmark bm) const { return bm != 0 && rowOfId(bm) >= 0; }
+    bool gotoBookmark(Bookmark bm);
+    // Fields separated by ";"; moves to the first matching row (fetching as needed).
+    bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
+    bool locate(const QString &field, const QVariant &value, LocateOptions options = {})
+    {
+        return locate(field, QVariantList{value}, options);
+    }
+    // Row of the first match from row `from`, fetching as needed; -1 when none.
+    int findRow(const QString &fields, const QVariantList &values, LocateOptions options = {}, int from = 0);
+
+    // Order of the rows in memory (all rows are fetched then); an empty order goes back to the
+    // select's order.
+    void setSortOrder(const QList<SortField> &order);
+    const QList<SortField> &sortOrder() const { return m_sort; }
+
+    // In-memory dataset: removes every row.
+    void clearRows();
+
+signals:
+    void stateChanged(Dataset::State state);
+    // The current row moved (not emitted when only its index shifted).
+    void currentRowChanged(int row, int previous);
+    // Data change: the current record changed (empty field name) or a field of it was set.
+    void dataChange(const QString &field);
+    void aboutToReset();
+    void reset();
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowChanged(int row);
+    void layoutAboutToBeChanged();
+    void layoutChanged();
+
+private:
+    struct Row {
+        quint64 id = 0;
+        QVector<QVariant> values;
+        QVector<QVariant> old;
+        UpdateStatus status = UpdateStatus::Unmodified;
+    };
+    struct Change {
+        enum Kind { Insert, Modify, Delete } kind;
+        quint64 id = 0;
+        QVector<QVariant> before; // Modify: values before the post
+        UpdateStatus statusBefore = UpdateStatus::Unmodified;
+        Row row;                  // Delete: the row taken out
+        int index = 0;            // Delete: where it stood
+    };
+
+    void transactionEnding() override;
+    void databaseDetaching() override;
+    void transactionDestroyed() override;
+    void onTransactionEnded(bool committed, bool retaining);
+    void onMasterChanged();
+
+    void fire(Event e);
+    void checkActive() const;
+    void checkEditing() const;
+    void doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFetched);
+    void doClose();
+    void discardEdit();
+    void reread();
+    void bindSelectParams();
+    void describeFields();
+    int fetchRows(int n);
+    QVector<QVariant> readRow();
+    Row takeRow(int row);
+    void insertRow(int index, Row row);
+    void moveTo(int row, bool fireHooks);
+    void setState(State s);
+    void insertAt(bool atEnd);
+    const QVector<QVariant> &rowValues(int row) const;
+    QVariant resolved(int row, int field) const;
+    QVariant convert(int field, const QVariant &value) const;
+    void runStatement(std::unique_ptr<fb::Query> &q, const QString &sql, const QString &what,
+                      const QVector<QVariant> &values, const QVector<QVariant> &old, bool checkAffected);
+    void bindRowParams(fb::Query &q, const QVector<QVariant> &values, const QVector<QVariant> &old);
+    QVariant paramValue(const QString &name) const;
+    bool refreshRow(int row);
+    QVariantList keyOf(const QVector<QVariant> &values) const;
+    QVector<int> keyColumns() const;
+    bool matches(const QVector<QVariant> &values, const QVector<int> &cols, const QVariantList &wanted,
+                 LocateOptions options) const;
+    void sortRows();
+    void recover(const std::exception &e, Report report);
+    void noteError(const std::exception &e);
+
+    fb::Transaction *m_tr = nullptr;
+    QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
+    fb::Query m_select;
+    std::unique_ptr<fb::Query> m_insert, m_modify, m_delete, m_refresh;
+    bool m_cached = false;
+    bool m_readOnly = false;
+    bool m_deferBlobs = false;
+    int m_batch = 50;
+    QStringList m_keyFields;
+    QStringList m_required;
+    QString m_genField, m_genName;
+    int m_genIncrement = 1;
+    QList<FieldInfo> m_memFields;
+
+    Dataset *m_master = nullptr;
+    QMetaObject::Connection m_masterConn[4];
+    quint64 m_masterRow = 0;
+    QHash<QString, QVariant> m_params; // upper-case name -> value
+    QHash<QString, QString> m_paramCase;
+
+    std::array<Hook, EventCount> m_hooks;
+    ErrorHandler m_errorHandler;
+    QString m_lastError;
+    intptr_t m_lastErrorCode = 0;
+
+    State m_state = State::Inactive;
+    QVector<FieldInfo> m_fields;
+    QHash<QString, int> m_fieldIndex;
+    std::vector<Row> m_rows;
+    std::vector<Change> m_log;
+    QVector<QVariant> m_buf;
+    bool m_modified = false;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_cursorOpen = false;
+    bool m_emptyByMaster = false;
+    bool m_inReset = false;
+    bool m_fetching = false;
+    quint64 m_nextId = 1;
+    QHash<QString, quint64> m_idByKey; // kept from before a refresh
+    QList<SortField> m_sort;
+    bool m_appliedUncommitted = false;
+    bool m_recovering = false;
+    QMetaObject::Connection m_endedConn;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/Dataset.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+// A dataset as a table model: one row per fetched row, one column per field (or per entry of
+// setColumnFields). Rows come on demand through canFetchMore/fetchMore: eight at a time while
+// the first screen fills, then in doubling steps.
+// A cell is editable only in the row the dataset is editing or inserting; setData writes the
+// dataset's edit buffer, so the dataset's rules (conversion, hooks) apply.
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        ValueRole = Qt::UserRole + 1, // the field's value, untouched
+        BookmarkRole,                 // the row's bookmark (quint64)
+    };
+
+    explicit DatasetModel(QObject *parent = nullptr);
+    explicit DatasetModel(Dataset *dataset, QObject *parent = nullptr);
+
+    void setDataset(Dataset *dataset);
+    Dataset *dataset() const { return m_ds; }
+    // Field shown in each column; an empty name gives a column without a field. Empty list: all
+    // fields of the dataset in their order.
+    void setColumnFields(const QStringList &fields);
+    // Field index of a column, -1 for a column without a field.
+    int fieldOfColumn(int column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+protected:
+    // A cell of the row being edited that the user may change; the grid narrows this down.
+    virtual bool isCellEditable(int row, int column) const;
+    void notifyRow(int row);
+
+private:
+    void connectDataset();
+    void onLayoutAboutToBeChanged();
+    void onLayoutChanged();
+
+    QPointer<Dataset> m_ds;
+    QStringList m_columnFields;
+    QList<QMetaObject::Connection> m_conns;
+    QList<QPersistentModelIndex> m_layoutIndexes;
+    QList<QPair<quint64, int>> m_layoutIds;
+    bool m_resetting = false;
+    bool m_notifying = false;
+};

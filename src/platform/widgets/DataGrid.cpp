@@ -1,0 +1,1472 @@
+#include "widgets/DataGrid.h"
+
+#include "data/DatasetModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kButtonWidth = 18;
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    bool ok1 = false, ok2 = false;
+    const double x = a.toDouble(&ok1), y = b.toDouble(&ok2);
+    if (ok1 && ok2 && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
+        return x == y;
+    if (ok1 && ok2)
+        return x == y;
+    return a.toString() == b.toString();
+}
+
+QRect buttonRectIn(const QRect &cell, const GridColumn &c, int i)
+{
+    const int n = static_cast<int>(c.buttons().size());
+    const int h = qMin(cell.height() - 2, 20);
+    const int y = cell.top() + (cell.height() - h) / 2;
+    const int left = c.buttonsOnLeft() ? cell.left() + 1 : cell.right() - n * kButtonWidth;
+    return QRect(left + i * kButtonWidth, y, kButtonWidth, h);
+}
+
+QRect textRectIn(const QRect &cell, const GridColumn *c)
+{
+    if (!c || c->buttons().isEmpty())
+        return cell;
+    QRect r = cell;
+    const int w = static_cast<int>(c->buttons().size()) * kButtonWidth + 1;
+    if (c->buttonsOnLeft())
+        r.setLeft(r.left() + w);
+    else
+        r.setRight(r.right() - w);
+    return r;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- GridColumn
+
+GridColumn::GridColumn(DataGrid *grid, const QString &field, const QString &title, int width)
+    : m_grid(grid), m_field(field), m_title(title.isEmpty() ? field : title), m_width(width)
+{
+}
+
+void GridColumn::changed(bool structure)
+{
+    m_grid->columnChanged(this, structure);
+}
+
+GridColumn &GridColumn::setTitle(const QString &title) { m_title = title; changed(); return *this; }
+GridColumn &GridColumn::setWidth(int width) { m_width = width; changed(); return *this; }
+GridColumn &GridColumn::setReadOnly(bool on) { m_readOnly = on; changed(); return *this; }
+GridColumn &GridColumn::setNoTyping(bool on) { m_noTyping = on; changed(); return *this; }
+GridColumn &GridColumn::setVisible(bool on) { m_visible = on; changed(); return *this; }
+GridColumn &GridColumn::setAlignment(Qt::Alignment a) { m_alignment = a; changed(); return *this; }
+GridColumn &GridColumn::setPickList(const QList<QPair<QVariant, QString>> &items) { m_pickList = items; changed(); return *this; }
+GridColumn &GridColumn::setCheckBox(const QVariant &checked, const QVariant &unchecked, bool toggleWhileBrowsing)
+{
+    m_checkBox = true;
+    m_checked = checked;
+    m_unchecked = unchecked;
+    m_toggleWhileBrowsing = toggleWhileBrowsing;
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::setFooter(Footer kind, std::function<QString()> text)
+{
+    m_footer = kind;
+    m_footerText = std::move(text);
+    changed(true);
+    return *this;
+}
+GridColumn &GridColumn::setFooterAlignment(Qt::Alignment a) { m_footerAlignment = a; changed(); return *this; }
+GridColumn &GridColumn::setCellText(std::function<QString(int)> text) { m_cellText = std::move(text); changed(); return *this; }
+GridColumn &GridColumn::setUpdateData(std::function<void(QVariant &)> hook) { m_updateData = std::move(hook); return *this; }
+GridColumn &GridColumn::addButton(const Button &button) { m_buttons.append(button); changed(); return *this; }
+GridColumn &GridColumn::setButtonsOnLeft(bool on) { m_buttonsLeft = on; changed(); return *this; }
+
+// ---------------------------------------------------------------- internal parts
+
+class GridModel : public DatasetModel {
+public:
+    explicit GridModel(DataGrid *grid) : DatasetModel(grid), m_grid(grid) {}
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const GridColumn *c = m_grid->columnAt(index.column());
+        if (!c || !index.isValid() || !dataset())
+            return DatasetModel::data(index, role);
+        const int row = index.row();
+        switch (role) {
+        case Qt::DisplayRole: {
+            if (c->m_cellText)
+                return c->m_cellText(row);
+            if (c->m_checkBox)
+                return QVariant();
+            const QVariant v = DatasetModel::data(index, Qt::DisplayRole);
+            if (!c->m_pickList.isEmpty()) {
+                for (const auto &p : c->m_pickList)
+                    if (sameValue(p.first, v))
+                        return p.second;
+                return QString();
+            }
+            return v;
+        }
+        case Qt::CheckStateRole:
+            if (!c->m_checkBox)
+                return QVariant();
+            return sameValue(DatasetModel::data(index, ValueRole), c->m_checked) ? Qt::Checked : Qt::Unchecked;
+        case Qt::ForegroundRole:
+            if (row != dataset()->currentRow() && m_grid->isRowLocked(row))
+                return m_grid->palette().brush(QPalette::Disabled, QPalette::Text);
+            return QVariant();
+        case Qt::TextAlignmentRole: {
+            Qt::Alignment a = c->m_alignment;
+            if (!a)
+                a = Qt::Alignment(DatasetModel::data(index, role).toInt());
+            if (!a)
+                a = Qt::AlignLeft | Qt::AlignVCenter;
+            if (m_grid->m_rowLines > 1 || m_grid->m_autoHeight)
+                a = (a & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+            return QVariant(a);
+        }
+        default:
+            return DatasetModel::data(index, role);
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical)
+            return QVariant();
+        const GridColumn *c = m_grid->columnAt(section);
+        if (c && role == Qt::DisplayRole)
+            return c->title();
+        return DatasetModel::headerData(section, orientation, role);
+    }
+
+    bool isCellEditable(int row, int column) const override
+    {
+        if (!DatasetModel::isCellEditable(row, column) || !m_grid->m_inPlace)
+            return false;
+        const GridColumn *c = m_grid->columnAt(column);
+        return !c || !(c->isReadOnly() || c->m_noTyping || c->m_checkBox);
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        const GridColumn *c = m_grid->columnAt(index.column());
+        QVariant v = value;
+        if (c && c->m_updateData && role == Qt::EditRole) {
+            if (!isCellEditable(index.row(), index.column()))
+                return false;
+            try {
+                c->m_updateData(v);
+            } catch (const Abort &) {
+                return false;
+            } catch (const std::exception &e) {
+                dataset()->reportError(Dataset::errorMessage(e));
+                return false;
+            }
+        }
+        return DatasetModel::setData(index, v, role);
+    }
+
+    using DatasetModel::notifyRow;
+    DataGrid *m_grid;
+};
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    bool multiLine(const GridColumn *c, const QModelIndex &index) const
+    {
+        if (!(m_grid->m_rowLines > 1 || m_grid->m_autoHeight) || !m_grid->m_ds)
+            return false;
+        Q_UNUSED(c);
+        const int f = m_grid->m_model->fieldOfColumn(index.column());
+        return f >= 0 && m_grid->m_ds->field(f).type == QMetaType::QString;
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const GridColumn *c = m_grid->columnAt(index.column());
+        QWidget *w = nullptr;
+        if (c && !c->m_pickList.isEmpty()) {
+            auto *cb = new QComboBox(parent);
+            for (const auto &p : c->m_pickList)
+                cb->addItem(p.second, p.first);
+            w = cb;
+        } else if (multiLine(c, index)) {
+            w = new QPlainTextEdit(parent);
+        } else {
+            auto *le = new QLineEdit(parent);
+            le->setFrame(false);
+            w = le;
+        }
+        w->setObjectName(QStringLiteral("cellEditor"));
+        m_grid->m_editor = w;
+        return w;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QVariant v = index.data(Qt::EditRole);
+        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
+            int at = -1;
+            for (int i = 0; i < cb->count(); ++i)
+                if (sameValue(cb->itemData(i), v))
+                    at = i;
+            cb->setCurrentIndex(at);
+        } else if (auto *pe = qobject_cast<QPlainTextEdit *>(editor)) {
+            pe->setPlainText(v.toString());
+        } else if (auto *le = qobject_cast<QLineEdit *>(editor)) {
+            le->setText(v.toString());
+        }
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        QVariant v;
+        if (auto *cb = qobject_cast<QComboBox *>(editor))
+            v = cb->currentIndex() >= 0 ? cb->currentData() : QVariant();
+        else if (auto *pe = qobject_cast<QPlainTextEdit *>(editor))
+            v = pe->toPlainText();
+        else if (auto *le = qobject_cast<QLineEdit *>(editor))
+            v = le->text();
+        model->setData(index, v, Qt::EditRole);
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        editor->setGeometry(textRectIn(option.rect, m_grid->columnAt(index.column())));
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const GridColumn *c = m_grid->columnAt(index.column());
+        QStyleOptionViewItem opt = option;
+        opt.rect = textRectIn(option.rect, c);
+        QStyledItemDelegate::paint(painter, opt, index);
+        if (!c || c->buttons().isEmpty())
+            return;
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        for (int i = 0; i < c->buttons().size(); ++i) {
+            const GridColumn::Button &b = c->buttons().at(i);
+            QStyleOptionButton bo;
+            bo.rect = buttonRectIn(option.rect, *c, i);
+            bo.palette = option.palette;
+            bo.state = QStyle::State_Raised;
+            if (!b.enabled || b.enabled(index.row()))
+                bo.state |= QStyle::State_Enabled;
+            if (b.style == GridColumn::ButtonStyle::Glyph && !b.icon.isNull()) {
+                bo.icon = b.icon;
+                bo.iconSize = QSize(bo.rect.width() - 4, bo.rect.height() - 4);
+            } else {
+                bo.text = b.style == GridColumn::ButtonStyle::Ellipsis || b.text.isEmpty() ? QStringLiteral("…") : b.text;
+            }
+            style->drawControl(QStyle::CE_PushButton, &bo, painter, option.widget);
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+class GridView : public QTableView {
+public:
+    explicit GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
+
+    void commitOpenEditor()
+    {
+        if (QWidget *e = m_grid->m_editor) {
+            m_grid->m_editor = nullptr;
+            commitData(e);
+            closeEditor(e, QAbstractItemDelegate::NoHint);
+        }
+    }
+    void closeOpenEditor()
+    {
+        if (QWidget *e = m_grid->m_editor) {
+            m_grid->m_editor = nullptr;
+            closeEditor(e, QAbstractItemDelegate::RevertModelCache);
+        }
+    }
+    void refreshGeometry() { updateGeometries(); }
+
+protected:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (m_grid->m_editor == editor)
+            m_grid->m_editor = nullptr;
+        QTableView::closeEditor(editor, hint);
+    }
+
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QTableView::currentChanged(current, previous);
+        m_grid->viewCurrentChanged(current);
+    }
+
+    bool viewportEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto *he = static_cast<QHelpEvent *>(e);
+            const QString hint = m_grid->hintAt(he->pos());
+            if (!hint.isEmpty()) {
+                QToolTip::showText(he->globalPos(), hint, viewport());
+                return true;
+            }
+        }
+        return QTableView::viewportEvent(e);
+    }
+
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        m_grid->updateCursorAt(e->position().toPoint());
+        QTableView::mouseMoveEvent(e);
+    }
+
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton) {
+            const QPoint pos = e->position().toPoint();
+            int row, col, b;
+            if (m_grid->cellButtonAt(pos, &row, &col, &b)) {
+                e->accept();
+                m_grid->cellButtonPressed(row, col, b);
+                return;
+            }
+            const QModelIndex idx = indexAt(pos);
+            const GridColumn *c = m_grid->columnAt(idx.column());
+            if (idx.isValid() && c && c->m_checkBox) {
+                QTableView::mousePressEvent(e);
+                m_grid->toggleCheck(idx.row(), idx.column());
+                return;
+            }
+        }
+        QTableView::mousePressEvent(e);
+    }
+
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        DataNavigator *nav = m_grid->m_nav;
+        if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
+            nav->click(DataNavigator::Insert);
+            return;
+        }
+        if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::ControlModifier) {
+            nav->click(DataNavigator::Delete);
+            return;
+        }
+        if (e->key() == Qt::Key_Escape && m_grid->m_ds && m_grid->m_ds->isEditing() && !m_grid->m_editor) {
+            nav->click(DataNavigator::Cancel);
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
+
+    void paintEvent(QPaintEvent *e) override
+    {
+        QTableView::paintEvent(e);
+        if (model() && model()->rowCount() == 0 && !m_grid->m_emptyText.isEmpty()) {
+            QPainter p(viewport());
+            p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+            p.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_grid->m_emptyText);
+        }
+    }
+
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QTableView::resizeEvent(e);
+        if (m_grid->m_fitWidth)
+            m_grid->fitColumns();
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+class SortHeader : public QHeaderView {
+public:
+    explicit SortHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal), m_grid(grid)
+    {
+        setSectionsClickable(true);
+        setSectionsMovable(true);
+        setHighlightSections(false);
+    }
+    Qt::KeyboardModifiers lastModifiers = Qt::NoModifier;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        lastModifiers = e->modifiers();
+        QHeaderView::mousePressEvent(e);
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logical);
+        painter->restore();
+        const GridColumn *c = m_grid->columnAt(logical);
+        if (!c || c->field().isEmpty())
+            return;
+        const auto &markers = m_grid->m_markers;
+        for (int i = 0; i < markers.size(); ++i) {
+            if (markers.at(i).field.compare(c->field(), Qt::CaseInsensitive) != 0)
+                continue;
+            QString mark = markers.at(i).descending ? QStringLiteral("▼") : QStringLiteral("▲");
+            if (markers.size() > 1)
+                mark += QString::number(i + 1);
+            painter->save();
+            painter->setPen(palette().color(QPalette::ButtonText));
+            painter->drawText(rect.adjusted(2, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, mark);
+            painter->restore();
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(DataGrid *grid) : QHeaderView(Qt::Vertical), m_grid(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setSectionResizeMode(QHeaderView::Interactive);
+    }
+
+    // Where the mark's check box of a row is drawn (header viewport coordinates).
+    QRect markRect(int row) const
+    {
+        const int y = sectionViewportPosition(row);
+        const int h = sectionSize(row);
+        return QRect(15, y + (qMin(h, 22) - 13) / 2, 13, 13);
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(m_grid->m_marksEnabled ? 32 : 16, QHeaderView::sizeHint().height());
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        painter->save();
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logical;
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+        const Dataset *ds = m_grid->m_ds;
+        if (ds && logical == ds->currentRow()) {
+            QString mark = QStringLiteral("▶");
+            if (ds->state() == Dataset::State::Edit)
+                mark = QStringLiteral("✎");
+            else if (ds->state() == Dataset::State::Insert)
+                mark = QStringLiteral("✱");
+            painter->setPen(palette().color(QPalette::ButtonText));
+            painter->drawText(QRect(rect.left(), rect.top(), 14, qMin(rect.height(), 22)), Qt::AlignCenter, mark);
+        }
+        if (m_grid->m_marksEnabled) {
+            QStyleOptionButton cb;
+            cb.rect = QRect(rect.left() + 15, rect.top() + (qMin(rect.height(), 22) - 13) / 2, 13, 13);
+            cb.state = QStyle::State_Enabled | (m_grid->isRowMarked(logical) ? QStyle::State_On : QStyle::State_Off);
+            style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &cb, painter, this);
+        }
+        painter->restore();
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+class FooterBar : public QWidget {
+public:
+    explicit FooterBar(DataGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("footer"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(100, fontMetrics().height() + 8); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QTableView *view = m_grid->view();
+        QHeaderView *h = view->horizontalHeader();
+        const int x0 = view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
+        p.fillRect(rect(), palette().button());
+        for (int logical = 0; logical < h->count(); ++logical) {
+            if (h->isSectionHidden(logical))
+                continue;
+            const int x = x0 + h->sectionViewportPosition(logical);
+            const QRect cell(x, 0, h->sectionSize(logical), height());
+            if (cell.right() < x0)
+                continue;
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+            const GridColumn *c = m_grid->columnAt(logical);
+            if (!c || c->footer() == GridColumn::Footer::None)
+                continue;
+            p.setPen(palette().color(QPalette::ButtonText));
+            p.setClipRect(cell.adjusted(0, 0, -1, 0).intersected(QRect(x0, 0, width() - x0, height())));
+            p.drawText(cell.adjusted(3, 0, -4, 0), static_cast<int>(c->m_footerAlignment), m_grid->footerText(logical));
+            p.setClipping(false);
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+// ---------------------------------------------------------------- DataGrid
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
+{
+    m_model = new GridModel(this);
+    m_view = new GridView(this);
+    m_view->setObjectName(QStringLiteral("view"));
+    auto *sortHeader = new SortHeader(this);
+    sortHeader->setObjectName(QStringLiteral("header"));
+    m_view->setHorizontalHeader(sortHeader);
+    auto *rowHeader = new RowHeader(this);
+    rowHeader->setObjectName(QStringLiteral("rowIndicator"));
+    m_view->setVerticalHeader(rowHeader);
+    m_view->setModel(m_model);
+    // A title click sorts; it must not move the cursor to the top row as selecting a column does.
+    QObject::disconnect(sortHeader, &QHeaderView::sectionPressed, m_view, nullptr);
+    QObject::disconnect(sortHeader, &QHeaderView::sectionEntered, m_view, nullptr);
+    m_view->setItemDelegate(new GridDelegate(this));
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->viewport()->setMouseTracking(true);
+    m_view->setWordWrap(false);
+
+    m_footer = new FooterBar(this);
+    m_footer->hide();
+
+    m_bottom = new QWidget(this);
+    m_bottom->setObjectName(QStringLiteral("bottomBar"));
+    auto *bottom = new QHBoxLayout(m_bottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    m_nav = new DataNavigator(m_bottom);
+    bottom->addWidget(m_nav);
+    bottom->addStretch(1);
+
+    m_search = new QWidget(m_bottom);
+    m_search->setObjectName(QStringLiteral("searchPanel"));
+    auto *sl = new QHBoxLayout(m_search);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->setSpacing(1);
+    m_searchEdit = new QLineEdit(m_search);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    m_searchEdit->setPlaceholderText(QStringLiteral("Поиск"));
+    m_searchEdit->setClearButtonEnabled(true);
+    auto *prior = new QToolButton(m_search);
+    prior->setObjectName(QStringLiteral("searchPrior"));
+    prior->setText(QStringLiteral("▲"));
+    prior->setToolTip(QStringLiteral("Найти предыдущее"));
+    prior->setAutoRaise(true);
+    auto *next = new QToolButton(m_search);
+    next->setObjectName(QStringLiteral("searchNext"));
+    next->setText(QStringLiteral("▼"));
+    next->setToolTip(QStringLiteral("Найти следующее"));
+    next->setAutoRaise(true);
+    m_filterButton = new QToolButton(m_search);
+    m_filterButton->setObjectName(QStringLiteral("searchFilter"));
+    m_filterButton->setText(QStringLiteral("Фильтр"));
+    m_filterButton->setToolTip(QStringLiteral("Показывать только строки с найденным текстом"));
+    m_filterButton->setCheckable(true);
+    m_filterButton->setAutoRaise(true);
+    sl->addWidget(m_searchEdit);
+    sl->addWidget(prior);
+    sl->addWidget(next);
+    sl->addWidget(m_filterButton);
+    bottom->addWidget(m_search);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(m_view, 1);
+    lay->addWidget(m_footer);
+    lay->addWidget(m_bottom);
+
+    m_footerTimer = new QTimer(this);
+    m_footerTimer->setSingleShot(true);
+    m_footerTimer->setInterval(0);
+    connect(m_footerTimer, &QTimer::timeout, this, &DataGrid::updateFooters);
+    m_filterTimer = new QTimer(this);
+    m_filterTimer->setSingleShot(true);
+    m_filterTimer->setInterval(0);
+    connect(m_filterTimer, &QTimer::timeout, this, &DataGrid::applyFilter);
+
+    m_nav->setPermission([this](DataNavigator::Button b) { return navigatorAllows(b); });
+    m_nav->setClickHandler([this](DataNavigator::Button b) { return navigatorClicked(b); });
+
+    connect(sortHeader, &QHeaderView::sectionClicked, this,
+            [this, sortHeader](int logical) { titleClicked(logical, sortHeader->lastModifiers); });
+    connect(m_view->verticalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::markClicked);
+    auto repaintFooter = [this] { m_footer->update(); };
+    connect(sortHeader, &QHeaderView::sectionResized, this, repaintFooter);
+    connect(sortHeader, &QHeaderView::sectionMoved, this, repaintFooter);
+    connect(sortHeader, &QHeaderView::geometriesChanged, this, repaintFooter);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        syncViewToDataset();
+        if (m_filtering)
+            m_filterTimer->start();
+    });
+
+    connect(m_searchEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_filtering)
+            applyFilter();
+        findText(text, true, true);
+    });
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { findText(m_searchEdit->text(), true, false); });
+    connect(next, &QToolButton::clicked, this, [this] { findText(m_searchEdit->text(), true, false); });
+    connect(prior, &QToolButton::clicked, this, [this] { findText(m_searchEdit->text(), false, false); });
+    connect(m_filterButton, &QToolButton::toggled, this, &DataGrid::setFilterActive);
+}
+
+DataGrid::~DataGrid()
+{
+    for (const auto &c : std::as_const(m_conns))
+        disconnect(c);
+    // The parts ask the columns for their texts while they go; let them go while the columns exist.
+    m_model->setDataset(nullptr);
+    delete m_bottom;
+    delete m_footer;
+    delete m_view;
+}
+
+QTableView *DataGrid::view() const
+{
+    return m_view;
+}
+
+QWidget *DataGrid::footerBar() const
+{
+    return m_footer;
+}
+
+void DataGrid::setDataset(Dataset *ds)
+{
+    for (const auto &c : std::as_const(m_conns))
+        disconnect(c);
+    m_conns.clear();
+    m_ds = ds;
+    m_marks.clear();
+    m_model->setDataset(ds);
+    m_nav->setDataset(ds);
+    if (ds)
+        connectDataset();
+    rebuildColumns();
+    updateEditing();
+    syncViewToDataset();
+    scheduleFooters();
+}
+
+void DataGrid::connectDataset()
+{
+    Dataset *ds = m_ds;
+    m_conns << connect(ds, &Dataset::stateChanged, this, [this] {
+        updateEditing();
+        updateCursor();
+        m_view->verticalHeader()->viewport()->update();
+    });
+    m_conns << connect(ds, &Dataset::currentRowChanged, this, [this] {
+        syncViewToDataset();
+        updateEditing();
+        m_nav->updateButtons();
+        m_view->verticalHeader()->viewport()->update();
+    });
+    auto dataChanged = [this] {
+        scheduleFooters();
+        if (m_filtering)
+            m_filterTimer->start();
+    };
+    m_conns << connect(ds, &Dataset::rowChanged, this, [this, dataChanged] {
+        dataChanged();
+        m_nav->updateButtons(); // the lock rule may read the row
+    });
+    m_conns << connect(ds, &Dataset::rowsInserted, this, dataChanged);
+    m_conns << connect(ds, &Dataset::rowsRemoved, this, dataChanged);
+    m_conns << connect(ds, &Dataset::reset, this, dataChanged);
+    m_conns << connect(ds, &Dataset::layoutChanged, this, [this, dataChanged] {
+        dataChanged();
+        syncViewToDataset();
+    });
+}
+
+GridColumn &DataGrid::addColumn(const QString &field, const QString &title, int width)
+{
+    m_columns.push_back(std::unique_ptr<GridColumn>(new GridColumn(this, field, title, width)));
+    rebuildColumns();
+    return *m_columns.back();
+}
+
+GridColumn *DataGrid::columnByKey(const QString &key)
+{
+    for (auto &c : m_columns)
+        if (c->key().compare(key, Qt::CaseInsensitive) == 0)
+            return c.get();
+    return nullptr;
+}
+
+void DataGrid::rebuildColumns()
+{
+    QStringList fields;
+    for (const auto &c : m_columns)
+        fields << c->field();
+    if (fields.isEmpty())
+        m_model->setColumnFields({});
+    else
+        m_model->setColumnFields(fields);
+    QHeaderView *h = m_view->horizontalHeader();
+    bool footers = false;
+    for (int i = 0; i < columnCount(); ++i) {
+        const GridColumn &c = *m_columns.at(i);
+        if (i < h->count()) {
+            if (c.width() > 0)
+                h->resizeSection(i, c.width());
+            h->setSectionHidden(i, !c.isVisible());
+        }
+        footers = footers || c.footer() != GridColumn::Footer::None;
+    }
+    m_footer->setVisible(footers);
+    m_footerTexts = QVector<QString>(columnCount());
+    scheduleFooters();
+    syncViewToDataset();
+}
+
+void DataGrid::columnChanged(GridColumn *c, bool structure)
+{
+    if (structure) {
+        rebuildColumns();
+        return;
+    }
+    int i = 0;
+    for (; i < columnCount(); ++i)
+        if (m_columns.at(i).get() == c)
+            break;
+    QHeaderView *h = m_view->horizontalHeader();
+    if (i < h->count()) {
+        if (c->width() > 0 && !h->isSectionHidden(i))
+            h->resizeSection(i, c->width());
+        h->setSectionHidden(i, !c->isVisible());
+    }
+    h->viewport()->update();
+    m_view->viewport()->update();
+    scheduleFooters();
+}
+
+// ---------------------------------------------------------------- cursor and editing
+
+void DataGrid::syncViewToDataset()
+{
+    if (!m_ds || m_syncing)
+        return;
+    const int row = m_ds->currentRow();
+    const QModelIndex cur = m_view->currentIndex();
+    m_syncing = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        if (cur.isValid())
+            m_view->selectionModel()->clear();
+    } else if (!cur.isValid() || cur.row() != row) {
+        int col = cur.isValid() ? cur.column() : -1;
+        if (col < 0 || m_view->isColumnHidden(col)) {
+            col = 0;
+            QHeaderView *h = m_view->horizontalHeader();
+            for (int v = 0; v < h->count(); ++v)
+                if (!h->isSectionHidden(h->logicalIndex(v))) {
+                    col = h->logicalIndex(v);
+                    break;
+                }
+        }
+        const QModelIndex idx = m_model->index(row, col);
+        m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->scrollTo(idx);
+    }
+    m_syncing = false;
+    m_view->verticalHeader()->viewport()->update();
+}
+
+bool DataGrid::moveToRow(int row)
+{
+    if (!m_ds || !m_ds->isActive())
+        return false;
+    if (row == m_ds->currentRow())
+        return true;
+    bool ok = true;
+    m_syncing = true;
+    try {
+        m_ds->setCurrentRow(row);
+    } catch (const Abort &) {
+        ok = false;
+    } catch (const std::exception &e) {
+        ok = false;
+        m_ds->reportError(Dataset::errorMessage(e));
+    }
+    m_syncing = false;
+    // The dataset may have stayed (a failed post) or its rows may have moved under the view.
+    QTimer::singleShot(0, this, [this] { syncViewToDataset(); });
+    return ok && m_ds->currentRow() == row;
+}
+
+void DataGrid::viewCurrentChanged(const QModelIndex &current)
+{
+    if (m_syncing || !m_ds || !current.isValid() || current.row() == m_ds->currentRow())
+        return;
+    moveToRow(current.row());
+}
+
+void DataGrid::updateEditing()
+{
+    bool on = false;
+    if (m_ds && m_ds->isEditing() && !m_readOnly) {
+        if (m_ds->state() == Dataset::State::Insert)
+            on = m_ops.testFlag(InsertOp);
+        else
+            on = m_ops.testFlag(UpdateOp) && !isRowLocked(m_ds->currentRow());
+    }
+    if (on != m_inPlace) {
+        m_inPlace = on;
+        m_view->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                         | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                   : QAbstractItemView::NoEditTriggers);
+        if (!on)
+            closeEditor();
+        if (m_ds)
+            m_model->notifyRow(m_ds->currentRow());
+    }
+    m_view->viewport()->update();
+}
+
+bool DataGrid::isColumnReadOnly(int column) const
+{
+    const GridColumn *c = columnAt(column);
+    return (c && c->isReadOnly()) || m_model->fieldOfColumn(column) < 0;
+}
+
+void DataGrid::updateCursorAt(const QPoint &pos)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (m_ds && m_ds->isEditing()) {
+        const QModelIndex idx = m_view->indexAt(pos);
+        if (idx.isValid() && idx.row() == m_ds->currentRow() && isColumnReadOnly(idx.column()))
+            shape = Qt::ForbiddenCursor;
+    }
+    QWidget *vp = m_view->viewport();
+    if (vp->cursor().shape() != shape)
+        vp->setCursor(shape);
+}
+
+void DataGrid::updateCursor()
+{
+    QWidget *vp = m_view->viewport();
+    updateCursorAt(vp->mapFromGlobal(QCursor::pos()));
+}
+
+void DataGrid::commitEditor()
+{
+    m_view->commitOpenEditor();
+}
+
+void DataGrid::closeEditor()
+{
+    m_view->closeOpenEditor();
+}
+
+void DataGrid::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    updateEditing();
+    m_nav->updateButtons();
+}
+
+void DataGrid::setAllowedOperations(Operations ops)
+{
+    m_ops = ops;
+    updateEditing();
+    m_nav->updateButtons();
+}
+
+void DataGrid::setRowLockRule(std::function<bool(int)> rule)
+{
+    m_lockRule = std::move(rule);
+    updateEditing();
+    m_nav->updateButtons();
+    m_view->viewport()->update();
+}
+
+bool DataGrid::isRowLocked(int row) const
+{
+    return m_lockRule && m_ds && row >= 0 && row < m_ds->rowCount() && m_lockRule(row);
+}
+
+bool DataGrid::navigatorAllows(DataNavigator::Button b) const
+{
+    const int cur = m_ds ? m_ds->currentRow() : -1;
+    switch (b) {
+    case DataNavigator::Insert:
+        return !m_readOnly && m_ops.testFlag(InsertOp);
+    case DataNavigator::Edit:
+        if (cur < 0) // Edit of an empty dataset inserts
+            return !m_readOnly && m_ops.testFlag(InsertOp);
+        return !m_readOnly && m_ops.testFlag(UpdateOp) && !isRowLocked(cur);
+    case DataNavigator::Delete:
+        if (m_ds && m_ds->state() == Dataset::State::Insert)
+            return !m_readOnly;
+        return !m_readOnly && m_ops.testFlag(DeleteOp) && !isRowLocked(cur);
+    case DataNavigator::Post:
+    case DataNavigator::Cancel:
+        return !m_readOnly;
+    default:
+        return true;
+    }
+}
+
+bool DataGrid::navigatorClicked(DataNavigator::Button b)
+{
+    if (!m_ds)
+        return true;
+    if (b == DataNavigator::Cancel)
+        closeEditor();
+    else
+        commitEditor();
+    if (m_navHandler && m_navHandler(b))
+        return true;
+    switch (b) {
+    case DataNavigator::Insert:
+        if (m_insertAppends)
+            m_ds->append();
+        else
+            m_ds->insert();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DataGrid::setNavigatorVisible(bool on)
+{
+    m_nav->setVisible(on);
+}
+
+void DataGrid::setSearchPanelVisible(bool on)
+{
+    m_search->setVisible(on);
+}
+
+void DataGrid::setRowLines(int lines)
+{
+    m_rowLines = qMax(1, lines);
+    QHeaderView *vh = m_view->verticalHeader();
+    if (m_rowLines > 1)
+        vh->setDefaultSectionSize(m_rowLines * m_view->fontMetrics().lineSpacing() + 6);
+    else
+        vh->resetDefaultSectionSize();
+    m_view->setWordWrap(m_rowLines > 1 || m_autoHeight);
+}
+
+void DataGrid::setRowAutoHeight(bool on)
+{
+    m_autoHeight = on;
+    m_view->verticalHeader()->setSectionResizeMode(on ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+    m_view->setWordWrap(m_rowLines > 1 || m_autoHeight);
+}
+
+void DataGrid::setColumnsFitWidth(bool on)
+{
+    m_fitWidth = on;
+    if (on)
+        fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    const int avail = m_view->viewport()->width();
+    QList<int> shown;
+    int total = 0;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (h->isSectionHidden(logical))
+            continue;
+        shown << logical;
+        total += h->sectionSize(logical);
+    }
+    if (shown.isEmpty() || total <= 0 || avail <= 0 || total == avail)
+        return;
+    int used = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int w = i + 1 == shown.size() ? avail - used
+                                            : qMax(h->minimumSectionSize(),
+                                                   static_cast<int>(std::lround(double(h->sectionSize(shown.at(i))) * avail / total)));
+        h->resizeSection(shown.at(i), qMax(h->minimumSectionSize(), w));
+        used += w;
+    }
+}
+
+void DataGrid::setEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    m_view->viewport()->update();
+}
+
+// ---------------------------------------------------------------- cell buttons and check boxes
+
+bool DataGrid::cellButtonAt(const QPoint &pos, int *row, int *column, int *button) const
+{
+    const QModelIndex idx = m_view->indexAt(pos);
+    const GridColumn *c = columnAt(idx.column());
+    if (!idx.isValid() || !c || c->buttons().isEmpty())
+        return false;
+    const QRect cell = m_view->visualRect(idx);
+    for (int i = 0; i < c->buttons().size(); ++i) {
+        if (buttonRectIn(cell, *c, i).contains(pos)) {
+            *row = idx.row();
+            *column = idx.column();
+            *button = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+QRect DataGrid::cellButtonRect(int row, int column, int button) const
+{
+    const GridColumn *c = columnAt(column);
+    if (!c || button < 0 || button >= c->buttons().size())
+        return QRect();
+    return buttonRectIn(m_view->visualRect(m_model->index(row, column)), *c, button);
+}
+
+QString DataGrid::hintAt(const QPoint &viewportPos) const
+{
+    int row, col, b;
+    if (!cellButtonAt(viewportPos, &row, &col, &b))
+        return QString();
+    return columnAt(col)->buttons().at(b).hint;
+}
+
+void DataGrid::cellButtonPressed(int row, int column, int button)
+{
+    const GridColumn *c = columnAt(column);
+    if (!c || !m_ds)
+        return;
+    const GridColumn::Button b = c->buttons().at(button);
+    if (b.enabled && !b.enabled(row))
+        return;
+    if (row != m_ds->currentRow() && !moveToRow(row))
+        return;
+    syncViewToDataset();
+    if (!b.clicked)
+        return;
+    try {
+        b.clicked(m_ds->currentRow());
+    } catch (const Abort &) {
+    } catch (const std::exception &e) {
+        m_ds->reportError(Dataset::errorMessage(e));
+    }
+}
+
+void DataGrid::toggleCheck(int row, int column)
+{
+    const GridColumn *c = columnAt(column);
+    const int f = m_model->fieldOfColumn(column);
+    if (!c || !m_ds || f < 0 || m_ds->currentRow() != row || c->isReadOnly())
+        return;
+    try {
+        const bool checked = sameValue(m_ds->value(row, f), c->m_checked);
+        const QVariant next = checked ? c->m_unchecked : c->m_checked;
+        if (m_ds->isEditing()) {
+            if (m_inPlace)
+                m_ds->setValue(f, next);
+        } else if (c->m_toggleWhileBrowsing && !m_readOnly && m_ops.testFlag(UpdateOp) && !isRowLocked(row)
+                   && m_ds->canUpdate()) {
+            m_ds->edit();
+            m_ds->setValue(f, next);
+            m_ds->post();
+        }
+    } catch (const Abort &) {
+    } catch (const std::exception &e) {
+        m_ds->reportError(Dataset::errorMessage(e));
+    }
+}
+
+// ---------------------------------------------------------------- sort markers
+
+void DataGrid::setSortMarkers(const QList<SortMarker> &markers)
+{
+    if (markers == m_markers)
+        return;
+    m_markers = markers;
+    m_view->horizontalHeader()->viewport()->update();
+    emit sortMarkersChanged();
+}
+
+void DataGrid::applySortMarkers()
+{
+    if (!m_ds)
+        return;
+    QList<Dataset::SortField> order;
+    for (const SortMarker &m : std::as_const(m_markers))
+        order.append({m.field, m.descending});
+    try {
+        m_ds->setSortOrder(order);
+    } catch (const Abort &) {
+    } catch (const std::exception &e) {
+        m_ds->reportError(Dataset::errorMessage(e));
+    }
+}
+
+void DataGrid::titleClicked(int column, Qt::KeyboardModifiers mods)
+{
+    const GridColumn *c = columnAt(column);
+    const int f = m_model->fieldOfColumn(column);
+    if (f < 0 || !m_ds)
+        return;
+    const QString field = c ? c->field() : m_ds->field(f).name;
+    QList<SortMarker> markers = m_markers;
+    int at = -1;
+    for (int i = 0; i < markers.size(); ++i)
+        if (markers.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+            at = i;
+    if (mods & Qt::ControlModifier) {
+        if (at >= 0)
+            markers[at].descending = !markers.at(at).descending;
+        else
+            markers.append({field, false});
+    } else {
+        const bool desc = at >= 0 ? !markers.at(at).descending : false;
+        markers = {{field, desc}};
+    }
+    setSortMarkers(markers);
+    if (m_sortHandler)
+        m_sortHandler();
+    else
+        applySortMarkers();
+}
+
+// ---------------------------------------------------------------- footers
+
+void DataGrid::scheduleFooters()
+{
+    if (!m_footer->isHidden())
+        m_footerTimer->start();
+}
+
+void DataGrid::updateFooters()
+{
+    m_footerTimer->stop();
+    m_footerTexts = QVector<QString>(columnCount());
+    const bool active = m_ds && m_ds->isActive();
+    for (int i = 0; i < columnCount(); ++i) {
+        const GridColumn &c = *m_columns.at(i);
+        QString text;
+        try {
+            switch (c.footer()) {
+            case GridColumn::Footer::Count:
+                text = QString::number(active ? m_ds->recordCount() : 0);
+                break;
+            case GridColumn::Footer::Sum: {
+                if (!active)
+                    break;
+                const int f = m_ds->fieldIndex(c.field());
+                if (f < 0)
+                    break;
+                m_ds->fetchAll();
+                double sum = 0;
+                bool integral = true;
+                for (int r = 0; r < m_ds->rowCount(); ++r) {
+                    const QVariant v = m_ds->value(r, f);
+                    sum += v.toDouble();
+                    integral = integral && (v.typeId() != QMetaType::Double || std::floor(v.toDouble()) == v.toDouble());
+                }
+                text = integral ? QString::number(static_cast<qlonglong>(std::llround(sum)))
+                                : QLocale().toString(sum, 'g', 15);
+                break;
+            }
+            case GridColumn::Footer::Custom:
+                if (c.m_footerText)
+                    text = c.m_footerText();
+                break;
+            default:
+                break;
+            }
+        } catch (const std::exception &e) {
+            if (m_ds)
+                m_ds->reportError(Dataset::errorMessage(e));
+        }
+        m_footerTexts[i] = text;
+    }
+    // Fetching for the count signals new rows; those are counted already.
+    m_footerTimer->stop();
+    m_footer->update();
+}
+
+QString DataGrid::footerText(int column) const
+{
+    return column >= 0 && column < m_footerTexts.size() ? m_footerTexts.at(column) : QString();
+}
+
+// ---------------------------------------------------------------- row marks
+
+void DataGrid::setRowMarksEnabled(bool on)
+{
+    m_marksEnabled = on;
+    if (!on && !m_marks.isEmpty()) {
+        m_marks.clear();
+        emit rowMarksChanged();
+    }
+    m_view->refreshGeometry();
+    m_view->verticalHeader()->viewport()->update();
+}
+
+bool DataGrid::isRowMarked(int row) const
+{
+    return m_ds && !m_marks.isEmpty() && m_marks.contains(m_ds->rowId(row));
+}
+
+void DataGrid::setRowMarked(int row, bool marked)
+{
+    if (!m_ds || !m_marksEnabled)
+        return;
+    const quint64 id = m_ds->rowId(row);
+    if (!id || m_marks.contains(id) == marked)
+        return;
+    if (marked)
+        m_marks.insert(id);
+    else
+        m_marks.remove(id);
+    m_view->verticalHeader()->viewport()->update();
+    emit rowMarksChanged();
+}
+
+void DataGrid::markClicked(int row)
+{
+    if (!m_marksEnabled || !m_ds)
+        return;
+    const bool marked = !isRowMarked(row);
+    const quint64 id = m_ds->rowId(row);
+    if (!id)
+        return;
+    if (marked)
+        m_marks.insert(id);
+    else
+        m_marks.remove(id);
+    m_view->verticalHeader()->viewport()->update();
+    emit rowMarkChanged(row, marked);
+    emit rowMarksChanged();
+}
+
+void DataGrid::clearRowMarks()
+{
+    if (m_marks.isEmpty())
+        return;
+    m_marks.clear();
+    m_view->verticalHeader()->viewport()->update();
+    emit rowMarksChanged();
+}
+
+QList<int> DataGrid::markedRows() const
+{
+    QList<int> out;
+    if (!m_ds || m_marks.isEmpty())
+        return out;
+    for (int r = 0; r < m_ds->rowCount(); ++r)
+        if (m_marks.contains(m_ds->rowId(r)))
+            out << r;
+    return out;
+}
+
+QList<Dataset::Bookmark> DataGrid::markedBookmarks() const
+{
+    QList<Dataset::Bookmark> out;
+    for (int r : markedRows())
+        out << m_ds->rowId(r);
+    return out;
+}
+
+// ---------------------------------------------------------------- search
+
+bool DataGrid::rowMatches(int row, const QString &text) const
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    for (int col = 0; col < m_model->columnCount(); ++col) {
+        if (h->isSectionHidden(col))
+            continue;
+        if (m_model->index(row, col).data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool DataGrid::findText(const QString &text, bool forward, bool includeCurrent)
+{
+    if (!m_ds || !m_ds->isActive() || text.isEmpty())
+        return false;
+    try {
+        const int step = forward ? 1 : -1;
+        int r = m_ds->currentRow();
+        if (!includeCurrent || r < 0)
+            r += step;
+        if (r < 0 && forward)
+            r = 0;
+        for (; r >= 0; r += step) {
+            if (r >= m_ds->rowCount()) {
+                if (!forward || !m_ds->canFetchMore())
+                    break;
+                m_ds->fetchMore(m_ds->fetchBatch() * 4);
+                if (r >= m_ds->rowCount())
+                    break;
+            }
+            if (m_view->isRowHidden(r) || !rowMatches(r, text))
+                continue;
+            moveToRow(r);
+            syncViewToDataset();
+            return m_ds->currentRow() == r;
+        }
+    } catch (const std::exception &e) {
+        m_ds->reportError(Dataset::errorMessage(e));
+    }
+    return false;
+}
+
+void DataGrid::setFilterActive(bool on)
+{
+    m_filtering = on;
+    if (m_filterButton->isChecked() != on) {
+        const QSignalBlocker block(m_filterButton);
+        m_filterButton->setChecked(on);
+    }
+    applyFilter();
+}
+
+void DataGrid::applyFilter()
+{
+    if (!m_ds)
+        return;
+    const QString text = m_searchEdit->text();
+    if (!m_filtering || text.isEmpty()) {
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            if (m_view->isRowHidden(r))
+                m_view->setRowHidden(r, false);
+        return;
+    }
+    try {
+        m_ds->fetchAll();
+    } catch (const std::exception &e) {
+        m_ds->reportError(Dataset::errorMessage(e));
+    }
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        m_view->setRowHidden(r, !rowMatches(r, text));
+}
+
+// ---------------------------------------------------------------- layout
+
+QJsonObject DataGrid::saveLayout() const
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    QJsonArray cols;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        const GridColumn *c = columnAt(logical);
+        const QString key = c ? c->key() : m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        const bool hidden = h->isSectionHidden(logical);
+        const int width = hidden ? (c ? c->width() : 0) : h->sectionSize(logical);
+        QJsonObject col;
+        col.insert(QStringLiteral("Name"), key);
+        col.insert(QStringLiteral("Width"), width);
+        col.insert(QStringLiteral("Visible"), !hidden);
+        cols.append(col);
+    }
+    QJsonArray markers;
+    for (const SortMarker &m : m_markers) {
+        QJsonObject o;
+        o.insert(QStringLiteral("Name"), m.field);
+        o.insert(QStringLiteral("Descending"), m.descending);
+        markers.append(o);
+    }
+    QJsonObject out;
+    out.insert(QStringLiteral("Columns"), cols);
+    out.insert(QStringLiteral("SortMarkers"), markers);
+    out.insert(QStringLiteral("RowHeight"), m_view->verticalHeader()->defaultSectionSize());
+    return out;
+}
+
+void DataGrid::restoreLayout(const QJsonObject &layout)
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    auto logicalOf = [&](const QString &key) {
+        for (int i = 0; i < h->count(); ++i) {
+            const GridColumn *c = columnAt(i);
+            const QString k = c ? c->key() : m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (k.compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    };
+    const QJsonArray cols = layout.value(QStringLiteral("Columns")).toArray();
+    int visual = 0;
+    for (const QJsonValue &v : cols) {
+        const QJsonObject col = v.toObject();
+        const int logical = logicalOf(col.value(QStringLiteral("Name")).toString());
+        if (logical < 0)
+            continue;
+        h->moveSection(h->visualIndex(logical), visual++);
+        const int width = col.value(QStringLiteral("Width")).toInt();
+        const bool visible = col.value(QStringLiteral("Visible")).toBool(true);
+        if (GridColumn *c = columnAt(logical)) {
+            c->m_visible = visible;
+            if (width > 0)
+                c->m_width = width;
+        }
+        h->setSectionHidden(logical, !visible);
+        if (width > 0 && visible)
+            h->resizeSection(logical, width);
+    }
+    QList<SortMarker> markers;
+    for (const QJsonValue &v : layout.value(QStringLiteral("SortMarkers")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString field = o.value(QStringLiteral("Name")).toString();
+        const int logical = logicalOf(field);
+        const GridColumn *c = columnAt(logical);
+        if (logical < 0 || (c && c->field().isEmpty()))
+            continue;
+        markers.append({c ? c->field() : field, o.value(QStringLiteral("Descending")).toBool()});
+    }
+    // Recorded and shown; the form applies them to the data at its first activation.
+    setSortMarkers(markers);
+    const int rowHeight = layout.value(QStringLiteral("RowHeight")).toInt();
+    if (rowHeight > 0 && !m_autoHeight)
+        m_view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_footer->update();
+}

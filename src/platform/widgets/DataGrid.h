@@ -1,0 +1,266 @@
+#pragma once
+
+#include "data/Dataset.h"
+#include "widgets/DataNavigator.h"
+
+#include <QIcon>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSet>
+#include <QTableView>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+class DataGrid;
+class GridModel;
+class GridView;
+class FooterBar;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+
+// One column of a DataGrid. Setters return the column, so a form writes
+//   grid->addColumn("TEMACODE", "Код").setReadOnly(true).setFooter(GridColumn::Footer::Count);
+class GridColumn {
+public:
+    enum class Footer { None, Count, Sum, Custom };
+    enum class ButtonStyle { Ellipsis, Glyph };
+    struct Button {
+        QString name;   // identifies the button (tests, handlers)
+        QString hint;   // shown when the mouse rests on it
+        ButtonStyle style = ButtonStyle::Ellipsis;
+        QIcon icon;     // glyph buttons: the picture, or
+        QString text;   // a short text
+        std::function<bool(int row)> enabled; // empty: always enabled
+        std::function<void(int row)> clicked;
+    };
+
+    const QString &field() const { return m_field; }
+    // Name of the column in layouts: its field, or its title when it has none.
+    QString key() const { return m_field.isEmpty() ? m_title : m_field; }
+    const QString &title() const { return m_title; }
+    int width() const { return m_width; }
+    bool isReadOnly() const { return m_readOnly || m_field.isEmpty(); }
+    bool isNoTyping() const { return m_noTyping; }
+    bool isVisible() const { return m_visible; }
+    bool isCheckBox() const { return m_checkBox; }
+    Footer footer() const { return m_footer; }
+    const QList<Button> &buttons() const { return m_buttons; }
+    const QList<QPair<QVariant, QString>> &pickList() const { return m_pickList; }
+    bool buttonsOnLeft() const { return m_buttonsLeft; }
+
+    GridColumn &setTitle(const QString &title);
+    GridColumn &setWidth(int width);
+    GridColumn &setReadOnly(bool on = true);
+    // The value is not typed; the cell buttons change it.
+    GridColumn &setNoTyping(bool on = true);
+    GridColumn &setVisible(bool on);
+    GridColumn &setAlignment(Qt::Alignment alignment);
+    // Stored code -> shown text; the editor offers the texts.
+    GridColumn &setPickList(const QList<QPair<QVariant, QString>> &items);
+    // A check box instead of text: `checked` and `unchecked` are the stored values. With
+    // toggleWhileBrowsing a click changes and posts the value without the navigator's Edit.
+    GridColumn &setCheckBox(const QVariant &checked = 1, const QVariant &unchecked = 0, bool toggleWhileBrowsing = false);
+    GridColumn &setFooter(Footer kind, std::function<QString()> text = {});
+    GridColumn &setFooterAlignment(Qt::Alignment alignment);
+    // Text of a cell computed by the form (a column without a field, or a shown value of its own).
+    GridColumn &setCellText(std::function<QString(int row)> text);
+    // Runs before a typed value reaches the field: may change it, or throw (Abort: silently refused).
+    GridColumn &setUpdateData(std::function<void(QVariant &value)> hook);
+    GridColumn &addButton(const Button &button);
+    GridColumn &setButtonsOnLeft(bool on = true);
+
+private:
+    friend class DataGrid;
+    friend class GridModel;
+    friend class GridView;
+    friend class GridDelegate;
+    friend class FooterBar;
+    GridColumn(DataGrid *grid, const QString &field, const QString &title, int width);
+    void changed(bool structure = false);
+
+    DataGrid *m_grid;
+    QString m_field;
+    QString m_title;
+    int m_width;
+    bool m_readOnly = false;
+    bool m_noTyping = false;
+    bool m_visible = true;
+    Qt::Alignment m_alignment;
+    QList<QPair<QVariant, QString>> m_pickList;
+    bool m_checkBox = false;
+    QVariant m_checked, m_unchecked;
+    bool m_toggleWhileBrowsing = false;
+    Footer m_footer = Footer::None;
+    std::function<QString()> m_footerText;
+    Qt::Alignment m_footerAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    std::function<QString(int)> m_cellText;
+    std::function<void(QVariant &)> m_updateData;
+    QList<Button> m_buttons;
+    bool m_buttonsLeft = false;
+};
+
+// A dataset shown as a table, with a navigator and a search panel below it, footers, sort
+// markers on the titles, row marks and cell buttons. The grid's current row is the dataset's
+// cursor. Cells can be typed into only while the dataset edits or inserts (the navigator's
+// Edit or Insert), and only in the row being edited.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    enum Operation { InsertOp = 1, UpdateOp = 2, DeleteOp = 4 };
+    Q_DECLARE_FLAGS(Operations, Operation)
+    struct SortMarker {
+        QString field;
+        bool descending = false;
+        bool operator==(const SortMarker &o) const { return field == o.field && descending == o.descending; }
+    };
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataset(Dataset *ds);
+    Dataset *dataset() const { return m_ds; }
+
+    // Columns in their design order. Without any, every field of the dataset is shown.
+    GridColumn &addColumn(const QString &field, const QString &title = QString(), int width = 0);
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    GridColumn &column(int i) { return *m_columns.at(i); }
+    GridColumn *columnByKey(const QString &key);
+
+    QTableView *view() const;
+    DataNavigator *navigator() const { return m_nav; }
+    QWidget *footerBar() const;
+    QWidget *searchPanel() const { return m_search; }
+
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
+    void setAllowedOperations(Operations ops);
+    Operations allowedOperations() const { return m_ops; }
+    // Rows the rule holds for are drawn in the disabled text colour (except the current row) and
+    // cannot be edited or deleted through the grid.
+    void setRowLockRule(std::function<bool(int row)> rule);
+    bool isRowLocked(int row) const;
+    // The navigator's Insert appends at the end instead of inserting at the cursor.
+    void setInsertAppends(bool on) { m_insertAppends = on; }
+    // The form's handler of navigator buttons; true means it took the action over.
+    void setNavigatorClickHandler(DataNavigator::ClickHandler handler) { m_navHandler = std::move(handler); }
+    void setNavigatorVisible(bool on);
+    void setSearchPanelVisible(bool on);
+    void setRowLines(int lines);        // every row this many text lines high, text wrapped
+    void setRowAutoHeight(bool on);     // rows grow to show all their lines
+    void setColumnsFitWidth(bool on);   // columns share the width of the grid
+    void setEmptyText(const QString &text);
+    const QString &emptyText() const { return m_emptyText; }
+    // True while cells of the edited row can be typed into.
+    bool isInPlaceEditing() const { return m_inPlace; }
+
+    // Sort markers: set by clicking titles (Ctrl adds a column); by default every change is
+    // applied to the dataset's order at once. A sort handler replaces that default action.
+    const QList<SortMarker> &sortMarkers() const { return m_markers; }
+    void setSortMarkers(const QList<SortMarker> &markers);
+    void clearSortMarkers() { setSortMarkers({}); }
+    void applySortMarkers();
+    void setSortHandler(std::function<void()> handler) { m_sortHandler = std::move(handler); }
+
+    // Footers, computed from all rows after every change of the data.
+    void updateFooters();
+    QString footerText(int column) const;
+
+    // Row marks: check boxes in the row indicator.
+    void setRowMarksEnabled(bool on);
+    bool rowMarksEnabled() const { return m_marksEnabled; }
+    bool isRowMarked(int row) const;
+    void setRowMarked(int row, bool marked);
+    void clearRowMarks();
+    QList<Dataset::Bookmark> markedBookmarks() const;
+    QList<int> markedRows() const;
+
+    // Search panel: finds the text in the shown cells; the filter shows only matching rows.
+    bool findText(const QString &text, bool forward = true, bool includeCurrent = false);
+    void setFilterActive(bool on);
+
+    // Layout: column order, widths, visibility, sort markers and row height.
+    QJsonObject saveLayout() const;
+    void restoreLayout(const QJsonObject &layout);
+
+    // Cell buttons: where a button is drawn (viewport coordinates) and the hint at a point.
+    QRect cellButtonRect(int row, int column, int button) const;
+    QString hintAt(const QPoint &viewportPos) const;
+
+signals:
+    void sortMarkersChanged();
+    // A mark set or cleared by the user (not by clearRowMarks and other changes in bulk).
+    void rowMarkChanged(int row, bool marked);
+    void rowMarksChanged();
+
+private:
+    friend class GridColumn;
+    friend class GridModel;
+    friend class GridView;
+    friend class GridDelegate;
+    friend class FooterBar;
+    friend class RowHeader;
+    friend class SortHeader;
+
+    void rebuildColumns();
+    void columnChanged(GridColumn *c, bool structure);
+    void connectDataset();
+    void syncViewToDataset();
+    void viewCurrentChanged(const QModelIndex &current);
+    bool moveToRow(int row);
+    void updateEditing();
+    void updateCursorAt(const QPoint &pos);
+    void updateCursor();
+    bool isColumnReadOnly(int column) const;
+    bool navigatorClicked(DataNavigator::Button b);
+    bool navigatorAllows(DataNavigator::Button b) const;
+    void titleClicked(int column, Qt::KeyboardModifiers mods);
+    void markClicked(int row);
+    void scheduleFooters();
+    void applyFilter();
+    bool rowMatches(int row, const QString &text) const;
+    void fitColumns();
+    bool cellButtonAt(const QPoint &pos, int *row, int *column, int *button) const;
+    void cellButtonPressed(int row, int column, int button);
+    void toggleCheck(int row, int column);
+    void commitEditor();
+    void closeEditor();
+    GridColumn *columnAt(int i) const { return i >= 0 && i < columnCount() ? m_columns.at(i).get() : nullptr; }
+
+    QPointer<Dataset> m_ds;
+    std::deque<std::unique_ptr<GridColumn>> m_columns;
+    GridModel *m_model = nullptr;
+    GridView *m_view = nullptr;
+    FooterBar *m_footer = nullptr;
+    QWidget *m_bottom = nullptr;
+    DataNavigator *m_nav = nullptr;
+    QWidget *m_search = nullptr;
+    QLineEdit *m_searchEdit = nullptr;
+    QToolButton *m_filterButton = nullptr;
+    QTimer *m_footerTimer = nullptr;
+    QTimer *m_filterTimer = nullptr;
+    QList<QMetaObject::Connection> m_conns;
+    QPointer<QWidget> m_editor;
+
+    bool m_readOnly = false;
+    Operations m_ops = Operations(InsertOp | UpdateOp | DeleteOp);
+    std::function<bool(int)> m_lockRule;
+    bool m_insertAppends = false;
+    DataNavigator::ClickHandler m_navHandler;
+    int m_rowLines = 1;
+    bool m_autoHeight = false;
+    bool m_fitWidth = false;
+    QString m_emptyText;
+    bool m_inPlace = false;
+    bool m_syncing = false;
+    QList<SortMarker> m_markers;
+    std::function<void()> m_sortHandler;
+    QVector<QString> m_footerTexts;
+    bool m_marksEnabled = false;
+    QSet<quint64> m_marks;
+    bool m_filtering = false;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataGrid::Operations)

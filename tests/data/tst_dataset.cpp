@@ -1,0 +1,652 @@
+// Dataset and DatasetModel against the embedded engine.
+#include "DataFixture.h"
+
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+
+#include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace datatest;
+
+namespace {
+
+QVariant scalar(fb::Transaction &tr, const QString &sql)
+{
+    fb::Query q(&tr, sql);
+    q.execute();
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.close();
+    return v;
+}
+
+void exec(fb::Transaction &tr, const QString &sql)
+{
+    fb::Query q(&tr, sql);
+    q.execute();
+}
+
+const QStringList kThemeFields{QStringLiteral("TemaCode"), QStringLiteral("TemaLevel"), QStringLiteral("TemaName")};
+
+} // namespace
+
+class TestDataset : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void newRow_data();
+    void newRow();
+    void cancelRollsBack_data();
+    void cancelRollsBack();
+    void failureShowsTheBase_data();
+    void failureShowsTheBase();
+    void rollbackElsewhereRereads();
+    void deleteProtocol_data();
+    void deleteProtocol();
+    void moveWhileEditing_data();
+    void moveWhileEditing();
+    void masterDetail();
+    void locate_data();
+    void locate();
+    void bookmarksSurviveRefresh();
+    void refreshRecord();
+    void onDemandFetch();
+    void transactionEnd_data();
+    void transactionEnd();
+    void blobs();
+    void sortOrder();
+    void modelTester();
+};
+
+void TestDataset::initTestCase()
+{
+    Dataset::setDefaultErrorHandler({});
+}
+
+// A new row takes the next generator value when it is created; a cancelled one leaves a gap. The
+// post is applied and committed at once, visible to another connection, while another dataset
+// on the same transaction keeps its cursor.
+void TestDataset::newRow_data()
+{
+    QTest::addColumn<bool>("cancelFirst");
+    QTest::addColumn<int>("expectedCode");
+    QTest::newRow("post") << false << 101;
+    QTest::newRow("cancel, then post") << true << 102;
+}
+
+void TestDataset::newRow()
+{
+    QFETCH(bool, cancelFirst);
+    QFETCH(int, expectedCode);
+    TestBase base(200);
+    Dataset themes;
+    setUpThemes(themes, &base.tr);
+    themes.setHook(Dataset::AfterInsert, [](Dataset &ds) { ds.setValue(QStringLiteral("TemaLevel"), 2); });
+    themes.setHook(Dataset::AfterPost, [](Dataset &ds) { QVERIFY(ds.applyAndCommit()); });
+    Dataset big;
+    big.setTransaction(&base.tr);
+    big.setSelectSql(QStringLiteral("select Id, Name from Big order by Id"));
+    big.open();
+    themes.open();
+    QCOMPARE(big.rowCount(), 1);
+
+    if (cancelFirst) {
+        themes.append();
+        QCOMPARE(themes.value(QStringLiteral("TemaCode")).toInt(), 101);
+        themes.cancel();
+        QCOMPARE(themes.rowCount(), 3);
+    }
+    themes.append();
+    QCOMPARE(themes.state(), Dataset::State::Insert);
+    QCOMPARE(themes.currentRow(), 3);
+    QCOMPARE(themes.value(QStringLiteral("TemaCode")).toInt(), expectedCode);
+    QCOMPARE(themes.value(QStringLiteral("TemaLevel")).toInt(), 2);
+    themes.setValue(QStringLiteral("TemaName"), QStringLiteral("Новая"));
+    themes.post();
+    QCOMPARE(themes.state(), Dataset::State::Browse);
+    QVERIFY(!themes.updatesPending());
+    QCOMPARE(themes.value(QStringLiteral("qCnt")).toInt(), 0); // the refresh statement ran
+
+    auto other = base.connect();
+    QCOMPARE(scalar(other->tr, QStringLiteral("select TemaName from Tema where TemaCode = %1 and TemaLevel = 2")
+                                   .arg(expectedCode)).toString(),
+             QStringLiteral("Новая"));
+    QVERIFY(big.isActive());
+    QVERIFY(big.canFetchMore());
+    QCOMPARE(big.recordCount(), 200);
+}
+
+void TestDataset::cancelRollsBack_data()
+{
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("change only in the cache") << false;
+    QTest::newRow("change applied, not committed") << true;
+}
+
+void TestDataset::cancelRollsBack()
+{
+    QFETCH(bool, applied);
+    TestBase base;
+    Dataset themes;
+    setUpThemes(themes, &base.tr);
+    themes.open();
+    themes.edit();
+    themes.setValue(QStringLiteral("TemaName"), QStringLiteral("Изменённая"));
+    themes.post();
+    QVERIFY(themes.updatesPending());
+    if (applied) {
+        themes.applyUpdates();
+        QVERIFY(!themes.updatesPending());
+    }
+    QVERIFY(themes.cancelAndRollback());
+    QCOMPARE(themes.value(QStringLiteral("TemaName")).toString(), QStringLiteral("Первая"));
+    QCOMPARE(datasetRows(themes, kThemeFields), baseRows(base.db, themeRowsSql()));
+}
+
+// When applying or committing fails, the cache is dropped, the rows are read again and the
+// engine's message reaches the error handler; a lock conflict never waits.
+void TestDataset::failureShowsTheBase_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("otherSql");  // run by a second connection first
+    QTest::addColumn<bool>("otherCommits");
+    QTest::addColumn<qint64>("code");       // expected engine code (0: our own refusal)
+
+    QTest::newRow("delete refused by a foreign key") << "delete1" << QString() << false
+                                                     << qint64(fb::codes::foreign_key);
+    QTest::newRow("modify meets a lock") << "rename2" << "update Tema set TemaName = 'Чужая' where TemaCode = 2"
+                                         << false << qint64(fb::codes::update_conflict);
+    QTest::newRow("delete meets a lock") << "delete2" << "update Tema set TemaName = 'Чужая' where TemaCode = 2"
+                                         << false << qint64(fb::codes::update_conflict);
+    QTest::newRow("row changed by another user") << "rename3" << "update Tema set TemaCode = 30 where TemaCode = 3"
+                                                 << true << qint64(0);
+    QTest::newRow("insert of a taken key") << "insert3" << QString() << false << qint64(fb::codes::unique_key);
+}
+
+void TestDataset::failureShowsTheBase()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, otherSql);
+    QFETCH(bool, otherCommits);
+    QFETCH(qint64, code);
+    TestBase base;
+    auto other = base.connect();
+    Dataset themes;
+    setUpThemes(themes, &base.tr);
+    QStringList messages;
+    themes.setErrorHandler([&](const QString &m) { messages << m; });
+    themes.open();
+    if (!otherSql.isEmpty()) {
+        exec(other->tr, otherSql);
+        if (otherCommits)
+            other->tr.commit();
+    }
+
+    if (action == QLatin1String("delete1") || action == QLatin1String("delete2")) {
+        QVERIFY(themes.locate(QStringLiteral("TemaCode"), action.right(1).toInt()));
+        themes.remove();
+    } else if (action.startsWith(QLatin1String("rename"))) {
+        QVERIFY(themes.locate(QStringLiteral("TemaCode"), action.right(1).toInt()));
+        themes.edit();
+        themes.setValue(QStringLiteral("TemaName"), QStringLiteral("Моя"));
+        themes.post();
+    } else {
+        themes.append();
+        themes.setValue(QStringLiteral("TemaCode"), 3);
+        themes.setValue(QStringLiteral("TemaLevel"), 2);
+        themes.post();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!themes.applyAndCommit());
+    QVERIFY2(timer.elapsed() < 5000, "a conflict must not wait");
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(!messages.first().isEmpty());
+    QCOMPARE(themes.lastErrorMessage(), messages.first());
+    if (code == fb::codes::update_conflict)
+        QVERIFY(themes.lastErrorCode() == fb::codes::update_conflict || themes.lastErrorCode() == fb::codes::lock_conflict);
+    else
+        QCOMPARE(qint64(themes.lastErrorCode()), code);
+    QVERIFY(themes.isActive());
+    QVERIFY(!themes.updatesPending());
+    QCOMPARE(themes.state(), Dataset::State::Browse);
+
+    if (other->tr.isActive())
+        other->tr.rollback();
+    QCOMPARE(datasetRows(themes, kThemeFields), baseRows(base.db, themeRowsSql()));
+    // The transaction is usable again.
+    themes.first();
+    themes.edit();
+    themes.setValue(QStringLiteral("TemaName"), QStringLiteral("После ошибки"));
+    themes.post();
+    QVERIFY(themes.applyAndCommit());
+    QCOMPARE(datasetRows(themes, kThemeFields), baseRows(base.db, themeRowsSql()));
+}
+
+// Changes one dataset applied but did not commit are gone when another dataset on the same
+// transaction rolls back; the first one shows the base again.
+void TestDataset::rollbackElsewhereRereads()
+{
+    TestBase base;
+    Dataset themes, questions;
+    setUpThemes(themes, &base.tr);
+    setUpQuestions(questions, &base.tr, &themes);
+    themes.open();
+    questions.open();
+    themes.edit();
+    themes.setValue(QStringLiteral("TemaName"), QStringLiteral("Не сохранится"));
+    themes.post();
+    themes.applyUpdates();
+    QCOMPARE(themes.value(QStringLiteral("TemaName")).toString(), QStringLiteral("Не сохранится"));
+    QVERIFY(questions.cancelAndRollback());
+    QCOMPARE(themes.value(QStringLiteral("TemaName")).toString(), QStringLiteral("Первая"));
+    QCOMPARE(datasetRows(themes, kThemeFields), baseRows(base.db, themeRowsSql()));
+}
+
+// The content program's delete protocol: the before hook records the decision or stops the
+// delete, the row leaves the cache, the after hook keeps the following row, applies or cancels,
+// and returns to the kept row.
+void TestDataset::deleteProtocol_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("rowsAfter");
+    QTest::addColumn<int>("currentCode");
+    QTest::newRow("yes") << "yes" << QStringList{"1|1|Первая", "3|2|Третья"} << 3;
+    QTest::newRow("no") << "no" << QStringList{"1|1|Первая", "2|1|Вторая", "3|2|Третья"} << 3;
+    QTest::newRow("stopped before") << "abort" << QStringList{"1|1|Первая", "2|1|Вторая", "3|2|Третья"} << 2;
+}
+
+void TestDataset::deleteProtocol()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, rowsAfter);
+    QFETCH(int, currentCode);
+    TestBase base;
+    exec(base.tr, QStringLiteral("delete from Quest where TemaCode = 2"));
+    base.tr.commit();
+    Dataset themes;
+    setUpThemes(themes, &base.tr);
+    bool confirmed = false;
+    Dataset::Bookmark saved = 0;
+    int afterDelete = 0;
+    themes.setHook(Dataset::BeforeDelete, [&](Dataset &) {
+        if (answer == QLatin1String("abort"))
+            throw Abort();
+        confirmed = answer == QLatin1String("yes");
+    });
+    themes.setHook(Dataset::AfterDelete, [&](Dataset &ds) {
+        ++afterDelete;
+        saved = ds.bookmark();
+        if (confirmed)
+            ds.applyAndCommit();
+        else
+            ds.cancelAndRollback();
+        if (ds.bookmarkValid(saved))
+            ds.gotoBookmark(saved);
+        saved = 0;
+    });
+    themes.open();
+    QVERIFY(themes.locate(QStringLiteral("TemaCode;TemaLevel"), {2, 1}));
+    if (answer == QLatin1String("abort"))
+        QVERIFY_THROWS_EXCEPTION(Abort, themes.remove());
+    else
+        themes.remove();
+    QCOMPARE(afterDelete, answer == QLatin1String("abort") ? 0 : 1);
+    QCOMPARE(themes.value(QStringLiteral("TemaCode")).toInt(), currentCode);
+    QCOMPARE(datasetRows(themes, kThemeFields), rowsAfter);
+    QCOMPARE(baseRows(base.db, themeRowsSql()), rowsAfter);
+}
+
+// Leaving a row that is being edited posts it when it was changed and drops it otherwise.
+void TestDataset::moveWhileEditing_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("changed row") << false << true << QStringList{"Правка", "Вторая", "Третья"} << "Вторая";
+    QTest::newRow("unchanged row") << false << false << QStringList{"Первая", "Вторая", "Третья"} << "Вторая";
+    QTest::newRow("new row, typed") << true << true << QStringList{"Правка", "Первая", "Вторая", "Третья"} << "Первая";
+    QTest::newRow("new row, untouched") << true << false << QStringList{"Первая", "Вторая", "Третья"} << "Вторая";
+}
+
+void TestDataset::moveWhileEditing()
+{
+    QFETCH(bool, insert);
+    QFETCH(bool, change);
+    QFETCH(QStringList, names);
+    QFETCH(QString, current);
+    TestBase base;
+    Dataset themes;
+    setUpThemes(themes, &base.tr);
+    themes.open();
+    themes.fetchAll();
+    if (insert)
+        themes.insert();
+    else
+        themes.edit();
+    if (change)
+        themes.setValue(QStringLiteral("TemaName"), QStringLiteral("Правка"));
+    themes.next();
+    QCOMPARE(themes.state(), Dataset::State::Browse);
+    QCOMPARE(themes.value(QStringLiteral("TemaName")).toString(), current);
+    QCOMPARE(datasetRows(themes, {QStringLiteral("TemaName")}), names);
+    QCOMPARE(themes.updatesPending(), change);
+}
+
+void TestDataset::masterDetail()
+{
+    TestBase base;
+    Dataset themes, questions;
+    setUpThemes(themes, &base.tr);
+    setUpQuestions(questions, &base.tr, &themes);
+    int detailScrolls = 0;
+    questions.setHook(Dataset::AfterScroll, [&](Dataset &) { ++detailScrolls; });
+    themes.open();
+    questions.open();
+    auto codes = [&] { return datasetRows(questions, {QStringLiteral("SysQuestCode")}); };
+    QCOMPARE(codes(), (QStringList{"10", "11"}));
+    themes.next();
+    QCOMPARE(codes(), QStringList{"12"});
+    QVERIFY(detailScrolls >= 2);
+    themes.next();
+    QVERIFY(codes().isEmpty());
+    themes.first();
+    QCOMPARE(codes(), (QStringList{"10", "11"}));
+
+    // A re-read master row re-reads its detail.
+    auto other = base.connect();
+    exec(other->tr, QStringLiteral("insert into Quest (SysQuestCode, TemaCode, TemaLevel) values (13, 1, 1)"));
+    other->tr.commit();
+    themes.refreshRecord();
+    QCOMPARE(themes.value(QStringLiteral("qCnt")).toInt(), 3);
+    QCOMPARE(codes(), (QStringList{"10", "11", "13"}));
+
+    // A new master row has no detail rows; a closed master leaves the detail open and empty.
+    themes.append();
+    QVERIFY(codes().isEmpty());
+    themes.cancel();
+    QVERIFY(codes().isEmpty()); // back on the last theme, which has no questions
+    themes.close();
+    QVERIFY(questions.isActive());
+    QCOMPARE(questions.rowCount(), 0);
+    themes.open();
+    QCOMPARE(codes(), (QStringList{"10", "11", "13"}));
+}
+
+void TestDataset::locate_data()
+{
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("expectedCode"); // 0: not found, the cursor stays on theme 3
+
+    const int ci = Dataset::CaseInsensitive, pk = Dataset::PartialKey;
+    QTest::newRow("two key fields") << "TemaCode;TemaLevel" << QVariantList{2, 1} << 0 << 2;
+    QTest::newRow("code and wrong level") << "TemaCode;TemaLevel" << QVariantList{2, 2} << 0 << 0;
+    QTest::newRow("values as text") << "TemaCode;TemaLevel" << QVariantList{"1", "1"} << 0 << 1;
+    QTest::newRow("exact text") << "TemaName" << QVariantList{"Вторая"} << 0 << 2;
+    QTest::newRow("case differs") << "TemaName" << QVariantList{"вторая"} << 0 << 0;
+    QTest::newRow("case-insensitive") << "TemaName" << QVariantList{"вторая"} << ci << 2;
+    QTest::newRow("partial") << "TemaName" << QVariantList{"Пер"} << pk << 1;
+    QTest::newRow("partial, case-insensitive") << "TemaName" << QVariantList{"пЕР"} << (ci | pk) << 1;
+    QTest::newRow("partial is not contained") << "TemaName" << QVariantList{"рвая"} << pk << 0;
+    QTest::newRow("null") << "TemaName" << QVariantList{QVariant()} << 0 << 0;
+}
+
+void TestDataset::locate()
+{
+    QFETCH(QString, fields);
+    QFETCH(QVariantList, values);
+    QFETCH(int, options);
+    QFETCH(int, expectedCode);
+    TestBase base;
+    Dataset themes;
+    setUpThemes(themes, &base.tr);
+    themes.open();
+    themes.last();
+    const bool found = themes.locate(fields, values, Dataset::LocateOptions(options));
+    QCOMPARE(found, expectedCode != 0);
+    QCOMPARE(themes.value(QStringLiteral("TemaCode")).toInt(), found ? expectedCode : 3);
+}
+
+void TestDataset::bookmarksSurviveRefresh()
+{
+    TestBase base;
+    Dataset themes;
+    setUpThemes(themes, &base.tr);
+    themes.open();
+    themes.last();
+    const Dataset::Bookmark third = themes.bookmark();
+    themes.first();
+    const Dataset::Bookmark first = themes.bookmark();
+    QVERIFY(third != first);
+
+    auto other = base.connect();
+    exec(other->tr, QStringLiteral("delete from Quest where TemaCode = 1"));
+    exec(other->tr, QStringLiteral("delete from Tema where TemaCode = 1"));
+    exec(other->tr, QStringLiteral("insert into Tema values (0, 1, 'Нулевая')"));
+    other->tr.commit();
+    themes.refresh();
+    QCOMPARE(themes.rowCount(), 3);
+    QVERIFY(!themes.bookmarkValid(first));
+    QVERIFY(themes.bookmarkValid(third));
+    QVERIFY(themes.gotoBookmark(third));
+    QCOMPARE(themes.value(QStringLiteral("TemaName")).toString(), QStringLiteral("Третья"));
+    QCOMPARE(themes.recNo(), 3);
+    QVERIFY(!themes.gotoBookmark(first));
+}
+
+void TestDataset::refreshRecord()
+{
+    TestBase base;
+    Dataset themes;
+    setUpThemes(themes, &base.tr);
+    themes.open();
+    QVERIFY(themes.locate(QStringLiteral("TemaCode"), 2));
+    auto other = base.connect();
+    exec(other->tr, QStringLiteral("update Tema set TemaName = 'Переименована' where TemaCode = 2"));
+    exec(other->tr, QStringLiteral("insert into Quest (SysQuestCode, TemaCode, TemaLevel) values (20, 2, 1)"));
+    exec(other->tr, QStringLiteral("delete from Tema where TemaCode = 3"));
+    other->tr.commit();
+
+    QSignalSpy changed(&themes, &Dataset::rowChanged);
+    themes.refreshRecord();
+    QCOMPARE(themes.value(QStringLiteral("TemaName")).toString(), QStringLiteral("Переименована"));
+    QCOMPARE(themes.value(QStringLiteral("qCnt")).toInt(), 2);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(themes.rowCount(), 3); // only the current row is read again
+
+    themes.last();
+    themes.refreshRecord();
+    QCOMPARE(themes.rowCount(), 2);
+    QCOMPARE(themes.value(QStringLiteral("TemaCode")).toInt(), 2);
+}
+
+void TestDataset::onDemandFetch()
+{
+    TestBase base(10000);
+    Dataset big;
+    big.setTransaction(&base.tr);
+    big.setSelectSql(QStringLiteral("select Id, Name from Big order by Id"));
+    big.setKeyFields({QStringLiteral("Id")});
+    big.open();
+    QCOMPARE(big.rowCount(), 1);
+    QCOMPARE(big.fetchMore(50), 50);
+    QCOMPARE(big.rowCount(), 51);
+    QVERIFY(big.locate(QStringLiteral("Id"), 700));
+    QVERIFY(big.rowCount() >= 700);
+    QVERIFY(big.rowCount() < 1000);
+    big.setRecNo(800);
+    QCOMPARE(big.value(QStringLiteral("Id")).toInt(), 800);
+    big.refresh();
+    QCOMPARE(big.value(QStringLiteral("Id")).toInt(), 800);
+    QVERIFY(big.rowCount() < 1000);
+    big.last();
+    QCOMPARE(big.rowCount(), 10000);
+    QCOMPARE(big.value(QStringLiteral("Name")).toString(), QStringLiteral("Строка 10000"));
+    QVERIFY(!big.canFetchMore());
+}
+
+void TestDataset::transactionEnd_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("commit retaining") << "commitRetaining" << true;
+    QTest::newRow("rollback retaining") << "rollbackRetaining" << true;
+    QTest::newRow("commit") << "commit" << false;
+    QTest::newRow("rollback") << "rollback" << false;
+}
+
+void TestDataset::transactionEnd()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, staysOpen);
+    TestBase base(300);
+    Dataset big, themes;
+    big.setTransaction(&base.tr);
+    big.setSelectSql(QStringLiteral("select Id, Name from Big order by Id"));
+    setUpThemes(themes, &base.tr);
+    big.open();
+    themes.open();
+    themes.edit();
+    themes.setValue(QStringLiteral("TemaName"), QStringLiteral("В кэше"));
+    themes.post();
+    if (end == QLatin1String("commitRetaining"))
+        base.tr.commitRetaining();
+    else if (end == QLatin1String("rollbackRetaining"))
+        base.tr.rollbackRetaining();
+    else if (end == QLatin1String("commit"))
+        base.tr.commit();
+    else
+        base.tr.rollback();
+    QCOMPARE(big.isActive(), staysOpen);
+    QCOMPARE(themes.isActive(), staysOpen);
+    if (staysOpen) {
+        QCOMPARE(big.recordCount(), 300);
+        QVERIFY(themes.updatesPending()); // the cache is the dataset's own
+    } else {
+        QCOMPARE(big.rowCount(), 0);
+        big.open(); // starts the transaction again
+        QCOMPARE(big.recordCount(), 300);
+    }
+}
+
+void TestDataset::blobs()
+{
+    TestBase base;
+    {
+        fb::Query q(&base.tr, QStringLiteral("update Quest set PictBody = :P where SysQuestCode = 10"));
+        q.setParam(QStringLiteral("P"), QByteArray("\x89PNG\0\x01\x02", 7));
+        q.execute();
+        base.tr.commit();
+    }
+    Dataset themes, questions;
+    setUpThemes(themes, &base.tr);
+    setUpQuestions(questions, &base.tr, &themes);
+    questions.setDeferBlobs(true);
+    themes.open();
+    questions.open();
+    DatasetModel model(&questions);
+    const int pict = questions.fieldIndex(QStringLiteral("PictBody"));
+    QVERIFY(questions.field(pict).binaryBlob);
+    QVERIFY(!model.data(model.index(0, pict)).isValid()); // a list shows no picture bytes
+    QCOMPARE(questions.value(QStringLiteral("QuestText")), QVariant(QStringLiteral("Вопрос один")));
+
+    // Changing the text stores the picture unchanged, though it was never read.
+    questions.edit();
+    questions.setValue(QStringLiteral("QuestText"), QStringLiteral("Новый текст"));
+    questions.post();
+    QVERIFY(questions.applyAndCommit());
+    QCOMPARE(baseRows(base.db, QStringLiteral("select QuestText, octet_length(PictBody) from Quest where SysQuestCode = 10")),
+             QStringList{"Новый текст|7"});
+    QCOMPARE(questions.value(QStringLiteral("PictBody")).toByteArray(), QByteArray("\x89PNG\0\x01\x02", 7));
+}
+
+void TestDataset::sortOrder()
+{
+    TestBase base;
+    Dataset themes;
+    setUpThemes(themes, &base.tr);
+    themes.open();
+    QVERIFY(themes.locate(QStringLiteral("TemaCode"), 2));
+    themes.setSortOrder({{QStringLiteral("TemaName"), false}});
+    QCOMPARE(datasetRows(themes, {QStringLiteral("TemaName")}), (QStringList{"Вторая", "Первая", "Третья"}));
+    QCOMPARE(themes.value(QStringLiteral("TemaCode")).toInt(), 2);
+    QCOMPARE(themes.recNo(), 1);
+    themes.setSortOrder({{QStringLiteral("TemaLevel"), true}, {QStringLiteral("TemaCode"), true}});
+    QCOMPARE(datasetRows(themes, {QStringLiteral("TemaCode")}), (QStringList{"3", "2", "1"}));
+    themes.refresh(); // a re-read keeps the order
+    QCOMPARE(datasetRows(themes, {QStringLiteral("TemaCode")}), (QStringList{"3", "2", "1"}));
+    QCOMPARE(themes.value(QStringLiteral("TemaCode")).toInt(), 2);
+    themes.setSortOrder({});
+    QCOMPARE(datasetRows(themes, {QStringLiteral("TemaCode")}), (QStringList{"1", "2", "3"}));
+    QCOMPARE(themes.value(QStringLiteral("TemaCode")).toInt(), 2);
+    QVERIFY_THROWS_EXCEPTION(fb::ClientError, themes.setSortOrder({{QStringLiteral("NoSuchField"), false}}));
+}
+
+void TestDataset::modelTester()
+{
+    TestBase base(500);
+    Dataset themes, questions;
+    setUpThemes(themes, &base.tr);
+    setUpQuestions(questions, &base.tr, &themes);
+    DatasetModel themeModel(&themes), questionModel(&questions);
+    QAbstractItemModelTester t1(&themeModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester t2(&questionModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    themes.open();
+    questions.open();
+    // (the testers themselves fetch as they probe)
+    while (themeModel.canFetchMore(QModelIndex()))
+        themeModel.fetchMore(QModelIndex());
+    QCOMPARE(themeModel.rowCount(), 3);
+    QCOMPARE(themeModel.columnCount(), 4);
+    QCOMPARE(themeModel.headerData(2, Qt::Horizontal).toString(), QStringLiteral("TEMANAME"));
+
+    // Editable only in the row being edited.
+    const QModelIndex name = themeModel.index(0, 2);
+    QVERIFY(!(themeModel.flags(name) & Qt::ItemIsEditable));
+    QVERIFY(!themeModel.setData(name, QStringLiteral("x")));
+    themes.edit();
+    QVERIFY(themeModel.flags(name) & Qt::ItemIsEditable);
+    QVERIFY(!(themeModel.flags(themeModel.index(1, 2)) & Qt::ItemIsEditable));
+    QVERIFY(themeModel.setData(name, QStringLiteral("Через модель")));
+    QCOMPARE(themes.value(QStringLiteral("TemaName")).toString(), QStringLiteral("Через модель"));
+    themes.post();
+    QVERIFY(!(themeModel.flags(name) & Qt::ItemIsEditable));
+
+    themes.next();
+    themes.insert();
+    QCOMPARE(themeModel.rowCount(), 4);
+    themes.cancel();
+    QCOMPARE(themeModel.rowCount(), 3);
+    themes.remove();
+    QCOMPARE(themeModel.rowCount(), 2);
+    themes.cancelUpdates();
+    QCOMPARE(themeModel.rowCount(), 3);
+    themes.setSortOrder({{QStringLiteral("TemaName"), true}});
+    themes.refresh();
+    themes.first();
+    themes.last();
+    QVERIFY(questionModel.rowCount() <= 2);
+    themes.close();
+    QCOMPARE(themeModel.rowCount(), 0);
+    QCOMPARE(questionModel.rowCount(), 0);
+
+    Dataset big;
+    big.setTransaction(&base.tr);
+    big.setSelectSql(QStringLiteral("select Id, Name from Big order by Id"));
+    DatasetModel bigModel(&big);
+    QAbstractItemModelTester t3(&bigModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    big.open();
+    while (bigModel.canFetchMore(QModelIndex()))
+        bigModel.fetchMore(QModelIndex());
+    QCOMPARE(bigModel.rowCount(), 500);
+}
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"

@@ -1,0 +1,445 @@
+// DataGrid and DataNavigator driven with QTest over real datasets.
+#include "../data/DataFixture.h"
+
+#include "data/Dataset.h"
+#include "widgets/DataGrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace datatest;
+
+namespace {
+
+// A themes grid as the theme list lays it out.
+struct ThemeList {
+    explicit ThemeList(TestBase &base)
+    {
+        setUpThemes(ds, &base.tr);
+        ds.setHook(Dataset::AfterPost, [](Dataset &d) { d.applyAndCommit(); });
+        ds.setHook(Dataset::AfterCancel, [](Dataset &d) { d.cancelAndRollback(); });
+        grid.setObjectName(QStringLiteral("ehTemaList"));
+        grid.addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setReadOnly().setFooter(GridColumn::Footer::Count);
+        grid.addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40).setReadOnly();
+        grid.addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 250);
+        grid.addColumn(QString(), QStringLiteral("Документы"), 80)
+            .addButton({QStringLiteral("docs"), QStringLiteral("Документы, входящие в тему"),
+                        GridColumn::ButtonStyle::Ellipsis, QIcon(), QString(),
+                        [this](int row) { return row == ds.currentRow() && ds.state() == Dataset::State::Browse; },
+                        [this](int row) { clickedRows << row; }});
+        grid.addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 60).setReadOnly().setFooter(GridColumn::Footer::Sum);
+        grid.setInsertAppends(true);
+        grid.setDataset(&ds);
+        grid.resize(700, 300);
+        ds.open();
+        ds.fetchAll(); // the count footer reads them all anyway
+        grid.show();
+    }
+    QToolButton *nav(const char *name) { return grid.findChild<QToolButton *>(QLatin1String(name)); }
+    QModelIndex cell(int row, int column) const { return grid.view()->model()->index(row, column); }
+    QPoint centre(int row, int column) const { return grid.view()->visualRect(cell(row, column)).center(); }
+
+    Dataset ds;
+    DataGrid grid;
+    QList<int> clickedRows;
+};
+
+enum { Code, Level, Name, Docs, Count };
+
+// QTest::keyClicks takes ASCII only.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestDataGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void inPlaceEditingFollowsState_data();
+    void inPlaceEditingFollowsState();
+    void lockedRows();
+    void footersFollowTheData();
+    void sortMarkersSurviveLayout();
+    void cellButtonRule();
+    void rowMarks();
+    void noEntryCursor();
+    void pickListAndCheckBox();
+    void search();
+    void onDemandFetch();
+
+private:
+    QStringList m_errors;
+};
+
+void TestDataGrid::initTestCase()
+{
+    Dataset::setDefaultErrorHandler([this](const QString &m) { m_errors << m; });
+}
+
+void TestDataGrid::inPlaceEditingFollowsState_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("post") << "navPost" << "Первая правка";
+    QTest::newRow("cancel") << "navCancel" << "Первая";
+    QTest::newRow("refresh") << "navRefresh" << "Первая правка"; // a changed row is posted first
+}
+
+void TestDataGrid::inPlaceEditingFollowsState()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, stored);
+    TestBase base;
+    ThemeList list(base);
+    QAbstractItemModelTester tester(list.grid.view()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTableView *view = list.grid.findChild<QTableView *>(QStringLiteral("view"));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(&list.grid));
+
+    QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!(list.cell(0, Name).flags() & Qt::ItemIsEditable));
+    QTest::mouseClick(list.nav("navEdit"), Qt::LeftButton);
+    QCOMPARE(list.ds.state(), Dataset::State::Edit);
+    QVERIFY(list.grid.isInPlaceEditing());
+    QVERIFY(view->editTriggers() != QAbstractItemView::NoEditTriggers);
+    QVERIFY(list.cell(0, Name).flags() & Qt::ItemIsEditable);
+    QVERIFY(!(list.cell(0, Code).flags() & Qt::ItemIsEditable));
+    QVERIFY(!(list.cell(1, Name).flags() & Qt::ItemIsEditable));
+
+    view->setCurrentIndex(list.cell(0, Name));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = view->findChild<QLineEdit *>(QStringLiteral("cellEditor"));
+    QVERIFY(editor);
+    editor->selectAll();
+    typeText(editor, QStringLiteral("Первая правка"));
+    QTest::mouseClick(list.nav(end.toLatin1().constData()), Qt::LeftButton);
+
+    QCOMPARE(list.ds.state(), Dataset::State::Browse);
+    QVERIFY(!list.grid.isInPlaceEditing());
+    QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(list.ds.value(QStringLiteral("TemaName")).toString(), stored);
+    QCOMPARE(baseRows(base.db, QStringLiteral("select TemaName from Tema where TemaCode = 1")), QStringList{stored});
+
+    // Insert appends a row and switches editing on; the new row is the one editable.
+    QTest::mouseClick(list.nav("navInsert"), Qt::LeftButton);
+    QCOMPARE(list.ds.state(), Dataset::State::Insert);
+    QCOMPARE(list.ds.currentRow(), 3);
+    QVERIFY(list.grid.isInPlaceEditing());
+    QCOMPARE(view->currentIndex().row(), 3);
+    QTest::mouseClick(list.nav("navCancel"), Qt::LeftButton);
+    QVERIFY(!list.grid.isInPlaceEditing());
+    QCOMPARE(list.ds.rowCount(), 3);
+    QVERIFY(m_errors.isEmpty());
+}
+
+// Rows below the current level are grey (but for the current row) and refuse edit and delete.
+void TestDataGrid::lockedRows()
+{
+    TestBase base;
+    ThemeList list(base);
+    const int curLevel = 2;
+    list.grid.setRowLockRule([&](int row) {
+        return list.ds.value(row, list.ds.fieldIndex(QStringLiteral("TemaLevel"))).toInt() < curLevel;
+    });
+    const QColor grey = list.grid.palette().color(QPalette::Disabled, QPalette::Text);
+    auto colour = [&](int row) { return list.cell(row, Name).data(Qt::ForegroundRole); };
+
+    QCOMPARE(list.ds.currentRow(), 0);
+    QVERIFY(!colour(0).isValid());                        // current: default colour
+    QCOMPARE(colour(1).value<QBrush>().color(), grey);    // level 1 below 2
+    QVERIFY(!colour(2).isValid());                        // level 2
+    QVERIFY(!list.nav("navEdit")->isEnabled());
+    QVERIFY(!list.nav("navDelete")->isEnabled());
+    QVERIFY(list.nav("navInsert")->isEnabled());
+    QTest::mouseClick(list.nav("navEdit"), Qt::LeftButton);
+    QCOMPARE(list.ds.state(), Dataset::State::Browse);
+    list.grid.view()->setFocus();
+    QTest::keyClick(list.grid.view(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(list.ds.rowCount(), 3);
+    // An edit started from code still gives no typing in a locked row.
+    list.ds.edit();
+    QVERIFY(!list.grid.isInPlaceEditing());
+    list.ds.cancel();
+
+    list.ds.last();
+    QCOMPARE(colour(0).value<QBrush>().color(), grey);
+    QVERIFY(!colour(2).isValid());
+    QVERIFY(list.nav("navEdit")->isEnabled());
+    QVERIFY(list.nav("navDelete")->isEnabled());
+    QCOMPARE(baseRows(base.db, themeRowsSql()).size(), 3);
+}
+
+void TestDataGrid::footersFollowTheData()
+{
+    TestBase base;
+    ThemeList list(base);
+    QTRY_COMPARE(list.grid.footerText(Code), QStringLiteral("3"));
+    QCOMPARE(list.grid.footerText(Count), QStringLiteral("3"));
+    QCOMPARE(list.grid.footerText(Name), QString());
+    QVERIFY(list.grid.footerBar()->isVisible());
+
+    QTest::mouseClick(list.nav("navInsert"), Qt::LeftButton);
+    list.ds.setValue(QStringLiteral("TemaLevel"), 1);
+    list.ds.setValue(QStringLiteral("TemaName"), QStringLiteral("Четвёртая"));
+    QTest::mouseClick(list.nav("navPost"), Qt::LeftButton);
+    QTRY_COMPARE(list.grid.footerText(Code), QStringLiteral("4"));
+
+    auto other = base.connect();
+    {
+        fb::Query q(&other->tr, QStringLiteral("insert into Quest (SysQuestCode, TemaCode, TemaLevel) values (30, 3, 2)"));
+        q.execute();
+    }
+    other->tr.commit();
+    QTest::mouseClick(list.nav("navRefresh"), Qt::LeftButton);
+    QTRY_COMPARE(list.grid.footerText(Count), QStringLiteral("4"));
+    QTest::mouseClick(list.nav("navFirst"), Qt::LeftButton);
+    list.ds.remove();
+    QTRY_COMPARE(list.grid.footerText(Code), QStringLiteral("3"));
+}
+
+void TestDataGrid::sortMarkersSurviveLayout()
+{
+    TestBase base;
+    QJsonObject layout;
+    {
+        ThemeList list(base);
+        QHeaderView *h = list.grid.view()->horizontalHeader();
+        auto clickTitle = [&](int column, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, mods,
+                              QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
+        };
+        QVERIFY(list.ds.locate(QStringLiteral("TemaCode"), 1));
+        clickTitle(Name, Qt::NoModifier);
+        QCOMPARE(list.grid.sortMarkers(), (QList<DataGrid::SortMarker>{{QStringLiteral("TEMANAME"), false}}));
+        QCOMPARE(datasetRows(list.ds, {QStringLiteral("TemaCode")}), (QStringList{"2", "1", "3"}));
+        QCOMPARE(list.ds.value(QStringLiteral("TemaCode")).toInt(), 1); // the cursor stays on its row
+        clickTitle(Level, Qt::ControlModifier);
+        clickTitle(Level, Qt::ControlModifier);
+        QCOMPARE(list.grid.sortMarkers(), (QList<DataGrid::SortMarker>{{QStringLiteral("TEMANAME"), false},
+                                                                       {QStringLiteral("TEMALEVEL"), true}}));
+        clickTitle(Name, Qt::NoModifier);
+        QCOMPARE(list.grid.sortMarkers(), (QList<DataGrid::SortMarker>{{QStringLiteral("TEMANAME"), true}}));
+        QCOMPARE(datasetRows(list.ds, {QStringLiteral("TemaCode")}), (QStringList{"3", "1", "2"}));
+        clickTitle(Docs, Qt::NoModifier); // a column without a field does not sort
+        QCOMPARE(list.grid.sortMarkers().size(), 1);
+
+        h->moveSection(h->visualIndex(Name), 0);
+        h->resizeSection(Code, 77);
+        list.grid.column(Level).setVisible(false);
+        layout = list.grid.saveLayout();
+    }
+    ThemeList again(base);
+    QCOMPARE(datasetRows(again.ds, {QStringLiteral("TemaCode")}), (QStringList{"1", "2", "3"}));
+    again.grid.restoreLayout(layout);
+    QHeaderView *h = again.grid.view()->horizontalHeader();
+    QCOMPARE(again.grid.sortMarkers(), (QList<DataGrid::SortMarker>{{QStringLiteral("TEMANAME"), true}}));
+    QCOMPARE(h->visualIndex(Name), 0);
+    QCOMPARE(h->sectionSize(Code), 77);
+    QVERIFY(h->isSectionHidden(Level));
+    // Restoring only records the markers; the form applies them at its first activation.
+    QCOMPARE(datasetRows(again.ds, {QStringLiteral("TemaCode")}), (QStringList{"1", "2", "3"}));
+    again.grid.applySortMarkers();
+    QCOMPARE(datasetRows(again.ds, {QStringLiteral("TemaCode")}), (QStringList{"3", "1", "2"}));
+    QCOMPARE(again.grid.saveLayout(), layout);
+}
+
+void TestDataGrid::cellButtonRule()
+{
+    TestBase base;
+    ThemeList list(base);
+    QVERIFY(QTest::qWaitForWindowExposed(&list.grid));
+    QWidget *vp = list.grid.view()->viewport();
+    auto press = [&](int row) {
+        QTest::mouseClick(vp, Qt::LeftButton, {}, list.grid.cellButtonRect(row, Docs, 0).center());
+    };
+    QCOMPARE(list.grid.hintAt(list.grid.cellButtonRect(0, Docs, 0).center()), QStringLiteral("Документы, входящие в тему"));
+    QCOMPARE(list.grid.hintAt(list.centre(0, Name)), QString());
+
+    press(0);
+    QCOMPARE(list.clickedRows, QList<int>{0});
+    press(1); // not the current row: disabled, and the cursor does not move
+    QCOMPARE(list.clickedRows, QList<int>{0});
+    QCOMPARE(list.ds.currentRow(), 0);
+    QTest::mouseClick(list.nav("navEdit"), Qt::LeftButton);
+    press(0); // being edited
+    QCOMPARE(list.clickedRows, QList<int>{0});
+    QTest::mouseClick(list.nav("navCancel"), Qt::LeftButton);
+    list.ds.next();
+    press(1);
+    QCOMPARE(list.clickedRows, (QList<int>{0, 1}));
+}
+
+void TestDataGrid::rowMarks()
+{
+    TestBase base;
+    ThemeList list(base);
+    list.grid.setRowMarksEnabled(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&list.grid));
+    QHeaderView *vh = list.grid.view()->verticalHeader();
+    QSignalSpy perRow(&list.grid, &DataGrid::rowMarkChanged);
+    QSignalSpy any(&list.grid, &DataGrid::rowMarksChanged);
+    auto clickMark = [&](int row) {
+        QTest::mouseClick(vh->viewport(), Qt::LeftButton, {}, QPoint(vh->width() / 2, vh->sectionViewportPosition(row) + 5));
+    };
+    clickMark(0);
+    clickMark(2);
+    QCOMPARE(list.grid.markedRows(), (QList<int>{0, 2}));
+    QCOMPARE(perRow.size(), 2);
+    clickMark(0);
+    QCOMPARE(list.grid.markedRows(), QList<int>{2});
+    QCOMPARE(perRow.last().at(1).toBool(), false);
+    clickMark(1);
+    QCOMPARE(list.grid.markedBookmarks().size(), 2);
+
+    // Marks keep their rows through a re-read.
+    list.ds.refresh();
+    QCOMPARE(list.grid.markedRows(), (QList<int>{1, 2}));
+    const int perRowBefore = perRow.size();
+    list.grid.clearRowMarks();
+    QVERIFY(list.grid.markedRows().isEmpty());
+    QCOMPARE(perRow.size(), perRowBefore); // a change in bulk is not a user's mark
+    QCOMPARE(any.size(), perRowBefore + 1);
+}
+
+void TestDataGrid::noEntryCursor()
+{
+    TestBase base;
+    ThemeList list(base);
+    QVERIFY(QTest::qWaitForWindowExposed(&list.grid));
+    QWidget *vp = list.grid.view()->viewport();
+    auto shapeOver = [&](int row, int column) {
+        QTest::mouseMove(vp, list.centre(row, column));
+        QMouseEvent move(QEvent::MouseMove, list.centre(row, column), vp->mapToGlobal(list.centre(row, column)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        return vp->cursor().shape();
+    };
+    QCOMPARE(shapeOver(0, Code), Qt::ArrowCursor);
+    QTest::mouseClick(list.nav("navEdit"), Qt::LeftButton);
+    QCOMPARE(shapeOver(0, Code), Qt::ForbiddenCursor);
+    QCOMPARE(shapeOver(0, Name), Qt::ArrowCursor);
+    QCOMPARE(shapeOver(0, Docs), Qt::ForbiddenCursor); // a column without a field is read-only
+    QCOMPARE(shapeOver(1, Code), Qt::ArrowCursor);      // not the edited row
+    QCOMPARE(shapeOver(0, Level), Qt::ForbiddenCursor);
+    QTest::mouseClick(list.nav("navPost"), Qt::LeftButton);
+    QCOMPARE(vp->cursor().shape(), Qt::ArrowCursor);
+}
+
+// An in-memory table as the composers use one: pick list, check boxes, three-line rows.
+void TestDataGrid::pickListAndCheckBox()
+{
+    Dataset mem;
+    mem.setFields({{QStringLiteral("QuestType"), QMetaType::Int}, {QStringLiteral("chk"), QMetaType::Bool},
+                   {QStringLiteral("Name"), QMetaType::QString}});
+    mem.open();
+    for (int type : {1, 4, 0}) {
+        mem.append();
+        mem.setValue(QStringLiteral("QuestType"), type);
+        mem.setValue(QStringLiteral("chk"), false);
+        mem.setValue(QStringLiteral("Name"), QStringLiteral("строка\nвторая\nтретья"));
+        mem.post();
+    }
+    mem.first();
+    DataGrid grid;
+    grid.addColumn(QStringLiteral("QuestType"), QStringLiteral("Тип ТЗ"))
+        .setPickList({{1, QStringLiteral("Выбор")}, {2, QStringLiteral("Послед.")}, {3, QStringLiteral("Соотв.")},
+                      {4, QStringLiteral("Число")}});
+    grid.addColumn(QStringLiteral("chk"), QStringLiteral("Выбран?")).setCheckBox(true, false, true);
+    grid.addColumn(QStringLiteral("Name"), QStringLiteral("Документ"), 200);
+    grid.setRowLines(3);
+    grid.setDataset(&mem);
+    grid.resize(500, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QAbstractItemModel *m = grid.view()->model();
+    QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("Выбор"));
+    QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("Число"));
+    QCOMPARE(m->index(2, 0).data().toString(), QString()); // a code without text shows nothing
+    QVERIFY(grid.view()->rowHeight(0) >= 3 * grid.view()->fontMetrics().lineSpacing());
+    QVERIFY(grid.view()->wordWrap());
+
+    // The check box toggles and stores at once, in the clicked row.
+    QWidget *vp = grid.view()->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, grid.view()->visualRect(m->index(1, 1)).center());
+    QCOMPARE(mem.currentRow(), 1);
+    QCOMPARE(mem.state(), Dataset::State::Browse);
+    QCOMPARE(mem.value(QStringLiteral("chk")).toBool(), true);
+    QCOMPARE(m->index(1, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    // The pick list's editor offers the texts and stores the code.
+    grid.navigator()->click(DataNavigator::Edit);
+    grid.view()->setCurrentIndex(m->index(1, 0));
+    grid.view()->edit(m->index(1, 0));
+    auto *combo = grid.view()->findChild<QComboBox *>(QStringLiteral("cellEditor"));
+    QVERIFY(combo);
+    QCOMPARE(combo->currentText(), QStringLiteral("Число"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Соотв.")));
+    grid.navigator()->click(DataNavigator::Post);
+    QCOMPARE(mem.value(QStringLiteral("QuestType")).toInt(), 3);
+}
+
+void TestDataGrid::search()
+{
+    TestBase base;
+    ThemeList list(base);
+    auto *edit = list.grid.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    QVERIFY(edit);
+    typeText(edit, QStringLiteral("втор"));
+    QCOMPARE(list.ds.value(QStringLiteral("TemaCode")).toInt(), 2);
+    edit->clear();
+    typeText(edit, QStringLiteral("я"));  // every name ends in "я": from the current row on
+    QCOMPARE(list.ds.value(QStringLiteral("TemaCode")).toInt(), 2);
+    QTest::mouseClick(list.grid.findChild<QToolButton *>(QStringLiteral("searchNext")), Qt::LeftButton);
+    QCOMPARE(list.ds.value(QStringLiteral("TemaCode")).toInt(), 3);
+    QTest::mouseClick(list.grid.findChild<QToolButton *>(QStringLiteral("searchPrior")), Qt::LeftButton);
+    QCOMPARE(list.ds.value(QStringLiteral("TemaCode")).toInt(), 2);
+
+    edit->clear();
+    typeText(edit, QStringLiteral("ТРЕТ"));
+    QTest::mouseClick(list.grid.findChild<QToolButton *>(QStringLiteral("searchFilter")), Qt::LeftButton);
+    QTableView *view = list.grid.view();
+    QVERIFY(view->isRowHidden(0));
+    QVERIFY(view->isRowHidden(1));
+    QVERIFY(!view->isRowHidden(2));
+    QTest::mouseClick(list.grid.findChild<QToolButton *>(QStringLiteral("searchFilter")), Qt::LeftButton);
+    QVERIFY(!view->isRowHidden(0));
+}
+
+// Showing a long list reads about a screen of rows; scrolling reads the rest.
+void TestDataGrid::onDemandFetch()
+{
+    TestBase base(10000);
+    Dataset big;
+    big.setTransaction(&base.tr);
+    big.setSelectSql(QStringLiteral("select Id, Name from Big order by Id"));
+    DataGrid grid;
+    grid.setDataset(&big);
+    grid.resize(500, 400);
+    big.open();
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTest::qWait(50);
+    QTableView *view = grid.view();
+    const int screen = view->viewport()->height() / view->verticalHeader()->defaultSectionSize() + 1;
+    QVERIFY2(big.rowCount() >= screen, qPrintable(QString::number(big.rowCount())));
+    QVERIFY2(big.rowCount() <= screen + 9, qPrintable(QString::number(big.rowCount())));
+    view->scrollToBottom();
+    QTRY_VERIFY(big.rowCount() > screen + 9);
+    QVERIFY(big.rowCount() < 10000);
+    grid.navigator()->click(DataNavigator::Last);
+    QCOMPARE(big.rowCount(), 10000);
+    QCOMPARE(view->currentIndex().row(), 9999);
+}
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"
