@@ -1,0 +1,10 @@
+#include "common/SetDB_BTZConnect.h"
+
+// The test-task base; its success message shows the access level.
+TfmSetDB_BTZConnect::TfmSetDB_BTZConnect(QWidget *parent)
+    : TfmSetDBConnect({1, QStringLiteral("DB_BTZ"), QStringLiteral("Путь к базе тестовых заданий"),
+                       QStringLiteral("  или"), true},
+                      parent)
+{
+    setObjectName(QStringLiteral("fmSetDB_BTZConnect"));
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "common/SetDBConnect.h"
+
+class TfmSetDB_BTZConnect : public TfmSetDBConnect {
+    Q_OBJECT
+public:
+    explicit TfmSetDB_BTZConnect(QWidget *parent = nullptr);
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/BaseFormUnit.h"
+
+#include <QPointer>
+#include <QString>
+
+class Dataset;
+class QFrame;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class TFindDialog;
+class THtmlView;
+class TLibraryPanel;
+
+// The link picker of the question editor: the user browses the library, picks a section of the
+// shown document from its anchor list and stores "path" or "path#name" (relative to the library
+// folder) in the question's HelpFile.
+class TfmSelectLibFile : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmSelectLibFile(QWidget *owner = nullptr);
+    ~TfmSelectLibFile() override;
+
+    // Set by the opener before it shows the picker: the link of an earlier use is forgotten.
+    bool JustOpened = false;
+    // The question editor's question dataset; "Выбрать" writes its HelpFile while it is edited.
+    QPointer<Dataset> QuestDataset;
+
+    // The relative path of the shown document: the link being composed.
+    const QString &CurrentLink() const { return m_link; }
+
+    TLibraryPanel *Panel1 = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QListWidget *lbTags = nullptr;
+    THtmlView *HtmlViewer = nullptr;
+    QFrame *pnlBottom = nullptr;
+    QPushButton *bNoSelect = nullptr;
+    QPushButton *bSelect = nullptr;
+    QPushButton *bExit = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    TFindDialog *FindDialog1 = nullptr;
+
+    void bNoSelectClick();
+    void bSelectClick();
+    void bExitClick();
+    void sbtCatalogClick();
+    void lbTagsClick(QListWidgetItem *item);
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void FormActivate();
+    void ParseBegin();
+    void ParseEnd();
+
+    QString m_link;
+};
+
+// The picker while it exists; empty otherwise.
+extern QPointer<TfmSelectLibFile> fmSelectLibFile;
