@@ -1,0 +1,97 @@
+#pragma once
+
+// The synthetic bases: sizes, the rows they hold (made from a fixed seed, so every run and
+// every machine gets the same base), and the writer that fills them through our layer.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace fb {
+class Transaction;
+}
+
+namespace bench {
+
+struct Sizes {
+    QString name;
+    int themes = 0;
+    int docs = 0;            // each in one theme, every third also in a second one
+    int questions = 0;       // spread over the theme-document links
+    int answers = 0;         // per question
+    int pictures = 0;        // every questions/pictures-th question carries one
+    int pictureBytes = 0;
+    int programs = 0;
+    int programQuestions = 0; // per program
+    int protocols = 0;
+    int protocolQuestions = 0; // per protocol, with their answers
+    int runs = 0;             // timed runs per side
+};
+
+Sizes sizesFor(const QString &name, bool *ok);
+
+constexpr quint64 kSeed = 20240229;
+constexpr int kLevel = 1;
+
+struct Link {
+    int tema, doc;
+};
+
+struct QuestRow {
+    int sysCode = 0;
+    int tema = 0, doc = 0;
+    int razd = 0, glava = 0, para = 0, questCode = 0;
+    int type = 1;
+    QString text;
+    QString helpFile;
+    QString pictFile;    // empty: no picture
+    QString pictComment;
+    QByteArray pictBody; // null: no picture
+};
+
+struct AnswerRow {
+    int sysCode = 0;
+    int ansCode = 0;
+    QString text;
+    int correct = 0;
+    int ansType = 0; // 0: NULL (not a matching question)
+};
+
+struct Skeleton {
+    std::vector<Link> links;
+};
+
+// Links of the skeleton (themes 1..themes, documents 1..docs) in a fixed order.
+Skeleton skeletonFor(const Sizes &s);
+
+// `count` questions numbered from firstCode over the links, with `answers` answers each
+// (none when answers == 0). When pictureEvery > 0, every pictureEvery-th question carries a
+// picture of pictureBytes bytes.
+void makeQuestions(const Skeleton &sk, int firstCode, int count, int answers, int pictureEvery, int pictureBytes,
+                   quint64 seed, std::vector<QuestRow> *quests, std::vector<AnswerRow> *answerRows);
+
+// Our layer's side of the question writes, used both by the generator and by the timed runs.
+class LayerWriter {
+public:
+    explicit LayerWriter(fb::Transaction *tr);
+    ~LayerWriter();
+    void insertQuestions(const std::vector<QuestRow> &quests);
+    void insertAnswers(const std::vector<AnswerRow> &answers);
+
+private:
+    struct Impl;
+    Impl *d;
+};
+
+// Generator: themes, documents and their links, programs (no questions yet).
+void fillSkeleton(fb::Transaction *tr, const Sizes &s, const Skeleton &sk);
+// Generator: the questions with answers and pictures, the programs' questions, the
+// generators set past the codes used.
+void fillQuestions(fb::Transaction *tr, const Sizes &s, const std::vector<QuestRow> &quests,
+                   const std::vector<AnswerRow> &answers);
+// Generator: protocols of test runs over the given questions.
+void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestRow> &quests,
+                   const std::vector<AnswerRow> &answers);
+
+} // namespace bench
