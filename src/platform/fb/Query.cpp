@@ -57,7 +57,7 @@ qint64 pow10(int n)
 
 [[noreturn]] void badValue(const QString &what, const QVariant &v)
 {
-    throw ClientError(QStringLiteral("Значение «%1» не подходит для %2").arg(v.toString(), what));
+    throw ClientError(QStringLiteral("Значение «%1» не подходит для параметра «%2»").arg(v.toString(), what));
 }
 
 qint64 toInteger(const QVariant &v, int scale, const QString &what)
@@ -202,6 +202,7 @@ void Query::setSql(const QString &sql)
     m_translated = std::move(translated);
     m_paramNames.clear();
     m_paramIndex.clear();
+    m_paramExact.clear();
     m_positionParam.clear();
     for (const QString &name : std::as_const(positions)) {
         const QString key = name.toUpper();
@@ -210,6 +211,8 @@ void Query::setSql(const QString &sql)
             it = m_paramIndex.insert(key, static_cast<int>(m_paramNames.size()));
             m_paramNames.append(name);
         }
+        if (!m_paramExact.contains(name))
+            m_paramExact.insert(name, it.value());
         m_positionParam.append(it.value());
     }
     m_params = QVector<QVariant>(m_paramNames.size());
@@ -280,6 +283,19 @@ void Query::prepare()
         m_columns = describe(m_outMeta);
         if (m_inputs.size() != m_positionParam.size())
             throw ClientError(QStringLiteral("Число параметров запроса не совпадает с описанием сервера"));
+        m_inOff.resize(m_inputs.size());
+        m_inNullOff.resize(m_inputs.size());
+        for (int i = 0; i < m_inputs.size(); ++i) {
+            m_inOff[i] = m_inMeta->getOffset(&st, static_cast<unsigned>(i));
+            m_inNullOff[i] = m_inMeta->getNullOffset(&st, static_cast<unsigned>(i));
+        }
+        m_outOff.resize(m_columns.size());
+        m_outNullOff.resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i) {
+            m_outOff[i] = m_outMeta->getOffset(&st, static_cast<unsigned>(i));
+            m_outNullOff[i] = m_outMeta->getNullOffset(&st, static_cast<unsigned>(i));
+        }
+        m_paramBytes = QVector<QByteArray>(m_inputs.size());
         m_inBuf = QByteArray(static_cast<int>(m_inMeta->getMessageLength(&st)), '\0');
         m_outBuf = QByteArray(static_cast<int>(m_outMeta->getMessageLength(&st)), '\0');
         st.check();
@@ -303,6 +319,11 @@ bool Query::hasParam(const QString &name) const
 
 void Query::setParam(const QString &name, const QVariant &value)
 {
+    auto exact = m_paramExact.constFind(name);
+    if (exact != m_paramExact.constEnd()) {
+        m_params[exact.value()] = value;
+        return;
+    }
     const auto it = m_paramIndex.constFind(name.toUpper());
     if (it == m_paramIndex.constEnd())
         throw ClientError(QStringLiteral("В запросе нет параметра «%1»").arg(name));
@@ -322,7 +343,7 @@ bool Query::isSelect() const
 
 BlobId Query::writeBlob(const QByteArray &bytes, bool)
 {
-    api::Status st;
+    api::Status &st = status();
     ISC_QUAD id{};
     IBlob *blob = m_tr->database()->attachment()->createBlob(&st, m_tr->handle(), &id, 0, nullptr);
     st.check();
@@ -354,7 +375,7 @@ BlobId Query::writeBlob(const QByteArray &bytes, bool)
 
 QByteArray Query::readBlob(const unsigned char *quad)
 {
-    api::Status st;
+    api::Status &st = status();
     ISC_QUAD id;
     std::memcpy(&id, quad, sizeof id);
     IBlob *blob = m_tr->database()->attachment()->openBlob(&st, m_tr->handle(), &id, 0, nullptr);
@@ -395,30 +416,29 @@ void Query::encodeParams()
 {
     // Texts are converted before anything reaches the engine: a character WIN1251 cannot hold, or
     // a text too long, then leaves no blob behind.
-    QVector<QByteArray> bytesOf(m_inputs.size());
+    QVector<QByteArray> &bytesOf = m_paramBytes;
     for (int i = 0; i < m_inputs.size(); ++i) {
+        bytesOf[i] = QByteArray();
         const ColumnInfo &c = m_inputs.at(i);
         const QVariant &v = m_params.at(m_positionParam.at(i));
         if (v.isNull())
             continue;
-        const QString what = QStringLiteral("параметра «%1»").arg(m_paramNames.at(m_positionParam.at(i)));
+        const QString &what = m_paramNames.at(m_positionParam.at(i));
         if (c.type == SQL_TEXT || c.type == SQL_VARYING) {
             bytesOf[i] = textBytes(v, c.charset);
             if (static_cast<unsigned>(bytesOf[i].size()) > c.length)
-                throw ClientError(QStringLiteral("Текст %1 длиннее %2 байт").arg(what).arg(c.length));
+                throw ClientError(QStringLiteral("Текст параметра «%1» длиннее %2 байт").arg(what).arg(c.length));
         } else if (c.type == SQL_BLOB) {
             bytesOf[i] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : toWin1251(v.toString());
         }
     }
 
-    api::Status st;
     char *buf = m_inBuf.data();
     for (int i = 0; i < m_inputs.size(); ++i) {
         const ColumnInfo &c = m_inputs.at(i);
         const QVariant &v = m_params.at(m_positionParam.at(i));
-        const unsigned off = m_inMeta->getOffset(&st, static_cast<unsigned>(i));
-        const unsigned nullOff = m_inMeta->getNullOffset(&st, static_cast<unsigned>(i));
-        st.check();
+        const unsigned off = m_inOff.at(i);
+        const unsigned nullOff = m_inNullOff.at(i);
         short *ind = reinterpret_cast<short *>(buf + nullOff);
         // A parameter of type NULL (":P is null") carries only its indicator.
         if (v.isNull() || c.type == SQL_NULL) {
@@ -427,7 +447,7 @@ void Query::encodeParams()
         }
         *ind = 0;
         char *p = buf + off;
-        const QString what = QStringLiteral("параметра «%1»").arg(m_paramNames.at(m_positionParam.at(i)));
+        const QString &what = m_paramNames.at(m_positionParam.at(i));
         switch (c.type) {
         case SQL_SHORT: {
             const qint64 x = toInteger(v, c.scale, what);
@@ -520,19 +540,18 @@ void Query::encodeParams()
             break;
         }
         default:
-            throw ClientError(QStringLiteral("Тип %1 не поддерживается").arg(what));
+            throw ClientError(QStringLiteral("Тип параметра «%1» не поддерживается").arg(what));
         }
     }
 }
 
 void Query::decodeRow()
 {
-    api::Status st;
     const char *buf = m_outBuf.constData();
     for (int i = 0; i < m_columns.size(); ++i) {
         const ColumnInfo &c = m_columns.at(i);
-        const unsigned off = m_outMeta->getOffset(&st, static_cast<unsigned>(i));
-        const unsigned nullOff = m_outMeta->getNullOffset(&st, static_cast<unsigned>(i));
+        const unsigned off = m_outOff.at(i);
+        const unsigned nullOff = m_outNullOff.at(i);
         const short ind = *reinterpret_cast<const short *>(buf + nullOff);
         QVariant &out = m_row[i];
         if (ind == -1) {
@@ -623,7 +642,6 @@ void Query::decodeRow()
             out = QVariant();
         }
     }
-    st.check();
 }
 
 void Query::execute()
@@ -631,9 +649,10 @@ void Query::execute()
     close();
     prepare();
     encodeParams();
-    api::Status st;
+    api::Status &st = status();
     ITransaction *tra = m_tr->handle();
     m_rowsAffected = 0;
+    m_affectedPending = false;
     if (isSelect()) {
         m_cursor = m_stmt->openCursor(&st, tra, m_inMeta, m_inBuf.data(), m_outMeta, 0);
         st.check();
@@ -643,11 +662,8 @@ void Query::execute()
     m_stmt->execute(&st, tra, m_inMeta, m_inBuf.data(), hasOutput ? m_outMeta : nullptr,
                     hasOutput ? m_outBuf.data() : nullptr);
     st.check();
-    if (m_type == isc_info_sql_stmt_insert || m_type == isc_info_sql_stmt_update
-        || m_type == isc_info_sql_stmt_delete) {
-        m_rowsAffected = static_cast<qint64>(m_stmt->getAffectedRecords(&st));
-        st.check();
-    }
+    m_affectedPending = m_type == isc_info_sql_stmt_insert || m_type == isc_info_sql_stmt_update
+        || m_type == isc_info_sql_stmt_delete;
     if (hasOutput)
         decodeRow();
 }
@@ -656,7 +672,7 @@ bool Query::next()
 {
     if (!m_cursor)
         return false;
-    api::Status st;
+    api::Status &st = status();
     const int r = m_cursor->fetchNext(&st, m_outBuf.data());
     if (st.failed()) {
         close();
@@ -688,9 +704,28 @@ QVariant Query::value(int i) const
     return m_row.at(i);
 }
 
+qint64 Query::rowsAffected() const
+{
+    if (m_affectedPending && m_stmt) {
+        api::Status st;
+        m_rowsAffected = static_cast<qint64>(m_stmt->getAffectedRecords(&st));
+        st.check();
+        m_affectedPending = false;
+    }
+    return m_rowsAffected;
+}
+
 int Query::columnIndex(const QString &name) const
 {
     return m_columnIndex.value(name.toUpper(), -1);
+}
+
+api::Status &Query::status()
+{
+    if (!m_status)
+        m_status = std::make_unique<api::Status>();
+    m_status->clear();
+    return *m_status;
 }
 
 int Query::indexOrThrow(const QString &name) const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "fb/Api.h"
 #include "fb/Transaction.h"
+
+#include <memory>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -76,7 +79,7 @@ public:
     bool isActive() const { return m_cursor != nullptr; }
     void close();
     // Rows inserted, updated or deleted by the last execute.
-    qint64 rowsAffected() const { return m_rowsAffected; }
+    qint64 rowsAffected() const;
     bool isSelect() const;
 
     int columnCount() const { return static_cast<int>(m_columns.size()); }
@@ -139,7 +142,13 @@ private:
     QByteArray m_inBuf;
     QByteArray m_outBuf;
     QVector<QVariant> m_row;
-    qint64 m_rowsAffected = 0;
+    mutable qint64 m_rowsAffected = 0;
+    mutable bool m_affectedPending = false;
+    QVector<unsigned> m_inOff, m_inNullOff, m_outOff, m_outNullOff;
+    QVector<QByteArray> m_paramBytes;
+    QHash<QString, int> m_paramExact;
+    std::unique_ptr<api::Status> m_status;
+    api::Status &status();
 };
 
 } // namespace fb

@@ -194,6 +194,10 @@ void ScriptRunner::run(const QString &script)
                 || matches(R"(^(?:SHOW|HELP)\b)", text))
                 continue; // settings of the interactive tool: nothing to do against the engine
 
+            // Whether the engine even prepares this depends on the transaction's state; refuse it here.
+            if (matches(R"(^SET\s+TRANSACTION\b)", text))
+                fail(s, QStringLiteral("Оператор управления транзакцией в сценарии не допускается: ") + s.text.left(60), 0);
+
             IAttachment *att = m_db->attachment();
             ITransaction *tra = m_tr->handle();
             api::Status st;
