@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/MessageBox.h"
+#include "data/Abort.h"
 #include "fb/Errors.h"
 
 #include <exception>
@@ -51,6 +52,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const Abort &) {
+        // A handler stopped its operation on purpose: nothing to report.
     } catch (...) {
         try {
             showCurrentException();

@@ -224,7 +224,7 @@ void DatasetModel::fetchMore(const QModelIndex &parent)
     // Small steps while the first screen fills (no row is read that the user does not see),
     // then doubling steps, so scrolling through a long list costs few round trips of the views.
     const int have = m_ds->rowCount();
-    const int step = have < 64 ? 8 : qMin(have, 2048);
+    const int step = have < m_screenRows ? m_screenRows - have : have < 64 ? 8 : qMin(have, 2048);
     try {
         m_ds->fetchMore(step);
     } catch (const std::exception &e) {

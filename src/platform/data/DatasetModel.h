@@ -22,6 +22,9 @@ public:
     explicit DatasetModel(Dataset *dataset, QObject *parent = nullptr);
 
     void setDataset(Dataset *dataset);
+    // Rows a view shows at once: the first fetch reads that many in one step, so the first screen
+    // costs one round of the view's layout instead of several.
+    void setScreenRows(int rows) { m_screenRows = rows; }
     Dataset *dataset() const { return m_ds; }
     // Field shown in each column; an empty name gives a column without a field. Empty list: all
     // fields of the dataset in their order.
@@ -55,4 +58,5 @@ private:
     QList<QPair<quint64, int>> m_layoutIds;
     bool m_resetting = false;
     bool m_notifying = false;
+    int m_screenRows = 0;
 };

@@ -397,6 +397,8 @@ protected:
 
     void resizeEvent(QResizeEvent *e) override
     {
+        const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+        m_grid->m_model->setScreenRows(viewport()->height() / rowHeight + 1);
         QTableView::resizeEvent(e);
         if (m_grid->m_fitWidth)
             m_grid->fitColumns();
