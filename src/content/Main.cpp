@@ -8,6 +8,12 @@
 #include "common/About.h"
 #include "common/BaseFormUnit.h"
 #include "common/DbAccount.h"
+#include "common/SetDB_BTZConnect.h"
+#include "common/SetDB_PersConnect.h"
+#include "common/SetDB_ProtConnect.h"
+#include "common/SetLibraryConnect.h"
+#include "content/DocList.h"
+#include "content/TemaList.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -469,14 +475,20 @@ void TfmMain::nBTZDocumentClick()
 {
     if (!NeedBase(1))
         return;
-    // TfmDocList over dm->dstDoc.
+    if (!fmDocList)
+        fmDocList = new TfmDocList(this);
+    dm->dstDoc->open();
+    fmDocList->showModal();
 }
 
 void TfmMain::nBTZTemaClick()
 {
     if (!NeedBase(1))
         return;
-    // TfmTemaList over dm->dstTema.
+    if (!fmTemaList)
+        fmTemaList = new TfmTemaList(this);
+    dm->dstTema->open();
+    fmTemaList->showModal();
 }
 
 void TfmMain::nBTZTestClick()
@@ -571,22 +583,27 @@ void TfmMain::nStudentPostClick()
 
 void TfmMain::nSetDBBTZClick()
 {
-    // TfmSetDB_BTZConnect, created with the application as owner and freed when it returns.
+    // Created with the application as owner and freed when it returns.
+    TfmSetDB_BTZConnect dialog;
+    dialog.exec();
 }
 
 void TfmMain::nSetDBPersClick()
 {
-    // TfmSetDB_PersConnect.
+    TfmSetDB_PersConnect dialog;
+    dialog.exec();
 }
 
 void TfmMain::nSetDBProtClick()
 {
-    // TfmSetDB_ProtConnect.
+    TfmSetDB_ProtConnect dialog;
+    dialog.exec();
 }
 
 void TfmMain::nSetLibClick()
 {
-    // TfmSetLibraryConnect.
+    TfmSetLibraryConnect dialog;
+    dialog.exec();
 }
 
 void TfmMain::nSetDefaultParamClick()

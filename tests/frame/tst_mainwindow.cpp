@@ -471,7 +471,9 @@ private slots:
         CurLevel = 0;
         DialogDriver driver;
         fmMain->findChild<QAction *>(action)->trigger();
-        QCOMPARE(driver.count(), 0);
+        // A command may open its form (the driver closes it); it must show no message.
+        for (const testsupport::SeenDialog &d : driver.seen())
+            QVERIFY2(d.className != QLatin1String("QMessageBox"), qPrintable(d.text));
         QCOMPARE(dm->DB_BTZ->isConnected(), kind == 1);
         QCOMPARE(dm->DB_Person->isConnected(), kind == 2);
         QCOMPARE(dm->DB_Prot->isConnected(), kind == 3);
@@ -491,7 +493,7 @@ private slots:
         dm->DB_BTZ->setConnectionString(m_btz->path());
         dm->DB_Prot->setConnectionString(QDir::tempPath() + QStringLiteral("/velt-no-such-base.fdb"));
         DialogDriver driver;
-        fmMain->nBTZTema->trigger();
+        fmMain->nBTZTest->trigger();
         QVERIFY(dm->DB_BTZ->isConnected());
         fmMain->nDataTestingProtocol->trigger();
         QCOMPARE(driver.count(), 1);

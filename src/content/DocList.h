@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/BaseFormUnit.h"
+
+#include <QPointer>
+#include <QString>
+
+class DataGrid;
+class QFileDialog;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// The document list: one editable grid over the data module's dm->dstDoc. Besides the level
+// rule and the current document it lets the user choose the document's file in the library,
+// view it, and open the themes that contain the document.
+class TfmDocList : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmDocList(QWidget *owner = nullptr);
+    ~TfmDocList() override;
+
+    void LoadSettings(const app::SettingsNode &keeper) override;
+    void SaveSettings(app::SettingsNode &keeper) override;
+
+    DataGrid *ehDocList = nullptr;
+    QWidget *pnBottom = nullptr;
+    QToolButton *bViewLib = nullptr; // stays hidden: the cell button views the document
+    QPushButton *bExit = nullptr;
+    QFileDialog *dlgOpen = nullptr;
+
+    // Cell buttons of the grid.
+    void bViewLibClick();
+    void bSelectFileClick();
+    void bDocMoveClick();
+
+    // The chosen file's path inside the library folder; empty when the file lies outside it.
+    static QString LibraryRelativePath(const QString &chosen);
+    static QString OutsideLibraryText();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void DataChange();
+    bool RowBelowLevel(int row) const;
+
+    bool m_activated = false;
+};
+
+extern QPointer<TfmDocList> fmDocList;

@@ -1,0 +1,463 @@
+#include "content/TemaDoc.h"
+
+#include "app/Application.h"
+#include "app/MessageBox.h"
+#include "common/LibraryLinks.h"
+#include "content/dmMain.h"
+#include "data/Abort.h"
+#include "data/Dataset.h"
+#include "fb/Transaction.h"
+#include "widgets/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TfmTemaDoc> fmTemaDoc;
+
+// The question editor joins the program here: create fmQuest with owner when it is not set,
+// show it modally and return true.
+std::function<bool(QWidget *owner)> ShowQuestEditor = [](QWidget *) { return false; };
+
+namespace {
+
+const QString SqlTemaDoc = QStringLiteral(
+    "select td.TemaCode, td.TemaLevel, d.DocCode, d.DocName, d.DocLevel, d.DocFile,"
+    " (select count(*) from Quest q where q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
+    "   and q.DocCode = d.DocCode and q.DocLevel = d.DocLevel) as qCnt"
+    " from Doc d join TemaDoc td on td.DocCode = d.DocCode and td.DocLevel = d.DocLevel"
+    " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel"
+    " order by td.TemaCode, td.TemaLevel, d.DocCode, d.DocLevel");
+
+const QString SqlChangeDoc = QStringLiteral(
+    "select d.DocCode, d.DocLevel, d.DocName, d.DocFile from Doc d"
+    " where not exists (select 1 from TemaDoc td where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel"
+    "   and td.DocCode = d.DocCode and td.DocLevel = d.DocLevel)"
+    " order by d.DocCode, d.DocLevel");
+
+const QString SqlCheckLink = QStringLiteral(
+    "Select * from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
+    " AND DocCode = :DocCode AND DocLevel = :DocLevel");
+
+const QString SqlDeleteLink = QStringLiteral(
+    "Delete from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
+    " AND DocCode = :DocCode AND DocLevel = :DocLevel");
+
+const QString DocKey = QStringLiteral("DOCCODE;DOCLEVEL");
+const QString LinkedGridKey = QStringLiteral("ehDocList");
+const QString AllGridKey = QStringLiteral("ehAllDoc");
+const QString SplitterKey = QStringLiteral("SplitterPosition1");
+const QString Attention = QStringLiteral("Внимание!");
+
+QVariantList keyOf(const Dataset *ds)
+{
+    if (!ds->isActive() || ds->currentRow() < 0)
+        return {};
+    return {ds->value(QStringLiteral("DOCCODE")), ds->value(QStringLiteral("DOCLEVEL"))};
+}
+
+int intAt(const Dataset *ds, int row, const QString &field)
+{
+    return ds->value(row, ds->fieldIndex(field)).toInt();
+}
+
+void bindLink(fb::Query &q, int temaCode, int temaLevel, int docCode, int docLevel)
+{
+    q.setParam(QStringLiteral("TemaCode"), temaCode);
+    q.setParam(QStringLiteral("TemaLevel"), temaLevel);
+    q.setParam(QStringLiteral("DocCode"), docCode);
+    q.setParam(QStringLiteral("DocLevel"), docLevel);
+}
+
+bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent)
+{
+    return app::messageBox(text, Attention, icon, QMessageBox::Yes | QMessageBox::No, parent) == app::mrYes;
+}
+
+DataGrid *makeGrid(const QString &name, QWidget *parent)
+{
+    auto *grid = new DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setReadOnly(true);
+    grid->setColumnsFitWidth(true);
+    grid->navigator()->setVisibleButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
+                                          DataNavigator::Last, DataNavigator::Refresh});
+    return grid;
+}
+
+} // namespace
+
+TfmTemaDoc::TfmTemaDoc(QWidget *owner)
+    : TBaseForm(owner), dstChek(dm->IBTransaction1), sqlUpdQuest(dm->IBTransaction2)
+{
+    setObjectName(QStringLiteral("fmTemaDoc"));
+    setWindowTitle(QStringLiteral("Документы, входящие в тему"));
+    setMinimumSize(800, 600);
+    resize(800, 600);
+
+    Dataset *tema = dm->dstTema;
+
+    dstTemaDoc = new Dataset(this);
+    dstTemaDoc->setObjectName(QStringLiteral("dstTemaDoc"));
+    dstTemaDoc->setTransaction(dm->IBTransaction2);
+    dstTemaDoc->setSelectSql(SqlTemaDoc);
+    dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
+    dstTemaDoc->setReadOnly(true);
+    dstTemaDoc->setMaster(tema);
+
+    dstChangeDoc = new Dataset(this);
+    dstChangeDoc->setObjectName(QStringLiteral("dstChangeDoc"));
+    dstChangeDoc->setTransaction(dm->IBTransaction1);
+    dstChangeDoc->setSelectSql(SqlChangeDoc);
+    dstChangeDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
+    dstChangeDoc->setReadOnly(true);
+    dstChangeDoc->setMaster(tema);
+
+    lbTema = new QLabel(QStringLiteral("Тема:"), this);
+    lbTema->setObjectName(QStringLiteral("lbTema"));
+    edTema = new QLineEdit(this);
+    edTema->setObjectName(QStringLiteral("edTema"));
+    edTema->setReadOnly(true);
+    edTema->setEnabled(false);
+    if (tema->isActive() && tema->currentRow() >= 0)
+        edTema->setText(tema->value(QStringLiteral("TEMANAME")).toString());
+    auto *top = new QHBoxLayout;
+    top->addWidget(lbTema);
+    top->addWidget(edTema, 1);
+
+    const QIcon viewIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    auto viewButton = [this, viewIcon](Dataset *ds) {
+        GridColumn::Button b;
+        b.name = QStringLiteral("bViewLib");
+        b.hint = QStringLiteral("Просмотр документа из библиотеки");
+        b.style = GridColumn::ButtonStyle::Glyph;
+        b.icon = viewIcon;
+        b.enabled = [ds](int row) {
+            return row == ds->currentRow() && !ds->value(QStringLiteral("DOCFILE")).toString().isEmpty();
+        };
+        b.clicked = [this, ds](int) { bViewLibClick(ds); };
+        return b;
+    };
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+
+    Panel1 = new QWidget(Splitter1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    ehDocList = makeGrid(LinkedGridKey, Panel1);
+    ehDocList->addColumn(QStringLiteral("DOCCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
+    ehDocList->addColumn(QStringLiteral("DOCLEVEL"), QStringLiteral("Ур."), 40);
+    ehDocList->addColumn(QStringLiteral("DOCNAME"), QStringLiteral("Документы, входящие в тему"), 450)
+        .addButton(viewButton(dstTemaDoc));
+    GridColumn::Button quest;
+    quest.name = QStringLiteral("bQuest");
+    quest.hint = QStringLiteral("Задания, входящие в документ");
+    quest.style = GridColumn::ButtonStyle::Ellipsis;
+    quest.clicked = [this](int) { bQuestClick(); };
+    ehDocList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 90)
+        .setFooter(GridColumn::Footer::Sum)
+        .setButtonsOnLeft()
+        .addButton(quest);
+    ehDocList->setEmptyText(QStringLiteral("Нет данных"));
+    ehDocList->setRowLockRule([this](int row) { return LinkLocked(dstTemaDoc, row); });
+    ehDocList->setDataset(dstTemaDoc);
+
+    pnButtons = new QWidget(Panel1);
+    pnButtons->setObjectName(QStringLiteral("pnButtons"));
+    bAdd = new QPushButton(QStringLiteral("Добавить документ"), pnButtons);
+    bAdd->setObjectName(QStringLiteral("bAdd"));
+    bAdd->setToolTip(QStringLiteral("Добавить документ к теме"));
+    bReduce = new QPushButton(QStringLiteral("Убрать документ"), pnButtons);
+    bReduce->setObjectName(QStringLiteral("bReduce"));
+    bReduce->setToolTip(QStringLiteral("Убрать документ из темы"));
+    auto *buttons = new QHBoxLayout(pnButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(bAdd);
+    buttons->addWidget(bReduce);
+    buttons->addStretch(1);
+    auto *panel = new QVBoxLayout(Panel1);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(ehDocList, 1);
+    panel->addWidget(pnButtons);
+
+    ehAllDoc = makeGrid(AllGridKey, Splitter1);
+    ehAllDoc->addColumn(QStringLiteral("DOCCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
+    ehAllDoc->addColumn(QStringLiteral("DOCLEVEL"), QStringLiteral("Ур."), 40);
+    ehAllDoc->addColumn(QStringLiteral("DOCNAME"), QStringLiteral("Документы, не входящие в тему"), 540)
+        .addButton(viewButton(dstChangeDoc));
+    ehAllDoc->setRowLockRule([this](int row) { return LinkLocked(dstChangeDoc, row); });
+    ehAllDoc->setDataset(dstChangeDoc);
+
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(ehAllDoc);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({300, 250});
+
+    pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    bViewLib = new QToolButton(pnBottom);
+    bViewLib->setObjectName(QStringLiteral("bViewLib"));
+    bViewLib->setIcon(viewIcon);
+    bViewLib->setToolTip(QStringLiteral("Просмотр документа из библиотеки"));
+    bViewLib->hide();
+    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
+    bExit->setObjectName(QStringLiteral("bExit"));
+    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->addWidget(bViewLib);
+    bottom->addStretch(1);
+    bottom->addWidget(bExit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(pnBottom);
+
+    connect(bAdd, &QPushButton::clicked, this, &TfmTemaDoc::bAddClick);
+    connect(bReduce, &QPushButton::clicked, this, &TfmTemaDoc::bReduceClick);
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(dstTemaDoc, &Dataset::dataChange, this, [this] { UpdateButtons(); });
+    connect(dstChangeDoc, &Dataset::dataChange, this, [this] { UpdateButtons(); });
+
+    dstTemaDoc->open();
+    dstChangeDoc->open();
+    UpdateButtons();
+}
+
+TfmTemaDoc::~TfmTemaDoc() = default;
+
+int TfmTemaDoc::TemaValue(const char *field) const
+{
+    const Dataset *tema = dm->dstTema;
+    if (!tema->isActive() || tema->currentRow() < 0)
+        return 0;
+    return tema->value(QString::fromLatin1(field)).toInt();
+}
+
+bool TfmTemaDoc::TemaBelowLevel() const
+{
+    return TemaValue("TEMALEVEL") < CurLevel;
+}
+
+bool TfmTemaDoc::LinkLocked(const Dataset *ds, int row) const
+{
+    return TemaBelowLevel() && intAt(ds, row, QStringLiteral("DOCLEVEL")) < CurLevel;
+}
+
+void TfmTemaDoc::UpdateButtons()
+{
+    // A link may be made or removed unless both its theme and its document are below the level.
+    const int chosen = dstChangeDoc->isActive() ? dstChangeDoc->currentRow() : -1;
+    bAdd->setEnabled(chosen >= 0 && !LinkLocked(dstChangeDoc, chosen));
+    const int linked = dstTemaDoc->isActive() ? dstTemaDoc->currentRow() : -1;
+    bReduce->setEnabled(linked >= 0 && !LinkLocked(dstTemaDoc, linked));
+}
+
+void TfmTemaDoc::ReopenLists(const QVariantList &docKey)
+{
+    dstTemaDoc->close();
+    dstTemaDoc->open();
+    if (!docKey.isEmpty())
+        dstTemaDoc->locate(DocKey, docKey);
+    dstChangeDoc->close();
+    dstChangeDoc->open();
+    if (!docKey.isEmpty())
+        dstChangeDoc->locate(DocKey, docKey);
+    UpdateButtons();
+}
+
+void TfmTemaDoc::RunLinked(const std::function<void()> &steps)
+{
+    fb::Transaction *tr = dm->IBTransaction2;
+    Dataset *links = dm->dstTemaDoc;
+    QString failure;
+    try {
+        steps();
+        return;
+    } catch (const Abort &) {
+    } catch (const std::exception &e) {
+        failure = Dataset::errorMessage(e);
+    }
+    // Nothing of the command stays: not the cached link, not a statement already run.
+    const QVariantList linked = keyOf(dstTemaDoc);
+    const QVariantList unlinked = keyOf(dstChangeDoc);
+    try {
+        if (links->isActive())
+            links->cancelUpdates();
+    } catch (const std::exception &) {
+        // The rollback below drops it with the transaction.
+    }
+    try {
+        if (tr->isActive())
+            tr->rollback();
+    } catch (const std::exception &) {
+        // A connection that cannot roll back has lost the work anyway.
+    }
+    links->close();
+    if (!failure.isEmpty())
+        app::showError(failure);
+    // What the lists show is what the base holds.
+    try {
+        dstTemaDoc->close();
+        dstTemaDoc->open();
+        if (!linked.isEmpty())
+            dstTemaDoc->locate(DocKey, linked);
+        dstChangeDoc->close();
+        dstChangeDoc->open();
+        if (!unlinked.isEmpty())
+            dstChangeDoc->locate(DocKey, unlinked);
+    } catch (const std::exception &e) {
+        app::showError(Dataset::errorMessage(e));
+    }
+    UpdateButtons();
+}
+
+void TfmTemaDoc::bAddClick()
+{
+    if (!dstChangeDoc->isActive() || dstChangeDoc->currentRow() < 0)
+        return;
+    if (!ask(QStringLiteral("Добавить документ \"") + dstChangeDoc->value(QStringLiteral("DOCNAME")).toString()
+                 + QStringLiteral("\"?"),
+             QMessageBox::Question, this))
+        return;
+    RunLinked([this] {
+        const int temaCode = TemaValue("TEMACODE");
+        const int temaLevel = TemaValue("TEMALEVEL");
+        const QVariantList doc = keyOf(dstChangeDoc);
+        const int docCode = doc.value(0).toInt();
+        const int docLevel = doc.value(1).toInt();
+        fb::Transaction *tr = dm->IBTransaction2;
+        tr->ensureStarted();
+
+        // Another user may have linked it since the lists were read.
+        dstChek.setSql(SqlCheckLink);
+        bindLink(dstChek, temaCode, temaLevel, docCode, docLevel);
+        dstChek.execute();
+        const bool exists = dstChek.next();
+        dstChek.close();
+
+        Dataset *links = dm->dstTemaDoc;
+        if (!exists) {
+            links->open();
+            links->append();
+            links->setValue(QStringLiteral("TEMACODE"), temaCode);
+            links->setValue(QStringLiteral("TEMALEVEL"), temaLevel);
+            links->setValue(QStringLiteral("DOCCODE"), docCode);
+            links->setValue(QStringLiteral("DOCLEVEL"), docLevel);
+            links->post();
+            links->applyUpdates();
+            tr->commit();
+        }
+        links->close();
+        ReopenLists(doc);
+    });
+}
+
+void TfmTemaDoc::bReduceClick()
+{
+    if (!dstTemaDoc->isActive() || dstTemaDoc->currentRow() < 0)
+        return;
+    if (dstTemaDoc->value(QStringLiteral("QCNT")).toInt() >= 1
+        && !ask(QStringLiteral("Пара \"Тема-Документ\" содержит тестовые задания.\nВсе тестовые задания будут удалены.\n"
+                               "Все равно убрать документ?"),
+                QMessageBox::Critical, this))
+        return;
+    if (!ask(QStringLiteral("Убрать документ \"") + dstTemaDoc->value(QStringLiteral("DOCNAME")).toString()
+                 + QStringLiteral("\"?"),
+             QMessageBox::Question, this))
+        return;
+    RunLinked([this] {
+        const int temaCode = TemaValue("TEMACODE");
+        const int temaLevel = TemaValue("TEMALEVEL");
+        const QVariantList doc = keyOf(dstTemaDoc);
+        fb::Transaction *tr = dm->IBTransaction2;
+        tr->ensureStarted();
+        Dataset *links = dm->dstTemaDoc;
+        links->open();
+        // Only the link is deleted here; its questions and their answers go with it in the base.
+        sqlUpdQuest.setSql(SqlDeleteLink);
+        bindLink(sqlUpdQuest, temaCode, temaLevel, doc.value(0).toInt(), doc.value(1).toInt());
+        sqlUpdQuest.execute();
+        tr->commit();
+        links->close();
+        ReopenLists(doc);
+    });
+}
+
+void TfmTemaDoc::bViewLibClick(Dataset *from)
+{
+    if (!from->isActive() || from->currentRow() < 0)
+        return;
+    m_viewLink = from->value(QStringLiteral("DOCFILE")).toString();
+    if (m_viewLink.isEmpty())
+        return;
+    OpenLibraryLink(m_viewLink, this, false);
+}
+
+void TfmTemaDoc::bQuestClick()
+{
+    if (!dstTemaDoc->isActive() || dstTemaDoc->currentRow() < 0)
+        return;
+    LocateCurTema = true;
+    LocateCurDoc = true;
+    CurDocCode = dstTemaDoc->value(QStringLiteral("DOCCODE")).toInt();
+    CurDocLevel = dstTemaDoc->value(QStringLiteral("DOCLEVEL")).toInt();
+    if (!ShowQuestEditor || !ShowQuestEditor(this))
+        return;
+    // The editor may have added or removed questions of the pair.
+    if (dstTemaDoc->isActive())
+        dstTemaDoc->refresh();
+    ehDocList->updateFooters();
+}
+
+void TfmTemaDoc::showEvent(QShowEvent *e)
+{
+    TBaseForm::showEvent(e);
+    if (m_activated)
+        return;
+    m_activated = true;
+    if (m_splitterPosition >= 0) {
+        const int total = Splitter1->height() - Splitter1->handleWidth();
+        Splitter1->setSizes({m_splitterPosition, qMax(1, total - m_splitterPosition)});
+    }
+    // Each list comes in the order the user last chose by its titles.
+    for (DataGrid *grid : {ehDocList, ehAllDoc})
+        if (!grid->sortMarkers().isEmpty())
+            grid->applySortMarkers();
+}
+
+void TfmTemaDoc::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    dstTemaDoc->close();
+    dstChangeDoc->close();
+}
+
+void TfmTemaDoc::LoadSettings(const app::SettingsNode &keeper)
+{
+    TBaseForm::LoadSettings(keeper);
+    for (DataGrid *grid : {ehDocList, ehAllDoc}) {
+        const QJsonValue layout = keeper.value(grid->objectName());
+        if (layout.isObject())
+            grid->restoreLayout(layout.toObject());
+    }
+    int position = 0;
+    if (keeper.intValue(SplitterKey, &position) && position > 0)
+        m_splitterPosition = position;
+}
+
+void TfmTemaDoc::SaveSettings(app::SettingsNode &keeper)
+{
+    TBaseForm::SaveSettings(keeper);
+    keeper.setValue(LinkedGridKey, ehDocList->saveLayout());
+    keeper.setValue(AllGridKey, ehAllDoc->saveLayout());
+    keeper.setValue(SplitterKey, Panel1->height());
+}

@@ -1,0 +1,575 @@
+// The theme and document lists on a real base, driven through their widgets: opening from the
+// menu, new rows, deletions, the level rule, the document's file and the saved layouts.
+#include "BtzFixture.h"
+
+#include "app/UserSettings.h"
+#include "common/LibraryView.h"
+#include "common/ViewLib.h"
+#include "content/DocList.h"
+#include "content/DocMove.h"
+#include "content/Main.h"
+#include "content/TemaDoc.h"
+#include "content/TemaList.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+using namespace btztest;
+using testsupport::DialogDriver;
+
+namespace {
+
+// Level 2 base. Themes in list order: 1/1 (below the level, linked to document 1/1), 2/2 (one
+// question, under document 2/2), 3/2, 4/2. Documents: 1/1 (below the level), 2/2 (the
+// question), 3/2 (no file, no question). The generators stand at 10 and 20.
+const QString Seed = QStringLiteral(R"(
+insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Старая тема');
+insert into Tema (TemaCode, TemaLevel, TemaName) values (2, 2, 'Тема с вопросом');
+insert into Tema (TemaCode, TemaLevel, TemaName) values (3, 2, 'Вторая тема');
+insert into Tema (TemaCode, TemaLevel, TemaName) values (4, 2, 'Третья тема');
+insert into Doc (DocCode, DocLevel, DocName, DocFile) values (1, 1, 'Старый документ', 'top.htm');
+insert into Doc (DocCode, DocLevel, DocName, DocFile) values (2, 2, 'Документ с вопросом', 'top.htm');
+insert into Doc (DocCode, DocLevel, DocName, DocFile) values (3, 2, 'Документ без вопросов', '');
+insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 1, 1, 1);
+insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (2, 2, 2, 2);
+insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,
+                   ParaCode, QuestCode, QuestType, QuestText)
+  values (10, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 'Вопрос');
+insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) values (10, 2, 1, 'Да', 1);
+alter sequence GN_TEMACODE restart with 10;
+alter sequence GN_DOCCODE restart with 20;
+commit;
+)");
+
+const QString AddOldThemeQuestion = QStringLiteral(R"(
+insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,
+                   ParaCode, QuestCode, QuestType, QuestText)
+  values (11, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 'Новый вопрос');
+commit;
+)");
+
+// What differs between the two lists.
+struct ListKind {
+    bool themes;
+    QString code, level, name, grid, linkColumn, linkedForm;
+};
+
+ListKind kindOf(const QString &name)
+{
+    if (name == QLatin1String("themes"))
+        return {true, QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL"), QStringLiteral("TEMANAME"),
+                QStringLiteral("ehTemaList"), QStringLiteral("Документы"), QStringLiteral("fmTemaDoc")};
+    return {false, QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL"), QStringLiteral("DOCNAME"),
+            QStringLiteral("ehDocList"), QStringLiteral("Темы"), QStringLiteral("fmDocMove")};
+}
+
+Dataset *datasetOf(const ListKind &k)
+{
+    return k.themes ? dm->dstTema : dm->dstDoc;
+}
+
+// Opens a list as its menu command does, but without the modal loop, so the test can drive it.
+TBaseForm *openList(const ListKind &k)
+{
+    TBaseForm *form = nullptr;
+    if (k.themes)
+        form = fmTemaList = new TfmTemaList(fmMain);
+    else
+        form = fmDocList = new TfmDocList(fmMain);
+    datasetOf(k)->open();
+    form->show();
+    return form;
+}
+
+DataGrid *gridOf(TBaseForm *form, const ListKind &k)
+{
+    return form->findChild<DataGrid *>(k.grid);
+}
+
+bool locateRow(Dataset *ds, const ListKind &k, int code, int level)
+{
+    return ds->locate(k.code + QLatin1Char(';') + k.level, QVariantList{code, level});
+}
+
+} // namespace
+
+class TestBtzLists : public QObject {
+    Q_OBJECT
+
+private:
+    BtzFixture m_fx;
+
+private slots:
+    void initTestCase() { QVERIFY(m_fx.setUp()); }
+    void cleanup() { m_fx.stop(); }
+
+    void menuOpensListModally_data();
+    void menuOpensListModally();
+    void insertAppendsWithLevelAndCode_data();
+    void insertAppendsWithLevelAndCode();
+    void deleteCases_data();
+    void deleteCases();
+    void levelRule_data();
+    void levelRule();
+    void documentFileButton_data();
+    void documentFileButton();
+    void viewButton_data();
+    void viewButton();
+    void layoutAndSortSurviveReopen_data();
+    void layoutAndSortSurviveReopen();
+};
+
+void TestBtzLists::menuOpensListModally_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("themes") << "themes" << "nBTZTema" << "fmTemaList" << "Справочник тем";
+    QTest::newRow("documents") << "documents" << "nBTZDocument" << "fmDocList" << "Справочник документов";
+}
+
+// The menu connects the base, creates the list over the main window, opens its dataset and shows
+// it modally; closing it closes the dataset and frees the form.
+void TestBtzLists::menuOpensListModally()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    QFETCH(QString, form);
+    QFETCH(QString, caption);
+    const ListKind k = kindOf(kind);
+    m_fx.start(2, Seed);
+
+    DialogDriver driver;
+    QString seenName, seenTitle, exitText;
+    bool modal = false, deleteOnClose = false, ownedByMain = false, datasetOpen = false;
+    QSize minimum;
+    int rows = 0;
+    driver.handleNext([&](QWidget *w) {
+        seenName = w->objectName();
+        seenTitle = w->windowTitle();
+        modal = w->isModal();
+        deleteOnClose = w->testAttribute(Qt::WA_DeleteOnClose);
+        ownedByMain = w->parentWidget() == fmMain;
+        minimum = w->minimumSize();
+        datasetOpen = datasetOf(k)->isActive();
+        rows = datasetOf(k)->recordCount();
+        QPushButton *exit = w->findChild<QPushButton *>(QStringLiteral("bExit"));
+        if (exit) {
+            exitText = exit->text() + QLatin1Char('|') + exit->toolTip();
+            exit->click();
+        } else {
+            w->close();
+        }
+    });
+    QAction *item = fmMain->findChild<QAction *>(action);
+    QVERIFY(item);
+    item->trigger();
+
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(seenName, form);
+    QCOMPARE(seenTitle, caption);
+    QCOMPARE(exitText, QStringLiteral("Выход|Закрыть окно"));
+    QVERIFY(modal);
+    QVERIFY(deleteOnClose);
+    QVERIFY(ownedByMain);
+    QCOMPARE(minimum, QSize(800, 600));
+    QVERIFY(datasetOpen);
+    QCOMPARE(rows, k.themes ? 4 : 3);
+    QVERIFY(dm->DB_BTZ->isConnected());
+    QCOMPARE(CurLevel, 2);
+    flushDeletes();
+    QVERIFY(k.themes ? fmTemaList.isNull() : fmDocList.isNull());
+    QVERIFY(!datasetOf(k)->isActive());
+}
+
+void TestBtzLists::insertAppendsWithLevelAndCode_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("nextCode");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("themes") << "themes" << 11
+                            << "select TemaCode, TemaLevel, TemaName from Tema where TemaCode = 11";
+    QTest::newRow("documents") << "documents" << 21
+                               << "select DocCode, DocLevel, DocName from Doc where DocCode = 21";
+}
+
+// Insert appends a row at the end, with the base's level and the generator's next code, and only
+// then the grid takes typing; post stores it.
+void TestBtzLists::insertAppendsWithLevelAndCode()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, nextCode);
+    QFETCH(QString, stored);
+    const ListKind k = kindOf(kind);
+    m_fx.start(2, Seed);
+    QVERIFY(m_fx.connect());
+    TBaseForm *form = openList(k);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    DataGrid *grid = gridOf(form, k);
+    Dataset *ds = datasetOf(k);
+    const int before = ds->recordCount();
+    QVERIFY(!grid->isInPlaceEditing());
+
+    QTest::mouseClick(nav(grid, "navInsert"), Qt::LeftButton);
+    QCOMPARE(ds->state(), Dataset::State::Insert);
+    QCOMPARE(ds->currentRow(), before);
+    QCOMPARE(grid->view()->currentIndex().row(), before);
+    QVERIFY(grid->isInPlaceEditing());
+    QCOMPARE(ds->value(k.level).toInt(), 2);
+    QCOMPARE(ds->value(k.code).toInt(), nextCode);
+    ds->setValue(k.name, QStringLiteral("Новая запись"));
+    QTest::mouseClick(nav(grid, "navPost"), Qt::LeftButton);
+
+    QCOMPARE(ds->state(), Dataset::State::Browse);
+    QVERIFY(!grid->isInPlaceEditing());
+    QCOMPARE(m_fx.rows(stored), QStringList{QStringLiteral("%1|2|Новая запись").arg(nextCode)});
+    // The new row is the current one, and the shared selection says so.
+    QCOMPARE(k.themes ? CurTemaCode : CurDocCode, nextCode);
+    QCOMPARE(k.themes ? CurTemaLevel : CurDocLevel, 2);
+}
+
+void TestBtzLists::deleteCases_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("currentAfter");
+
+    const QString refusal = QStringLiteral("Внимание!|Information|Нельзя удалить тему, так как она содержит несколько вопросов");
+    const QString askTheme = QStringLiteral("Внимание!|Question|Удалить \"Вторая тема\"?");
+    const QString warnDoc = QStringLiteral("Внимание!|Critical|Документ содержит тестовые задания.\n"
+                                           "Все тестовые задания будут удалены.\nВсе равно удалить?");
+    const QString askDoc = QStringLiteral("Внимание!|Question|Удалить\n\"Документ с вопросом\"?");
+    const QString askEmptyDoc = QStringLiteral("Внимание!|Question|Удалить\n\"Документ без вопросов\"?");
+
+    QTest::newRow("theme with questions") << "themes" << 2 << QStringList{"Ok"} << QStringList{refusal} << false << 3;
+    QTest::newRow("theme, no") << "themes" << 3 << QStringList{"No"} << QStringList{askTheme} << false << 4;
+    QTest::newRow("theme, yes") << "themes" << 3 << QStringList{"Yes"} << QStringList{askTheme} << true << 4;
+    QTest::newRow("document with questions, no") << "documents" << 2 << QStringList{"No"} << QStringList{warnDoc}
+                                                 << false << 3;
+    QTest::newRow("document with questions, yes then no")
+        << "documents" << 2 << QStringList{"Yes", "No"} << QStringList{warnDoc, askDoc} << false << 3;
+    QTest::newRow("document with questions, yes twice")
+        << "documents" << 2 << QStringList{"Yes", "Yes"} << QStringList{warnDoc, askDoc} << true << 3;
+    QTest::newRow("document without questions") << "documents" << 3 << QStringList{"Yes"}
+                                                << QStringList{askEmptyDoc} << true << 2;
+}
+
+// The navigator's delete in the lists runs the data module's confirmations; what is refused or
+// declined comes back, what is confirmed is gone from the base (a document with its questions).
+void TestBtzLists::deleteCases()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, code);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, deleted);
+    QFETCH(int, currentAfter);
+    const ListKind k = kindOf(kind);
+    m_fx.start(2, Seed);
+    QVERIFY(m_fx.connect());
+    TBaseForm *form = openList(k);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    DataGrid *grid = gridOf(form, k);
+    Dataset *ds = datasetOf(k);
+    QVERIFY(locateRow(ds, k, code, 2));
+    const int rowsBefore = ds->recordCount();
+
+    DialogDriver driver;
+    for (const QString &a : answers)
+        driver.pressNext(a == QLatin1String("Yes") ? QMessageBox::Yes
+                                                    : a == QLatin1String("No") ? QMessageBox::No : QMessageBox::Ok);
+    QVERIFY(nav(grid, "navDelete")->isEnabled());
+    QTest::mouseClick(nav(grid, "navDelete"), Qt::LeftButton);
+
+    QCOMPARE(shown(driver), boxes);
+    QCOMPARE(ds->recordCount(), deleted ? rowsBefore - 1 : rowsBefore);
+    QCOMPARE(ds->value(k.code).toInt(), currentAfter);
+    const QString table = k.themes ? QStringLiteral("select TemaName from Tema where TemaCode = 2 or TemaCode = 3")
+                                   : QStringLiteral("select DocName from Doc where DocCode = 2 or DocCode = 3");
+    QCOMPARE(m_fx.rows(table).size(), deleted ? 1 : 2);
+    // The question of document 2 goes only with its document.
+    const bool questionGone = deleted && !k.themes && code == 2;
+    QCOMPARE(m_fx.rows(QStringLiteral("select SysQuestCode from Quest")).size(), questionGone ? 0 : 1);
+    QCOMPARE(m_fx.rows(QStringLiteral("select AnsCode from Answer")).size(), questionGone ? 0 : 1);
+}
+
+void TestBtzLists::levelRule_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("themes") << "themes";
+    QTest::newRow("documents") << "documents";
+}
+
+// A row below the base's level is grey (unless current), cannot be edited or deleted, and its
+// cell button still opens the linked form; a row at the level can be changed.
+void TestBtzLists::levelRule()
+{
+    QFETCH(QString, kind);
+    const ListKind k = kindOf(kind);
+    m_fx.start(2, Seed);
+    QVERIFY(m_fx.connect());
+    TBaseForm *form = openList(k);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    DataGrid *grid = gridOf(form, k);
+    Dataset *ds = datasetOf(k);
+    const int nameColumn = columnOf(grid, k.name);
+    auto colour = [&](int row) { return grid->view()->model()->index(row, nameColumn).data(Qt::ForegroundRole); };
+    const QColor grey = grid->palette().color(QPalette::Disabled, QPalette::Text);
+
+    QVERIFY(locateRow(ds, k, 2, 2));
+    QCOMPARE(colour(0).value<QBrush>().color(), grey);
+    QVERIFY(!colour(2).isValid());
+    QVERIFY(nav(grid, "navEdit")->isEnabled());
+    QVERIFY(nav(grid, "navDelete")->isEnabled());
+
+    QVERIFY(locateRow(ds, k, 1, 1));
+    QVERIFY(!colour(0).isValid()); // the current row keeps the default colour
+    QVERIFY(!nav(grid, "navEdit")->isEnabled());
+    QVERIFY(!nav(grid, "navDelete")->isEnabled());
+    QVERIFY(nav(grid, "navInsert")->isEnabled());
+    QCOMPARE(k.themes ? CurTemaCode : CurDocCode, 1);
+    QCOMPARE(k.themes ? CurTemaLevel : CurDocLevel, 1);
+    // An edit started from code still gives no typing in a locked row.
+    ds->edit();
+    QVERIFY(!grid->isInPlaceEditing());
+    ds->cancel();
+
+    // The cell button opens the linked form for the locked row; the link rule applies there.
+    DialogDriver driver;
+    QString opened, shownName;
+    bool ownedByList = false;
+    driver.handleNext([&](QWidget *w) {
+        opened = w->objectName();
+        if (auto *tema = w->findChild<QLineEdit *>(QStringLiteral("edTema")))
+            shownName = tema->text();
+        if (auto *doc = w->findChild<QPlainTextEdit *>(QStringLiteral("edDoc")))
+            shownName = doc->toPlainText();
+        ownedByList = w->parentWidget() == form;
+        // Meanwhile the theme gets a question: its count is read again when the form returns.
+        m_fx.run(AddOldThemeQuestion);
+        w->close();
+    });
+    QVERIFY(cellButtonEnabled(grid, 0, k.linkColumn));
+    clickCellButton(grid, 0, k.linkColumn);
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(opened, k.linkedForm);
+    QVERIFY(ownedByList);
+    QCOMPARE(shownName, k.themes ? QStringLiteral("Старая тема") : QStringLiteral("Старый документ"));
+    if (k.themes) {
+        QCOMPARE(ds->value(QStringLiteral("QCNT")).toInt(), 1);
+        QCOMPARE(grid->footerText(columnOf(grid, QStringLiteral("QCNT"))), QStringLiteral("2"));
+    } else {
+        QVERIFY(LocateCurTema);
+        QVERIFY(LocateCurDoc);
+    }
+
+    // While the row is edited the button is off.
+    QVERIFY(locateRow(ds, k, 3, 2));
+    QTest::mouseClick(nav(grid, "navEdit"), Qt::LeftButton);
+    QCOMPARE(ds->state(), Dataset::State::Edit);
+    QVERIFY(!cellButtonEnabled(grid, ds->currentRow(), k.linkColumn));
+    QTest::mouseClick(nav(grid, "navCancel"), Qt::LeftButton);
+    QVERIFY(cellButtonEnabled(grid, ds->currentRow(), k.linkColumn));
+}
+
+void TestBtzLists::documentFileButton_data()
+{
+    QTest::addColumn<QString>("libraryDir"); // as LibraryDir spells the folder
+    QTest::addColumn<QString>("chosen");     // relative to the folder around the library
+    QTest::addColumn<QString>("stored");     // DocFile afterwards
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("file in a subfolder") << "Библиотека/" << "Библиотека/Раздел/Документ.htm" << "Раздел/Документ.htm"
+                                         << false;
+    QTest::newRow("file at the top") << "Библиотека/" << "Библиотека/katalog.htm" << "katalog.htm" << false;
+    QTest::newRow("folder spelled in other letters") << "БИБЛИОТЕКА/" << "Библиотека/Раздел/Документ.htm"
+                                                     << "Раздел/Документ.htm" << false;
+    QTest::newRow("file outside the library") << "Библиотека/" << "outside.htm" << "top.htm" << true;
+}
+
+// The file button works only on the edited row; a chosen file is stored relative to the library
+// folder (its letter case may differ), a file outside it is refused with the message.
+void TestBtzLists::documentFileButton()
+{
+    QFETCH(QString, libraryDir);
+    QFETCH(QString, chosen);
+    QFETCH(QString, stored);
+    QFETCH(bool, refused);
+    const ListKind k = kindOf(QStringLiteral("documents"));
+    m_fx.start(2, Seed);
+    QVERIFY(m_fx.connect());
+    TBaseForm *form = openList(k);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    LibraryDir = m_fx.root() + QLatin1Char('/') + libraryDir;
+    DataGrid *grid = gridOf(form, k);
+    Dataset *ds = datasetOf(k);
+    QVERIFY(locateRow(ds, k, 2, 2));
+    const int row = ds->currentRow();
+
+    QVERIFY(!cellButtonEnabled(grid, row, QStringLiteral("DOCFILE"), 1)); // only browsing
+    QTest::mouseClick(nav(grid, "navEdit"), Qt::LeftButton);
+    QVERIFY(cellButtonEnabled(grid, row, QStringLiteral("DOCFILE"), 1));
+    QVERIFY(!cellButtonEnabled(grid, row + 1, QStringLiteral("DOCFILE"), 1)); // only the current row
+    QCOMPARE(grid->hintAt(grid->cellButtonRect(row, columnOf(grid, QStringLiteral("DOCFILE")), 1).center()),
+             QStringLiteral("Выбор файла документа в библиотеке"));
+
+    DialogDriver driver;
+    QString title, startDir;
+    driver.handleNext([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        title = dialog->windowTitle();
+        startDir = QDir::cleanPath(dialog->directory().absolutePath());
+        // As the user types it: the full name into the file name box, then Open.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        name->setText(m_fx.root() + QLatin1Char('/') + chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    clickCellButton(grid, row, QStringLiteral("DOCFILE"), 1);
+    QCOMPARE(title, QStringLiteral("Выбор файла"));
+    if (libraryDir == QLatin1String("Библиотека/"))
+        QCOMPARE(startDir, QDir::cleanPath(m_fx.libraryDir())); // the folder of the current file
+    QCOMPARE(ds->value(QStringLiteral("DOCFILE")).toString(), stored);
+    if (refused) {
+        QCOMPARE(driver.count(), 2);
+        QCOMPARE(shown(driver).at(1), QStringLiteral("Внимание|Information|") + TfmDocList::OutsideLibraryText());
+        QVERIFY(TfmDocList::OutsideLibraryText().startsWith(QStringLiteral("Файл библиотеки должен находиться в каталоге\n")
+                                                            + LibraryDir + QStringLiteral("\nили его подкаталогах.\n")));
+    } else {
+        QCOMPARE(driver.count(), 1);
+    }
+    // The row is saved by its own post.
+    QTest::mouseClick(nav(grid, "navPost"), Qt::LeftButton);
+    QCOMPARE(m_fx.rows(QStringLiteral("select DocFile from Doc where DocCode = 2")), QStringList{stored});
+}
+
+void TestBtzLists::viewButton_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("docFile");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("viewed");
+    QTest::newRow("no file") << 3 << "" << false << "" << "";
+    QTest::newRow("missing file") << 2 << "Раздел/нет.htm" << true << "Ошибка|Critical|Файл библиотеки не найден" << "";
+    QTest::newRow("file in a subfolder") << 2 << "Раздел/Документ.htm" << true << "" << "Раздел/Документ.htm";
+}
+
+// The view button of the current document: off without a file, the message for a missing file,
+// otherwise the library viewer over the list with that file.
+void TestBtzLists::viewButton()
+{
+    QFETCH(int, code);
+    QFETCH(QString, docFile);
+    QFETCH(bool, enabled);
+    QFETCH(QString, box);
+    QFETCH(QString, viewed);
+    const ListKind k = kindOf(QStringLiteral("documents"));
+    m_fx.start(2, Seed);
+    QVERIFY(m_fx.connect());
+    TBaseForm *form = openList(k);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    DataGrid *grid = gridOf(form, k);
+    Dataset *ds = datasetOf(k);
+    QVERIFY(locateRow(ds, k, code, 2));
+    if (!docFile.isEmpty()) {
+        ds->edit();
+        ds->setValue(QStringLiteral("DOCFILE"), docFile);
+        ds->post();
+    }
+    QCOMPARE(cellButtonEnabled(grid, ds->currentRow(), QStringLiteral("DOCFILE"), 0), enabled);
+    QVERIFY(!form->findChild<QToolButton *>(QStringLiteral("bViewLib"))->isVisible());
+
+    DialogDriver driver;
+    clickCellButton(grid, ds->currentRow(), QStringLiteral("DOCFILE"), 0);
+    QCOMPARE(shown(driver), box.isEmpty() ? QStringList() : QStringList{box});
+    if (viewed.isEmpty()) {
+        QVERIFY(fmViewLib.isNull());
+        return;
+    }
+    QVERIFY(!fmViewLib.isNull());
+    QCOMPARE(fmViewLib->parentWidget(), form);
+    QCOMPARE(fmViewLib->HtmlViewer->currentFile(), QDir::cleanPath(m_fx.libraryFile(viewed)));
+    form->close();
+    flushDeletes();
+    QVERIFY(fmViewLib.isNull()); // it goes with the list
+}
+
+void TestBtzLists::layoutAndSortSurviveReopen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("themes") << "themes";
+    QTest::newRow("documents") << "documents";
+}
+
+// The grid's layout is kept per user under the grid's name: after a reopen the columns keep their
+// width and the rows come in the order last chosen by the titles.
+void TestBtzLists::layoutAndSortSurviveReopen()
+{
+    QFETCH(QString, kind);
+    const ListKind k = kindOf(kind);
+    m_fx.start(2, Seed);
+    QVERIFY(m_fx.connect());
+    // A column's part of the grid's width.
+    auto share = [](DataGrid *grid, const QString &key) {
+        QHeaderView *h = grid->view()->horizontalHeader();
+        int total = 0;
+        for (int i = 0; i < h->count(); ++i)
+            if (!h->isSectionHidden(i))
+                total += h->sectionSize(i);
+        return double(h->sectionSize(columnOf(grid, key))) / total;
+    };
+    double defaultShare = 0, closedShare = 0;
+    const QStringList byCode = k.themes ? QStringList{"1", "2", "3", "4"} : QStringList{"1", "2", "3"};
+    const QStringList byName = k.themes ? QStringList{"3", "1", "2", "4"} : QStringList{"3", "2", "1"};
+    {
+        TBaseForm *form = openList(k);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        DataGrid *grid = gridOf(form, k);
+        QHeaderView *h = grid->view()->horizontalHeader();
+        const int name = columnOf(grid, k.name);
+        auto clickTitle = [&] {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(name) + 5, h->height() / 2));
+        };
+        QCOMPARE(rowsOf(datasetOf(k), {k.code}), byCode);
+        clickTitle();
+        QCOMPARE(rowsOf(datasetOf(k), {k.code}), byName);
+        defaultShare = share(grid, k.code);
+        h->resizeSection(columnOf(grid, k.code), 200);
+        closedShare = share(grid, k.code);
+        form->close();
+        flushDeletes();
+    }
+    const QString entry = app::UserSettings::readFormEntry(m_fx.settingsFile(), k.themes ? QStringLiteral("TfmTemaList")
+                                                                                       : QStringLiteral("TfmDocList"))
+                              .toJson();
+    QVERIFY2(entry.startsWith(QStringLiteral("{\"Bounds\":{")), qPrintable(entry));
+    QVERIFY2(entry.contains(QLatin1Char('"') + k.grid + QStringLiteral("\":{")), qPrintable(entry));
+
+    TBaseForm *form = openList(k);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    DataGrid *grid = gridOf(form, k);
+    QCOMPARE(grid->sortMarkers(), (QList<DataGrid::SortMarker>{{k.name, false}}));
+    QCOMPARE(rowsOf(datasetOf(k), {k.code}), byName);
+    // The columns fit the width, so a width comes back as its share of the grid.
+    QVERIFY2(qAbs(share(grid, k.code) - closedShare) < 0.01, qPrintable(QString::number(share(grid, k.code))));
+    QVERIFY(closedShare > defaultShare + 0.1);
+}
+
+QTEST_MAIN(TestBtzLists)
+#include "tst_btzlists.moc"
