@@ -1,5 +1,7 @@
 #include "common/BaseFormUnit.h"
 
+#include "widgets/DataGrid.h"
+
 #include "app/MessageBox.h"
 #include "app/UserSettings.h"
 #include "common/SharedState.h"
@@ -186,4 +188,26 @@ int TBaseForm::showModal()
         m_modalResultOut = nullptr;
     }
     return result;
+}
+
+void TBaseForm::LoadGridLayouts(const app::SettingsNode &keeper, std::initializer_list<DataGrid *> grids)
+{
+    for (DataGrid *grid : grids) {
+        const QJsonValue layout = keeper.value(grid->objectName());
+        if (layout.isObject())
+            grid->restoreLayout(layout.toObject());
+    }
+}
+
+void TBaseForm::SaveGridLayouts(app::SettingsNode &keeper, std::initializer_list<DataGrid *> grids)
+{
+    for (DataGrid *grid : grids)
+        keeper.setValue(grid->objectName(), grid->saveLayout());
+}
+
+void TBaseForm::ApplySortMarkers(std::initializer_list<DataGrid *> grids)
+{
+    for (DataGrid *grid : grids)
+        if (!grid->sortMarkers().isEmpty())
+            grid->applySortMarkers();
 }

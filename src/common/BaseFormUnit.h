@@ -3,9 +3,12 @@
 #include "app/SettingsNode.h"
 
 #include <QPointer>
+
+#include <initializer_list>
 #include <QString>
 #include <QWidget>
 
+class DataGrid;
 class QEventLoop;
 
 // Base of the editors, lists and viewers: keeps each form's layout per user in the section
@@ -61,6 +64,12 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // Grid layouts live in the form's entry under each grid's objectName.
+    static void LoadGridLayouts(const app::SettingsNode &keeper, std::initializer_list<DataGrid *> grids);
+    static void SaveGridLayouts(app::SettingsNode &keeper, std::initializer_list<DataGrid *> grids);
+    // The sort markings restored with the layouts, applied at the form's first activation.
+    static void ApplySortMarkers(std::initializer_list<DataGrid *> grids);
+
     bool event(QEvent *e) override;
     void hideEvent(QHideEvent *e) override;
 

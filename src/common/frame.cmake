@@ -14,4 +14,4 @@ add_library(velt_common STATIC
   ${CMAKE_CURRENT_LIST_DIR}/About.cpp
 )
 target_include_directories(velt_common PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(velt_common PUBLIC Qt6::Widgets Qt6::Network velt_app velt_fb velt_account)
+target_link_libraries(velt_common PUBLIC Qt6::Widgets Qt6::Network velt_app velt_widgets velt_fb velt_account)

@@ -224,8 +224,7 @@ void TfmDocList::showEvent(QShowEvent *e)
         return;
     m_activated = true;
     // The rows come in the order the user last chose by the titles.
-    if (!ehDocList->sortMarkers().isEmpty())
-        ehDocList->applySortMarkers();
+    ApplySortMarkers({ehDocList});
 }
 
 void TfmDocList::closeEvent(QCloseEvent *e)
@@ -238,13 +237,11 @@ void TfmDocList::closeEvent(QCloseEvent *e)
 void TfmDocList::LoadSettings(const app::SettingsNode &keeper)
 {
     TBaseForm::LoadSettings(keeper);
-    const QJsonValue grid = keeper.value(GridKey);
-    if (grid.isObject())
-        ehDocList->restoreLayout(grid.toObject());
+    LoadGridLayouts(keeper, {ehDocList});
 }
 
 void TfmDocList::SaveSettings(app::SettingsNode &keeper)
 {
     TBaseForm::SaveSettings(keeper);
-    keeper.setValue(GridKey, ehDocList->saveLayout());
+    SaveGridLayouts(keeper, {ehDocList});
 }

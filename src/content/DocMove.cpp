@@ -543,9 +543,7 @@ void TfmDocMove::showEvent(QShowEvent *e)
         Splitter1->setSizes({m_splitterPosition, qMax(1, total - m_splitterPosition)});
     }
     // Each list comes in the order the user last chose by its titles.
-    for (DataGrid *grid : {ehTemaList, ehToTema})
-        if (!grid->sortMarkers().isEmpty())
-            grid->applySortMarkers();
+    ApplySortMarkers({ehTemaList, ehToTema});
 }
 
 void TfmDocMove::closeEvent(QCloseEvent *e)
@@ -558,11 +556,7 @@ void TfmDocMove::closeEvent(QCloseEvent *e)
 void TfmDocMove::LoadSettings(const app::SettingsNode &keeper)
 {
     TBaseForm::LoadSettings(keeper);
-    for (DataGrid *grid : {ehTemaList, ehToTema}) {
-        const QJsonValue layout = keeper.value(grid->objectName());
-        if (layout.isObject())
-            grid->restoreLayout(layout.toObject());
-    }
+    LoadGridLayouts(keeper, {ehTemaList, ehToTema});
     int position = 0;
     if (keeper.intValue(SplitterKey, &position) && position > 0)
         m_splitterPosition = position;
@@ -571,7 +565,6 @@ void TfmDocMove::LoadSettings(const app::SettingsNode &keeper)
 void TfmDocMove::SaveSettings(app::SettingsNode &keeper)
 {
     TBaseForm::SaveSettings(keeper);
-    keeper.setValue(FromGridKey, ehTemaList->saveLayout());
-    keeper.setValue(ToGridKey, ehToTema->saveLayout());
+    SaveGridLayouts(keeper, {ehTemaList, ehToTema});
     keeper.setValue(SplitterKey, Panel1->height());
 }

@@ -429,9 +429,7 @@ void TfmTemaDoc::showEvent(QShowEvent *e)
         Splitter1->setSizes({m_splitterPosition, qMax(1, total - m_splitterPosition)});
     }
     // Each list comes in the order the user last chose by its titles.
-    for (DataGrid *grid : {ehDocList, ehAllDoc})
-        if (!grid->sortMarkers().isEmpty())
-            grid->applySortMarkers();
+    ApplySortMarkers({ehDocList, ehAllDoc});
 }
 
 void TfmTemaDoc::closeEvent(QCloseEvent *e)
@@ -444,11 +442,7 @@ void TfmTemaDoc::closeEvent(QCloseEvent *e)
 void TfmTemaDoc::LoadSettings(const app::SettingsNode &keeper)
 {
     TBaseForm::LoadSettings(keeper);
-    for (DataGrid *grid : {ehDocList, ehAllDoc}) {
-        const QJsonValue layout = keeper.value(grid->objectName());
-        if (layout.isObject())
-            grid->restoreLayout(layout.toObject());
-    }
+    LoadGridLayouts(keeper, {ehDocList, ehAllDoc});
     int position = 0;
     if (keeper.intValue(SplitterKey, &position) && position > 0)
         m_splitterPosition = position;
@@ -457,7 +451,6 @@ void TfmTemaDoc::LoadSettings(const app::SettingsNode &keeper)
 void TfmTemaDoc::SaveSettings(app::SettingsNode &keeper)
 {
     TBaseForm::SaveSettings(keeper);
-    keeper.setValue(LinkedGridKey, ehDocList->saveLayout());
-    keeper.setValue(AllGridKey, ehAllDoc->saveLayout());
+    SaveGridLayouts(keeper, {ehDocList, ehAllDoc});
     keeper.setValue(SplitterKey, Panel1->height());
 }

@@ -107,8 +107,7 @@ void TfmTemaList::showEvent(QShowEvent *e)
         return;
     m_activated = true;
     // The rows come in the order the user last chose by the titles.
-    if (!ehTemaList->sortMarkers().isEmpty())
-        ehTemaList->applySortMarkers();
+    ApplySortMarkers({ehTemaList});
 }
 
 void TfmTemaList::closeEvent(QCloseEvent *e)
@@ -121,13 +120,11 @@ void TfmTemaList::closeEvent(QCloseEvent *e)
 void TfmTemaList::LoadSettings(const app::SettingsNode &keeper)
 {
     TBaseForm::LoadSettings(keeper);
-    const QJsonValue grid = keeper.value(GridKey);
-    if (grid.isObject())
-        ehTemaList->restoreLayout(grid.toObject());
+    LoadGridLayouts(keeper, {ehTemaList});
 }
 
 void TfmTemaList::SaveSettings(app::SettingsNode &keeper)
 {
     TBaseForm::SaveSettings(keeper);
-    keeper.setValue(GridKey, ehTemaList->saveLayout());
+    SaveGridLayouts(keeper, {ehTemaList});
 }
