@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
+#include "common/unique_utils.h"
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -100,12 +100,9 @@ QStringList runningModules()
 {
     QStringList found;
     for (const char *id : {"VELT_K", "VELT_T", "VELT_O", "VELT_A"}) {
-        QLocalSocket s;
-        s.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        s.connectToServer(QString::fromLatin1(id));
-        if (s.waitForConnected(200))
+        TUniqueInstance guard(QString::fromLatin1(id));
+        if (guard.IsRunning())
             found << QString::fromLatin1(id);
-        s.abort();
     }
     return found;
 }

@@ -14,19 +14,19 @@ TSplashForm::TSplashForm(QWidget *parent)
     setFixedSize(381, 300);
     setCursor(Qt::WaitCursor);
 
-    // The picture: a plain gradient, drawn here rather than shipped as a file.
-    QPixmap picture(381, 300);
-    {
-        QPainter p(&picture);
-        QLinearGradient g(0, 0, 0, 300);
-        g.setColorAt(0, QColor(0x1f, 0x3a, 0x6e));
-        g.setColorAt(1, QColor(0x0b, 0x16, 0x2c));
-        p.fillRect(picture.rect(), g);
-    }
+    // The picture: a plain gradient, filled at paint time over the whole form.
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setPixmap(picture);
+    {
+        QLinearGradient g(0, 0, 0, 1);
+        g.setCoordinateMode(QGradient::ObjectBoundingMode);
+        g.setColorAt(0, QColor(0x1f, 0x3a, 0x6e));
+        g.setColorAt(1, QColor(0x0b, 0x16, 0x2c));
+        QPalette imgPal = Image1->palette();
+        imgPal.setBrush(QPalette::Window, QBrush(g));
+        Image1->setPalette(imgPal);
+        Image1->setAutoFillBackground(true);
+    }
     Image1->setGeometry(rect());
 
     Label1 = new QLabel(QStringLiteral("ВЕЛТ - Ортива RZ"), this);

@@ -1,6 +1,6 @@
 # The module frame the programs share: the single-running-module guard, the base form with its
 # per-user layouts, the splash form, the about box and the module variables of the shared units.
-find_package(Qt6 REQUIRED COMPONENTS Network)
+
 add_library(velt_common STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SharedState.h
   ${CMAKE_CURRENT_LIST_DIR}/SharedState.cpp
@@ -14,4 +14,4 @@ add_library(velt_common STATIC
   ${CMAKE_CURRENT_LIST_DIR}/About.cpp
 )
 target_include_directories(velt_common PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(velt_common PUBLIC Qt6::Widgets Qt6::Network velt_app velt_widgets velt_fb velt_account)
+target_link_libraries(velt_common PUBLIC Qt6::Widgets velt_app velt_widgets velt_fb velt_account)

@@ -2,12 +2,25 @@
 
 #include "app/MessageBox.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int ProbeTimeoutMs = 1000;
+socklen_t abstractAddress(const QString &id, sockaddr_un *addr)
+{
+    std::memset(addr, 0, sizeof *addr);
+    addr->sun_family = AF_UNIX;
+    const QByteArray name = id.toUtf8().left(int(sizeof addr->sun_path) - 1);
+    std::memcpy(addr->sun_path + 1, name.constData(), size_t(name.size()));
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
 
 } // namespace
 
@@ -18,65 +31,65 @@ TUniqueInstance::~TUniqueInstance()
     StopServer();
 }
 
-void TUniqueInstance::NeedClient()
-{
-    if (!m_client) {
-        m_client = std::make_unique<QLocalSocket>();
-        m_client->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    }
-}
-
-void TUniqueInstance::NeedServer()
-{
-    if (!m_server) {
-        m_server = std::make_unique<QLocalServer>();
-        m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        // The server only marks the module as running: every probe is let go at once, so
-        // probes never pile up in the queue.
-        QLocalServer *server = m_server.get();
-        QObject::connect(server, &QLocalServer::newConnection, server, [server] {
-            while (QLocalSocket *s = server->nextPendingConnection()) {
-                s->abort();
-                s->deleteLater();
-            }
-        });
-    }
-    m_client.reset();
-}
-
 bool TUniqueInstance::IsRunning()
 {
-    NeedClient();
-    m_client->abort();
-    m_client->setServerName(m_id);
-    m_client->connectToServer(QIODevice::ReadWrite);
-    const bool found = m_client->waitForConnected(ProbeTimeoutMs);
-    m_client->abort();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un addr;
+    const socklen_t len = abstractAddress(m_id, &addr);
+    const bool found = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0;
+    ::close(fd);
     return found;
 }
 
 bool TUniqueInstance::StartServer()
 {
-    NeedServer();
-    if (m_server->isListening())
+    if (m_fd >= 0)
         return true;
-    return m_server->listen(m_id);
+    m_error = 0;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        m_error = errno;
+        return false;
+    }
+    sockaddr_un addr;
+    const socklen_t len = abstractAddress(m_id, &addr);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(fd, 16) != 0) {
+        m_error = errno;
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [fd] {
+        for (;;) {
+            const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                break;
+            ::close(c);
+        }
+    });
+    return true;
 }
 
 void TUniqueInstance::StopServer()
 {
-    if (m_server)
-        m_server->close();
+    m_notifier.reset();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
 }
 
 bool TUniqueInstance::nameInUse() const
 {
-    return m_server && m_server->serverError() == QAbstractSocket::AddressInUseError;
+    return m_error == EADDRINUSE;
 }
 
 bool TUniqueInstance::isServing() const
 {
-    return m_server && m_server->isListening();
+    return m_fd >= 0;
 }
 
 QString AlreadyRunningText(const QString &moduleName)

@@ -5,8 +5,7 @@
 
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // The single-running-module guard. A running module holds a local server named by its module id
 // ("VELT_K", "VELT_T", "VELT_O", "VELT_A"); another module asks whether such a server answers.
@@ -31,11 +30,9 @@ public:
     bool nameInUse() const;
 
 private:
-    void NeedClient();
-    void NeedServer();
-
-    std::unique_ptr<QLocalSocket> m_client;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_fd = -1;
+    int m_error = 0;
+    std::unique_ptr<QSocketNotifier> m_notifier;
     QString m_id;
 };
 

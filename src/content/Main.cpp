@@ -102,19 +102,19 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     lbTitle->setPalette(pal);
     layout->addWidget(lbTitle);
 
-    // The background: a small gradient stretched over the client area.
-    QPixmap picture(4, 64);
-    {
-        QPainter p(&picture);
-        QLinearGradient g(0, 0, 0, 64);
-        g.setColorAt(0, QColor(0xe8, 0xee, 0xf6));
-        g.setColorAt(1, QColor(0x9d, 0xb4, 0xd3));
-        p.fillRect(picture.rect(), g);
-    }
+    // The background: a gradient over the whole client area, drawn at its size.
     im = new QLabel(client);
     im->setObjectName(QStringLiteral("im"));
-    im->setScaledContents(true);
-    im->setPixmap(picture);
+    {
+        QLinearGradient g(0, 0, 0, 1);
+        g.setCoordinateMode(QGradient::ObjectBoundingMode);
+        g.setColorAt(0, QColor(0xe8, 0xee, 0xf6));
+        g.setColorAt(1, QColor(0x9d, 0xb4, 0xd3));
+        QPalette imPal = im->palette();
+        imPal.setBrush(QPalette::Window, QBrush(g));
+        im->setPalette(imPal);
+        im->setAutoFillBackground(true);
+    }
     im->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(im, 1);
     setCentralWidget(client);
