@@ -785,7 +785,6 @@ void Query::transactionDestroyed()
 void Query::releaseStatement()
 {
     close();
-    api::Status st;
     if (m_inMeta) {
         m_inMeta->release();
         m_inMeta = nullptr;
@@ -795,6 +794,8 @@ void Query::releaseStatement()
         m_outMeta = nullptr;
     }
     if (m_stmt) {
+        // Only a prepared statement needs the client: a query that never ran leaves it unloaded.
+        api::Status st;
         m_stmt->free(&st);
         if (st.failed())
             m_stmt->release();
