@@ -2,6 +2,8 @@
 
 #include "widgets/DataGrid.h"
 
+#include <QSplitter>
+
 #include "app/MessageBox.h"
 #include "app/UserSettings.h"
 #include "common/SharedState.h"
@@ -210,4 +212,20 @@ void TBaseForm::ApplySortMarkers(std::initializer_list<DataGrid *> grids)
     for (DataGrid *grid : grids)
         if (!grid->sortMarkers().isEmpty())
             grid->applySortMarkers();
+}
+
+int TBaseForm::LoadSplitterPosition(const app::SettingsNode &keeper, int n)
+{
+    int position = 0;
+    if (keeper.intValue(QStringLiteral("SplitterPosition%1").arg(n), &position) && position > 0)
+        return position;
+    return -1;
+}
+
+void TBaseForm::ApplySplitterPosition(QSplitter *splitter, int position)
+{
+    if (position < 0)
+        return;
+    const int total = splitter->height() - splitter->handleWidth();
+    splitter->setSizes({position, qMax(1, total - position)});
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class DataGrid;
+class QSplitter;
 class QEventLoop;
 
 // Base of the editors, lists and viewers: keeps each form's layout per user in the section
@@ -69,6 +70,10 @@ protected:
     static void SaveGridLayouts(app::SettingsNode &keeper, std::initializer_list<DataGrid *> grids);
     // The sort markings restored with the layouts, applied at the form's first activation.
     static void ApplySortMarkers(std::initializer_list<DataGrid *> grids);
+    // A splitter's first pane size kept under the key "SplitterPosition<n>": read it (-1 when
+    // none), and give it to the splitter once the form has its size.
+    static int LoadSplitterPosition(const app::SettingsNode &keeper, int n = 1);
+    static void ApplySplitterPosition(QSplitter *splitter, int position);
 
     bool event(QEvent *e) override;
     void hideEvent(QHideEvent *e) override;

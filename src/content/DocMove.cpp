@@ -538,10 +538,7 @@ void TfmDocMove::showEvent(QShowEvent *e)
     if (m_activated)
         return;
     m_activated = true;
-    if (m_splitterPosition >= 0) {
-        const int total = Splitter1->height() - Splitter1->handleWidth();
-        Splitter1->setSizes({m_splitterPosition, qMax(1, total - m_splitterPosition)});
-    }
+    ApplySplitterPosition(Splitter1, m_splitterPosition);
     // Each list comes in the order the user last chose by its titles.
     ApplySortMarkers({ehTemaList, ehToTema});
 }
@@ -557,9 +554,7 @@ void TfmDocMove::LoadSettings(const app::SettingsNode &keeper)
 {
     TBaseForm::LoadSettings(keeper);
     LoadGridLayouts(keeper, {ehTemaList, ehToTema});
-    int position = 0;
-    if (keeper.intValue(SplitterKey, &position) && position > 0)
-        m_splitterPosition = position;
+    m_splitterPosition = LoadSplitterPosition(keeper);
 }
 
 void TfmDocMove::SaveSettings(app::SettingsNode &keeper)

@@ -424,10 +424,7 @@ void TfmTemaDoc::showEvent(QShowEvent *e)
     if (m_activated)
         return;
     m_activated = true;
-    if (m_splitterPosition >= 0) {
-        const int total = Splitter1->height() - Splitter1->handleWidth();
-        Splitter1->setSizes({m_splitterPosition, qMax(1, total - m_splitterPosition)});
-    }
+    ApplySplitterPosition(Splitter1, m_splitterPosition);
     // Each list comes in the order the user last chose by its titles.
     ApplySortMarkers({ehDocList, ehAllDoc});
 }
@@ -443,9 +440,7 @@ void TfmTemaDoc::LoadSettings(const app::SettingsNode &keeper)
 {
     TBaseForm::LoadSettings(keeper);
     LoadGridLayouts(keeper, {ehDocList, ehAllDoc});
-    int position = 0;
-    if (keeper.intValue(SplitterKey, &position) && position > 0)
-        m_splitterPosition = position;
+    m_splitterPosition = LoadSplitterPosition(keeper);
 }
 
 void TfmTemaDoc::SaveSettings(app::SettingsNode &keeper)
