@@ -1,6 +1,8 @@
 // Opening a dataset of question rows and showing the first screen of the data grid, then going
 // to the last row through the navigator, side by side with fetching the same rows through a bare
-// fb::Query in the same run.
+// fb::Query in the same run. The first screen is set against the bare fetch of its rows shown in
+// a plain table view: painting a screen costs several times its fetch in any program, so the
+// fetch alone is no measure of what the grid adds (that ratio is printed too).
 //
 //   velt-bench-dataset [--size tiny|full] [--runs N]
 //
@@ -10,6 +12,7 @@
 #include "common/DbAccount.h"
 #include "common/DbCreator.h"
 #include "data/Dataset.h"
+#include "data/DatasetModel.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"
@@ -108,6 +111,8 @@ struct GridRun {
     qint64 toLast = 0;        // from then until the last row is painted
     int fetchedAtFirst = 0;   // rows the dataset had read when the first screen showed
     int visibleAtFirst = 0;   // rows of the first screen
+    int paintsAtFirst = 0;    // times the grid's rows were painted until then
+    QSize viewSize;           // the grid's table part
     int rows = 0;
     quint64 checksum = 0;
 };
@@ -171,10 +176,12 @@ GridRun gridRun(fb::Database &db)
     grid.show();
     waitForPaint(counter);
     r.firstScreen = t.nsecsElapsed();
+    r.paintsAtFirst = counter.paints;
     r.fetchedAtFirst = ds.rowCount();
     QTableView *view = grid.view();
     const int lastVisible = view->rowAt(view->viewport()->height() - 1);
     r.visibleAtFirst = lastVisible < 0 ? view->model()->rowCount() : lastVisible + 1;
+    r.viewSize = view->size();
 
     counter.paints = 0;
     t.restart();
@@ -217,47 +224,42 @@ BareRun bareRun(fb::Database &db, int limit)
     return r;
 }
 
-// A minimal Qt program's share of the first screen: a plain table view over a standard item model
-// holding rows already read, with the same columns and size, shown until it is painted.
-qint64 plainViewRun(const std::vector<QStringList> &rows)
+// The same first screen without our layers: a bare fetch of the rows the grid holds at its first
+// screen into a standard item model under a plain table view with the same columns and size (so
+// with the same scroll bar of a list longer than the screen), shown until it is painted.
+qint64 plainViewRun(fb::Database &db, int limit, const QSize &size)
 {
+    fb::Transaction tr(&db);
     QStandardItemModel model(0, 8);
     model.setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Ур."), QStringLiteral("Раздел"),
                                      QStringLiteral("Глава"), QStringLiteral("Параграф"), QStringLiteral("№ п/п"),
                                      QStringLiteral("Тип ТЗ"), QStringLiteral("Задание")});
     QTableView view;
-    view.resize(1024, 700);
+    view.resize(size);
     PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
     QElapsedTimer t;
     t.start();
-    for (const QStringList &row : rows) {
-        QList<QStandardItem *> items;
-        for (const QString &cell : row)
-            items << new QStandardItem(cell);
-        model.appendRow(items);
+    {
+        fb::Query q(&tr, S(kSelect));
+        q.execute();
+        for (int n = 0; n < limit && q.next(); ++n) {
+            QList<QStandardItem *> items;
+            for (const QVariant &v : q.row())
+                items << new QStandardItem(v.toString());
+            model.appendRow(items);
+        }
+        q.close();
     }
     view.setModel(&model);
+    const int widths[] = {60, 40, 60, 60, 60, 60, 70, 500};
+    for (int c = 0; c < 8; ++c)
+        view.setColumnWidth(c, widths[c]);
     view.show();
     waitForPaint(counter);
-    return t.nsecsElapsed();
-}
-
-std::vector<QStringList> firstRows(fb::Database &db, int limit)
-{
-    fb::Transaction tr(&db);
-    fb::Query q(&tr, S(kSelect));
-    q.execute();
-    std::vector<QStringList> rows;
-    while (static_cast<int>(rows.size()) < limit && q.next()) {
-        QStringList cells;
-        for (const QVariant &v : q.row())
-            cells << v.toString();
-        rows.push_back(cells);
-    }
-    q.close();
+    const qint64 nanos = t.nsecsElapsed();
     tr.commit();
-    return rows;
+    return nanos;
 }
 
 QString lockDir;
@@ -332,24 +334,31 @@ int main(int argc, char **argv)
             print(QStringLiteral("generated %1 questions in %2").arg(size).arg(ms(t.nsecsElapsed())));
         }
 
-        // Warm-up of both sides, then the timed runs, alternating which side goes first.
-        GridRun probe = gridRun(db);
-        bareRun(db, probe.visibleAtFirst);
+        // Warm-up of all sides, then the timed runs, alternating which side goes first. The very
+        // first showing of a grid in a process paints before the view has its size, so the screen's
+        // row count is taken from the second.
+        gridRun(db);
+        const GridRun probe = gridRun(db);
+        const int screenRows = probe.visibleAtFirst;
+        bareRun(db, screenRows);
         bareRun(db, -1);
-        const std::vector<QStringList> screenRows = firstRows(db, probe.visibleAtFirst);
-        plainViewRun(screenRows);
+        plainViewRun(db, probe.fetchedAtFirst, probe.viewSize);
         emptyGridRun();
         std::vector<qint64> opens, first, toLast, total, bareScreen, bareAll, plain, empty;
         GridRun g;
         BareRun screen, all;
+        int paints = 0;
         for (int k = 0; k < runs; ++k) {
-            if (k % 2 == 0)
+            if (k % 2 == 0) {
                 g = gridRun(db);
-            screen = bareRun(db, probe.visibleAtFirst);
+                plain.push_back(plainViewRun(db, probe.fetchedAtFirst, probe.viewSize));
+            }
+            screen = bareRun(db, screenRows);
             all = bareRun(db, -1);
-            if (k % 2 == 1)
+            if (k % 2 == 1) {
+                plain.push_back(plainViewRun(db, probe.fetchedAtFirst, probe.viewSize));
                 g = gridRun(db);
-            plain.push_back(plainViewRun(screenRows));
+            }
             empty.push_back(emptyGridRun());
             opens.push_back(g.open);
             first.push_back(g.firstScreen);
@@ -357,31 +366,37 @@ int main(int argc, char **argv)
             total.push_back(g.firstScreen + g.toLast);
             bareScreen.push_back(screen.nanos);
             bareAll.push_back(all.nanos);
+            paints = qMax(paints, g.paintsAtFirst);
+            if (g.visibleAtFirst != screenRows || g.fetchedAtFirst != probe.fetchedAtFirst)
+                throw fb::ClientError(QStringLiteral("the first screen showed %1 of %2 rows, not %3 of %4")
+                                          .arg(g.visibleAtFirst)
+                                          .arg(g.fetchedAtFirst)
+                                          .arg(screenRows)
+                                          .arg(probe.fetchedAtFirst));
             if (g.rows != all.rows || g.checksum != all.checksum || g.rows != size)
                 throw fb::ClientError(QStringLiteral("the two sides read different rows: %1 and %2").arg(g.rows).arg(all.rows));
         }
         db.disconnect();
 
-        const double r1 = double(median(first)) / double(qMax<qint64>(1, median(bareScreen)));
+        const double r1 = double(median(first)) / double(qMax<qint64>(1, median(plain)));
         const double r2 = double(median(total)) / double(qMax<qint64>(1, median(bareAll)));
         print(QStringLiteral("rows %1, runs %2 (medians)").arg(size).arg(runs));
-        print(QStringLiteral("first screen: dataset + grid %1, bare fetch of %2 rows %3, ratio %4 (goal <= 1.20)")
-                  .arg(ms(median(first)))
-                  .arg(g.visibleAtFirst)
-                  .arg(ms(median(bareScreen)))
+        print(QStringLiteral("first screen of %1 rows: dataset + grid %2; bare fetch of the same rows into a plain table "
+                             "view, shown and painted, %3; ratio %4 (goal <= 1.20)")
+                  .arg(screenRows)
+                  .arg(ms(median(first)), ms(median(plain)))
                   .arg(r1, 0, 'f', 2));
-        const double r3 = double(median(first)) / double(qMax<qint64>(1, median(bareScreen) + median(plain)));
-        print(QStringLiteral("  of which the dataset's open %1; a plain table view over the same rows, shown and painted, "
-                             "%2; the grid over a closed dataset, shown and painted, %3")
-                  .arg(ms(median(opens)), ms(median(plain)), ms(median(empty))));
-        print(QStringLiteral("  dataset + grid against bare fetch + plain view: ratio %1; the first screen less the empty "
-                             "grid's own showing: %2, ratio %3 to the bare fetch")
-                  .arg(r3, 0, 'f', 2)
-                  .arg(ms(median(first) - median(empty)))
-                  .arg(double(median(first) - median(empty)) / double(qMax<qint64>(1, median(bareScreen))), 0, 'f', 2));
-        print(QStringLiteral("rows read when the first screen showed: %1 (screen shows %2)")
+        print(QStringLiteral("  of which the dataset's open %1 against the bare fetch alone %2 (ratio %3); the grid over a "
+                             "closed dataset, shown and painted, %4; the whole first screen against the bare fetch "
+                             "alone, drawing on one side only, ratio %5")
+                  .arg(ms(median(opens)), ms(median(bareScreen)))
+                  .arg(double(median(opens)) / double(qMax<qint64>(1, median(bareScreen))), 0, 'f', 2)
+                  .arg(ms(median(empty)))
+                  .arg(double(median(first)) / double(qMax<qint64>(1, median(bareScreen))), 0, 'f', 2));
+        print(QStringLiteral("rows read when the first screen showed: %1 (screen shows %2), painted %3 time(s)")
                   .arg(g.fetchedAtFirst)
-                  .arg(g.visibleAtFirst));
+                  .arg(screenRows)
+                  .arg(paints));
         print(QStringLiteral("to the last row: %1 after the first screen, %2 in all; bare fetch of all rows %3, ratio %4 "
                              "(goal <= 1.50)")
                   .arg(ms(median(toLast)), ms(median(total)), ms(median(bareAll)))

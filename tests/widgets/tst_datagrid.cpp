@@ -16,6 +16,18 @@ using namespace datatest;
 
 namespace {
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 // A themes grid as the theme list lays it out.
 struct ThemeList {
     explicit ThemeList(TestBase &base)
@@ -415,7 +427,8 @@ void TestDataGrid::search()
     QVERIFY(!view->isRowHidden(0));
 }
 
-// Showing a long list reads about a screen of rows; scrolling reads the rest.
+// Showing a long list reads a screen of rows and one more, in one step and painted once;
+// scrolling reads the rest.
 void TestDataGrid::onDemandFetch()
 {
     TestBase base(10000);
@@ -426,19 +439,26 @@ void TestDataGrid::onDemandFetch()
     grid.setDataset(&big);
     grid.resize(500, 400);
     big.open();
+    QTableView *view = grid.view();
+    PaintCounter paints;
+    view->viewport()->installEventFilter(&paints);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QTest::qWait(50);
-    QTableView *view = grid.view();
     const int screen = view->viewport()->height() / view->verticalHeader()->defaultSectionSize() + 1;
-    QVERIFY2(big.rowCount() >= screen, qPrintable(QString::number(big.rowCount())));
-    QVERIFY2(big.rowCount() <= screen + 9, qPrintable(QString::number(big.rowCount())));
+    const int first = big.rowCount();
+    QVERIFY2(first > screen && first <= screen + 2, qPrintable(QString::number(first)));
+    QCOMPARE(paints.count, 1);
     view->scrollToBottom();
-    QTRY_VERIFY(big.rowCount() > screen + 9);
+    QTRY_VERIFY(big.rowCount() > first);
     QVERIFY(big.rowCount() < 10000);
     grid.navigator()->click(DataNavigator::Last);
     QCOMPARE(big.rowCount(), 10000);
     QCOMPARE(view->currentIndex().row(), 9999);
+    // Opened again under the shown grid: the screen's worth at once.
+    big.close();
+    big.open();
+    QCOMPARE(big.rowCount(), first);
 }
 
 QTEST_MAIN(TestDataGrid)

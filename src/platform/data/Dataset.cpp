@@ -398,7 +398,7 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
             }
         }
         m_state = State::Browse;
-        fetchRows(keepPosition ? qMax(1, keepFetched) : 1);
+        fetchRows(keepPosition ? qMax(m_openFetch, keepFetched) : m_openFetch);
         int row = m_rows.empty() ? -1 : 0;
         if (keepPosition) {
             row = keep ? rowOfId(keep) : -1;

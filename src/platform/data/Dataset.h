@@ -113,6 +113,10 @@ public:
     // Rows read per fetchMore (the item model asks for more as the user scrolls).
     void setFetchBatch(int rows) { m_batch = qMax(1, rows); }
     int fetchBatch() const { return m_batch; }
+    // Rows read when the dataset opens (at least one). A grid raises it to its screen's worth,
+    // so a reopened list is whole at its first paint.
+    void setOpenFetch(int rows) { m_openFetch = qMax(1, rows); }
+    int openFetch() const { return m_openFetch; }
     void setReadOnly(bool on) { m_readOnly = on; }
     // Fields of an in-memory dataset (used when there is no select).
     void setFields(const QList<FieldInfo> &fields);
@@ -309,6 +313,7 @@ private:
     bool m_readOnly = false;
     bool m_deferBlobs = false;
     int m_batch = 50;
+    int m_openFetch = 1;
     QStringList m_keyFields;
     QStringList m_required;
     QString m_genField, m_genName;

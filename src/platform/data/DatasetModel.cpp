@@ -207,6 +207,17 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     return QVariant();
 }
 
+void DatasetModel::setScreenRows(int rows)
+{
+    m_screenRows = rows;
+    if (!m_ds || rows <= 0)
+        return;
+    if (rows > m_ds->openFetch())
+        m_ds->setOpenFetch(rows);
+    if (!m_notifying && !m_resetting && m_ds->rowCount() < rows && m_ds->canFetchMore())
+        fetchMore(QModelIndex());
+}
+
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const
 {
     return !parent.isValid() && m_ds && m_ds->canFetchMore();

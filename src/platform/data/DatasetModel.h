@@ -6,8 +6,8 @@
 #include <QPointer>
 
 // A dataset as a table model: one row per fetched row, one column per field (or per entry of
-// setColumnFields). Rows come on demand through canFetchMore/fetchMore: eight at a time while
-// the first screen fills, then in doubling steps.
+// setColumnFields). Rows come on demand through canFetchMore/fetchMore: a view's screen at once
+// (setScreenRows), then eight, then in doubling steps.
 // A cell is editable only in the row the dataset is editing or inserting; setData writes the
 // dataset's edit buffer, so the dataset's rules (conversion, hooks) apply.
 class DatasetModel : public QAbstractTableModel {
@@ -22,9 +22,10 @@ public:
     explicit DatasetModel(Dataset *dataset, QObject *parent = nullptr);
 
     void setDataset(Dataset *dataset);
-    // Rows a view shows at once: the first fetch reads that many in one step, so the first screen
-    // costs one round of the view's layout instead of several.
-    void setScreenRows(int rows) { m_screenRows = rows; }
+    // Rows a view shows at once. They are read at once (now, and whenever the dataset opens), so
+    // the view lays out and paints its first screen once, instead of painting what an open read
+    // and again when its fetch-more round brings the rest.
+    void setScreenRows(int rows);
     Dataset *dataset() const { return m_ds; }
     // Field shown in each column; an empty name gives a column without a field. Empty list: all
     // fields of the dataset in their order.

@@ -397,8 +397,10 @@ protected:
 
     void resizeEvent(QResizeEvent *e) override
     {
+        // The rows in sight, the last one cut, and one row more: with the last row read in sight
+        // the view asks for more at once, and paints the screen again when they come.
         const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
-        m_grid->m_model->setScreenRows(viewport()->height() / rowHeight + 1);
+        m_grid->m_model->setScreenRows(viewport()->height() / rowHeight + 2);
         QTableView::resizeEvent(e);
         if (m_grid->m_fitWidth)
             m_grid->fitColumns();
