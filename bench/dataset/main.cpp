@@ -334,10 +334,8 @@ int main(int argc, char **argv)
             print(QStringLiteral("generated %1 questions in %2").arg(size).arg(ms(t.nsecsElapsed())));
         }
 
-        // Warm-up of all sides, then the timed runs, alternating which side goes first. The very
-        // first showing of a grid in a process paints before the view has its size, so the screen's
-        // row count is taken from the second.
-        gridRun(db);
+        // Warm-up of all sides (the probe also gives the screen's rows), then the timed runs,
+        // alternating which side goes first.
         const GridRun probe = gridRun(db);
         const int screenRows = probe.visibleAtFirst;
         bareRun(db, screenRows);
