@@ -6,6 +6,7 @@
 
 #include "../frame/MainFixture.h"
 #include "DialogDriver.h"
+#include "Rows.h"
 #include "TempBase.h"
 
 #include "common/SharedState.h"
@@ -78,15 +79,7 @@ inline bool cellButtonEnabled(DataGrid *grid, int row, const QString &columnKey,
 // Rows of a dataset as "A|B|C" for the fields given.
 inline QStringList rowsOf(Dataset *ds, const QStringList &fields)
 {
-    ds->fetchAll();
-    QStringList out;
-    for (int r = 0; r < ds->rowCount(); ++r) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << ds->value(r, ds->fieldIndex(f)).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
+    return testsupport::datasetRows(*ds, fields);
 }
 
 inline void flushDeletes()
@@ -138,14 +131,7 @@ public:
         for (auto it = params.begin(); it != params.end(); ++it)
             q.setParam(it.key(), it.value());
         q.execute();
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.columnCount(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return testsupport::queryRows(q);
     }
 
     QString settingsFile() const { return m_main.settingsFile(); }

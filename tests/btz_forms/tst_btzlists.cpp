@@ -59,6 +59,14 @@ struct ListKind {
     QString code, level, name, grid, linkColumn, linkedForm;
 };
 
+// One row per list, for the cases that take nothing else.
+void addBothKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("themes") << "themes";
+    QTest::newRow("documents") << "documents";
+}
+
 ListKind kindOf(const QString &name)
 {
     if (name == QLatin1String("themes"))
@@ -304,9 +312,7 @@ void TestBtzLists::deleteCases()
 
 void TestBtzLists::levelRule_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("themes") << "themes";
-    QTest::newRow("documents") << "documents";
+    addBothKinds();
 }
 
 // A row below the base's level is grey (unless current), cannot be edited or deleted, and its
@@ -512,9 +518,7 @@ void TestBtzLists::viewButton()
 
 void TestBtzLists::layoutAndSortSurviveReopen_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("themes") << "themes";
-    QTest::newRow("documents") << "documents";
+    addBothKinds();
 }
 
 // The grid's layout is kept per user under the grid's name: after a reopen the columns keep their

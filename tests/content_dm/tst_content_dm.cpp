@@ -1,6 +1,7 @@
 // The shared datasets of the content data module and their editing protocol, on a real
 // test-task base: new rows, posts and cancels, delete confirmations, failures the base reports.
 #include "DialogDriver.h"
+#include "Rows.h"
 #include "TempBase.h"
 
 #include "app/Application.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+using testsupport::datasetRows;
 using testsupport::DialogDriver;
 using testsupport::TempBase;
 
@@ -130,19 +132,6 @@ QVariant scalar(fb::Transaction *tr, const QString &sql)
     return v;
 }
 
-QStringList datasetRows(Dataset &ds, const QStringList &fields)
-{
-    ds.fetchAll();
-    QStringList out;
-    for (int r = 0; r < ds.rowCount(); ++r) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << ds.value(r, ds.fieldIndex(f)).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 QString currentKey(Dataset &ds, const QString &code, const QString &level)
 {
     return ds.value(code).toString() + QLatin1Char('|') + ds.value(level).toString();
@@ -178,14 +167,7 @@ public:
         auto c = base.connect();
         fb::Query q(&c->tr, sql);
         q.execute();
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.columnCount(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return testsupport::queryRows(q);
     }
 
     TempBase base;

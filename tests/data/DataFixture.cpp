@@ -4,6 +4,7 @@
 #include "fb/ScriptRunner.h"
 
 #include "Embedded.h"
+#include "Rows.h"
 
 namespace datatest {
 
@@ -119,27 +120,8 @@ QStringList baseRows(fb::Database &db, const QString &sql)
     tr.setEndAction(fb::Transaction::EndAction::Rollback);
     fb::Query q(&tr, sql);
     q.execute();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.columnCount(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
+    const QStringList out = testsupport::queryRows(q);
     tr.rollback();
-    return out;
-}
-
-QStringList datasetRows(Dataset &ds, const QStringList &fields)
-{
-    ds.fetchAll();
-    QStringList out;
-    for (int r = 0; r < ds.rowCount(); ++r) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << ds.value(r, ds.fieldIndex(f)).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
     return out;
 }
 

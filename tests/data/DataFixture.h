@@ -1,6 +1,7 @@
 #pragma once
 
 // A small themes-and-questions base in a temporary folder, shared by the dataset and grid tests.
+#include "Rows.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Transaction.h"
@@ -44,8 +45,7 @@ void setUpQuestions(Dataset &ds, fb::Transaction *tr, Dataset *master);
 
 // Every row of a select run in a new read-committed transaction of db, values as text joined by "|".
 QStringList baseRows(fb::Database &db, const QString &sql);
-// Every row of the dataset (all fetched), the named fields as text joined by "|".
-QStringList datasetRows(Dataset &ds, const QStringList &fields);
+using testsupport::datasetRows;
 
 QString themeRowsSql();
 
