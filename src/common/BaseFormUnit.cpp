@@ -51,7 +51,27 @@ QString TBaseForm::GetSettingsKey() const
     return colons >= 0 ? name.mid(colons + 2) : name;
 }
 
-void TBaseForm::LoadSettings(const app::SettingsNode &keeper)
+void TBaseForm::LoadSettings(const app::SettingsNode &)
+{
+}
+
+void TBaseForm::SaveSettings(app::SettingsNode &)
+{
+}
+
+void TBaseForm::firstShow()
+{
+}
+
+void TBaseForm::keepLayouts(std::initializer_list<DataGrid *> grids, std::initializer_list<QSplitter *> splitters)
+{
+    for (DataGrid *grid : grids)
+        m_grids.append(grid);
+    for (QSplitter *splitter : splitters)
+        m_splitters.append(splitter);
+}
+
+void TBaseForm::loadBounds(const app::SettingsNode &keeper)
 {
     app::SettingsNode bounds;
     if (!keeper.node(BoundsKey, &bounds))
@@ -86,7 +106,7 @@ void TBaseForm::LoadSettings(const app::SettingsNode &keeper)
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
 
-void TBaseForm::SaveSettings(app::SettingsNode &keeper)
+void TBaseForm::saveBounds(app::SettingsNode &keeper) const
 {
     app::SettingsNode bounds;
     bounds.setValue(QStringLiteral("Left"), x());
@@ -101,13 +121,39 @@ void TBaseForm::SaveSettings(app::SettingsNode &keeper)
 void TBaseForm::restoreLayout()
 {
     m_restored = true;
-    LoadSettings(app::UserSettings::readFormEntry(FormSettingsFile, GetSettingsKey()));
+    const app::SettingsNode keeper = app::UserSettings::readFormEntry(FormSettingsFile, GetSettingsKey());
+    loadBounds(keeper);
+    for (DataGrid *grid : std::as_const(m_grids)) {
+        const QJsonValue layout = grid ? keeper.value(grid->objectName()) : QJsonValue();
+        if (layout.isObject())
+            grid->restoreLayout(layout.toObject());
+    }
+    // A splitter can size its panes only once the form has its size: kept for the first show.
+    m_splitterPositions.clear();
+    for (int n = 1; n <= m_splitters.size(); ++n) {
+        int position = 0;
+        const bool kept = keeper.intValue(QStringLiteral("SplitterPosition%1").arg(n), &position) && position > 0;
+        m_splitterPositions.append(kept ? position : -1);
+    }
+    LoadSettings(keeper);
 }
 
 void TBaseForm::saveLayout()
 {
     m_unsaved = false;
     app::SettingsNode keeper;
+    saveBounds(keeper);
+    for (DataGrid *grid : std::as_const(m_grids))
+        if (grid)
+            keeper.setValue(grid->objectName(), grid->saveLayout());
+    for (int n = 1; n <= m_splitters.size(); ++n) {
+        // The size of the pane the splitter resizes, along the splitter.
+        const QSplitter *splitter = m_splitters.at(n - 1);
+        const QWidget *pane = splitter ? splitter->widget(0) : nullptr;
+        if (pane)
+            keeper.setValue(QStringLiteral("SplitterPosition%1").arg(n),
+                            splitter->orientation() == Qt::Vertical ? pane->height() : pane->width());
+    }
     SaveSettings(keeper);
     if (!app::UserSettings::writeFormEntry(FormSettingsFile, GetSettingsKey(), keeper))
         ReportSettingsWriteError(FormSettingsFile, this);
@@ -192,40 +238,24 @@ int TBaseForm::showModal()
     return result;
 }
 
-void TBaseForm::LoadGridLayouts(const app::SettingsNode &keeper, std::initializer_list<DataGrid *> grids)
+void TBaseForm::showEvent(QShowEvent *e)
 {
-    for (DataGrid *grid : grids) {
-        const QJsonValue layout = keeper.value(grid->objectName());
-        if (layout.isObject())
-            grid->restoreLayout(layout.toObject());
-    }
-}
-
-void TBaseForm::SaveGridLayouts(app::SettingsNode &keeper, std::initializer_list<DataGrid *> grids)
-{
-    for (DataGrid *grid : grids)
-        keeper.setValue(grid->objectName(), grid->saveLayout());
-}
-
-void TBaseForm::ApplySortMarkers(std::initializer_list<DataGrid *> grids)
-{
-    for (DataGrid *grid : grids)
-        if (!grid->sortMarkers().isEmpty())
-            grid->applySortMarkers();
-}
-
-int TBaseForm::LoadSplitterPosition(const app::SettingsNode &keeper, int n)
-{
-    int position = 0;
-    if (keeper.intValue(QStringLiteral("SplitterPosition%1").arg(n), &position) && position > 0)
-        return position;
-    return -1;
-}
-
-void TBaseForm::ApplySplitterPosition(QSplitter *splitter, int position)
-{
-    if (position < 0)
+    QWidget::showEvent(e);
+    if (m_shownOnce)
         return;
-    const int total = splitter->height() - splitter->handleWidth();
-    splitter->setSizes({position, qMax(1, total - position)});
+    m_shownOnce = true;
+    for (int i = 0; i < m_splitters.size() && i < m_splitterPositions.size(); ++i) {
+        QSplitter *splitter = m_splitters.at(i);
+        const int position = m_splitterPositions.at(i);
+        if (!splitter || position < 0)
+            continue;
+        const int total = (splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width())
+                          - splitter->handleWidth();
+        splitter->setSizes({position, qMax(1, total - position)});
+    }
+    // The rows come in the order the user last chose by the titles.
+    for (DataGrid *grid : std::as_const(m_grids))
+        if (grid && !grid->sortMarkers().isEmpty())
+            grid->applySortMarkers();
+    firstShow();
 }

@@ -2,11 +2,12 @@
 
 #include "app/SettingsNode.h"
 
+#include <QList>
 #include <QPointer>
-
-#include <initializer_list>
 #include <QString>
 #include <QWidget>
+
+#include <initializer_list>
 
 class DataGrid;
 class QSplitter;
@@ -25,17 +26,12 @@ class QEventLoop;
 // pixels and applies the screen's scale factor beneath them, so a widget's own width() and
 // height() already are design units: descendants store and restore them as they are.
 //
-// A descendant that keeps more than its bounds calls the inherited operation first:
-//     void SaveSettings(app::SettingsNode &k) override {
-//         TBaseForm::SaveSettings(k);
-//         k.setValue("ehTemaList", ehTemaList->saveLayout());
-//         k.setValue("SplitterPosition1", pnLeft->width());
-//     }
-//     void LoadSettings(const app::SettingsNode &k) override {
-//         TBaseForm::LoadSettings(k);
-//         if (k.value("ehTemaList").isObject()) ehTemaList->restoreLayout(k.value("ehTemaList").toObject());
-//         int w; if (k.intValue("SplitterPosition1", &w)) pnLeft->resize(w, pnLeft->height());
-//     }
+// The base keeps the bounds, and the grids and splitters a descendant names once in its
+// constructor: keepLayouts({ehDocList, ehAllDoc}, {Splitter1}). A grid is kept under its
+// objectName; splitter N as "SplitterPosition<N>", the size of its first pane. On the first show
+// the splitters get their sizes and the grids their sort markings, then firstShow() runs.
+// A form that keeps more overrides LoadSettings/SaveSettings, which run after the base's part
+// and need not call the inherited version.
 //
 // The form deletes itself when it closes (WA_DeleteOnClose): create it with new, opener as parent.
 class TBaseForm : public QWidget {
@@ -44,9 +40,8 @@ public:
     explicit TBaseForm(QWidget *parent = nullptr);
     ~TBaseForm() override;
 
-    // Restores from the keeper; the base version applies "Bounds". Overrides call it first.
+    // What a form keeps besides its bounds, grids and splitters; the base versions do nothing.
     virtual void LoadSettings(const app::SettingsNode &keeper);
-    // Stores into the keeper; the base version writes "Bounds". Overrides call it first.
     virtual void SaveSettings(app::SettingsNode &keeper);
     // The key of the form's entry: its class name.
     virtual QString GetSettingsKey() const;
@@ -58,30 +53,33 @@ public:
     void setModalResult(int result);
     int modalResult() const { return m_modalResult; }
 
-    // The automatic restore and save, for a form that needs them at another moment.
+    // The automatic restore and save, for a form that needs them at another moment: bounds,
+    // grids and splitters, then LoadSettings/SaveSettings.
     void restoreLayout();
     void saveLayout();
 
     void setVisible(bool visible) override;
 
 protected:
-    // Grid layouts live in the form's entry under each grid's objectName.
-    static void LoadGridLayouts(const app::SettingsNode &keeper, std::initializer_list<DataGrid *> grids);
-    static void SaveGridLayouts(app::SettingsNode &keeper, std::initializer_list<DataGrid *> grids);
-    // The sort markings restored with the layouts, applied at the form's first activation.
-    static void ApplySortMarkers(std::initializer_list<DataGrid *> grids);
-    // A splitter's first pane size kept under the key "SplitterPosition<n>": read it (-1 when
-    // none), and give it to the splitter once the form has its size.
-    static int LoadSplitterPosition(const app::SettingsNode &keeper, int n = 1);
-    static void ApplySplitterPosition(QSplitter *splitter, int position);
+    // The grids and splitters whose layouts the base keeps; called from the constructor.
+    void keepLayouts(std::initializer_list<DataGrid *> grids, std::initializer_list<QSplitter *> splitters = {});
+    // Runs once, when the form is first shown, after the kept layouts are applied.
+    virtual void firstShow();
 
+    void showEvent(QShowEvent *e) override;
     bool event(QEvent *e) override;
     void hideEvent(QHideEvent *e) override;
 
 private:
     void watchOwner();
     void saveIfShown();
+    void loadBounds(const app::SettingsNode &keeper);
+    void saveBounds(app::SettingsNode &keeper) const;
 
+    QList<QPointer<DataGrid>> m_grids;
+    QList<QPointer<QSplitter>> m_splitters;
+    QList<int> m_splitterPositions; // read from the entry, -1 for none
+    bool m_shownOnce = false;
     bool m_restored = false;
     bool m_unsaved = false;
     int m_modalResult = 0;

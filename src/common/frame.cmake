@@ -8,6 +8,8 @@ add_library(velt_common STATIC
   ${CMAKE_CURRENT_LIST_DIR}/unique_utils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseFormUnit.h
   ${CMAKE_CURRENT_LIST_DIR}/BaseFormUnit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormKit.h
+  ${CMAKE_CURRENT_LIST_DIR}/FormKit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Splash.h
   ${CMAKE_CURRENT_LIST_DIR}/Splash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/About.h

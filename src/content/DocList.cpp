@@ -121,6 +121,8 @@ TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ehDocList, 1);
     layout->addWidget(pnBottom);
+
+    keepLayouts({ehDocList});
 }
 
 TfmDocList::~TfmDocList() = default;
@@ -217,31 +219,9 @@ void TfmDocList::bDocMoveClick()
     fmDocMove->showModal();
 }
 
-void TfmDocList::showEvent(QShowEvent *e)
-{
-    TBaseForm::showEvent(e);
-    if (m_activated)
-        return;
-    m_activated = true;
-    // The rows come in the order the user last chose by the titles.
-    ApplySortMarkers({ehDocList});
-}
-
 void TfmDocList::closeEvent(QCloseEvent *e)
 {
     TBaseForm::closeEvent(e);
     if (dm && docs())
         docs()->close();
-}
-
-void TfmDocList::LoadSettings(const app::SettingsNode &keeper)
-{
-    TBaseForm::LoadSettings(keeper);
-    LoadGridLayouts(keeper, {ehDocList});
-}
-
-void TfmDocList::SaveSettings(app::SettingsNode &keeper)
-{
-    TBaseForm::SaveSettings(keeper);
-    SaveGridLayouts(keeper, {ehDocList});
 }

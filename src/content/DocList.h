@@ -20,9 +20,6 @@ public:
     explicit TfmDocList(QWidget *owner = nullptr);
     ~TfmDocList() override;
 
-    void LoadSettings(const app::SettingsNode &keeper) override;
-    void SaveSettings(app::SettingsNode &keeper) override;
-
     DataGrid *ehDocList = nullptr;
     QWidget *pnBottom = nullptr;
     QToolButton *bViewLib = nullptr; // stays hidden: the cell button views the document
@@ -39,14 +36,12 @@ public:
     static QString OutsideLibraryText();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void DataChange();
     bool RowBelowLevel(int row) const;
 
-    bool m_activated = false;
 };
 
 extern QPointer<TfmDocList> fmDocList;

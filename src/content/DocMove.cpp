@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
 #include "common/LibraryLinks.h"
 #include "content/TemaDoc.h"
 #include "content/dmMain.h"
@@ -81,38 +82,9 @@ const QString SqlMoveOne = QStringLiteral(
     " where SysQuestCode = :SysQuestCode AND SysQuestLevel = :SysQuestLevel");
 
 const QString TemaKey = QStringLiteral("TEMACODE;TEMALEVEL");
+const QStringList TemaFields = {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")};
 const QString FromGridKey = QStringLiteral("ehTemaList");
 const QString ToGridKey = QStringLiteral("ehToTema");
-const QString SplitterKey = QStringLiteral("SplitterPosition1");
-const QString Attention = QStringLiteral("Внимание!");
-
-QVariantList keyOf(const Dataset *ds)
-{
-    if (!ds->isActive() || ds->currentRow() < 0)
-        return {};
-    return {ds->value(QStringLiteral("TEMACODE")), ds->value(QStringLiteral("TEMALEVEL"))};
-}
-
-int intAt(const Dataset *ds, int row, const QString &field)
-{
-    return ds->value(row, ds->fieldIndex(field)).toInt();
-}
-
-bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent)
-{
-    return app::messageBox(text, Attention, icon, QMessageBox::Yes | QMessageBox::No, parent) == app::mrYes;
-}
-
-DataGrid *makeGrid(const QString &name, QWidget *parent)
-{
-    auto *grid = new DataGrid(parent);
-    grid->setObjectName(name);
-    grid->setReadOnly(true);
-    grid->setColumnsFitWidth(true);
-    grid->navigator()->setVisibleButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
-                                          DataNavigator::Last, DataNavigator::Refresh});
-    return grid;
-}
 
 Dataset *makeList(const QString &name, const QString &sql, QObject *parent)
 {
@@ -252,6 +224,8 @@ TfmDocMove::TfmDocMove(QWidget *owner)
     connect(dstTemaFrom, &Dataset::dataChange, this, [this] { UpdateButtons(); });
     connect(dstTemaTo, &Dataset::dataChange, this, [this] { UpdateButtons(); });
 
+    keepLayouts({ehTemaList, ehToTema}, {Splitter1});
+
     OpenList(dstTemaTo);
     OpenList(dstTemaFrom);
     UpdateButtons();
@@ -328,7 +302,7 @@ void TfmDocMove::RunLinked(const std::function<void()> &steps)
         app::showError(failure);
     // What the lists show is what the base holds.
     try {
-        ReopenLists(keyOf(dstTemaFrom), keyOf(dstTemaTo));
+        ReopenLists(keyOf(dstTemaFrom, TemaFields), keyOf(dstTemaTo, TemaFields));
     } catch (const std::exception &e) {
         app::showError(Dataset::errorMessage(e));
     }
@@ -358,7 +332,7 @@ void TfmDocMove::bAddClick()
              QMessageBox::Question, this))
         return;
     RunLinked([this] {
-        const QVariantList key = keyOf(dstTemaTo);
+        const QVariantList key = keyOf(dstTemaTo, TemaFields);
         const Theme target{key.value(0).toInt(), key.value(1).toInt()};
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
@@ -389,7 +363,7 @@ void TfmDocMove::bReduceClick()
              QMessageBox::Question, this))
         return;
     RunLinked([this] {
-        const QVariantList key = keyOf(dstTemaFrom);
+        const QVariantList key = keyOf(dstTemaFrom, TemaFields);
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
         // Only the link is deleted here; its questions and their answers go with it in the base.
@@ -478,8 +452,8 @@ void TfmDocMove::bMoveClick()
     if (!ask(QStringLiteral("Поменять темы местами вместе с тестовыми заданиями?"), QMessageBox::Question, this))
         return;
     RunLinked([this] {
-        const QVariantList fromKey = keyOf(dstTemaFrom);
-        const QVariantList toKey = keyOf(dstTemaTo);
+        const QVariantList fromKey = keyOf(dstTemaFrom, TemaFields);
+        const QVariantList toKey = keyOf(dstTemaTo, TemaFields);
         const Theme from{fromKey.value(0).toInt(), fromKey.value(1).toInt()};
         const Theme to{toKey.value(0).toInt(), toKey.value(1).toInt()};
         fb::Transaction *tr = dm->IBTransaction2;
@@ -532,34 +506,9 @@ void TfmDocMove::bQuestClick()
     ehTemaList->updateFooters();
 }
 
-void TfmDocMove::showEvent(QShowEvent *e)
-{
-    TBaseForm::showEvent(e);
-    if (m_activated)
-        return;
-    m_activated = true;
-    ApplySplitterPosition(Splitter1, m_splitterPosition);
-    // Each list comes in the order the user last chose by its titles.
-    ApplySortMarkers({ehTemaList, ehToTema});
-}
-
 void TfmDocMove::closeEvent(QCloseEvent *e)
 {
     TBaseForm::closeEvent(e);
     dstTemaTo->close();
     dstTemaFrom->close();
-}
-
-void TfmDocMove::LoadSettings(const app::SettingsNode &keeper)
-{
-    TBaseForm::LoadSettings(keeper);
-    LoadGridLayouts(keeper, {ehTemaList, ehToTema});
-    m_splitterPosition = LoadSplitterPosition(keeper);
-}
-
-void TfmDocMove::SaveSettings(app::SettingsNode &keeper)
-{
-    TBaseForm::SaveSettings(keeper);
-    SaveGridLayouts(keeper, {ehTemaList, ehToTema});
-    keeper.setValue(SplitterKey, Panel1->height());
 }

@@ -27,9 +27,6 @@ public:
     explicit TfmDocMove(QWidget *owner = nullptr);
     ~TfmDocMove() override;
 
-    void LoadSettings(const app::SettingsNode &keeper) override;
-    void SaveSettings(app::SettingsNode &keeper) override;
-
     QLabel *lbDoc = nullptr;
     QPlainTextEdit *edDoc = nullptr;
     QToolButton *bViewLib = nullptr;
@@ -54,7 +51,6 @@ public:
     void bQuestClick();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -82,8 +78,6 @@ private:
     fb::Query dstQuestTo;     // the question at one place under the target theme
     fb::Query dstGetNextQKey; // the largest number at that place
     fb::Query sqlUpdQuest;    // the writing statements
-    int m_splitterPosition = -1;
-    bool m_activated = false;
 };
 
 extern QPointer<TfmDocMove> fmDocMove;

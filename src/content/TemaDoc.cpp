@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
 #include "common/LibraryLinks.h"
 #include "content/dmMain.h"
 #include "data/Abort.h"
@@ -50,22 +51,9 @@ const QString SqlDeleteLink = QStringLiteral(
     " AND DocCode = :DocCode AND DocLevel = :DocLevel");
 
 const QString DocKey = QStringLiteral("DOCCODE;DOCLEVEL");
+const QStringList DocFields = {QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")};
 const QString LinkedGridKey = QStringLiteral("ehDocList");
 const QString AllGridKey = QStringLiteral("ehAllDoc");
-const QString SplitterKey = QStringLiteral("SplitterPosition1");
-const QString Attention = QStringLiteral("Внимание!");
-
-QVariantList keyOf(const Dataset *ds)
-{
-    if (!ds->isActive() || ds->currentRow() < 0)
-        return {};
-    return {ds->value(QStringLiteral("DOCCODE")), ds->value(QStringLiteral("DOCLEVEL"))};
-}
-
-int intAt(const Dataset *ds, int row, const QString &field)
-{
-    return ds->value(row, ds->fieldIndex(field)).toInt();
-}
 
 void bindLink(fb::Query &q, int temaCode, int temaLevel, int docCode, int docLevel)
 {
@@ -73,22 +61,6 @@ void bindLink(fb::Query &q, int temaCode, int temaLevel, int docCode, int docLev
     q.setParam(QStringLiteral("TemaLevel"), temaLevel);
     q.setParam(QStringLiteral("DocCode"), docCode);
     q.setParam(QStringLiteral("DocLevel"), docLevel);
-}
-
-bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent)
-{
-    return app::messageBox(text, Attention, icon, QMessageBox::Yes | QMessageBox::No, parent) == app::mrYes;
-}
-
-DataGrid *makeGrid(const QString &name, QWidget *parent)
-{
-    auto *grid = new DataGrid(parent);
-    grid->setObjectName(name);
-    grid->setReadOnly(true);
-    grid->setColumnsFitWidth(true);
-    grid->navigator()->setVisibleButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
-                                          DataNavigator::Last, DataNavigator::Refresh});
-    return grid;
 }
 
 } // namespace
@@ -227,6 +199,8 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
     connect(dstTemaDoc, &Dataset::dataChange, this, [this] { UpdateButtons(); });
     connect(dstChangeDoc, &Dataset::dataChange, this, [this] { UpdateButtons(); });
 
+    keepLayouts({ehDocList, ehAllDoc}, {Splitter1});
+
     dstTemaDoc->open();
     dstChangeDoc->open();
     UpdateButtons();
@@ -287,8 +261,8 @@ void TfmTemaDoc::RunLinked(const std::function<void()> &steps)
         failure = Dataset::errorMessage(e);
     }
     // Nothing of the command stays: not the cached link, not a statement already run.
-    const QVariantList linked = keyOf(dstTemaDoc);
-    const QVariantList unlinked = keyOf(dstChangeDoc);
+    const QVariantList linked = keyOf(dstTemaDoc, DocFields);
+    const QVariantList unlinked = keyOf(dstChangeDoc, DocFields);
     try {
         if (links->isActive())
             links->cancelUpdates();
@@ -331,7 +305,7 @@ void TfmTemaDoc::bAddClick()
     RunLinked([this] {
         const int temaCode = TemaValue("TEMACODE");
         const int temaLevel = TemaValue("TEMALEVEL");
-        const QVariantList doc = keyOf(dstChangeDoc);
+        const QVariantList doc = keyOf(dstChangeDoc, DocFields);
         const int docCode = doc.value(0).toInt();
         const int docLevel = doc.value(1).toInt();
         fb::Transaction *tr = dm->IBTransaction2;
@@ -377,7 +351,7 @@ void TfmTemaDoc::bReduceClick()
     RunLinked([this] {
         const int temaCode = TemaValue("TEMACODE");
         const int temaLevel = TemaValue("TEMALEVEL");
-        const QVariantList doc = keyOf(dstTemaDoc);
+        const QVariantList doc = keyOf(dstTemaDoc, DocFields);
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
         Dataset *links = dm->dstTemaDoc;
@@ -418,34 +392,9 @@ void TfmTemaDoc::bQuestClick()
     ehDocList->updateFooters();
 }
 
-void TfmTemaDoc::showEvent(QShowEvent *e)
-{
-    TBaseForm::showEvent(e);
-    if (m_activated)
-        return;
-    m_activated = true;
-    ApplySplitterPosition(Splitter1, m_splitterPosition);
-    // Each list comes in the order the user last chose by its titles.
-    ApplySortMarkers({ehDocList, ehAllDoc});
-}
-
 void TfmTemaDoc::closeEvent(QCloseEvent *e)
 {
     TBaseForm::closeEvent(e);
     dstTemaDoc->close();
     dstChangeDoc->close();
-}
-
-void TfmTemaDoc::LoadSettings(const app::SettingsNode &keeper)
-{
-    TBaseForm::LoadSettings(keeper);
-    LoadGridLayouts(keeper, {ehDocList, ehAllDoc});
-    m_splitterPosition = LoadSplitterPosition(keeper);
-}
-
-void TfmTemaDoc::SaveSettings(app::SettingsNode &keeper)
-{
-    TBaseForm::SaveSettings(keeper);
-    SaveGridLayouts(keeper, {ehDocList, ehAllDoc});
-    keeper.setValue(SplitterKey, Panel1->height());
 }

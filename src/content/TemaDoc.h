@@ -26,9 +26,6 @@ public:
     explicit TfmTemaDoc(QWidget *owner = nullptr);
     ~TfmTemaDoc() override;
 
-    void LoadSettings(const app::SettingsNode &keeper) override;
-    void SaveSettings(app::SettingsNode &keeper) override;
-
     QLabel *lbTema = nullptr;
     QLineEdit *edTema = nullptr;
     QSplitter *Splitter1 = nullptr;
@@ -51,7 +48,6 @@ public:
     void bQuestClick();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -67,8 +63,6 @@ private:
     fb::Query dstChek;     // probe of one link
     fb::Query sqlUpdQuest; // the unlinking statement
     QString m_viewLink;
-    int m_splitterPosition = -1;
-    bool m_activated = false;
 };
 
 extern QPointer<TfmTemaDoc> fmTemaDoc;

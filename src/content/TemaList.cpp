@@ -63,6 +63,8 @@ TfmTemaList::TfmTemaList(QWidget *owner) : TBaseForm(owner)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ehTemaList, 1);
     layout->addWidget(pnBottom);
+
+    keepLayouts({ehTemaList});
 }
 
 TfmTemaList::~TfmTemaList() = default;
@@ -100,31 +102,9 @@ void TfmTemaList::bTemaDocClick()
     ehTemaList->updateFooters();
 }
 
-void TfmTemaList::showEvent(QShowEvent *e)
-{
-    TBaseForm::showEvent(e);
-    if (m_activated)
-        return;
-    m_activated = true;
-    // The rows come in the order the user last chose by the titles.
-    ApplySortMarkers({ehTemaList});
-}
-
 void TfmTemaList::closeEvent(QCloseEvent *e)
 {
     TBaseForm::closeEvent(e);
     if (dm && dm->dstTema)
         dm->dstTema->close();
-}
-
-void TfmTemaList::LoadSettings(const app::SettingsNode &keeper)
-{
-    TBaseForm::LoadSettings(keeper);
-    LoadGridLayouts(keeper, {ehTemaList});
-}
-
-void TfmTemaList::SaveSettings(app::SettingsNode &keeper)
-{
-    TBaseForm::SaveSettings(keeper);
-    SaveGridLayouts(keeper, {ehTemaList});
 }

@@ -17,9 +17,6 @@ public:
     explicit TfmTemaList(QWidget *owner = nullptr);
     ~TfmTemaList() override;
 
-    void LoadSettings(const app::SettingsNode &keeper) override;
-    void SaveSettings(app::SettingsNode &keeper) override;
-
     DataGrid *ehTemaList = nullptr;
     QWidget *pnBottom = nullptr;
     QPushButton *bExit = nullptr;
@@ -28,14 +25,12 @@ public:
     void bTemaDocClick();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void DataChange();
     bool RowBelowLevel(int row) const;
 
-    bool m_activated = false;
 };
 
 extern QPointer<TfmTemaList> fmTemaList;

@@ -5,12 +5,15 @@
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
 #include "common/SharedState.h"
+#include "widgets/DataGrid.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
+#include <QHBoxLayout>
 #include <QtTest>
 
 using testsupport::DialogDriver;
@@ -46,6 +49,31 @@ void closeForm(QWidget *w)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
 }
+
+// A form that leaves its grid and splitter to the base and counts its first shows.
+class TfmKept : public TBaseForm {
+public:
+    explicit TfmKept(Qt::Orientation orientation) : TBaseForm(nullptr)
+    {
+        resize(900, 900);
+        Splitter1 = new QSplitter(orientation, this);
+        ehKept = new DataGrid(Splitter1);
+        ehKept->setObjectName(QStringLiteral("ehKept"));
+        Splitter1->addWidget(new QWidget(Splitter1));
+        Splitter1->addWidget(ehKept);
+        Splitter1->setSizes({100, 700});
+        (new QHBoxLayout(this))->addWidget(Splitter1);
+        keepLayouts({ehKept}, {Splitter1});
+    }
+    void SaveSettings(app::SettingsNode &keeper) override { keeper.setValue(QStringLiteral("Extra"), 1); }
+
+    QSplitter *Splitter1 = nullptr;
+    DataGrid *ehKept = nullptr;
+    int firstShows = 0;
+
+protected:
+    void firstShow() override { ++firstShows; }
+};
 
 } // namespace
 
@@ -89,6 +117,43 @@ private slots:
         QCOMPARE(again->size(), QSize(520, 360));
         QCOMPARE(again->ehTemaList->columnWidth(1), 123);
         QCOMPARE(again->splitter->sizes().value(0), left);
+        closeForm(again);
+    }
+
+    // The base keeps a named splitter along its orientation, after the bounds and grids and
+    // before what the form adds; firstShow() runs once however often the form is shown.
+    void keptLayouts_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::newRow("vertical") << Qt::Vertical;
+        QTest::newRow("horizontal") << Qt::Horizontal;
+    }
+
+    void keptLayouts()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        auto *f = new TfmKept(orientation);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        const QSize area = f->Splitter1->size();
+        const int along = orientation == Qt::Vertical ? area.height() : area.width();
+        f->Splitter1->setSizes({170, along - f->Splitter1->handleWidth() - 170});
+        QCoreApplication::processEvents();
+        f->hide();
+        f->show();
+        QCOMPARE(f->firstShows, 1);
+        QCOMPARE(f->Splitter1->sizes().value(0), 170); // a later show keeps what the user set
+        closeForm(f);
+
+        const QString saved = entry(QStringLiteral("TfmKept"));
+        QVERIFY2(saved.contains(QStringLiteral("},\"ehKept\":{")), qPrintable(saved));
+        QVERIFY2(saved.endsWith(QStringLiteral(",\"SplitterPosition1\":170,\"Extra\":1}")), qPrintable(saved));
+
+        auto *again = new TfmKept(orientation);
+        again->show();
+        QVERIFY(QTest::qWaitForWindowExposed(again));
+        QCOMPARE(again->Splitter1->sizes().value(0), 170);
+        QCOMPARE(again->firstShows, 1);
         closeForm(again);
     }
 

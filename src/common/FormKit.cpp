@@ -1,0 +1,37 @@
+#include "common/FormKit.h"
+
+#include "app/MessageBox.h"
+#include "data/Dataset.h"
+#include "widgets/DataGrid.h"
+
+QVariantList keyOf(const Dataset *ds, const QStringList &fields)
+{
+    if (!ds->isActive() || ds->currentRow() < 0)
+        return {};
+    QVariantList key;
+    for (const QString &field : fields)
+        key.append(ds->value(field));
+    return key;
+}
+
+int intAt(const Dataset *ds, int row, const QString &field)
+{
+    return ds->value(row, ds->fieldIndex(field)).toInt();
+}
+
+bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent)
+{
+    return app::messageBox(text, QStringLiteral("Внимание!"), icon, QMessageBox::Yes | QMessageBox::No, parent)
+           == app::mrYes;
+}
+
+DataGrid *makeGrid(const QString &name, QWidget *parent)
+{
+    auto *grid = new DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setReadOnly(true);
+    grid->setColumnsFitWidth(true);
+    grid->navigator()->setVisibleButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
+                                          DataNavigator::Last, DataNavigator::Refresh});
+    return grid;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class Dataset;
+class DataGrid;
+class QWidget;
+
+// Small steps the list forms share.
+
+// The values of fields in the current row; empty when the dataset is closed or has no row.
+QVariantList keyOf(const Dataset *ds, const QStringList &fields);
+// A field of any row as an integer (0 for NULL).
+int intAt(const Dataset *ds, int row, const QString &field);
+// A Yes/No question under the caption "Внимание!"; true for Yes.
+bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent);
+// A read-only grid that fits its columns to its width, with a navigator that only moves and
+// refreshes.
+DataGrid *makeGrid(const QString &name, QWidget *parent);
