@@ -1,7 +1,7 @@
 #include "common/LibraryView.h"
 
 #include "app/MessageBox.h"
-#include "common/LibraryLinks.h"
+#include "common/LibraryPaths.h"
 #include "common/SharedState.h"
 #include "fb/Win1251.h"
 

@@ -11,6 +11,8 @@ target_sources(velt_common PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SetDB_ProtConnect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetLibraryConnect.h
   ${CMAKE_CURRENT_LIST_DIR}/SetLibraryConnect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LibraryPaths.h
+  ${CMAKE_CURRENT_LIST_DIR}/LibraryPaths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryView.h
   ${CMAKE_CURRENT_LIST_DIR}/LibraryView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewLib.h

@@ -1,0 +1,62 @@
+#include "common/LibraryPaths.h"
+
+#include "common/SharedState.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The library folder, absolute, cleaned, without a trailing "/"; empty when it is not set.
+QString libraryRoot()
+{
+    if (LibraryDir.isEmpty())
+        return QString();
+    return QDir::cleanPath(QFileInfo(LibraryDir).absoluteFilePath());
+}
+
+bool isUnder(const QString &path, const QString &root)
+{
+    if (root.isEmpty())
+        return false;
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return path.startsWith(prefix) && path.size() > prefix.size();
+}
+
+} // namespace
+
+QString LibraryFileNotFoundText()
+{
+    return QStringLiteral("Файл библиотеки не найден");
+}
+
+bool IsLibraryFile(const QString &path)
+{
+    const QString root = libraryRoot();
+    if (root.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.isFile())
+        return false;
+    // Both sides with their symbolic links followed: a link inside that points out stays out.
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    return isUnder(info.canonicalFilePath(), canonicalRoot);
+}
+
+bool ResolveLibraryLink(const QString &link, LibraryLink *out)
+{
+    *out = LibraryLink();
+    const QString root = libraryRoot();
+    if (root.isEmpty())
+        return false;
+    const int hash = link.indexOf(QLatin1Char('#'));
+    const QString path = hash < 0 ? link : link.left(hash);
+    if (path.isEmpty())
+        return false;
+    const QString file = QDir::cleanPath(root + QLatin1Char('/') + path);
+    if (!isUnder(file, root) || !IsLibraryFile(file))
+        return false;
+    out->file = file;
+    out->anchor = hash < 0 ? QString() : link.mid(hash);
+    return true;
+}
