@@ -494,7 +494,7 @@ void generate(Workspace &ws)
     const Skeleton sk = skeletonFor(s);
 
     const qint64 tSkel = timeNanos([&] {
-        createBase(BaseKind::BTZ, ws.skeleton, ws.user, ws.password, kLevel);
+        createBase(DbKind::BTZ, ws.skeleton, ws.user, ws.password, kLevel);
         bare::setForcedWritesOff(ws.skeleton, ws.user);
         fb::Database db;
         setUp(db, ws, ws.skeleton);
@@ -522,7 +522,7 @@ void generate(Workspace &ws)
     });
 
     const qint64 tProt = timeNanos([&] {
-        createBase(BaseKind::Prot, ws.prot, ws.user, ws.password);
+        createBase(DbKind::Prot, ws.prot, ws.user, ws.password);
         bare::setForcedWritesOff(ws.prot, ws.user);
         fb::Database db;
         setUp(db, ws, ws.prot);

@@ -316,7 +316,7 @@ int main(int argc, char **argv)
             throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
         const QString path = dir.filePath(QStringLiteral("bench.fdb"));
         const DbAccount account = DbAccount::load();
-        createBase(BaseKind::BTZ, path, account.userName(), account.password(), 1);
+        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
 
         fb::Database db;
         db.setConnectionString(path);

@@ -58,7 +58,7 @@ qint64 connectDbRun(int cycles)
 {
     const qint64 t0 = steadyNanos();
     for (int i = 0; i < cycles; ++i) {
-        if (!fmMain->ConnectDB(1)) {
+        if (!fmMain->ConnectDB(DbKind::BTZ)) {
             print(QStringLiteral("  ConnectDB(1) failed"));
             return -1;
         }
@@ -104,7 +104,7 @@ TimeResult benchConnect(const Workspace &ws, const Settings &settings)
     const QString path = ws.btzBase();
     const DbAccount account = DbAccount::load();
     try {
-        createBase(BaseKind::BTZ, path, account.userName(), account.password());
+        createBase(DbKind::BTZ, path, account.userName(), account.password());
         // The runs measure the client and the engine, not the disk's flushes.
         bare::setForcedWritesOff(path, account.userName());
     } catch (const fb::Error &e) {

@@ -22,7 +22,7 @@ const QString BoundsKey = QStringLiteral("Bounds");
 
 } // namespace
 
-void ReportSettingsWriteError(const QString &file, QWidget *parent)
+void reportSettingsWriteError(const QString &file, QWidget *parent)
 {
     app::messageBox(QStringLiteral("Не удалось сохранить настройки.\nФайл ") + file
                         + QStringLiteral(" недоступен."),
@@ -156,7 +156,7 @@ void TBaseForm::saveLayout()
     }
     SaveSettings(keeper);
     if (!app::UserSettings::writeFormEntry(FormSettingsFile, GetSettingsKey(), keeper))
-        ReportSettingsWriteError(FormSettingsFile, this);
+        reportSettingsWriteError(FormSettingsFile, this);
 }
 
 void TBaseForm::saveIfShown()

@@ -89,4 +89,4 @@ private:
 };
 
 // The message shown when the per-user settings file cannot be written; what it held stays.
-void ReportSettingsWriteError(const QString &file, QWidget *parent = nullptr);
+void reportSettingsWriteError(const QString &file, QWidget *parent = nullptr);

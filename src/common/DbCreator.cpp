@@ -13,14 +13,14 @@ namespace {
 
 const char *const kInsertSys = "insert into Sys (Param, Content, Script) values (:Param, :Content, :Script)";
 
-QString resourceName(BaseKind kind)
+QString resourceName(DbKind kind)
 {
     switch (kind) {
-    case BaseKind::BTZ:
+    case DbKind::BTZ:
         return QStringLiteral(":/db/btz.sql");
-    case BaseKind::Person:
+    case DbKind::Person:
         return QStringLiteral(":/db/person.sql");
-    case BaseKind::Prot:
+    case DbKind::Prot:
         return QStringLiteral(":/db/prot.sql");
     }
     throw fb::ClientError(QStringLiteral("Неизвестный вид базы данных: %1").arg(static_cast<int>(kind)));
@@ -61,20 +61,20 @@ QString baseVersion()
     return QStringLiteral("3.0.1.3");
 }
 
-QString baseTypeName(BaseKind kind)
+QString baseTypeName(DbKind kind)
 {
     switch (kind) {
-    case BaseKind::BTZ:
+    case DbKind::BTZ:
         return QStringLiteral("BTZ");
-    case BaseKind::Person:
+    case DbKind::Person:
         return QStringLiteral("Person");
-    case BaseKind::Prot:
+    case DbKind::Prot:
         return QStringLiteral("Prot");
     }
     throw fb::ClientError(QStringLiteral("Неизвестный вид базы данных: %1").arg(static_cast<int>(kind)));
 }
 
-QString schemaScript(BaseKind kind)
+QString schemaScript(DbKind kind)
 {
     QFile file(resourceName(kind));
     if (!file.open(QIODevice::ReadOnly))
@@ -82,7 +82,7 @@ QString schemaScript(BaseKind kind)
     return QString::fromUtf8(file.readAll());
 }
 
-void createBase(BaseKind kind, const QString &connectionString, const QString &user, const QString &password,
+void createBase(DbKind kind, const QString &connectionString, const QString &user, const QString &password,
                 int curLevel)
 {
     const QString script = schemaScript(kind);
@@ -111,7 +111,7 @@ void createBase(BaseKind kind, const QString &connectionString, const QString &u
             };
             put(QStringLiteral("VersionDB"), baseVersion(), script);
             put(QStringLiteral("DBType"), typeName, QVariant());
-            if (kind == BaseKind::BTZ)
+            if (kind == DbKind::BTZ)
                 put(QStringLiteral("CurLevel"), QString::number(curLevel), QVariant());
         }
         tr.commit();

@@ -37,15 +37,15 @@ bool holdsBytes(const QString &path, const QByteArray &bytes)
 void OpenLibraryLink(const QString &link, QWidget *opener, bool positionIfShown)
 {
     LibraryLink target;
-    if (!ResolveLibraryLink(link, &target)) {
-        app::messageBox(LibraryFileNotFoundText(), QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok,
+    if (!resolveLibraryLink(link, &target)) {
+        app::messageBox(libraryFileNotFoundText(), QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok,
                         opener);
         return;
     }
     if (!fmViewLib)
         fmViewLib = new TfmViewLib(opener ? opener->window() : nullptr);
     TfmViewLib *viewer = fmViewLib;
-    viewer->ShowViewer();
+    viewer->showViewer();
     if (positionIfShown
         && viewer->HtmlViewer->currentFile().toLower() == target.file.toLower()) {
         viewer->HtmlViewer->positionTo(target.anchor);
@@ -54,14 +54,14 @@ void OpenLibraryLink(const QString &link, QWidget *opener, bool positionIfShown)
     viewer->HtmlViewer->loadFile(target.fullName());
 }
 
-QString PictureCacheDir()
+QString pictureCacheDir()
 {
     if (TempDir.isEmpty())
         return QString();
     return QDir::cleanPath(TempDir + QStringLiteral("Pict"));
 }
 
-bool IsPictureExtension(const QString &pictFile)
+bool isPictureExtension(const QString &pictFile)
 {
     // \z, not $: "$" would also accept a final line break.
     static const QRegularExpression extension(QStringLiteral("\\A\\.[A-Za-z0-9]{1,8}\\z"));
@@ -72,9 +72,9 @@ void ShowQuestPicture(int sysQuestCode, const QString &pictFile, const QByteArra
 {
     // The name is built from an integer and a checked extension only: nothing in the row can
     // make it point elsewhere.
-    if (pictFile.isEmpty() || !IsPictureExtension(pictFile))
+    if (pictFile.isEmpty() || !isPictureExtension(pictFile))
         return;
-    const QString dir = PictureCacheDir();
+    const QString dir = pictureCacheDir();
     if (dir.isEmpty())
         fail(QStringLiteral("Нет временной папки для рисунков."));
     if (!QFileInfo(dir).isDir()
@@ -96,5 +96,5 @@ void ShowQuestPicture(int sysQuestCode, const QString &pictFile, const QByteArra
 
     if (!fmViewPict)
         fmViewPict = new TfmViewPict(opener ? opener->window() : nullptr);
-    fmViewPict->ShowImage(file, image);
+    fmViewPict->showImage(file, image);
 }

@@ -14,10 +14,10 @@ class QWidget;
 void OpenLibraryLink(const QString &link, QWidget *opener, bool positionIfShown);
 
 // The picture cache: TempDir + "Pict"; empty when the program has no private temporary folder.
-QString PictureCacheDir();
+QString pictureCacheDir();
 
 // True when pictFile is an extension a cached picture may carry: a dot and 1 to 8 letters or digits.
-bool IsPictureExtension(const QString &pictFile);
+bool isPictureExtension(const QString &pictFile);
 
 // Shows a question's picture in the picture viewer fmViewPict. The bytes are kept in the cache
 // as SysQuestCode + PictFile, written when the file is missing or holds other bytes. An empty

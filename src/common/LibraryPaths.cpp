@@ -25,12 +25,12 @@ bool isUnder(const QString &path, const QString &root)
 
 } // namespace
 
-QString LibraryFileNotFoundText()
+QString libraryFileNotFoundText()
 {
     return QStringLiteral("Файл библиотеки не найден");
 }
 
-bool IsLibraryFile(const QString &path)
+bool isLibraryFile(const QString &path)
 {
     const QString root = libraryRoot();
     if (root.isEmpty())
@@ -43,7 +43,7 @@ bool IsLibraryFile(const QString &path)
     return isUnder(info.canonicalFilePath(), canonicalRoot);
 }
 
-bool ResolveLibraryLink(const QString &link, LibraryLink *out)
+bool resolveLibraryLink(const QString &link, LibraryLink *out)
 {
     *out = LibraryLink();
     const QString root = libraryRoot();
@@ -54,7 +54,7 @@ bool ResolveLibraryLink(const QString &link, LibraryLink *out)
     if (path.isEmpty())
         return false;
     const QString file = QDir::cleanPath(root + QLatin1Char('/') + path);
-    if (!isUnder(file, root) || !IsLibraryFile(file))
+    if (!isUnder(file, root) || !isLibraryFile(file))
         return false;
     out->file = file;
     out->anchor = hash < 0 ? QString() : link.mid(hash);

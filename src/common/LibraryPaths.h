@@ -8,7 +8,7 @@
 // of it are refused like a missing file.
 
 // The text shown when a library link does not lead to a file of the library.
-QString LibraryFileNotFoundText();
+QString libraryFileNotFoundText();
 
 struct LibraryLink {
     QString file;   // full name of the file: LibraryDir + the link's path, normalised
@@ -18,8 +18,8 @@ struct LibraryLink {
 
 // Splits a link and resolves its path against LibraryDir. False (and *out left empty) when the
 // library folder is not set, the path is empty, names no existing file, or lies outside the folder.
-bool ResolveLibraryLink(const QString &link, LibraryLink *out);
+bool resolveLibraryLink(const QString &link, LibraryLink *out);
 
 // True when path (absolute, without an anchor) is an existing file inside the library folder,
 // also after following symbolic links.
-bool IsLibraryFile(const QString &path);
+bool isLibraryFile(const QString &path);

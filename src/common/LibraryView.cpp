@@ -42,13 +42,13 @@ void splitLink(const QString &link, QString *file, QString *anchor)
 
 void showNotFound(QWidget *parent)
 {
-    app::messageBox(LibraryFileNotFoundText(), QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok,
+    app::messageBox(libraryFileNotFoundText(), QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok,
                     parent);
 }
 
 } // namespace
 
-QString DecodeHtml(const QByteArray &bytes)
+QString decodeHtml(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
@@ -81,7 +81,7 @@ QString DecodeHtml(const QByteArray &bytes)
 
 // ---------------------------------------------------------------------------------------------
 
-THtmlView::THtmlView(QWidget *parent) : QTextBrowser(parent)
+HtmlView::HtmlView(QWidget *parent) : QTextBrowser(parent)
 {
     setObjectName(QStringLiteral("HtmlViewer"));
     // Links are followed here, with the library check, never by the browser itself.
@@ -99,7 +99,7 @@ THtmlView::THtmlView(QWidget *parent) : QTextBrowser(parent)
             [this](const QUrl &url) { emit linkHovered(url.isEmpty() ? QString() : url.toString()); });
 }
 
-void THtmlView::setHistoryMaxCount(int count)
+void HtmlView::setHistoryMaxCount(int count)
 {
     m_historyMax = qMax(0, count);
     while (m_history.size() > m_historyMax)
@@ -109,7 +109,7 @@ void THtmlView::setHistoryMaxCount(int count)
     emit historyChanged();
 }
 
-QString THtmlView::localFileOf(const QUrl &url) const
+QString HtmlView::localFileOf(const QUrl &url) const
 {
     QUrl resolved = url;
     if (url.isRelative()) {
@@ -124,7 +124,7 @@ QString THtmlView::localFileOf(const QUrl &url) const
     return QDir::cleanPath(path);
 }
 
-QVariant THtmlView::loadResource(int type, const QUrl &name)
+QVariant HtmlView::loadResource(int type, const QUrl &name)
 {
     // Inline data is the document's own content; the document decodes it.
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
@@ -132,31 +132,31 @@ QVariant THtmlView::loadResource(int type, const QUrl &name)
     // A refused resource is an empty value, never a null one: on a null value the document would
     // read the file itself.
     const QString file = localFileOf(name);
-    if (file.isEmpty() || !IsLibraryFile(file))
+    if (file.isEmpty() || !isLibraryFile(file))
         return QVariant(QByteArray());
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return QVariant(QByteArray());
     const QByteArray bytes = f.readAll();
     if (type == QTextDocument::HtmlResource)
-        return DecodeHtml(bytes);
+        return decodeHtml(bytes);
     return bytes;
 }
 
-void THtmlView::doSetSource(const QUrl &name, QTextDocument::ResourceType)
+void HtmlView::doSetSource(const QUrl &name, QTextDocument::ResourceType)
 {
     // Whoever sets a source goes through the same check as a clicked link.
     follow(name);
 }
 
-void THtmlView::follow(const QUrl &url)
+void HtmlView::follow(const QUrl &url)
 {
     if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment()) {
         positionTo(QLatin1Char('#') + url.fragment(QUrl::FullyDecoded));
         return;
     }
     const QString file = localFileOf(url);
-    if (file.isEmpty() || !IsLibraryFile(file)) {
+    if (file.isEmpty() || !isLibraryFile(file)) {
         showNotFound(window());
         return;
     }
@@ -168,21 +168,21 @@ void THtmlView::follow(const QUrl &url)
     display(file, anchor, true, true);
 }
 
-bool THtmlView::loadFile(const QString &fullName)
+bool HtmlView::loadFile(const QString &fullName)
 {
     QString file;
     QString anchor;
     splitLink(fullName, &file, &anchor);
     if (!file.isEmpty())
         file = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-    if (file.isEmpty() || !IsLibraryFile(file)) {
+    if (file.isEmpty() || !isLibraryFile(file)) {
         showNotFound(window());
         return false;
     }
     return display(file, anchor, true, true);
 }
 
-void THtmlView::positionTo(const QString &anchor)
+void HtmlView::positionTo(const QString &anchor)
 {
     const QString name = anchor.startsWith(QLatin1Char('#')) ? anchor.mid(1) : anchor;
     if (name.isEmpty() || m_file.isEmpty())
@@ -193,14 +193,14 @@ void THtmlView::positionTo(const QString &anchor)
     emit historyChanged();
 }
 
-void THtmlView::setHistoryIndex(int index)
+void HtmlView::setHistoryIndex(int index)
 {
     if (m_busy || index < 0 || index >= m_history.size() || index == m_historyIndex)
         return;
     QString file;
     QString anchor;
     splitLink(m_history.at(index), &file, &anchor);
-    if (!IsLibraryFile(file)) {
+    if (!isLibraryFile(file)) {
         showNotFound(window());
         return;
     }
@@ -208,7 +208,7 @@ void THtmlView::setHistoryIndex(int index)
     display(file, anchor, false, file != m_file);
 }
 
-bool THtmlView::display(const QString &file, const QString &anchor, bool addToHistory, bool reload)
+bool HtmlView::display(const QString &file, const QString &anchor, bool addToHistory, bool reload)
 {
     if (reload) {
         QFile f(file);
@@ -220,7 +220,7 @@ bool THtmlView::display(const QString &file, const QString &anchor, bool addToHi
         emit busyChanged(true);
         emit progress(0);
         emit parseStarted();
-        const QString html = DecodeHtml(f.readAll());
+        const QString html = decodeHtml(f.readAll());
         f.close();
         // A cleared document also forgets the resources of the previous one: a reloaded page
         // shows its pictures as they are now.
@@ -246,7 +246,7 @@ bool THtmlView::display(const QString &file, const QString &anchor, bool addToHi
     return true;
 }
 
-void THtmlView::addHistory(const QString &link)
+void HtmlView::addHistory(const QString &link)
 {
     if (m_historyMax <= 0)
         return;
@@ -261,12 +261,12 @@ void THtmlView::addHistory(const QString &link)
     m_historyIndex = 0;
 }
 
-void THtmlView::scrollToName(const QString &name)
+void HtmlView::scrollToName(const QString &name)
 {
     scrollToAnchor(name);
 }
 
-QStringList THtmlView::anchorNames() const
+QStringList HtmlView::anchorNames() const
 {
     QStringList names;
     auto add = [&names](const QStringList &found) {
@@ -285,7 +285,7 @@ QStringList THtmlView::anchorNames() const
 
 // ---------------------------------------------------------------------------------------------
 
-TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
+FindDialog::FindDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindDialog1"));
     setWindowTitle(QStringLiteral("Найти"));
@@ -340,38 +340,38 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
 
-    connect(bFind, &QPushButton::clicked, this, &TFindDialog::find);
+    connect(bFind, &QPushButton::clicked, this, &FindDialog::find);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::hide);
 }
 
-QString TFindDialog::findText() const
+QString FindDialog::findText() const
 {
     return edFindText->text();
 }
 
-void TFindDialog::setFindText(const QString &text)
+void FindDialog::setFindText(const QString &text)
 {
     edFindText->setText(text);
 }
 
-bool TFindDialog::matchCase() const
+bool FindDialog::matchCase() const
 {
     return cbMatchCase->isChecked();
 }
 
-bool TFindDialog::searchDown() const
+bool FindDialog::searchDown() const
 {
     return rbDown->isChecked();
 }
 
-void TFindDialog::setSearchDown(bool down)
+void FindDialog::setSearchDown(bool down)
 {
     (down ? rbDown : rbUp)->setChecked(true);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TLibraryPanel::TLibraryPanel(THtmlView *view, TFindDialog *findDialog, QWidget *parent)
+LibraryPanel::LibraryPanel(HtmlView *view, FindDialog *findDialog, QWidget *parent)
     : QFrame(parent), m_view(view), m_find(findDialog)
 {
     setObjectName(QStringLiteral("Panel1"));
@@ -398,17 +398,17 @@ TLibraryPanel::TLibraryPanel(THtmlView *view, TFindDialog *findDialog, QWidget *
     sbtBack->setEnabled(false);
     sbtForward->setEnabled(false);
 
-    connect(sbtBack, &QToolButton::clicked, this, &TLibraryPanel::sbtBackClick);
-    connect(sbtForward, &QToolButton::clicked, this, &TLibraryPanel::sbtForwardClick);
-    connect(sbtSearch, &QToolButton::clicked, this, &TLibraryPanel::sbtSearchClick);
-    connect(sbtCatalog, &QToolButton::clicked, this, &TLibraryPanel::catalogClicked);
-    connect(sbtIndex, &QToolButton::clicked, this, &TLibraryPanel::sbtIndexClick);
-    connect(m_find, &TFindDialog::find, this, &TLibraryPanel::FindDialog1Find);
-    connect(m_view, &THtmlView::historyChanged, this, &TLibraryPanel::updateButtons);
-    connect(m_view, &THtmlView::busyChanged, this, &TLibraryPanel::updateButtons);
+    connect(sbtBack, &QToolButton::clicked, this, &LibraryPanel::sbtBackClick);
+    connect(sbtForward, &QToolButton::clicked, this, &LibraryPanel::sbtForwardClick);
+    connect(sbtSearch, &QToolButton::clicked, this, &LibraryPanel::sbtSearchClick);
+    connect(sbtCatalog, &QToolButton::clicked, this, &LibraryPanel::catalogClicked);
+    connect(sbtIndex, &QToolButton::clicked, this, &LibraryPanel::sbtIndexClick);
+    connect(m_find, &FindDialog::find, this, &LibraryPanel::findDialog1Find);
+    connect(m_view, &HtmlView::historyChanged, this, &LibraryPanel::updateButtons);
+    connect(m_view, &HtmlView::busyChanged, this, &LibraryPanel::updateButtons);
 }
 
-void TLibraryPanel::updateButtons()
+void LibraryPanel::updateButtons()
 {
     if (m_view->isBusy()) {
         sbtBack->setEnabled(false);
@@ -422,24 +422,24 @@ void TLibraryPanel::updateButtons()
     sbtSearch->setEnabled(m_view->hasDocument());
 }
 
-void TLibraryPanel::sbtBackClick()
+void LibraryPanel::sbtBackClick()
 {
     m_view->setHistoryIndex(m_view->historyIndex() + 1);
 }
 
-void TLibraryPanel::sbtForwardClick()
+void LibraryPanel::sbtForwardClick()
 {
     m_view->setHistoryIndex(m_view->historyIndex() - 1);
 }
 
-void TLibraryPanel::sbtSearchClick()
+void LibraryPanel::sbtSearchClick()
 {
     m_find->show();
     m_find->raise();
     m_find->activateWindow();
 }
 
-void TLibraryPanel::sbtIndexClick()
+void LibraryPanel::sbtIndexClick()
 {
     if (!m_view->hasDocument())
         return;
@@ -448,7 +448,7 @@ void TLibraryPanel::sbtIndexClick()
     m_view->loadFile(file.left(cut + 1) + QStringLiteral("Index.htm"));
 }
 
-void TLibraryPanel::FindDialog1Find()
+void LibraryPanel::findDialog1Find()
 {
     const QString text = m_find->findText();
     QTextDocument::FindFlags flags;

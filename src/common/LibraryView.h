@@ -14,17 +14,17 @@ class QToolButton;
 
 // The text of an HTML file: UTF-8 or windows-1251 as its byte order mark or meta charset says;
 // without either, UTF-8 when the bytes are valid UTF-8, else windows-1251.
-QString DecodeHtml(const QByteArray &bytes);
+QString decodeHtml(const QByteArray &bytes);
 
 // The HTML view of the library forms (component "HtmlViewer"). It shows files of the library
 // folder only: links and resources that lead out of it are not followed or loaded.
 //
 // History: the newest entry is index 0; at most historyMaxCount entries are kept. Loading a page
 // while an older entry is current drops the newer ones, as a browser does.
-class THtmlView : public QTextBrowser {
+class HtmlView : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit THtmlView(QWidget *parent = nullptr);
+    explicit HtmlView(QWidget *parent = nullptr);
 
     // Reads the file anew (name may end in "#anchor") and goes to its anchor. A file that is not
     // in the library shows "Файл библиотеки не найден" and leaves the view as it was.
@@ -78,10 +78,10 @@ private:
 
 // The find dialog of the library forms ("FindDialog1"): search text, match case, direction.
 // The whole-word option of the platform's find dialog is hidden and disabled.
-class TFindDialog : public QDialog {
+class FindDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFindDialog(QWidget *parent = nullptr);
+    explicit FindDialog(QWidget *parent = nullptr);
 
     QString findText() const;
     void setFindText(const QString &text);
@@ -104,10 +104,10 @@ signals:
 // The top panel of the library forms ("Panel1") with its five flat buttons and the behaviour they
 // share: back and forward through the history, search on the page, the current folder's
 // "Index.htm". The catalogue button only announces itself: each form loads the catalogue its way.
-class TLibraryPanel : public QFrame {
+class LibraryPanel : public QFrame {
     Q_OBJECT
 public:
-    TLibraryPanel(THtmlView *view, TFindDialog *findDialog, QWidget *parent);
+    LibraryPanel(HtmlView *view, FindDialog *findDialog, QWidget *parent);
 
     QToolButton *sbtBack = nullptr;
     QToolButton *sbtForward = nullptr;
@@ -119,7 +119,7 @@ public:
     void sbtForwardClick();
     void sbtSearchClick();
     void sbtIndexClick();
-    void FindDialog1Find();
+    void findDialog1Find();
 
 signals:
     void catalogClicked();
@@ -127,6 +127,6 @@ signals:
 private:
     void updateButtons();
 
-    THtmlView *m_view;
-    TFindDialog *m_find;
+    HtmlView *m_view;
+    FindDialog *m_find;
 };

@@ -39,12 +39,12 @@ QString menuText(const QString &caption)
 
 } // namespace
 
-QString TfmSetDBConnect::IniWriteErrorText()
+QString DbConnectDialog::iniWriteErrorText()
 {
     return QStringLiteral("Невозможно записать параметры настройки в INI файл.\nВозможно диск защищен от записи.");
 }
 
-TfmSetDBConnect::TfmSetDBConnect(const Kind &kind, QWidget *parent) : QDialog(parent), m_kind(kind)
+DbConnectDialog::DbConnectDialog(const Kind &kind, QWidget *parent) : QDialog(parent), m_kind(kind)
 {
     setWindowTitle(QStringLiteral("Подключение к базе данных"));
     setFixedSize(530, 470);
@@ -110,8 +110,8 @@ TfmSetDBConnect::TfmSetDBConnect(const Kind &kind, QWidget *parent) : QDialog(pa
     layout->addLayout(buttons);
 
     connect(btnTest, &QPushButton::clicked, this, [this] { btnTestClick(); });
-    connect(btnOpen, &QPushButton::clicked, this, &TfmSetDBConnect::btnOpenClick);
-    connect(btnExit, &QPushButton::clicked, this, &TfmSetDBConnect::btnExitClick);
+    connect(btnOpen, &QPushButton::clicked, this, &DbConnectDialog::btnOpenClick);
+    connect(btnExit, &QPushButton::clicked, this, &DbConnectDialog::btnExitClick);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -119,14 +119,14 @@ TfmSetDBConnect::TfmSetDBConnect(const Kind &kind, QWidget *parent) : QDialog(pa
     FormCreate();
 }
 
-TfmSetDBConnect::~TfmSetDBConnect() = default;
+DbConnectDialog::~DbConnectDialog() = default;
 
-fb::Database *TfmSetDBConnect::Database() const
+fb::Database *DbConnectDialog::Database() const
 {
-    return ConnectHost ? ConnectHost->DatabaseOf(m_kind.kind) : nullptr;
+    return connectionHost ? connectionHost->databaseOf(m_kind.kind) : nullptr;
 }
 
-QAction *TfmSetDBConnect::newItem(const QString &caption)
+QAction *DbConnectDialog::newItem(const QString &caption)
 {
     auto *item = new QAction(menuText(caption), pmBaseList);
     item->setData(caption);
@@ -134,7 +134,7 @@ QAction *TfmSetDBConnect::newItem(const QString &caption)
     return item;
 }
 
-void TfmSetDBConnect::FormCreate()
+void DbConnectDialog::FormCreate()
 {
     app::IniFile ini(IniFileName);
     ini.load(); // unreadable reads as empty
@@ -173,7 +173,7 @@ void TfmSetDBConnect::FormCreate()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
-QStringList TfmSetDBConnect::RecentList() const
+QStringList DbConnectDialog::RecentList() const
 {
     QStringList out;
     for (QAction *item : pmBaseList->actions())
@@ -181,7 +181,7 @@ QStringList TfmSetDBConnect::RecentList() const
     return out;
 }
 
-bool TfmSetDBConnect::eventFilter(QObject *watched, QEvent *event)
+bool DbConnectDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == bBaseList && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
@@ -191,17 +191,17 @@ bool TfmSetDBConnect::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfmSetDBConnect::bBaseListMouseDown()
+void DbConnectDialog::bBaseListMouseDown()
 {
     pmBaseList->popup(bBaseList->mapToGlobal(bBaseList->rect().topRight()));
 }
 
-void TfmSetDBConnect::ItemClick(QAction *item)
+void DbConnectDialog::ItemClick(QAction *item)
 {
     DBConnString->setText(item->data().toString());
 }
 
-void TfmSetDBConnect::btnOpenClick()
+void DbConnectDialog::btnOpenClick()
 {
     OpenDialog1->setWindowTitle(QStringLiteral("Открыть существующий файл"));
     const QString folder = folderPart(DBConnString->text());
@@ -211,12 +211,12 @@ void TfmSetDBConnect::btnOpenClick()
         DBConnString->setText(OpenDialog1->selectedFiles().constFirst());
 }
 
-void TfmSetDBConnect::btnExitClick()
+void DbConnectDialog::btnExitClick()
 {
     close();
 }
 
-QString TfmSetDBConnect::SuccessText() const
+QString DbConnectDialog::successText() const
 {
     QString text = QStringLiteral("База данных подключена.");
     if (m_kind.showLevel)
@@ -224,7 +224,7 @@ QString TfmSetDBConnect::SuccessText() const
     return text;
 }
 
-bool TfmSetDBConnect::WriteIni()
+bool DbConnectDialog::writeIni()
 {
     fb::Database *db = Database();
     app::IniFile ini(IniFileName);
@@ -236,19 +236,19 @@ bool TfmSetDBConnect::WriteIni()
         ok = ini.setValue(m_kind.section, QStringLiteral("Name") + QString::number(i + 1), recent.at(i));
     ok = ok && ini.save();
     if (!ok)
-        app::messageBox(IniWriteErrorText(), Attention, QMessageBox::Critical, QMessageBox::Ok, this);
+        app::messageBox(iniWriteErrorText(), Attention, QMessageBox::Critical, QMessageBox::Ok, this);
     return ok;
 }
 
-void TfmSetDBConnect::btnTestClick()
+void DbConnectDialog::btnTestClick()
 {
     fb::Database *db = Database();
-    if (!db || !ConnectHost)
+    if (!db || !connectionHost)
         return;
     const QString previous = db->connectionString();
     db->disconnect();
     db->setConnectionString(DBConnString->text());
-    if (!ConnectHost->ConnectDB(m_kind.kind))
+    if (!connectionHost->ConnectDB(m_kind.kind))
         return; // the routine has said why; nothing is stored
 
     // The list keeps the names that were current before each successful test.
@@ -272,6 +272,6 @@ void TfmSetDBConnect::btnTestClick()
     else
         pmBaseList->insertAction(items.constFirst(), fresh);
 
-    WriteIni();
-    app::messageBox(SuccessText(), Attention, QMessageBox::Information, QMessageBox::Ok, this);
+    writeIni();
+    app::messageBox(successText(), Attention, QMessageBox::Information, QMessageBox::Ok, this);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/DbKind.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -20,19 +22,19 @@ class Database;
 // string with the program's ConnectDB and only when that succeeds stores it in the module INI
 // file, with the four strings that were current before the last successful tests.
 // TfmSetDB_BTZConnect, TfmSetDB_PersConnect and TfmSetDB_ProtConnect are this dialog for their base.
-class TfmSetDBConnect : public QDialog {
+class DbConnectDialog : public QDialog {
     Q_OBJECT
 public:
     struct Kind {
-        int kind;           // ConnectDB kind: 1 test-task, 2 staff, 3 protocol base
+        DbKind kind;        // the base the dialog sets
         QString section;    // INI section
         QString label;      // text of Label2
         QString orLine;     // help line 5
         bool showLevel;     // the success message names CurLevel
     };
 
-    TfmSetDBConnect(const Kind &kind, QWidget *parent);
-    ~TfmSetDBConnect() override;
+    DbConnectDialog(const Kind &kind, QWidget *parent);
+    ~DbConnectDialog() override;
 
     QPlainTextEdit *Memo1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -53,14 +55,14 @@ public:
     void btnExitClick();
     void ItemClick(QAction *item);
 
-    static QString IniWriteErrorText();
+    static QString iniWriteErrorText();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     fb::Database *Database() const;
     // Writes Name and Name1..Name4; on failure shows the message and returns false.
-    bool WriteIni();
-    QString SuccessText() const;
+    bool writeIni();
+    QString successText() const;
     const Kind &kind() const { return m_kind; }
 
 private:

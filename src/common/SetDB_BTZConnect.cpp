@@ -2,7 +2,7 @@
 
 // The test-task base; its success message shows the access level.
 TfmSetDB_BTZConnect::TfmSetDB_BTZConnect(QWidget *parent)
-    : TfmSetDBConnect({1, QStringLiteral("DB_BTZ"), QStringLiteral("Путь к базе тестовых заданий"),
+    : DbConnectDialog({DbKind::BTZ, QStringLiteral("DB_BTZ"), QStringLiteral("Путь к базе тестовых заданий"),
                        QStringLiteral("  или"), true},
                       parent)
 {

@@ -2,7 +2,7 @@
 
 // The staff base.
 TfmSetDB_PersConnect::TfmSetDB_PersConnect(QWidget *parent)
-    : TfmSetDBConnect({2, QStringLiteral("DB_Pers"), QStringLiteral("Путь к базе сотрудников"),
+    : DbConnectDialog({DbKind::Person, QStringLiteral("DB_Pers"), QStringLiteral("Путь к базе сотрудников"),
                        QStringLiteral("   или"), false},
                       parent)
 {

@@ -2,7 +2,7 @@
 
 #include "common/SetDBConnect.h"
 
-class TfmSetDB_PersConnect : public TfmSetDBConnect {
+class TfmSetDB_PersConnect : public DbConnectDialog {
     Q_OBJECT
 public:
     explicit TfmSetDB_PersConnect(QWidget *parent = nullptr);

@@ -2,7 +2,7 @@
 
 // The protocol base.
 TfmSetDB_ProtConnect::TfmSetDB_ProtConnect(QWidget *parent)
-    : TfmSetDBConnect({3, QStringLiteral("DB_Prot"), QStringLiteral("Путь к базе протоколов"),
+    : DbConnectDialog({DbKind::Prot, QStringLiteral("DB_Prot"), QStringLiteral("Путь к базе протоколов"),
                        QStringLiteral("   или"), false},
                       parent)
 {

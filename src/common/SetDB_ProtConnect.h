@@ -2,7 +2,7 @@
 
 #include "common/SetDBConnect.h"
 
-class TfmSetDB_ProtConnect : public TfmSetDBConnect {
+class TfmSetDB_ProtConnect : public DbConnectDialog {
     Q_OBJECT
 public:
     explicit TfmSetDB_ProtConnect(QWidget *parent = nullptr);

@@ -144,6 +144,6 @@ void TfmSetLibraryConnect::btnTestClick()
     ok = ok && ini.setValue(QStringLiteral("Library"), QStringLiteral("Katalog"), katalog);
     ok = ok && ini.save();
     if (!ok)
-        app::messageBox(TfmSetDBConnect::IniWriteErrorText(), QStringLiteral("Внимание!"), QMessageBox::Critical,
+        app::messageBox(DbConnectDialog::iniWriteErrorText(), QStringLiteral("Внимание!"), QMessageBox::Critical,
                         QMessageBox::Ok, this);
 }

@@ -8,4 +8,4 @@ QString TempDir;
 QString ExePath;
 int CurLevel = 0;
 
-TConnectHost *ConnectHost = nullptr;
+ConnectionHost *connectionHost = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/DbKind.h"
+
 #include <QString>
 
 namespace fb {
@@ -18,14 +20,14 @@ extern int CurLevel;             // access level of the connected test-task base
 
 // The program's main window as the shared connection dialogs reach it: its connection routine
 // and the database component of each kind (1 test-task, 2 staff, 3 protocol base).
-class TConnectHost {
+class ConnectionHost {
 public:
-    virtual bool ConnectDB(int kind) = 0;
-    virtual fb::Database *DatabaseOf(int kind) const = 0;
+    virtual bool ConnectDB(DbKind kind) = 0;
+    virtual fb::Database *databaseOf(DbKind kind) const = 0;
 
 protected:
-    ~TConnectHost() = default;
+    ~ConnectionHost() = default;
 };
 
 // Set by the main window while it exists.
-extern TConnectHost *ConnectHost;
+extern ConnectionHost *connectionHost;

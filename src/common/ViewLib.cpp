@@ -19,10 +19,10 @@ TfmViewLib::TfmViewLib(QWidget *owner) : TBaseForm(owner)
     setWindowTitle(QStringLiteral("Библиотека"));
     resize(760, 560);
 
-    HtmlViewer = new THtmlView(this);
+    HtmlViewer = new HtmlView(this);
     HtmlViewer->setHistoryMaxCount(6);
-    FindDialog1 = new TFindDialog(this);
-    Panel1 = new TLibraryPanel(HtmlViewer, FindDialog1, this);
+    FindDialog1 = new FindDialog(this);
+    Panel1 = new LibraryPanel(HtmlViewer, FindDialog1, this);
 
     InfoPanel = new QLabel(this);
     InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
@@ -48,16 +48,16 @@ TfmViewLib::TfmViewLib(QWidget *owner) : TBaseForm(owner)
     layout->addWidget(HtmlViewer, 1);
     layout->addWidget(InfoPanel);
 
-    connect(Panel1, &TLibraryPanel::catalogClicked, this, &TfmViewLib::sbtCatalogClick);
-    connect(HtmlViewer, &THtmlView::historyChanged, this, &TfmViewLib::showCurrentFile);
-    connect(HtmlViewer, &THtmlView::linkHovered, this, [this](const QString &link) {
+    connect(Panel1, &LibraryPanel::catalogClicked, this, &TfmViewLib::sbtCatalogClick);
+    connect(HtmlViewer, &HtmlView::historyChanged, this, &TfmViewLib::showCurrentFile);
+    connect(HtmlViewer, &HtmlView::linkHovered, this, [this](const QString &link) {
         if (link.isEmpty())
             showCurrentFile();
         else
             InfoPanel->setText(link);
     });
-    connect(HtmlViewer, &THtmlView::linkClicked, InfoPanel, &QLabel::setText);
-    connect(HtmlViewer, &THtmlView::busyChanged, this, [this](bool busy) {
+    connect(HtmlViewer, &HtmlView::linkClicked, InfoPanel, &QLabel::setText);
+    connect(HtmlViewer, &HtmlView::busyChanged, this, [this](bool busy) {
         if (busy) {
             ProgressBar->setValue(0);
             ProgressBar->setVisible(true);
@@ -66,11 +66,11 @@ TfmViewLib::TfmViewLib(QWidget *owner) : TBaseForm(owner)
             ProgressBar->setVisible(false);
         }
     });
-    connect(HtmlViewer, &THtmlView::progress, this, [this](int percent) {
+    connect(HtmlViewer, &HtmlView::progress, this, [this](int percent) {
         ProgressBar->setValue(percent);
         repaint();
     });
-    connect(HtmlViewer, &THtmlView::parseFinished, ProgressBar, &QWidget::hide);
+    connect(HtmlViewer, &HtmlView::parseFinished, ProgressBar, &QWidget::hide);
 }
 
 TfmViewLib::~TfmViewLib()
@@ -79,7 +79,7 @@ TfmViewLib::~TfmViewLib()
         fmViewLib = nullptr;
 }
 
-void TfmViewLib::ShowViewer()
+void TfmViewLib::showViewer()
 {
     if (isMinimized())
         showNormal();

@@ -6,9 +6,9 @@
 
 class QLabel;
 class QProgressBar;
-class TFindDialog;
-class THtmlView;
-class TLibraryPanel;
+class FindDialog;
+class HtmlView;
+class LibraryPanel;
 
 // The library viewer: shows library documents non-modally, with back and forward through the
 // last six pages, search on the page, the catalogue and the current folder's "Index.htm". It is
@@ -20,13 +20,13 @@ public:
     ~TfmViewLib() override;
 
     // Shows the window in front, restoring it when minimised.
-    void ShowViewer();
+    void showViewer();
 
-    TLibraryPanel *Panel1 = nullptr;
-    THtmlView *HtmlViewer = nullptr;
+    LibraryPanel *Panel1 = nullptr;
+    HtmlView *HtmlViewer = nullptr;
     QLabel *InfoPanel = nullptr;
     QProgressBar *ProgressBar = nullptr;
-    TFindDialog *FindDialog1 = nullptr;
+    FindDialog *FindDialog1 = nullptr;
 
     void sbtCatalogClick();
 

@@ -9,21 +9,21 @@
 
 QPointer<TfmViewPict> fmViewPict;
 
-TImageView::TImageView(QWidget *parent) : QTextBrowser(parent)
+ImageView::ImageView(QWidget *parent) : QTextBrowser(parent)
 {
     setObjectName(QStringLiteral("HtmlViewer"));
     setOpenLinks(false);
     setOpenExternalLinks(false);
 }
 
-QVariant TImageView::loadResource(int, const QUrl &)
+QVariant ImageView::loadResource(int, const QUrl &)
 {
     // Only the picture handed over is shown; an empty value (not a null one) keeps the document
     // from reading anything itself.
     return QVariant(QByteArray());
 }
 
-void TImageView::showImage(const QString &file, const QImage &image)
+void ImageView::showImage(const QString &file, const QImage &image)
 {
     // A cleared document drops the previous picture, also one under the same name.
     document()->clear();
@@ -44,7 +44,7 @@ TfmViewPict::TfmViewPict(QWidget *owner) : QWidget(owner, Qt::Window)
     setWindowTitle(QStringLiteral("Рисунок"));
     resize(642, 281);
 
-    HtmlViewer = new TImageView(this);
+    HtmlViewer = new ImageView(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(HtmlViewer);
@@ -59,7 +59,7 @@ TfmViewPict::~TfmViewPict()
         fmViewPict = nullptr;
 }
 
-void TfmViewPict::ShowImage(const QString &file, const QImage &image)
+void TfmViewPict::showImage(const QString &file, const QImage &image)
 {
     m_file = file;
     HtmlViewer->showImage(file, image);

@@ -7,10 +7,10 @@
 
 // The view of the picture viewer ("HtmlViewer") in image mode: it shows the one picture it is
 // given and loads nothing by itself.
-class TImageView : public QTextBrowser {
+class ImageView : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit TImageView(QWidget *parent = nullptr);
+    explicit ImageView(QWidget *parent = nullptr);
     void showImage(const QString &file, const QImage &image);
     QVariant loadResource(int type, const QUrl &name) override;
 };
@@ -24,10 +24,10 @@ public:
     ~TfmViewPict() override;
 
     // Shows the picture read from file and brings the window to the front.
-    void ShowImage(const QString &file, const QImage &image);
-    QString CurrentFile() const { return m_file; }
+    void showImage(const QString &file, const QImage &image);
+    QString currentFile() const { return m_file; }
 
-    TImageView *HtmlViewer = nullptr;
+    ImageView *HtmlViewer = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -58,17 +58,17 @@ int main(int argc, char *argv[])
     if (kindName.isEmpty() || path.isEmpty())
         return usage(err);
 
-    BaseKind kind;
+    DbKind kind;
     const QString k = kindName.toLower();
     if (k == QLatin1String("btz"))
-        kind = BaseKind::BTZ;
+        kind = DbKind::BTZ;
     else if (k == QLatin1String("person"))
-        kind = BaseKind::Person;
+        kind = DbKind::Person;
     else if (k == QLatin1String("prot"))
-        kind = BaseKind::Prot;
+        kind = DbKind::Prot;
     else
         return usage(err);
-    if (levelGiven && kind != BaseKind::BTZ) {
+    if (levelGiven && kind != DbKind::BTZ) {
         err << "Уровень доступа задаётся только для базы тестовых заданий\n";
         return 2;
     }

@@ -92,12 +92,12 @@ bool TUniqueInstance::isServing() const
     return m_fd >= 0;
 }
 
-QString AlreadyRunningText(const QString &moduleName)
+QString alreadyRunningText(const QString &moduleName)
 {
     return QStringLiteral("Уже запущен ") + moduleName + QStringLiteral(".\nВторой модуль запустить нельзя.");
 }
 
-std::unique_ptr<TUniqueInstance> StartUniqueGuard(const QList<GuardStep> &steps)
+std::unique_ptr<TUniqueInstance> startUniqueGuard(const QList<GuardStep> &steps)
 {
     const QString caption = QStringLiteral("Предупреждение");
     std::unique_ptr<TUniqueInstance> guard;

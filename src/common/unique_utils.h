@@ -43,10 +43,10 @@ struct GuardStep {
 };
 
 // "Уже запущен <module>.\nВторой модуль запустить нельзя."
-QString AlreadyRunningText(const QString &moduleName);
+QString alreadyRunningText(const QString &moduleName);
 
 // Probes the modules in order; the last step is the program's own id. When one answers, its
 // warning is shown (caption "Предупреждение", OK only) and null returned: the program then ends
 // with exit code 1. Otherwise the guard serving the own id is returned; it keeps the id until
 // StopServer or its destruction.
-std::unique_ptr<TUniqueInstance> StartUniqueGuard(const QList<GuardStep> &steps);
+std::unique_ptr<TUniqueInstance> startUniqueGuard(const QList<GuardStep> &steps);

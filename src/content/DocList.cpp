@@ -70,7 +70,7 @@ TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
     choose.style = GridColumn::ButtonStyle::Glyph;
     choose.icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     choose.enabled = [this, ds](int row) {
-        return row == ds->currentRow() && ds->isEditing() && !RowBelowLevel(row);
+        return row == ds->currentRow() && ds->isEditing() && !rowBelowLevel(row);
     };
     choose.clicked = [this](int) { bSelectFileClick(); };
     ehDocList->addColumn(QStringLiteral("DOCFILE"), QStringLiteral("Адрес размещения"), 200)
@@ -91,9 +91,9 @@ TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
     // A new document goes to the end of the list; the grid takes typing only after Insert or Edit.
     ehDocList->setInsertAppends(true);
     ehDocList->setColumnsFitWidth(true);
-    ehDocList->setRowLockRule([this](int row) { return RowBelowLevel(row); });
+    ehDocList->setRowLockRule([this](int row) { return rowBelowLevel(row); });
     ehDocList->setDataset(ds);
-    connect(ds, &Dataset::dataChange, this, [this] { DataChange(); });
+    connect(ds, &Dataset::dataChange, this, [this] { dataChange(); });
 
     dlgOpen = new QFileDialog(this, QStringLiteral("Выбор файла"));
     dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
@@ -127,7 +127,7 @@ TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
 
 TfmDocList::~TfmDocList() = default;
 
-bool TfmDocList::RowBelowLevel(int row) const
+bool TfmDocList::rowBelowLevel(int row) const
 {
     const Dataset *ds = dm ? docs() : nullptr;
     if (!ds || !ds->isActive())
@@ -136,7 +136,7 @@ bool TfmDocList::RowBelowLevel(int row) const
     return !level.isNull() && level.toInt() < CurLevel;
 }
 
-void TfmDocList::DataChange()
+void TfmDocList::dataChange()
 {
     Dataset *ds = docs();
     if (!ds->isActive() || ds->currentRow() < 0)
@@ -153,14 +153,14 @@ void TfmDocList::bViewLibClick()
     OpenLibraryLink(link, this, false);
 }
 
-QString TfmDocList::OutsideLibraryText()
+QString TfmDocList::outsideLibraryText()
 {
     return QStringLiteral("Файл библиотеки должен находиться в каталоге\n") + LibraryDir + QStringLiteral("\n")
            + QStringLiteral("или его подкаталогах.") + QStringLiteral("\n")
            + QStringLiteral("(настроить путь можно из главного меню программы: \"Настройки --> Библиотека\"");
 }
 
-QString TfmDocList::LibraryRelativePath(const QString &chosen)
+QString TfmDocList::libraryRelativePath(const QString &chosen)
 {
     const QString &dir = LibraryDir;
     // The folder is compared without regard to letter case, and cut as long as it is spelled;
@@ -180,7 +180,7 @@ QString TfmDocList::LibraryRelativePath(const QString &chosen)
 void TfmDocList::bSelectFileClick()
 {
     Dataset *ds = docs();
-    if (!ds->isEditing() || RowBelowLevel(ds->currentRow()))
+    if (!ds->isEditing() || rowBelowLevel(ds->currentRow()))
         return;
     const QString docFile = ds->value(QStringLiteral("DOCFILE")).toString().trimmed();
     if (!docFile.isEmpty()) {
@@ -196,9 +196,9 @@ void TfmDocList::bSelectFileClick()
     const QString chosen = dlgOpen->selectedFiles().value(0);
     if (chosen.isEmpty())
         return;
-    const QString relative = LibraryRelativePath(chosen);
+    const QString relative = libraryRelativePath(chosen);
     if (relative.isEmpty()) {
-        app::messageBox(OutsideLibraryText(), QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok,
+        app::messageBox(outsideLibraryText(), QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok,
                         this);
         return;
     }

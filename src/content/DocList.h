@@ -32,15 +32,15 @@ public:
     void bDocMoveClick();
 
     // The chosen file's path inside the library folder; empty when the file lies outside it.
-    static QString LibraryRelativePath(const QString &chosen);
-    static QString OutsideLibraryText();
+    static QString libraryRelativePath(const QString &chosen);
+    static QString outsideLibraryText();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void DataChange();
-    bool RowBelowLevel(int row) const;
+    void dataChange();
+    bool rowBelowLevel(int row) const;
 
 };
 

@@ -163,7 +163,7 @@ TfmDocMove::TfmDocMove(QWidget *owner)
         .setFooter(GridColumn::Footer::Sum)
         .setButtonsOnLeft()
         .addButton(quest);
-    ehTemaList->setRowLockRule([this](int row) { return LinkLocked(dstTemaFrom, row); });
+    ehTemaList->setRowLockRule([this](int row) { return linkLocked(dstTemaFrom, row); });
     ehTemaList->setDataset(dstTemaFrom);
 
     pnButtons = new QWidget(Panel1);
@@ -193,7 +193,7 @@ TfmDocMove::TfmDocMove(QWidget *owner)
     ehToTema->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
     ehToTema->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Темы, не содержащие документ"), 540);
     ehToTema->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 90).setVisible(false);
-    ehToTema->setRowLockRule([this](int row) { return LinkLocked(dstTemaTo, row); });
+    ehToTema->setRowLockRule([this](int row) { return linkLocked(dstTemaTo, row); });
     ehToTema->setDataset(dstTemaTo);
 
     Splitter1->addWidget(Panel1);
@@ -221,31 +221,31 @@ TfmDocMove::TfmDocMove(QWidget *owner)
     connect(bMove, &QPushButton::clicked, this, &TfmDocMove::bMoveClick);
     connect(bViewLib, &QToolButton::clicked, this, &TfmDocMove::bViewLibClick);
     connect(bExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(dstTemaFrom, &Dataset::dataChange, this, [this] { UpdateButtons(); });
-    connect(dstTemaTo, &Dataset::dataChange, this, [this] { UpdateButtons(); });
+    connect(dstTemaFrom, &Dataset::dataChange, this, [this] { updateButtons(); });
+    connect(dstTemaTo, &Dataset::dataChange, this, [this] { updateButtons(); });
 
     keepLayouts({ehTemaList, ehToTema}, {Splitter1});
 
-    OpenList(dstTemaTo);
-    OpenList(dstTemaFrom);
-    UpdateButtons();
+    openList(dstTemaTo);
+    openList(dstTemaFrom);
+    updateButtons();
 }
 
 TfmDocMove::~TfmDocMove() = default;
 
-void TfmDocMove::OpenList(Dataset *ds)
+void TfmDocMove::openList(Dataset *ds)
 {
     ds->setParam(QStringLiteral("DocCode"), m_docCode);
     ds->setParam(QStringLiteral("DocLevel"), m_docLevel);
     ds->open();
 }
 
-bool TfmDocMove::LinkLocked(const Dataset *ds, int row) const
+bool TfmDocMove::linkLocked(const Dataset *ds, int row) const
 {
     return m_docLevel < CurLevel && intAt(ds, row, QStringLiteral("TEMALEVEL")) < CurLevel;
 }
 
-void TfmDocMove::UpdateButtons()
+void TfmDocMove::updateButtons()
 {
     const int from = dstTemaFrom->isActive() ? dstTemaFrom->currentRow() : -1;
     const int to = dstTemaTo->isActive() ? dstTemaTo->currentRow() : -1;
@@ -262,23 +262,23 @@ void TfmDocMove::UpdateButtons()
     }
     bReduce->setEnabled(reduce && from >= 0);
     bMove->setEnabled(move && from >= 0 && to >= 0);
-    bAdd->setEnabled(to >= 0 && !LinkLocked(dstTemaTo, to));
+    bAdd->setEnabled(to >= 0 && !linkLocked(dstTemaTo, to));
 }
 
-void TfmDocMove::ReopenLists(const QVariantList &fromKey, const QVariantList &toKey)
+void TfmDocMove::reopenLists(const QVariantList &fromKey, const QVariantList &toKey)
 {
     dstTemaFrom->close();
-    OpenList(dstTemaFrom);
+    openList(dstTemaFrom);
     if (!fromKey.isEmpty())
         dstTemaFrom->locate(TemaKey, fromKey);
     dstTemaTo->close();
-    OpenList(dstTemaTo);
+    openList(dstTemaTo);
     if (!toKey.isEmpty())
         dstTemaTo->locate(TemaKey, toKey);
-    UpdateButtons();
+    updateButtons();
 }
 
-void TfmDocMove::RunLinked(const std::function<void()> &steps)
+void TfmDocMove::runLinked(const std::function<void()> &steps)
 {
     fb::Transaction *tr = dm->IBTransaction2;
     QString failure;
@@ -302,14 +302,14 @@ void TfmDocMove::RunLinked(const std::function<void()> &steps)
         app::showError(failure);
     // What the lists show is what the base holds.
     try {
-        ReopenLists(keyOf(dstTemaFrom, TemaFields), keyOf(dstTemaTo, TemaFields));
+        reopenLists(keyOf(dstTemaFrom, TemaFields), keyOf(dstTemaTo, TemaFields));
     } catch (const std::exception &e) {
         app::showError(Dataset::errorMessage(e));
     }
-    UpdateButtons();
+    updateButtons();
 }
 
-bool TfmDocMove::LinkExists(const Theme &theme)
+bool TfmDocMove::linkExists(const Theme &theme)
 {
     // The lists may be older than a link another user has made meanwhile.
     dstChek.setSql(SqlCheckLink);
@@ -331,12 +331,12 @@ void TfmDocMove::bAddClick()
                  + QStringLiteral("\"?"),
              QMessageBox::Question, this))
         return;
-    RunLinked([this] {
+    runLinked([this] {
         const QVariantList key = keyOf(dstTemaTo, TemaFields);
         const Theme target{key.value(0).toInt(), key.value(1).toInt()};
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
-        if (!LinkExists(target)) {
+        if (!linkExists(target)) {
             sqlUpdQuest.setSql(SqlInsertLink);
             sqlUpdQuest.setParam(QStringLiteral("TemaCode"), target.code);
             sqlUpdQuest.setParam(QStringLiteral("TemaLevel"), target.level);
@@ -345,7 +345,7 @@ void TfmDocMove::bAddClick()
             sqlUpdQuest.execute();
             tr->commit();
         }
-        ReopenLists(key, key);
+        reopenLists(key, key);
     });
 }
 
@@ -362,7 +362,7 @@ void TfmDocMove::bReduceClick()
                  + QStringLiteral("\"?"),
              QMessageBox::Question, this))
         return;
-    RunLinked([this] {
+    runLinked([this] {
         const QVariantList key = keyOf(dstTemaFrom, TemaFields);
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
@@ -374,11 +374,11 @@ void TfmDocMove::bReduceClick()
         sqlUpdQuest.setParam(QStringLiteral("DocLevel"), m_docLevel);
         sqlUpdQuest.execute();
         tr->commit();
-        ReopenLists(key, key);
+        reopenLists(key, key);
     });
 }
 
-void TfmDocMove::MoveQuestions(const Theme &from, const Theme &to, bool linkExisted)
+void TfmDocMove::moveQuestions(const Theme &from, const Theme &to, bool linkExisted)
 {
     if (!linkExisted) {
         sqlUpdQuest.setSql(SqlMoveAll);
@@ -451,7 +451,7 @@ void TfmDocMove::bMoveClick()
         return;
     if (!ask(QStringLiteral("Поменять темы местами вместе с тестовыми заданиями?"), QMessageBox::Question, this))
         return;
-    RunLinked([this] {
+    runLinked([this] {
         const QVariantList fromKey = keyOf(dstTemaFrom, TemaFields);
         const QVariantList toKey = keyOf(dstTemaTo, TemaFields);
         const Theme from{fromKey.value(0).toInt(), fromKey.value(1).toInt()};
@@ -459,7 +459,7 @@ void TfmDocMove::bMoveClick()
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
 
-        const bool linkExisted = LinkExists(to);
+        const bool linkExisted = linkExists(to);
         if (!linkExisted) {
             sqlUpdQuest.setSql(SqlInsertLink);
             sqlUpdQuest.setParam(QStringLiteral("TemaCode"), to.code);
@@ -468,7 +468,7 @@ void TfmDocMove::bMoveClick()
             sqlUpdQuest.setParam(QStringLiteral("DocLevel"), m_docLevel);
             sqlUpdQuest.execute();
         }
-        MoveQuestions(from, to, linkExisted);
+        moveQuestions(from, to, linkExisted);
 
         sqlUpdQuest.setSql(SqlDeleteLink);
         sqlUpdQuest.setParam(QStringLiteral("TemaCode"), from.code);
@@ -479,7 +479,7 @@ void TfmDocMove::bMoveClick()
 
         // The new link, the moved questions and the removed old link become visible together.
         tr->commit();
-        ReopenLists(fromKey, toKey);
+        reopenLists(fromKey, toKey);
     });
 }
 
@@ -498,7 +498,7 @@ void TfmDocMove::bQuestClick()
     LocateCurDoc = true;
     CurTemaCode = dstTemaFrom->value(QStringLiteral("TEMACODE")).toInt();
     CurTemaLevel = dstTemaFrom->value(QStringLiteral("TEMALEVEL")).toInt();
-    if (!ShowQuestEditor || !ShowQuestEditor(this))
+    if (!showQuestEditor || !showQuestEditor(this))
         return;
     // The editor may have added or removed questions under the theme.
     if (dstTemaFrom->isActive())

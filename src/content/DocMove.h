@@ -58,16 +58,16 @@ private:
         int code = 0;
         int level = 0;
     };
-    bool LinkLocked(const Dataset *ds, int row) const;
-    void UpdateButtons();
-    void OpenList(Dataset *ds);
-    bool LinkExists(const Theme &theme);
+    bool linkLocked(const Dataset *ds, int row) const;
+    void updateButtons();
+    void openList(Dataset *ds);
+    bool linkExists(const Theme &theme);
     // Moves the document's questions from one theme to the other inside the running transaction.
-    void MoveQuestions(const Theme &from, const Theme &to, bool linkExisted);
+    void moveQuestions(const Theme &from, const Theme &to, bool linkExisted);
     // Runs the steps of a command; on failure rolls IBTransaction2 back, shows the engine's
     // message and reads both lists again.
-    void RunLinked(const std::function<void()> &steps);
-    void ReopenLists(const QVariantList &fromKey, const QVariantList &toKey);
+    void runLinked(const std::function<void()> &steps);
+    void reopenLists(const QVariantList &fromKey, const QVariantList &toKey);
 
     int m_docCode = 0;
     int m_docLevel = 0;

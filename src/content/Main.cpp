@@ -128,14 +128,14 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     // The Script column of VersionDB holds a whole schema: never fetched here.
     dst->setDeferBlobs(true);
 
-    ConnectHost = this;
+    connectionHost = this;
     FormCreate();
 }
 
 TfmMain::~TfmMain()
 {
-    if (ConnectHost == this)
-        ConnectHost = nullptr;
+    if (connectionHost == this)
+        connectionHost = nullptr;
 }
 
 void TfmMain::buildMenu()
@@ -257,7 +257,7 @@ void TfmMain::SaveCfgSettings()
 {
     if (!app::UserSettings::writeValue(FormSettingsFile, QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"),
                                        QString::number(MenuFontSize)))
-        ReportSettingsWriteError(FormSettingsFile, this);
+        reportSettingsWriteError(FormSettingsFile, this);
 }
 
 void TfmMain::closeEvent(QCloseEvent *e)
@@ -294,19 +294,19 @@ void TfmMain::FormClose()
     }
 }
 
-fb::Database *TfmMain::DatabaseOf(int kind) const
+fb::Database *TfmMain::databaseOf(DbKind kind) const
 {
     if (!dm)
         return nullptr;
     switch (kind) {
-    case 1: return dm->DB_BTZ;
-    case 2: return dm->DB_Person;
-    case 3: return dm->DB_Prot;
-    default: return nullptr;
+    case DbKind::BTZ: return dm->DB_BTZ;
+    case DbKind::Person: return dm->DB_Person;
+    case DbKind::Prot: return dm->DB_Prot;
     }
+    return nullptr;
 }
 
-void TfmMain::DropConnection(fb::Database *db)
+void TfmMain::dropConnection(fb::Database *db)
 {
     try {
         db->disconnect();
@@ -315,7 +315,7 @@ void TfmMain::DropConnection(fb::Database *db)
     }
 }
 
-void TfmMain::ShowConnectError(const fb::Error &e)
+void TfmMain::showConnectError(const fb::Error &e)
 {
     const auto *server = dynamic_cast<const fb::ServerError *>(&e);
     if (!server) {
@@ -354,24 +354,24 @@ void TfmMain::ShowConnectError(const fb::Error &e)
     }
 }
 
-bool TfmMain::ConnectDB(int kind)
+bool TfmMain::ConnectDB(DbKind kind)
 {
     app::WaitCursor wait;
-    fb::Database *db = DatabaseOf(kind);
+    fb::Database *db = databaseOf(kind);
     if (!db)
         return false;
     QString word;
     QString expected;
     switch (kind) {
-    case 1:
+    case DbKind::BTZ:
         word = QStringLiteral("тестовых заданий ");
         expected = QStringLiteral("BTZ");
         break;
-    case 2:
+    case DbKind::Person:
         word = QStringLiteral("сотрудников ");
         expected = QStringLiteral("Person");
         break;
-    default:
+    case DbKind::Prot:
         word = QStringLiteral("протоколов ");
         expected = QStringLiteral("Prot");
     }
@@ -416,7 +416,7 @@ bool TfmMain::ConnectDB(int kind)
             dst->close();
         }
 
-        if (kind == 1 && db->isConnected()) {
+        if (kind == DbKind::BTZ && db->isConnected()) {
             dst->setSql(SqlCurLevel);
             bool found = false;
             const QString content = readContent(*dst, &found);
@@ -430,7 +430,7 @@ bool TfmMain::ConnectDB(int kind)
                     app::messageBox(QStringLiteral("Уровень доступа базы данных ") + word + QStringLiteral("= ") + content
                                         + QStringLiteral("\nТребуется целое число"),
                                     Attention, QMessageBox::Information);
-                    DropConnection(db);
+                    dropConnection(db);
                     return false;
                 }
             }
@@ -438,22 +438,22 @@ bool TfmMain::ConnectDB(int kind)
         }
     } catch (const fb::Error &e) {
         // Whatever failed, a base that has not passed its check is not kept.
-        ShowConnectError(e);
-        DropConnection(db);
+        showConnectError(e);
+        dropConnection(db);
         return false;
     }
     return db->isConnected();
 }
 
-bool TfmMain::NeedBase(int kind)
+bool TfmMain::needBase(DbKind kind)
 {
-    fb::Database *db = DatabaseOf(kind);
+    fb::Database *db = databaseOf(kind);
     if (db && db->isConnected())
         return true;
     return ConnectDB(kind);
 }
 
-void TfmMain::OpenHelp(const QString &fileName)
+void TfmMain::openHelp(const QString &fileName)
 {
     const QString path = ExePath + fileName;
     const QFileInfo info(path);
@@ -473,7 +473,7 @@ void TfmMain::nExitClick()
 
 void TfmMain::nBTZDocumentClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmDocList)
         fmDocList = new TfmDocList(this);
@@ -483,7 +483,7 @@ void TfmMain::nBTZDocumentClick()
 
 void TfmMain::nBTZTemaClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmTemaList)
         fmTemaList = new TfmTemaList(this);
@@ -493,14 +493,14 @@ void TfmMain::nBTZTemaClick()
 
 void TfmMain::nBTZTestClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     // TfmQuest.
 }
 
 void TfmMain::nTrainingProgClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     CurProgCode = 0;
     EditMode = 1;
@@ -509,28 +509,28 @@ void TfmMain::nTrainingProgClick()
 
 void TfmMain::nTrainingProgCopyTaskSetClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     // TfmProgCopy.
 }
 
 void TfmMain::nTrainingProgEnableProgTaskClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     // TfmQuestProg.
 }
 
 void TfmMain::nTrainingProgPrintClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     // TfmProgPrint.
 }
 
 void TfmMain::nDataTestingReglamClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
     // TfmTestTypeList is created here, before CurTestCode is cleared.
@@ -539,7 +539,7 @@ void TfmMain::nDataTestingReglamClick()
 
 void TfmMain::nDataTestingTemplClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
     // TfmTaskList.
@@ -547,7 +547,7 @@ void TfmMain::nDataTestingTemplClick()
 
 void TfmMain::nDataTestingSetTicketClick()
 {
-    if (!NeedBase(1))
+    if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
     // TfmQCardSet.
@@ -555,28 +555,28 @@ void TfmMain::nDataTestingSetTicketClick()
 
 void TfmMain::nDataTestingProtocolClick()
 {
-    if (!NeedBase(3))
+    if (!needBase(DbKind::Prot))
         return;
     // TfmProtList.
 }
 
 void TfmMain::nStudentClick()
 {
-    if (!NeedBase(2))
+    if (!needBase(DbKind::Person))
         return;
     // TfmPersList.
 }
 
 void TfmMain::nStudentDepartClick()
 {
-    if (!NeedBase(2))
+    if (!needBase(DbKind::Person))
         return;
     // TfmFirmList.
 }
 
 void TfmMain::nStudentPostClick()
 {
-    if (!NeedBase(2))
+    if (!needBase(DbKind::Person))
         return;
     // TfmPostList.
 }
@@ -623,12 +623,12 @@ void TfmMain::nSetDefaultParamClick()
 
 void TfmMain::nDocCommonClick()
 {
-    OpenHelp(QStringLiteral("VELT_C.pdf"));
+    openHelp(QStringLiteral("VELT_C.pdf"));
 }
 
 void TfmMain::nDocHowToUseClick()
 {
-    OpenHelp(QStringLiteral("VELT_K.pdf"));
+    openHelp(QStringLiteral("VELT_K.pdf"));
 }
 
 void TfmMain::nAboutClick()

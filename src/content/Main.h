@@ -24,7 +24,7 @@ class Query;
 // program's paths and reads the module INI file when it is created, connects a base on demand
 // before a command that needs it, and on closing saves the menu setting, removes the picture
 // cache and disconnects the three bases.
-class TfmMain : public QMainWindow, public TConnectHost {
+class TfmMain : public QMainWindow, public ConnectionHost {
     Q_OBJECT
 public:
     explicit TfmMain(QWidget *parent = nullptr);
@@ -33,8 +33,8 @@ public:
     // (Re)connects the base of a kind (1 test-task, 2 staff, 3 protocol base) and checks its Sys
     // rows; reads CurLevel for kind 1. True when the base is connected and identified; otherwise
     // the message has been shown and the base is disconnected.
-    bool ConnectDB(int kind) override;
-    fb::Database *DatabaseOf(int kind) const override;
+    bool ConnectDB(DbKind kind) override;
+    fb::Database *databaseOf(DbKind kind) const override;
 
     void LoadCfgSettings();
     void SaveCfgSettings();
@@ -114,10 +114,10 @@ private:
     void FormCreate();
     void FormClose();
     // The base of a kind is connected, connecting it first when it is not.
-    bool NeedBase(int kind);
-    void OpenHelp(const QString &fileName);
-    void ShowConnectError(const fb::Error &e);
-    void DropConnection(fb::Database *db);
+    bool needBase(DbKind kind);
+    void openHelp(const QString &fileName);
+    void showConnectError(const fb::Error &e);
+    void dropConnection(fb::Database *db);
 
     std::unique_ptr<fb::Query> dst; // identity probe of ConnectDB
     std::unique_ptr<QTemporaryDir> m_tempDir;

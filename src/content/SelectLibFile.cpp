@@ -25,10 +25,10 @@ TfmSelectLibFile::TfmSelectLibFile(QWidget *owner) : TBaseForm(owner)
     setMinimumSize(800, 600);
     resize(800, 600);
 
-    HtmlViewer = new THtmlView(this);
+    HtmlViewer = new HtmlView(this);
     HtmlViewer->setHistoryMaxCount(6);
-    FindDialog1 = new TFindDialog(this);
-    Panel1 = new TLibraryPanel(HtmlViewer, FindDialog1, this);
+    FindDialog1 = new FindDialog(this);
+    Panel1 = new LibraryPanel(HtmlViewer, FindDialog1, this);
 
     lbTags = new QListWidget(this);
     lbTags->setObjectName(QStringLiteral("lbTags"));
@@ -74,18 +74,18 @@ TfmSelectLibFile::TfmSelectLibFile(QWidget *owner) : TBaseForm(owner)
     layout->addWidget(Splitter1, 1);
     layout->addWidget(pnlBottom);
 
-    connect(Panel1, &TLibraryPanel::catalogClicked, this, &TfmSelectLibFile::sbtCatalogClick);
+    connect(Panel1, &LibraryPanel::catalogClicked, this, &TfmSelectLibFile::sbtCatalogClick);
     connect(bNoSelect, &QPushButton::clicked, this, &TfmSelectLibFile::bNoSelectClick);
     connect(bSelect, &QPushButton::clicked, this, &TfmSelectLibFile::bSelectClick);
     connect(bExit, &QPushButton::clicked, this, &TfmSelectLibFile::bExitClick);
     connect(lbTags, &QListWidget::itemClicked, this, &TfmSelectLibFile::lbTagsClick);
-    connect(HtmlViewer, &THtmlView::parseStarted, this, &TfmSelectLibFile::ParseBegin);
-    connect(HtmlViewer, &THtmlView::parseFinished, this, &TfmSelectLibFile::ParseEnd);
-    connect(HtmlViewer, &THtmlView::busyChanged, this, [this](bool busy) {
+    connect(HtmlViewer, &HtmlView::parseStarted, this, &TfmSelectLibFile::parseBegin);
+    connect(HtmlViewer, &HtmlView::parseFinished, this, &TfmSelectLibFile::parseEnd);
+    connect(HtmlViewer, &HtmlView::busyChanged, this, [this](bool busy) {
         ProgressBar->setValue(busy ? 0 : ProgressBar->maximum());
         ProgressBar->setVisible(busy);
     });
-    connect(HtmlViewer, &THtmlView::progress, this, [this](int percent) {
+    connect(HtmlViewer, &HtmlView::progress, this, [this](int percent) {
         ProgressBar->setValue(percent);
         repaint();
     });
@@ -120,13 +120,13 @@ void TfmSelectLibFile::FormActivate()
     JustOpened = false;
 }
 
-void TfmSelectLibFile::ParseBegin()
+void TfmSelectLibFile::parseBegin()
 {
     FormActivate();
     lbTags->clear();
 }
 
-void TfmSelectLibFile::ParseEnd()
+void TfmSelectLibFile::parseEnd()
 {
     // The path relative to the library folder; a document outside it gives no link.
     m_link.clear();
@@ -160,8 +160,8 @@ void TfmSelectLibFile::bSelectClick()
     const QList<QListWidgetItem *> selected = lbTags->selectedItems();
     if (!selected.isEmpty())
         link += QLatin1Char('#') + selected.constFirst()->text();
-    if (QuestDataset && QuestDataset->isEditing())
-        QuestDataset->setValue(QStringLiteral("HelpFile"), link);
+    if (questDataset && questDataset->isEditing())
+        questDataset->setValue(QStringLiteral("HelpFile"), link);
     else
         app::messageBox(QStringLiteral("Включите режим редактирования текстового задания"), QStringLiteral("Внимание!"),
                         QMessageBox::Information, QMessageBox::Ok, this);

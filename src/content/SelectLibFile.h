@@ -12,9 +12,9 @@ class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
-class TFindDialog;
-class THtmlView;
-class TLibraryPanel;
+class FindDialog;
+class HtmlView;
+class LibraryPanel;
 
 // The link picker of the question editor: the user browses the library, picks a section of the
 // shown document from its anchor list and stores "path" or "path#name" (relative to the library
@@ -28,21 +28,21 @@ public:
     // Set by the opener before it shows the picker: the link of an earlier use is forgotten.
     bool JustOpened = false;
     // The question editor's question dataset; "Выбрать" writes its HelpFile while it is edited.
-    QPointer<Dataset> QuestDataset;
+    QPointer<Dataset> questDataset;
 
     // The relative path of the shown document: the link being composed.
-    const QString &CurrentLink() const { return m_link; }
+    const QString &currentLink() const { return m_link; }
 
-    TLibraryPanel *Panel1 = nullptr;
+    LibraryPanel *Panel1 = nullptr;
     QSplitter *Splitter1 = nullptr;
     QListWidget *lbTags = nullptr;
-    THtmlView *HtmlViewer = nullptr;
+    HtmlView *HtmlViewer = nullptr;
     QFrame *pnlBottom = nullptr;
     QPushButton *bNoSelect = nullptr;
     QPushButton *bSelect = nullptr;
     QPushButton *bExit = nullptr;
     QProgressBar *ProgressBar = nullptr;
-    TFindDialog *FindDialog1 = nullptr;
+    FindDialog *FindDialog1 = nullptr;
 
     void bNoSelectClick();
     void bSelectClick();
@@ -57,8 +57,8 @@ protected:
 
 private:
     void FormActivate();
-    void ParseBegin();
-    void ParseEnd();
+    void parseBegin();
+    void parseEnd();
 
     QString m_link;
 };

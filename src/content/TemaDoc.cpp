@@ -24,7 +24,7 @@ QPointer<TfmTemaDoc> fmTemaDoc;
 
 // The question editor joins the program here: create fmQuest with owner when it is not set,
 // show it modally and return true.
-std::function<bool(QWidget *owner)> ShowQuestEditor = [](QWidget *) { return false; };
+std::function<bool(QWidget *owner)> showQuestEditor = [](QWidget *) { return false; };
 
 namespace {
 
@@ -138,7 +138,7 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
         .setButtonsOnLeft()
         .addButton(quest);
     ehDocList->setEmptyText(QStringLiteral("Нет данных"));
-    ehDocList->setRowLockRule([this](int row) { return LinkLocked(dstTemaDoc, row); });
+    ehDocList->setRowLockRule([this](int row) { return linkLocked(dstTemaDoc, row); });
     ehDocList->setDataset(dstTemaDoc);
 
     pnButtons = new QWidget(Panel1);
@@ -164,7 +164,7 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
     ehAllDoc->addColumn(QStringLiteral("DOCLEVEL"), QStringLiteral("Ур."), 40);
     ehAllDoc->addColumn(QStringLiteral("DOCNAME"), QStringLiteral("Документы, не входящие в тему"), 540)
         .addButton(viewButton(dstChangeDoc));
-    ehAllDoc->setRowLockRule([this](int row) { return LinkLocked(dstChangeDoc, row); });
+    ehAllDoc->setRowLockRule([this](int row) { return linkLocked(dstChangeDoc, row); });
     ehAllDoc->setDataset(dstChangeDoc);
 
     Splitter1->addWidget(Panel1);
@@ -196,19 +196,19 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
     connect(bAdd, &QPushButton::clicked, this, &TfmTemaDoc::bAddClick);
     connect(bReduce, &QPushButton::clicked, this, &TfmTemaDoc::bReduceClick);
     connect(bExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(dstTemaDoc, &Dataset::dataChange, this, [this] { UpdateButtons(); });
-    connect(dstChangeDoc, &Dataset::dataChange, this, [this] { UpdateButtons(); });
+    connect(dstTemaDoc, &Dataset::dataChange, this, [this] { updateButtons(); });
+    connect(dstChangeDoc, &Dataset::dataChange, this, [this] { updateButtons(); });
 
     keepLayouts({ehDocList, ehAllDoc}, {Splitter1});
 
     dstTemaDoc->open();
     dstChangeDoc->open();
-    UpdateButtons();
+    updateButtons();
 }
 
 TfmTemaDoc::~TfmTemaDoc() = default;
 
-int TfmTemaDoc::TemaValue(const char *field) const
+int TfmTemaDoc::temaValue(const char *field) const
 {
     const Dataset *tema = dm->dstTema;
     if (!tema->isActive() || tema->currentRow() < 0)
@@ -216,26 +216,26 @@ int TfmTemaDoc::TemaValue(const char *field) const
     return tema->value(QString::fromLatin1(field)).toInt();
 }
 
-bool TfmTemaDoc::TemaBelowLevel() const
+bool TfmTemaDoc::temaBelowLevel() const
 {
-    return TemaValue("TEMALEVEL") < CurLevel;
+    return temaValue("TEMALEVEL") < CurLevel;
 }
 
-bool TfmTemaDoc::LinkLocked(const Dataset *ds, int row) const
+bool TfmTemaDoc::linkLocked(const Dataset *ds, int row) const
 {
-    return TemaBelowLevel() && intAt(ds, row, QStringLiteral("DOCLEVEL")) < CurLevel;
+    return temaBelowLevel() && intAt(ds, row, QStringLiteral("DOCLEVEL")) < CurLevel;
 }
 
-void TfmTemaDoc::UpdateButtons()
+void TfmTemaDoc::updateButtons()
 {
     // A link may be made or removed unless both its theme and its document are below the level.
     const int chosen = dstChangeDoc->isActive() ? dstChangeDoc->currentRow() : -1;
-    bAdd->setEnabled(chosen >= 0 && !LinkLocked(dstChangeDoc, chosen));
+    bAdd->setEnabled(chosen >= 0 && !linkLocked(dstChangeDoc, chosen));
     const int linked = dstTemaDoc->isActive() ? dstTemaDoc->currentRow() : -1;
-    bReduce->setEnabled(linked >= 0 && !LinkLocked(dstTemaDoc, linked));
+    bReduce->setEnabled(linked >= 0 && !linkLocked(dstTemaDoc, linked));
 }
 
-void TfmTemaDoc::ReopenLists(const QVariantList &docKey)
+void TfmTemaDoc::reopenLists(const QVariantList &docKey)
 {
     dstTemaDoc->close();
     dstTemaDoc->open();
@@ -245,10 +245,10 @@ void TfmTemaDoc::ReopenLists(const QVariantList &docKey)
     dstChangeDoc->open();
     if (!docKey.isEmpty())
         dstChangeDoc->locate(DocKey, docKey);
-    UpdateButtons();
+    updateButtons();
 }
 
-void TfmTemaDoc::RunLinked(const std::function<void()> &steps)
+void TfmTemaDoc::runLinked(const std::function<void()> &steps)
 {
     fb::Transaction *tr = dm->IBTransaction2;
     Dataset *links = dm->dstTemaDoc;
@@ -291,7 +291,7 @@ void TfmTemaDoc::RunLinked(const std::function<void()> &steps)
     } catch (const std::exception &e) {
         app::showError(Dataset::errorMessage(e));
     }
-    UpdateButtons();
+    updateButtons();
 }
 
 void TfmTemaDoc::bAddClick()
@@ -302,9 +302,9 @@ void TfmTemaDoc::bAddClick()
                  + QStringLiteral("\"?"),
              QMessageBox::Question, this))
         return;
-    RunLinked([this] {
-        const int temaCode = TemaValue("TEMACODE");
-        const int temaLevel = TemaValue("TEMALEVEL");
+    runLinked([this] {
+        const int temaCode = temaValue("TEMACODE");
+        const int temaLevel = temaValue("TEMALEVEL");
         const QVariantList doc = keyOf(dstChangeDoc, DocFields);
         const int docCode = doc.value(0).toInt();
         const int docLevel = doc.value(1).toInt();
@@ -331,7 +331,7 @@ void TfmTemaDoc::bAddClick()
             tr->commit();
         }
         links->close();
-        ReopenLists(doc);
+        reopenLists(doc);
     });
 }
 
@@ -348,9 +348,9 @@ void TfmTemaDoc::bReduceClick()
                  + QStringLiteral("\"?"),
              QMessageBox::Question, this))
         return;
-    RunLinked([this] {
-        const int temaCode = TemaValue("TEMACODE");
-        const int temaLevel = TemaValue("TEMALEVEL");
+    runLinked([this] {
+        const int temaCode = temaValue("TEMACODE");
+        const int temaLevel = temaValue("TEMALEVEL");
         const QVariantList doc = keyOf(dstTemaDoc, DocFields);
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
@@ -362,7 +362,7 @@ void TfmTemaDoc::bReduceClick()
         sqlUpdQuest.execute();
         tr->commit();
         links->close();
-        ReopenLists(doc);
+        reopenLists(doc);
     });
 }
 
@@ -384,7 +384,7 @@ void TfmTemaDoc::bQuestClick()
     LocateCurDoc = true;
     CurDocCode = dstTemaDoc->value(QStringLiteral("DOCCODE")).toInt();
     CurDocLevel = dstTemaDoc->value(QStringLiteral("DOCLEVEL")).toInt();
-    if (!ShowQuestEditor || !ShowQuestEditor(this))
+    if (!showQuestEditor || !showQuestEditor(this))
         return;
     // The editor may have added or removed questions of the pair.
     if (dstTemaDoc->isActive())

@@ -51,14 +51,14 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    int TemaValue(const char *field) const;
-    bool TemaBelowLevel() const;
-    bool LinkLocked(const Dataset *ds, int row) const;
-    void UpdateButtons();
+    int temaValue(const char *field) const;
+    bool temaBelowLevel() const;
+    bool linkLocked(const Dataset *ds, int row) const;
+    void updateButtons();
     // Runs the steps of a command; on failure rolls IBTransaction2 back, shows the engine's
     // message and reads both lists again.
-    void RunLinked(const std::function<void()> &steps);
-    void ReopenLists(const QVariantList &docKey);
+    void runLinked(const std::function<void()> &steps);
+    void reopenLists(const QVariantList &docKey);
 
     fb::Query dstChek;     // probe of one link
     fb::Query sqlUpdQuest; // the unlinking statement
@@ -70,4 +70,4 @@ extern QPointer<TfmTemaDoc> fmTemaDoc;
 // Opens the question editor modally over owner; it positions itself on the pair named by
 // CurTemaCode/CurTemaLevel and CurDocCode/CurDocLevel when LocateCurTema/LocateCurDoc are set.
 // Returns false when the program has no question editor: the command that asked then stops.
-extern std::function<bool(QWidget *owner)> ShowQuestEditor;
+extern std::function<bool(QWidget *owner)> showQuestEditor;

@@ -45,10 +45,10 @@ TfmTemaList::TfmTemaList(QWidget *owner) : TBaseForm(owner)
     // A new theme goes to the end of the list; the grid takes typing only after Insert or Edit.
     ehTemaList->setInsertAppends(true);
     ehTemaList->setColumnsFitWidth(true);
-    ehTemaList->setRowLockRule([this](int row) { return RowBelowLevel(row); });
+    ehTemaList->setRowLockRule([this](int row) { return rowBelowLevel(row); });
     Dataset *ds = dm->dstTema;
     ehTemaList->setDataset(ds);
-    connect(ds, &Dataset::dataChange, this, [this] { DataChange(); });
+    connect(ds, &Dataset::dataChange, this, [this] { dataChange(); });
 
     pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
@@ -69,7 +69,7 @@ TfmTemaList::TfmTemaList(QWidget *owner) : TBaseForm(owner)
 
 TfmTemaList::~TfmTemaList() = default;
 
-bool TfmTemaList::RowBelowLevel(int row) const
+bool TfmTemaList::rowBelowLevel(int row) const
 {
     const Dataset *ds = dm ? dm->dstTema : nullptr;
     if (!ds || !ds->isActive())
@@ -79,7 +79,7 @@ bool TfmTemaList::RowBelowLevel(int row) const
     return !level.isNull() && level.toInt() < CurLevel;
 }
 
-void TfmTemaList::DataChange()
+void TfmTemaList::dataChange()
 {
     Dataset *ds = dm->dstTema;
     if (!ds->isActive() || ds->currentRow() < 0)

@@ -28,8 +28,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void DataChange();
-    bool RowBelowLevel(int row) const;
+    void dataChange();
+    bool rowBelowLevel(int row) const;
 
 };
 

@@ -97,7 +97,7 @@ public:
     void start(int curLevel, const QString &seed)
     {
         QFile::remove(m_main.settingsFile());
-        m_base = std::make_unique<testsupport::TempBase>(BaseKind::BTZ, curLevel);
+        m_base = std::make_unique<testsupport::TempBase>(DbKind::BTZ, curLevel);
         run(seed);
         m_main.create();
         dm->DB_BTZ->setConnectionString(m_base->path());
@@ -106,7 +106,7 @@ public:
         CurTemaCode = CurTemaLevel = CurDocCode = CurDocLevel = 0;
         LocateCurTema = LocateCurDoc = false;
     }
-    bool connect() { return fmMain->ConnectDB(1); }
+    bool connect() { return fmMain->ConnectDB(DbKind::BTZ); }
     void stop()
     {
         m_main.destroy();

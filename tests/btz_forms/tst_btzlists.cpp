@@ -453,8 +453,8 @@ void TestBtzLists::documentFileButton()
     QCOMPARE(ds->value(QStringLiteral("DOCFILE")).toString(), stored);
     if (refused) {
         QCOMPARE(driver.count(), 2);
-        QCOMPARE(shown(driver).at(1), QStringLiteral("Внимание|Information|") + TfmDocList::OutsideLibraryText());
-        QVERIFY(TfmDocList::OutsideLibraryText().startsWith(QStringLiteral("Файл библиотеки должен находиться в каталоге\n")
+        QCOMPARE(shown(driver).at(1), QStringLiteral("Внимание|Information|") + TfmDocList::outsideLibraryText());
+        QVERIFY(TfmDocList::outsideLibraryText().startsWith(QStringLiteral("Файл библиотеки должен находиться в каталоге\n")
                                                             + LibraryDir + QStringLiteral("\nили его подкаталогах.\n")));
     } else {
         QCOMPARE(driver.count(), 1);

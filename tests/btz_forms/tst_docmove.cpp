@@ -395,9 +395,9 @@ void TestDocMove::questEditor()
     QVERIFY(choose(form->dstTemaFrom, 3, 1));
     QCOMPARE(form->dstTemaFrom->value(QStringLiteral("QCNT")).toInt(), 0);
 
-    const auto saved = ShowQuestEditor;
+    const auto saved = showQuestEditor;
     QString state;
-    ShowQuestEditor = [&](QWidget *owner) {
+    showQuestEditor = [&](QWidget *owner) {
         state = QStringLiteral("%1 %2 %3/%4 %5/%6")
                     .arg(owner == form)
                     .arg(LocateCurTema && LocateCurDoc)
@@ -412,7 +412,7 @@ void TestDocMove::questEditor()
     };
     QVERIFY(cellButtonEnabled(form->ehTemaList, form->dstTemaFrom->currentRow(), QStringLiteral("QCNT")));
     clickCellButton(form->ehTemaList, form->dstTemaFrom->currentRow(), QStringLiteral("QCNT"));
-    ShowQuestEditor = saved;
+    showQuestEditor = saved;
     QCOMPARE(state, QStringLiteral("1 1 3/1 2/1"));
     QCOMPARE(current(form->dstTemaFrom), 3);
     QCOMPARE(form->dstTemaFrom->value(QStringLiteral("QCNT")).toInt(), 1);

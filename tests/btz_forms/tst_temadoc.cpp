@@ -358,10 +358,10 @@ void TestTemaDoc::questEditor()
     QVERIFY(choose(form->dstTemaDoc, 1, 2));
     QTRY_COMPARE(form->ehDocList->footerText(3), QStringLiteral("2"));
 
-    const auto saved = ShowQuestEditor;
+    const auto saved = showQuestEditor;
     QString state;
     if (editor) {
-        ShowQuestEditor = [&](QWidget *owner) {
+        showQuestEditor = [&](QWidget *owner) {
             state = QStringLiteral("%1 %2 %3/%4 %5/%6")
                         .arg(owner == form)
                         .arg(LocateCurTema && LocateCurDoc)
@@ -378,7 +378,7 @@ void TestTemaDoc::questEditor()
     }
     DialogDriver driver;
     clickCellButton(form->ehDocList, form->dstTemaDoc->currentRow(), QStringLiteral("QCNT"));
-    ShowQuestEditor = saved;
+    showQuestEditor = saved;
     QCOMPARE(driver.count(), 0);
     if (editor)
         QCOMPARE(state, QStringLiteral("1 1 1/2 1/2"));

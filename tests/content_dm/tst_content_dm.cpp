@@ -141,7 +141,7 @@ QString currentKey(Dataset &ds, const QString &code, const QString &level)
 // routine leaves it (CurLevel read from the base).
 class Fixture {
 public:
-    explicit Fixture(const QString &extraScript = QString()) : base(BaseKind::BTZ, 2)
+    explicit Fixture(const QString &extraScript = QString()) : base(DbKind::BTZ, 2)
     {
         {
             auto c = base.connect();

@@ -59,14 +59,14 @@ private:
     {
         auto c = std::make_unique<Case>();
         if (base == QLatin1String("btz"))
-            c->base = std::make_unique<TempBase>(BaseKind::BTZ, curLevel);
+            c->base = std::make_unique<TempBase>(DbKind::BTZ, curLevel);
         else if (base == QLatin1String("person"))
-            c->base = std::make_unique<TempBase>(BaseKind::Person);
+            c->base = std::make_unique<TempBase>(DbKind::Person);
         else if (base == QLatin1String("prot"))
-            c->base = std::make_unique<TempBase>(BaseKind::Prot);
+            c->base = std::make_unique<TempBase>(DbKind::Prot);
         else if (base == QLatin1String("norights")) {
             // Made by another owner, then the account loses the right to read Sys.
-            c->base = std::make_unique<TempBase>(BaseKind::BTZ, curLevel, QStringLiteral("SYSDBA"));
+            c->base = std::make_unique<TempBase>(DbKind::BTZ, curLevel, QStringLiteral("SYSDBA"));
             auto conn = c->base->connect(QStringLiteral("SYSDBA"));
             fb::Query q(&conn->tr, SqlRevokeSys);
             q.execute();
@@ -209,12 +209,12 @@ private slots:
         std::unique_ptr<Case> c = prepare(base, 4);
         if (!param.isEmpty())
             changeSys(*c->base, param, action, value);
-        fb::Database *db = fmMain->DatabaseOf(kind);
+        fb::Database *db = fmMain->databaseOf(DbKind(kind));
         db->setConnectionString(c->connectionString);
         CurLevel = 9;
 
         DialogDriver driver;
-        QCOMPARE(fmMain->ConnectDB(kind), result);
+        QCOMPARE(fmMain->ConnectDB(DbKind(kind)), result);
         QCOMPARE(db->isConnected(), result);
         QCOMPARE(CurLevel, curLevel);
         QVERIFY(!QApplication::overrideCursor());
@@ -236,30 +236,30 @@ private slots:
         // The other bases were not touched.
         for (int other = 1; other <= 3; ++other)
             if (other != kind)
-                QVERIFY(!fmMain->DatabaseOf(other)->isConnected());
+                QVERIFY(!fmMain->databaseOf(DbKind(other))->isConnected());
         db->disconnect();
     }
 
     // A connected base is connected anew; when it then fails its check it ends disconnected.
     void reconnecting()
     {
-        TempBase btz(BaseKind::BTZ, 2);
+        TempBase btz(DbKind::BTZ, 2);
         dm->DB_BTZ->setConnectionString(btz.path());
         QSignalSpy connected(dm->DB_BTZ, &fb::Database::connected);
         QSignalSpy disconnected(dm->DB_BTZ, &fb::Database::disconnected);
         DialogDriver driver;
-        QVERIFY(fmMain->ConnectDB(1));
-        QVERIFY(fmMain->ConnectDB(1));
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QCOMPARE(connected.count(), 2);
         QCOMPARE(disconnected.count(), 1);
         QCOMPARE(CurLevel, 2);
 
         changeSys(btz, QStringLiteral("CurLevel"), QStringLiteral("set"), QStringLiteral("5"));
-        QVERIFY(fmMain->ConnectDB(1));
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QCOMPARE(CurLevel, 5);
 
         changeSys(btz, QStringLiteral("VersionDB"), QStringLiteral("set"), QStringLiteral("3.0.1.4"));
-        QVERIFY(!fmMain->ConnectDB(1));
+        QVERIFY(!fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(!dm->DB_BTZ->isConnected());
         QCOMPARE(CurLevel, 5);
         QCOMPARE(driver.count(), 1);
@@ -270,9 +270,9 @@ private slots:
     // The probe reads through the base's own default transaction and leaves it usable.
     void probeUsesTheDefaultTransaction()
     {
-        TempBase person(BaseKind::Person);
+        TempBase person(DbKind::Person);
         dm->DB_Person->setConnectionString(person.path());
-        QVERIFY(fmMain->ConnectDB(2));
+        QVERIFY(fmMain->ConnectDB(DbKind::Person));
         QVERIFY(dm->IBTransaction3->isActive());
         QVERIFY(!dm->IBTransaction1->isActive());
         fb::Query q(dm->IBTransaction3, QStringLiteral("select count(*) as qCnt from Sys"));

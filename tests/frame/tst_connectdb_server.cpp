@@ -35,7 +35,7 @@ private slots:
         m_file = QStringLiteral("content_staff_%1.fdb").arg(::getpid());
         QFile::remove(m_server.databaseDir() + QLatin1Char('/') + m_file);
         try {
-            createBase(BaseKind::Person, m_server.connectionString(m_file), QStringLiteral("SYSDBA"),
+            createBase(DbKind::Person, m_server.connectionString(m_file), QStringLiteral("SYSDBA"),
                        m_server.sysdbaPassword());
         } catch (const fb::Error &e) {
             QFAIL(qPrintable(QStringLiteral("creating the staff base on the server: ") + e.message()));
@@ -72,15 +72,15 @@ private slots:
     {
         QFETCH(bool, wrongPassword);
         // The test-task base, embedded, is connected first and must not suffer.
-        TempBase btz(BaseKind::BTZ, 1);
+        TempBase btz(DbKind::BTZ, 1);
         dm->DB_BTZ->setConnectionString(btz.path());
-        QVERIFY(fmMain->ConnectDB(1));
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
 
         qputenv("VELT_DB_PASSWORD", wrongPassword ? QByteArray("not-the-password")
                                                   : FbServer::accountPassword().toUtf8());
         dm->DB_Person->setConnectionString(m_server.connectionString(m_file));
         DialogDriver driver;
-        QCOMPARE(fmMain->ConnectDB(2), !wrongPassword);
+        QCOMPARE(fmMain->ConnectDB(DbKind::Person), !wrongPassword);
         QCOMPARE(dm->DB_Person->isConnected(), !wrongPassword);
         QVERIFY(dm->DB_BTZ->isConnected());
         if (!wrongPassword) {

@@ -60,9 +60,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_fx.setUp());
-        m_btz = std::make_unique<TempBase>(BaseKind::BTZ, 3);
-        m_person = std::make_unique<TempBase>(BaseKind::Person);
-        m_prot = std::make_unique<TempBase>(BaseKind::Prot);
+        m_btz = std::make_unique<TempBase>(DbKind::BTZ, 3);
+        m_person = std::make_unique<TempBase>(DbKind::Person);
+        m_prot = std::make_unique<TempBase>(DbKind::Prot);
     }
 
     void init()
@@ -481,7 +481,7 @@ private slots:
 
         // A connected base is not connected again by the next command.
         int reconnects = 0;
-        connect(fmMain->DatabaseOf(kind), &fb::Database::connected, fmMain, [&] { ++reconnects; });
+        connect(fmMain->databaseOf(DbKind(kind)), &fb::Database::connected, fmMain, [&] { ++reconnects; });
         fmMain->findChild<QAction *>(action)->trigger();
         QCOMPARE(reconnects, 0);
     }
@@ -510,9 +510,9 @@ private slots:
         dm->DB_BTZ->setConnectionString(m_btz->path());
         dm->DB_Person->setConnectionString(m_person->path());
         dm->DB_Prot->setConnectionString(m_prot->path());
-        QVERIFY(fmMain->ConnectDB(3));
-        QVERIFY(fmMain->ConnectDB(1));
-        QVERIFY(fmMain->ConnectDB(2));
+        QVERIFY(fmMain->ConnectDB(DbKind::Prot));
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        QVERIFY(fmMain->ConnectDB(DbKind::Person));
         QStringList order;
         for (fb::Database *db : {dm->DB_Prot, dm->DB_Person, dm->DB_BTZ})
             connect(db, &fb::Database::disconnected, fmMain, [&order, db] { order << db->objectName(); });

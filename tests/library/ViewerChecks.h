@@ -8,7 +8,7 @@
 #include <QTextDocument>
 
 // Top of the block that carries an anchor, in document coordinates; -1 when there is none.
-inline int anchorTop(const THtmlView *view, const QString &name)
+inline int anchorTop(const HtmlView *view, const QString &name)
 {
     for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
         bool has = b.charFormat().anchorNames().contains(name);
@@ -21,7 +21,7 @@ inline int anchorTop(const THtmlView *view, const QString &name)
 }
 
 // The view is scrolled so that the anchor is at the top (or as far as the scroll bar goes).
-inline bool shownAtAnchor(const THtmlView *view, const QString &name)
+inline bool shownAtAnchor(const HtmlView *view, const QString &name)
 {
     const int top = anchorTop(view, name);
     const QScrollBar *bar = view->verticalScrollBar();

@@ -43,9 +43,9 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::unique_ptr<TfmSetDBConnect> makeDialog(int kind)
+std::unique_ptr<DbConnectDialog> makeDialog(int kind)
 {
-    std::unique_ptr<TfmSetDBConnect> d;
+    std::unique_ptr<DbConnectDialog> d;
     switch (kind) {
     case 1: d = std::make_unique<TfmSetDB_BTZConnect>(); break;
     case 2: d = std::make_unique<TfmSetDB_PersConnect>(); break;
@@ -94,7 +94,7 @@ private:
     QHash<QString, QString> m_names; // letter -> connection string
     QHash<QString, int> m_levels;
 
-    fb::Database *base(int kind) const { return fmMain->DatabaseOf(kind); }
+    fb::Database *base(int kind) const { return fmMain->databaseOf(DbKind(kind)); }
 
     void writeIni(const QByteArray &text) const
     {
@@ -111,11 +111,11 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         app::setTitle(QStringLiteral("ВЕЛТ - тест подключения"));
 
-        m_btzA = std::make_unique<TempBase>(BaseKind::BTZ, 7);
-        m_btzB = std::make_unique<TempBase>(BaseKind::BTZ, 3);
-        m_btzC = std::make_unique<TempBase>(BaseKind::BTZ, 5);
-        m_pers = std::make_unique<TempBase>(BaseKind::Person);
-        m_prot = std::make_unique<TempBase>(BaseKind::Prot);
+        m_btzA = std::make_unique<TempBase>(DbKind::BTZ, 7);
+        m_btzB = std::make_unique<TempBase>(DbKind::BTZ, 3);
+        m_btzC = std::make_unique<TempBase>(DbKind::BTZ, 5);
+        m_pers = std::make_unique<TempBase>(DbKind::Person);
+        m_prot = std::make_unique<TempBase>(DbKind::Prot);
         auto variant = [](const QString &path, const QString &glue) {
             const QFileInfo fi(path);
             return fi.absolutePath() + glue + fi.fileName();
@@ -131,7 +131,7 @@ private slots:
 
         dm = new Tdm;
         fmMain = new TfmMain;
-        QCOMPARE(ConnectHost, static_cast<TConnectHost *>(fmMain.data()));
+        QCOMPARE(connectionHost, static_cast<ConnectionHost *>(fmMain.data()));
         FormSettingsFile = m_dir.filePath(QStringLiteral("user.cfg"));
     }
 
@@ -315,7 +315,7 @@ private slots:
                                + "\nName1=one\nName2=two\nName3=three\nName4=four\n";
         writeIni(ini);
         base(kind)->setConnectionString(good);
-        QVERIFY(fmMain->ConnectDB(kind));
+        QVERIFY(fmMain->ConnectDB(DbKind(kind)));
         const int level = CurLevel;
 
         auto d = makeDialog(kind);

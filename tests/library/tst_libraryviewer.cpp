@@ -31,7 +31,7 @@ void dropViewer()
 }
 
 // Clicks the text of a link in the shown document.
-void clickText(THtmlView *view, const QString &text)
+void clickText(HtmlView *view, const QString &text)
 {
     const QTextCursor found = view->document()->find(text);
     QVERIFY2(!found.isNull(), qPrintable(text));
@@ -72,7 +72,7 @@ private:
     QTemporaryDir m_settings;
     std::unique_ptr<QWidget> m_opener;
 
-    THtmlView *view() const { return fmViewLib ? fmViewLib->HtmlViewer : nullptr; }
+    HtmlView *view() const { return fmViewLib ? fmViewLib->HtmlViewer : nullptr; }
 
 private slots:
     void initTestCase()
@@ -186,7 +186,7 @@ private slots:
                      LibraryFixture::longDocument(QStringLiteral("Документ второй"),
                                                   m_lib->root() + QStringLiteral("/outside.png")));
 
-        THtmlView *first = view();
+        HtmlView *first = view();
         OpenLibraryLink(QStringLiteral("sub/doc.htm#p3"), m_opener.get(), positionIfShown);
         QCOMPARE(view(), first); // the living viewer is reused
         QVERIFY(view()->toPlainText().contains(title));
@@ -205,7 +205,7 @@ private slots:
     {
         fmViewLib = new TfmViewLib(m_opener.get());
         fmViewLib->show();
-        TLibraryPanel *panel = fmViewLib->Panel1;
+        LibraryPanel *panel = fmViewLib->Panel1;
         QVERIFY(!panel->sbtBack->isEnabled());
         QVERIFY(!panel->sbtForward->isEnabled());
 
@@ -335,7 +335,7 @@ private slots:
         QVERIFY(view());
         QVERIFY(fmViewLib->Panel1->sbtSearch->isEnabled());
         QTest::mouseClick(fmViewLib->Panel1->sbtSearch, Qt::LeftButton);
-        TFindDialog *find = fmViewLib->FindDialog1;
+        FindDialog *find = fmViewLib->FindDialog1;
         QVERIFY(find->isVisible());
         QCOMPARE(find->findText(), QStringLiteral("Поиск"));
         QVERIFY(find->searchDown());

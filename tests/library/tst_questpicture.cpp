@@ -47,7 +47,7 @@ QColor shownColour()
     if (!fmViewPict)
         return QColor();
     const QVariant v = fmViewPict->HtmlViewer->document()->resource(
-        QTextDocument::ImageResource, QUrl::fromLocalFile(fmViewPict->CurrentFile()));
+        QTextDocument::ImageResource, QUrl::fromLocalFile(fmViewPict->currentFile()));
     const QImage image = v.value<QImage>();
     return image.isNull() ? QColor() : image.pixelColor(0, 0);
 }
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(fmViewPict->windowTitle(), QStringLiteral("Рисунок"));
         QCOMPARE(fmViewPict->size(), QSize(642, 281));
         QCOMPARE(fmViewPict->parentWidget(), m_opener.get());
-        QCOMPARE(fmViewPict->CurrentFile(), file);
+        QCOMPARE(fmViewPict->currentFile(), file);
         QCOMPARE(shownColour(), QColor(Qt::green));
 
         // The same picture again: the file is left as it is.

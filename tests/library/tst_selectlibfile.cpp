@@ -68,7 +68,7 @@ private:
     {
         if (!fmSelectLibFile)
             fmSelectLibFile = new TfmSelectLibFile(m_editor.get());
-        fmSelectLibFile->QuestDataset = m_quest.get();
+        fmSelectLibFile->questDataset = m_quest.get();
         fmSelectLibFile->JustOpened = true;
         fmSelectLibFile->show();
         fmSelectLibFile->raise();
@@ -82,7 +82,7 @@ private slots:
         QVERIFY(m_settings.isValid());
         FormSettingsFile = m_settings.filePath(QStringLiteral("user.cfg"));
         m_lib = std::make_unique<LibraryFixture>();
-        m_base = std::make_unique<TempBase>(BaseKind::BTZ);
+        m_base = std::make_unique<TempBase>(DbKind::BTZ);
         m_conn = m_base->connect();
         for (const char *sql : {"insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Тема')",
                                 "insert into Doc (DocCode, DocLevel, DocName) values (1, 1, 'Документ')",
@@ -177,7 +177,7 @@ private slots:
         QFETCH(QString, anchor);
         QFETCH(QString, link);
         TfmSelectLibFile *p = openPicker(file);
-        QCOMPARE(p->CurrentLink(), file);
+        QCOMPARE(p->currentLink(), file);
         if (!anchor.isEmpty())
             clickItem(p->lbTags, anchor);
 
@@ -186,7 +186,7 @@ private slots:
         QTest::mouseClick(p->bSelect, Qt::LeftButton);
         QCOMPARE(driver.count(), 0);
         QCOMPARE(m_quest->value(QStringLiteral("HelpFile")).toString(), link);
-        QCOMPARE(p->CurrentLink(), file); // back to the file part
+        QCOMPARE(p->currentLink(), file); // back to the file part
         QVERIFY(p->isVisible());          // the picker stays open
 
         m_quest->post();
@@ -214,17 +214,17 @@ private slots:
     void reopeningForgetsTheLink()
     {
         TfmSelectLibFile *p = openPicker(QStringLiteral("sub/doc.htm"));
-        QCOMPARE(p->CurrentLink(), QStringLiteral("sub/doc.htm"));
+        QCOMPARE(p->currentLink(), QStringLiteral("sub/doc.htm"));
         p->hide();
         p->JustOpened = true;
         p->show();
-        QVERIFY(p->CurrentLink().isEmpty());
+        QVERIFY(p->currentLink().isEmpty());
         QVERIFY(!p->JustOpened);
         // Reopened on a file while it was still shown: the loaded file's link holds.
         openPicker(QStringLiteral("Раздел/page.htm"));
         QCOMPARE(fmSelectLibFile.data(), p);
         QCoreApplication::processEvents();
-        QCOMPARE(p->CurrentLink(), QStringLiteral("Раздел/page.htm"));
+        QCOMPARE(p->currentLink(), QStringLiteral("Раздел/page.htm"));
     }
 
     void catalogueAndExit()
@@ -232,9 +232,9 @@ private slots:
         TfmSelectLibFile *p = openPicker(QStringLiteral("sub/doc.htm"));
         QTest::mouseClick(p->Panel1->sbtCatalog, Qt::LeftButton);
         QCOMPARE(p->HtmlViewer->currentFile(), LibraryKatalog);
-        QCOMPARE(p->CurrentLink(), QStringLiteral("katalog.htm"));
+        QCOMPARE(p->currentLink(), QStringLiteral("katalog.htm"));
         QTest::mouseClick(p->Panel1->sbtBack, Qt::LeftButton);
-        QCOMPARE(p->CurrentLink(), QStringLiteral("sub/doc.htm"));
+        QCOMPARE(p->currentLink(), QStringLiteral("sub/doc.htm"));
 
         QPointer<TfmSelectLibFile> guard(p);
         QTest::mouseClick(p->bExit, Qt::LeftButton);

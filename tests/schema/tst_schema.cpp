@@ -27,9 +27,9 @@ using testsupport::TempBase;
 
 namespace {
 
-BaseKind kindOf(int k)
+DbKind kindOf(int k)
 {
-    return static_cast<BaseKind>(k);
+    return static_cast<DbKind>(k);
 }
 
 void bind(fb::Query &q, const QVariantMap &params)
@@ -93,11 +93,11 @@ struct TableSpec {
     const char *columns;
 };
 
-QList<TableSpec> tableSpecs(BaseKind kind)
+QList<TableSpec> tableSpecs(DbKind kind)
 {
     const TableSpec sys{"Sys", "Param varchar, Content varchar, Script text"};
     switch (kind) {
-    case BaseKind::BTZ:
+    case DbKind::BTZ:
         return {sys,
                 {"Tema", "TemaCode int, TemaLevel int, TemaName varchar"},
                 {"Doc", "DocCode int, DocLevel int, DocName varchar, DocFile varchar"},
@@ -117,12 +117,12 @@ QList<TableSpec> tableSpecs(BaseKind kind)
                             "ShowAnsCnt int, NextDate double, ShowNextDate int"},
                 {"Task", "TaskCode int, TaskName varchar, ProgCode int, ProgLevel int, TestCode int"},
                 {"TaskList", "TaskCode int, TemaCode int, TemaLevel int, DocCode int, DocLevel int, QuestCnt int, Grp int"}};
-    case BaseKind::Person:
+    case DbKind::Person:
         return {sys,
                 {"Firm", "FirmCode int, FirmName varchar"},
                 {"Post", "PostCode int, PostName varchar"},
                 {"Person", "PersCode int, FIO varchar, FirmCode int, PostCode int"}};
-    case BaseKind::Prot:
+    case DbKind::Prot:
         return {sys,
                 {"Protocol", "ProtCode int, CurDate date, FIO varchar, FirmName varchar, PostName varchar, "
                              "ProgName varchar, QCardName varchar, flQCardSet int, TestName varchar, TestType int, "
@@ -143,7 +143,7 @@ QList<TableSpec> tableSpecs(BaseKind kind)
     return {};
 }
 
-QStringList tableNames(BaseKind kind)
+QStringList tableNames(DbKind kind)
 {
     QStringList names;
     for (const TableSpec &t : tableSpecs(kind))
@@ -151,7 +151,7 @@ QStringList tableNames(BaseKind kind)
     return names;
 }
 
-QStringList expectedColumns(BaseKind kind)
+QStringList expectedColumns(DbKind kind)
 {
     QStringList lines;
     for (const TableSpec &t : tableSpecs(kind)) {
@@ -165,30 +165,30 @@ QStringList expectedColumns(BaseKind kind)
     return lines;
 }
 
-QStringList generators(BaseKind kind)
+QStringList generators(DbKind kind)
 {
     switch (kind) {
-    case BaseKind::BTZ:
+    case DbKind::BTZ:
         return {"GN_DOCCODE", "GN_PROGCODE", "GN_QCARDSET", "GN_SYSQUESTCODE", "GN_TASKCODE", "GN_TEMACODE", "GN_TESTCODE"};
-    case BaseKind::Person:
+    case DbKind::Person:
         return {"GN_FIRMCODE", "GN_PERSCODE", "GN_POSTCODE"};
-    case BaseKind::Prot:
+    case DbKind::Prot:
         return {"GN_PROTCODE"};
     }
     return {};
 }
 
 // The administration program's fixed generator script of an empty base.
-QString zeroGeneratorScript(BaseKind kind)
+QString zeroGeneratorScript(DbKind kind)
 {
     switch (kind) {
-    case BaseKind::BTZ:
+    case DbKind::BTZ:
         return QStringLiteral("SET GENERATOR GN_QCardSet TO 0;\nSET GENERATOR GN_DOCCODE TO 0;\nSET GENERATOR GN_PROGCODE TO 0;\n"
                               "SET GENERATOR GN_SYSQUESTCODE TO 0;\nSET GENERATOR GN_TASKCODE TO 0;\n"
                               "SET GENERATOR GN_TEMACODE TO 0;\nSET GENERATOR GN_TESTCODE TO 0;");
-    case BaseKind::Person:
+    case DbKind::Person:
         return QStringLiteral("SET GENERATOR GN_FIRMCODE TO 0;\nSET GENERATOR GN_PERSCODE TO 0;\nSET GENERATOR GN_POSTCODE TO 0;");
-    case BaseKind::Prot:
+    case DbKind::Prot:
         return QStringLiteral("SET GENERATOR GN_PROTCODE TO 0;");
     }
     return {};
@@ -290,11 +290,11 @@ const QDateTime kZeroDateTime(QDate(1899, 12, 30), QTime(0, 0));
 // Rows as the copy jobs write them, in their table order, with the values those jobs
 // produce: NULLs turned into 0 or empty text, 0 in the template columns of a partial copy,
 // ticket and template rows that point at questions and links the copy does not hold.
-QList<Step> copySteps(BaseKind kind, QByteArray picture)
+QList<Step> copySteps(DbKind kind, QByteArray picture)
 {
     const QString sysInsert = QStringLiteral("Insert into Sys (Param, Content, Script) values (:Param, :Content, :Script)");
     switch (kind) {
-    case BaseKind::BTZ: {
+    case DbKind::BTZ: {
         const QString quest = QStringLiteral(
             "Insert into Quest (TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode, QuestCode, "
             "SysQuestCode, SysQuestLevel, QuestText, HelpFile, PictFile, PictComment, QuestType) values (:TemaCode, "
@@ -363,7 +363,7 @@ QList<Step> copySteps(BaseKind kind, QByteArray picture)
             {taskList, values(taskListCols, {3, 7, 1, 70, 1, 1, 1})},
         };
     }
-    case BaseKind::Person: {
+    case DbKind::Person: {
         const QString person = QStringLiteral(
             "Insert into Person (PersCode, FIO, FirmCode, PostCode) values (:PersCode, :FIO, :FirmCode, :PostCode)");
         return {
@@ -376,7 +376,7 @@ QList<Step> copySteps(BaseKind kind, QByteArray picture)
             {person, values("PersCode, FIO, FirmCode, PostCode", {2, QStringLiteral("Петров П. П."), 0, 0})},
         };
     }
-    case BaseKind::Prot: {
+    case DbKind::Prot: {
         const QString pquest = QStringLiteral(
             "Insert into ProtQuest (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, SysQuestCode, SysQuestLevel, "
             "QuestType, QuestText, HelpFile, PictFile, PictComment, Correct, Ball, CorrAnsCnt, SelAnsCnt, SelCorrAnsCnt) "
@@ -558,12 +558,12 @@ void TestSchema::sysRows_data()
     QTest::addColumn<int>("level");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("test tasks") << int(BaseKind::BTZ) << 1
+    QTest::newRow("test tasks") << int(DbKind::BTZ) << 1
                                 << QStringList{"CurLevel=1", "DBType=BTZ", "VersionDB=3.0.1.3"};
-    QTest::newRow("test tasks at level 3") << int(BaseKind::BTZ) << 3
+    QTest::newRow("test tasks at level 3") << int(DbKind::BTZ) << 3
                                            << QStringList{"CurLevel=3", "DBType=BTZ", "VersionDB=3.0.1.3"};
-    QTest::newRow("staff") << int(BaseKind::Person) << 1 << QStringList{"DBType=Person", "VersionDB=3.0.1.3"};
-    QTest::newRow("protocols") << int(BaseKind::Prot) << 1 << QStringList{"DBType=Prot", "VersionDB=3.0.1.3"};
+    QTest::newRow("staff") << int(DbKind::Person) << 1 << QStringList{"DBType=Person", "VersionDB=3.0.1.3"};
+    QTest::newRow("protocols") << int(DbKind::Prot) << 1 << QStringList{"DBType=Prot", "VersionDB=3.0.1.3"};
 }
 
 void TestSchema::sysRows()
@@ -595,9 +595,9 @@ void TestSchema::sysRows()
 void TestSchema::columns_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("test tasks") << int(BaseKind::BTZ);
-    QTest::newRow("staff") << int(BaseKind::Person);
-    QTest::newRow("protocols") << int(BaseKind::Prot);
+    QTest::newRow("test tasks") << int(DbKind::BTZ);
+    QTest::newRow("staff") << int(DbKind::Person);
+    QTest::newRow("protocols") << int(DbKind::Prot);
 }
 
 void TestSchema::columns()
@@ -662,7 +662,7 @@ void TestSchema::storedScriptBuildsSameBase()
     copy.db.connect();
     QCOMPARE(schemaSignature(&copy.tr), schemaSignature(&src->tr));
     QCOMPARE(scalar(&copy.tr, QStringLiteral("Select Script from Sys where Param='VersionDB'")).toString(), script);
-    if (kindOf(kind) == BaseKind::BTZ)
+    if (kindOf(kind) == DbKind::BTZ)
         QCOMPARE(scalar(&copy.tr, QStringLiteral("Select Content from Sys where Param='CurLevel'")).toString(),
                  QStringLiteral("4"));
     // Text columns are WIN1251 by their own declaration, not by the file's default.
@@ -709,7 +709,7 @@ void TestSchema::copyJobRowsAccepted()
     QCOMPARE(grown, inserted);
 
     switch (kindOf(kind)) {
-    case BaseKind::BTZ:
+    case DbKind::BTZ:
         QCOMPARE(scalar(&c->tr, QStringLiteral("select PictBody from Quest where SysQuestCode = 100")).toByteArray(), picture);
         QCOMPARE(scalar(&c->tr, QStringLiteral("select QuestText from Quest where SysQuestCode = 100")).toString(),
                  QStringLiteral("Что такое\nзаземление?"));
@@ -721,13 +721,13 @@ void TestSchema::copyJobRowsAccepted()
         QCOMPARE(count(&c->tr, QStringLiteral("Answer")), 0);
         QCOMPARE(count(&c->tr, QStringLiteral("QuestProg")), 0);
         break;
-    case BaseKind::Person:
+    case DbKind::Person:
         QCOMPARE(scalar(&c->tr, QStringLiteral("select FIO from Person where PersCode = 1")).toString(),
                  QStringLiteral("Иванов Иван Иванович"));
         exec(&c->tr, QStringLiteral("delete from Firm"));
         QCOMPARE(count(&c->tr, QStringLiteral("Person")), 2);
         break;
-    case BaseKind::Prot:
+    case DbKind::Prot:
         QCOMPARE(scalar(&c->tr, QStringLiteral("select FIO from Protocol")).toString(), QString(102, QChar(0x0416)));
         QCOMPARE(scalar(&c->tr, QStringLiteral("select TestEnd from Protocol")).toDateTime(), kZeroDateTime);
         QCOMPARE(scalar(&c->tr, QStringLiteral("select TestInterval from Protocol")).toTime(), QTime(0, 25, 30));
@@ -805,7 +805,7 @@ void TestSchema::cascades()
     QFETCH(QString, questions);
     QFETCH(qintptr, refusal);
 
-    TempBase base(BaseKind::BTZ);
+    TempBase base(DbKind::BTZ);
     auto c = base.connect();
     load(&c->tr, kCascadeFixture);
     c->tr.commit();
@@ -838,7 +838,7 @@ void TestSchema::protocolDeletion_data()
 void TestSchema::protocolDeletion()
 {
     QFETCH(QStringList, statements);
-    TempBase base(BaseKind::Prot);
+    TempBase base(DbKind::Prot);
     auto c = base.connect();
     load(&c->tr, kProtocolFixture);
     c->tr.commit();
@@ -860,7 +860,7 @@ void TestSchema::keys_data()
     QTest::addColumn<QString>("other");     // same code, another level (or another key)
     QTest::addColumn<QString>("duplicate"); // the first key again
 
-    const int btz = int(BaseKind::BTZ);
+    const int btz = int(DbKind::BTZ);
     QTest::newRow("theme") << btz << "insert into Tema (TemaCode, TemaLevel, TemaName) values (7, 1, 'a')"
                            << "insert into Tema (TemaCode, TemaLevel, TemaName) values (7, 2, 'a')"
                            << "insert into Tema (TemaCode, TemaLevel, TemaName) values (7, 1, 'b')";
@@ -882,7 +882,7 @@ void TestSchema::keys_data()
         << btz << "insert into Sys (Param, Content) values ('Extra', '1')"
         << "insert into Sys (Param, Content) values ('EXTRA', '2')"
         << "insert into Sys (Param, Content) values ('Extra', '3')";
-    const int prot = int(BaseKind::Prot);
+    const int prot = int(DbKind::Prot);
     QTest::newRow("protocol theme") << prot << "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (1, 5, 1, 'a')"
                                     << "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (1, 5, 2, 'a')"
                                     << "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (1, 5, 1, 'a')";
@@ -901,7 +901,7 @@ void TestSchema::keys()
 
     TempBase base(kindOf(kind));
     auto c = base.connect();
-    if (kindOf(kind) == BaseKind::BTZ) {
+    if (kindOf(kind) == DbKind::BTZ) {
         exec(&c->tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel) values (1, 1)"));
         exec(&c->tr, QStringLiteral("insert into Doc (DocCode, DocLevel) values (10, 1)"));
         exec(&c->tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 1, 10, 1)"));
@@ -938,7 +938,7 @@ void TestSchema::thresholdShare()
     QFETCH(int, total);
     QFETCH(bool, reached);
 
-    TempBase base(BaseKind::BTZ);
+    TempBase base(DbKind::BTZ);
     auto c = base.connect();
     exec(&c->tr, QStringLiteral("insert into TestOpt (TestCode, TestType, Ex, Good, Satisf) values (1, 1, :Ex, :Ex, :Ex)"),
          {{"Ex", threshold}});
@@ -955,7 +955,7 @@ void TestSchema::thresholdShare()
 
 void TestSchema::personWithoutDepartmentOrPost()
 {
-    TempBase base(BaseKind::Person);
+    TempBase base(DbKind::Person);
     auto c = base.connect();
     exec(&c->tr, QStringLiteral("insert into Firm (FirmCode, FirmName) values (1, 'Цех')"));
     exec(&c->tr, QStringLiteral("insert into Person (PersCode, FIO, FirmCode, PostCode) values (1, 'Иванов', 1, 98)"));
@@ -1032,7 +1032,7 @@ void TestSchema::creationRefusedLeavesNoFile()
     }
     bool refused = false;
     try {
-        createBase(BaseKind::BTZ, path, QStringLiteral("VELT"), DbAccount::defaultPassword());
+        createBase(DbKind::BTZ, path, QStringLiteral("VELT"), DbAccount::defaultPassword());
     } catch (const fb::Error &) {
         refused = true;
     }

@@ -7,7 +7,7 @@
 
 namespace testsupport {
 
-TempBase::TempBase(BaseKind kind, int curLevel, const QString &owner) : m_kind(kind)
+TempBase::TempBase(DbKind kind, int curLevel, const QString &owner) : m_kind(kind)
 {
     useEmbeddedFirebird();
     if (!m_dir.isValid())

@@ -26,19 +26,19 @@ struct BaseConnection {
 // the connections to it first. Creation failures raise fb::Error.
 class TempBase {
 public:
-    explicit TempBase(BaseKind kind, int curLevel = 1, const QString &owner = QString());
+    explicit TempBase(DbKind kind, int curLevel = 1, const QString &owner = QString());
     ~TempBase();
     TempBase(const TempBase &) = delete;
     TempBase &operator=(const TempBase &) = delete;
 
-    BaseKind kind() const { return m_kind; }
+    DbKind kind() const { return m_kind; }
     // The base file; also its connection string for the embedded engine.
     const QString &path() const { return m_path; }
     // A connection as user (the account's user when empty), connected, transaction not yet started.
     std::unique_ptr<BaseConnection> connect(const QString &user = QString()) const;
 
 private:
-    BaseKind m_kind;
+    DbKind m_kind;
     QTemporaryDir m_dir;
     QString m_path;
 };

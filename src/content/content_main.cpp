@@ -10,11 +10,11 @@ int main(int argc, char **argv)
 
     // Only one of the content, testing and learning modules runs at a time.
     const QList<GuardStep> guardOrder = {
-        {QStringLiteral("VELT_T"), AlreadyRunningText(QStringLiteral("Модуль тестирования"))},
-        {QStringLiteral("VELT_O"), AlreadyRunningText(QStringLiteral("Модуль обучения"))},
-        {QStringLiteral("VELT_K"), AlreadyRunningText(QStringLiteral("Модуль управления контентом"))},
+        {QStringLiteral("VELT_T"), alreadyRunningText(QStringLiteral("Модуль тестирования"))},
+        {QStringLiteral("VELT_O"), alreadyRunningText(QStringLiteral("Модуль обучения"))},
+        {QStringLiteral("VELT_K"), alreadyRunningText(QStringLiteral("Модуль управления контентом"))},
     };
-    std::unique_ptr<TUniqueInstance> guard = StartUniqueGuard(guardOrder);
+    std::unique_ptr<TUniqueInstance> guard = startUniqueGuard(guardOrder);
     if (!guard)
         return 1;
 
