@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace fb;
@@ -66,6 +67,10 @@ create table T (
 create table Vals (
   id integer not null primary key,
   d date, t time, ts timestamp, f double precision, n bigint, s smallint, b boolean
+);
+create table Nums (
+  id integer not null primary key,
+  n18 numeric(18, 4), n9 numeric(9, 2), fl float, db double precision, i integer, s smallint, big bigint
 );
 create sequence G;
 -- the owner's table: nobody else has been granted anything on it
@@ -123,6 +128,7 @@ private slots:
         Conn c(m_main);
         exec(c.tr, QStringLiteral("delete from T"));
         exec(c.tr, QStringLiteral("delete from Vals"));
+        exec(c.tr, QStringLiteral("delete from Nums"));
         c.tr.commit();
     }
 
@@ -379,6 +385,59 @@ private slots:
             QVERIFY2(got.toDouble() == expected.toDouble(), qPrintable(QString::number(got.toDouble(), 'g', 17)));
         else
             QCOMPARE(got, expected);
+    }
+
+    void numberRange_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("bound");
+        QTest::addColumn<bool>("accepted");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("numeric(18,4) above its range") << "n18" << QVariant(1e15) << false;
+        QTest::newRow("numeric(18,4) below its range") << "n18" << QVariant(-1e15) << false;
+        QTest::newRow("numeric(18,4) given as text") << "n18" << QVariant(QStringLiteral("1e300")) << false;
+        QTest::newRow("numeric(18,4) near its limit") << "n18" << QVariant(9e14) << true;
+        QTest::newRow("numeric(18,4) fraction") << "n18" << QVariant(12345678901.2345) << true;
+        QTest::newRow("numeric(9,2) beyond 32 bits once scaled") << "n9" << QVariant(3e7) << false;
+        QTest::newRow("float 1e300") << "fl" << QVariant(1e300) << false;
+        QTest::newRow("float -1e300") << "fl" << QVariant(-1e300) << false;
+        QTest::newRow("float NaN") << "fl" << QVariant(nan) << false;
+        QTest::newRow("float near its maximum") << "fl" << QVariant(3e38) << true;
+        QTest::newRow("double NaN") << "db" << QVariant(nan) << false;
+        QTest::newRow("double infinity") << "db" << QVariant(inf) << false;
+        QTest::newRow("double minus infinity") << "db" << QVariant(-inf) << false;
+        QTest::newRow("double 1e300") << "db" << QVariant(1e300) << true;
+        QTest::newRow("integer 2^31") << "i" << QVariant(qlonglong(2147483648LL)) << false;
+        QTest::newRow("smallint 32768") << "s" << QVariant(32768) << false;
+        QTest::newRow("bigint 1e19") << "big" << QVariant(1e19) << false;
+        QTest::newRow("bigint text past 2^63") << "big" << QVariant(QStringLiteral("9223372036854775808")) << false;
+    }
+
+    void numberRange()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, bound);
+        QFETCH(bool, accepted);
+        Conn c(m_main);
+        Query ins(&c.tr, QStringLiteral("insert into Nums (id, %1) values (1, :%1)").arg(column));
+        ins.setParam(column, bound);
+        try {
+            ins.execute();
+            QVERIFY2(accepted, "the value was stored");
+        } catch (const ClientError &e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("«%1»").arg(column)), qPrintable(e.message()));
+        }
+        c.tr.commit();
+        const QVariant got = scalar(c.tr, QStringLiteral("select %1 from Nums").arg(column));
+        if (!accepted) {
+            QVERIFY2(!got.isValid(), qPrintable(got.toString()));
+            return;
+        }
+        // What comes back is what was meant, in the column's own precision.
+        const double expected = column == QLatin1String("fl") ? double(float(bound.toDouble())) : bound.toDouble();
+        QVERIFY2(got.toDouble() == expected, qPrintable(QString::number(got.toDouble(), 'g', 17)));
     }
 
     void parameters_data()
