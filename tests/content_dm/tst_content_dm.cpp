@@ -571,7 +571,8 @@ void TestContentDm::lockConflict()
     const auto error = driver.last();
     QCOMPARE(error.caption, S(kTitle));
     QCOMPARE(error.icon, QMessageBox::Critical);
-    QVERIFY2(!error.text.isEmpty(), "no message");
+    QVERIFY2(error.text.startsWith(QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.\n")),
+             qPrintable(error.text));
     QCOMPARE(dm->dstTema->lastErrorCode(), fb::codes::update_conflict);
     QCOMPARE(datasetRows(*dm->dstTema, fields), before);
     QCOMPARE(f.rows(S(kThemeRows)), before);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace fb;
@@ -66,6 +67,10 @@ create table T (
 create table Vals (
   id integer not null primary key,
   d date, t time, ts timestamp, f double precision, n bigint, s smallint, b boolean
+);
+create table Nums (
+  id integer not null primary key,
+  n18 numeric(18, 4), n9 numeric(9, 2), fl float, db double precision, i integer, s smallint, big bigint
 );
 create sequence G;
 -- the owner's table: nobody else has been granted anything on it
@@ -123,6 +128,7 @@ private slots:
         Conn c(m_main);
         exec(c.tr, QStringLiteral("delete from T"));
         exec(c.tr, QStringLiteral("delete from Vals"));
+        exec(c.tr, QStringLiteral("delete from Nums"));
         c.tr.commit();
     }
 
@@ -381,6 +387,59 @@ private slots:
             QCOMPARE(got, expected);
     }
 
+    void numberRange_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("bound");
+        QTest::addColumn<bool>("accepted");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("numeric(18,4) above its range") << "n18" << QVariant(1e15) << false;
+        QTest::newRow("numeric(18,4) below its range") << "n18" << QVariant(-1e15) << false;
+        QTest::newRow("numeric(18,4) given as text") << "n18" << QVariant(QStringLiteral("1e300")) << false;
+        QTest::newRow("numeric(18,4) near its limit") << "n18" << QVariant(9e14) << true;
+        QTest::newRow("numeric(18,4) fraction") << "n18" << QVariant(12345678901.2345) << true;
+        QTest::newRow("numeric(9,2) beyond 32 bits once scaled") << "n9" << QVariant(3e7) << false;
+        QTest::newRow("float 1e300") << "fl" << QVariant(1e300) << false;
+        QTest::newRow("float -1e300") << "fl" << QVariant(-1e300) << false;
+        QTest::newRow("float NaN") << "fl" << QVariant(nan) << false;
+        QTest::newRow("float near its maximum") << "fl" << QVariant(3e38) << true;
+        QTest::newRow("double NaN") << "db" << QVariant(nan) << false;
+        QTest::newRow("double infinity") << "db" << QVariant(inf) << false;
+        QTest::newRow("double minus infinity") << "db" << QVariant(-inf) << false;
+        QTest::newRow("double 1e300") << "db" << QVariant(1e300) << true;
+        QTest::newRow("integer 2^31") << "i" << QVariant(qlonglong(2147483648LL)) << false;
+        QTest::newRow("smallint 32768") << "s" << QVariant(32768) << false;
+        QTest::newRow("bigint 1e19") << "big" << QVariant(1e19) << false;
+        QTest::newRow("bigint text past 2^63") << "big" << QVariant(QStringLiteral("9223372036854775808")) << false;
+    }
+
+    void numberRange()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, bound);
+        QFETCH(bool, accepted);
+        Conn c(m_main);
+        Query ins(&c.tr, QStringLiteral("insert into Nums (id, %1) values (1, :%1)").arg(column));
+        ins.setParam(column, bound);
+        try {
+            ins.execute();
+            QVERIFY2(accepted, "the value was stored");
+        } catch (const ClientError &e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("«%1»").arg(column)), qPrintable(e.message()));
+        }
+        c.tr.commit();
+        const QVariant got = scalar(c.tr, QStringLiteral("select %1 from Nums").arg(column));
+        if (!accepted) {
+            QVERIFY2(!got.isValid(), qPrintable(got.toString()));
+            return;
+        }
+        // What comes back is what was meant, in the column's own precision.
+        const double expected = column == QLatin1String("fl") ? double(float(bound.toDouble())) : bound.toDouble();
+        QVERIFY2(got.toDouble() == expected, qPrintable(QString::number(got.toDouble(), 'g', 17)));
+    }
+
     void parameters_data()
     {
         QTest::addColumn<QString>("sql");
@@ -515,6 +574,9 @@ private slots:
             // The engine reports a no-wait conflict as isc_deadlock followed by isc_update_conflict.
             QVERIFY2(e.errorCode() == codes::update_conflict || e.hasCode(codes::lock_conflict), qPrintable(e.message()));
             QVERIFY(e.hasCode(codes::concurrent_update) || e.hasCode(codes::lock_conflict));
+            // The user reads what happened and what to do, then the engine's own words.
+            QCOMPARE(userMessage(e), QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.\n")
+                                         + e.message());
         }
         a.tr.commit();
         b.tr.rollback();
@@ -734,6 +796,21 @@ execute procedure Put(6);
             << "select count(*) from rdb$relations where rdb$relation_name = 'X'" << "0";
         QTest::newRow("set generator") << "create sequence GS;\nset generator GS to 41;"
                                        << "select gen_id(GS, 1) from rdb$database" << "42";
+        QTest::newRow("refused words in literals, comments, quoted identifiers") << R"(
+create table "EXTERNAL" ("in autonomous transaction" varchar(80));
+-- alter database add file '/tmp/x';
+/* create shadow 1 '/tmp/y'; */
+insert into "EXTERNAL" values ('ALTER DATABASE /* EXECUTE STATEMENT */ ADD FILE');
+)" << R"(select "in autonomous transaction" from "EXTERNAL")" << "ALTER DATABASE /* EXECUTE STATEMENT */ ADD FILE";
+        QTest::newRow("names that only look like refused words")
+            << "create table DatabaseFiles (shadow integer, externally integer, autonomous integer);\n"
+               "insert into DatabaseFiles values (1, 2, 3);"
+            << "select shadow + externally + autonomous from DatabaseFiles" << "6";
+        QTest::newRow("nesting at the bound")
+            << QStringLiteral("create table N (v integer);\ninsert into N values (%1 1 %2);")
+                   .arg(QString(ScriptRunner::maxNesting - 1, QLatin1Char('(')),
+                        QString(ScriptRunner::maxNesting - 1, QLatin1Char(')')))
+            << "select v from N" << "1";
     }
 
     void scriptRuns()
@@ -767,6 +844,60 @@ set term ; ^)" << qint64(-1) << 4 << 9;
         QTest::newRow("SHELL") << "shell touch '%M';" << qint64(0) << 3 << 8;
         QTest::newRow("SET TRANSACTION") << "set transaction read only;" << qint64(0) << 3 << 8;
         QTest::newRow("another dialect") << "set sql dialect 1;" << qint64(0) << 3 << 8;
+        QTest::newRow("ADD FILE") << "alter database add file '%M' starting at page 10000;" << qint64(0) << 3 << 8;
+        QTest::newRow("ADD DIFFERENCE FILE") << "ALTER DATABASE ADD DIFFERENCE FILE '%M';" << qint64(0) << 3 << 8;
+        QTest::newRow("ALTER DATABASE of another kind") << "alter database begin backup;" << qint64(0) << 3 << 8;
+        QTest::newRow("ALTER SCHEMA") << "Alter Schema Add File '%M';" << qint64(0) << 3 << 8;
+        QTest::newRow("comment between the words") << "alter/* */database add file '%M';" << qint64(0) << 3 << 8;
+        QTest::newRow("CREATE SHADOW after a comment") << "-- a copy\ncreate   shadow 1 '%M';" << qint64(0) << 3 << 9;
+        QTest::newRow("DROP SHADOW") << "drop shadow 1 delete file;" << qint64(0) << 3 << 8;
+        QTest::newRow("external table") << "create table Ext external file '%M' (v char(10));" << qint64(0) << 3 << 8;
+        QTest::newRow("RECREATE external table") << "recreate table Ext external '%M' (v char(10));" << qint64(0) << 3 << 8;
+        QTest::newRow("external function")
+            << "declare external function F integer returns integer entry_point 'f' module_name '%M';"
+            << qint64(0) << 3 << 8;
+        QTest::newRow("UDR procedure") << "create or alter procedure U external name '%M!p' engine udr;"
+                                       << qint64(0) << 3 << 8;
+        QTest::newRow("blob filter")
+            << "declare filter Fl input_type 1 output_type -4 entry_point 'f' module_name '%M';" << qint64(0) << 3 << 8;
+        QTest::newRow("CREATE USER") << "create or alter user Intruder password 'x';" << qint64(0) << 3 << 8;
+        QTest::newRow("autonomous transaction in EXECUTE BLOCK")
+            << "execute block as begin in autonomous transaction do begin end end;" << qint64(0) << 3 << 8;
+        QTest::newRow("autonomous transaction in a procedure") << R"(set term ^ ;
+create procedure Au as
+begin
+  in autonomous transaction do
+    insert into A values (9, 'x');
+end^
+set term ; ^)" << qint64(0) << 4 << 9;
+        QTest::newRow("autonomous transaction in a trigger, case and comments") << R"(set term ^ ;
+CREATE TRIGGER A_AI FOR A AFTER INSERT AS BEGIN In /* */ AutoNomous -- x
+  Transaction DO BEGIN END END^
+set term ; ^)" << qint64(0) << 4 << 9;
+        QTest::newRow("EXECUTE STATEMENT") << R"(set term ^ ;
+execute block as begin
+  execute statement 'alter database add file ''%M''';
+end^
+set term ; ^)" << qint64(0) << 4 << 9;
+        QTest::newRow("EXECUTE STATEMENT ON EXTERNAL") << R"(set term ^ ;
+execute block returns (v integer) as begin
+  execute statement 'select 1 from rdb$database' on external '%M' into :v;
+  suspend;
+end^
+set term ; ^)" << qint64(0) << 4 << 9;
+        QTest::newRow("parentheses past the bound")
+            << QStringLiteral("select %1 1 %2 from rdb$database;")
+                   .arg(QString(ScriptRunner::maxNesting + 1, QLatin1Char('(')),
+                        QString(ScriptRunner::maxNesting + 1, QLatin1Char(')')))
+            << qint64(0) << 3 << 8;
+        QTest::newRow("BEGIN ... END past the bound")
+            << QStringLiteral("set term ^ ;\nexecute block as\n%1%2^\nset term ; ^")
+                   .arg(QStringLiteral("begin ").repeated(ScriptRunner::maxNesting + 1),
+                        QStringLiteral("end ").repeated(ScriptRunner::maxNesting + 1))
+            << qint64(0) << 4 << 9;
+        QTest::newRow("comment left open") << "/* the rest\ninsert into A values (2, 'x');" << qint64(0) << 3 << 8;
+        QTest::newRow("comment left open in a statement")
+            << "insert into A\n  values (2, 'x') /* the rest" << qint64(0) << 3 << 9;
     }
 
     void scriptFailure()
@@ -806,7 +937,38 @@ set term ; ^)" << qint64(-1) << 4 << 9;
         QVERIFY(!tr.isActive());
         QVERIFY(db.isConnected());
         QVERIFY(!QFileInfo::exists(marker));
-        QCOMPARE(scalar(tr, QStringLiteral("select count(*) from A")).toInt(), 0);
+        if (code == 0) {
+            // Refused by the runner: the script is checked whole before its first statement runs.
+            QCOMPARE(scalar(tr, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'A'")).toInt(), 0);
+            QCOMPARE(scalar(tr, QStringLiteral("select count(*) from rdb$files")).toInt(), 0);
+        } else {
+            QCOMPARE(scalar(tr, QStringLiteral("select count(*) from A")).toInt(), 0);
+        }
+    }
+
+    void engineLinePositions_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        const QString head = QStringLiteral("Dynamic SQL Error\n-SQL error code = -104\n");
+        QTest::newRow("token inside the statement") << head + "-Token unknown - line 2, column 3\n-x"
+                                                    << head + "-Token unknown - line 2, column 3\n-x";
+        QTest::newRow("token past its last line") << head + "-Token unknown - line 7, column 3\n-x"
+                                                  << head + "-Token unknown\n-x";
+        QTest::newRow("own position line inside") << head + "-Column unknown\n-At line 1, column 9"
+                                                  << head + "-Column unknown\n-At line 1, column 9";
+        QTest::newRow("own position line past the end") << head + "-Column unknown\n-At line 40, column 9"
+                                                        << head + "-Column unknown";
+        QTest::newRow("line 0") << head + "-At line 0, column 1" << head.chopped(1);
+        QTest::newRow("a routine's own position stays") << "Integer divide by zero.\n-At trigger 'TA' line: 5, col: 3"
+                                                        << "Integer divide by zero.\n-At trigger 'TA' line: 5, col: 3";
+    }
+
+    void engineLinePositions()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        QCOMPARE(ScriptRunner::engineText(message, QStringLiteral("insert into A\nvalues (1)")), expected);
     }
 };
 

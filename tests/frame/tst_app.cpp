@@ -27,6 +27,9 @@ protected:
         ++handled;
         if (kind == QLatin1String("server"))
             throw fb::ServerError(QStringLiteral("Сервер не отвечает"), 335544721, -902, QStringLiteral("08006"), {335544721});
+        if (kind == QLatin1String("lost"))
+            throw fb::ServerError(QStringLiteral("Error reading data from the connection."), 335544726, -902,
+                                  QStringLiteral("08006"), {335544726});
         if (kind == QLatin1String("client"))
             throw fb::ClientError(QStringLiteral("Символ «≤» нельзя записать в базу"));
         if (kind == QLatin1String("std"))
@@ -125,6 +128,9 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::newRow("server error") << "server" << "Сервер не отвечает";
+        QTest::newRow("lost connection") << "lost"
+                                         << "Потеряна связь с сервером базы данных. Подключитесь заново.\n"
+                                            "Error reading data from the connection.";
         QTest::newRow("client error") << "client" << "Символ «≤» нельзя записать в базу";
         QTest::newRow("standard exception") << "std" << "Нет места на диске";
         QTest::newRow("anything else") << "other" << "Неизвестная ошибка";

@@ -6,8 +6,14 @@
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <csignal>
+
+#include <functional>
 #include <memory>
 
 class TestServerAccess : public QObject {
@@ -18,6 +24,8 @@ private slots:
     void cleanupTestCase();
     void access_data();
     void access();
+    void lostConnection();
+    void lostServer();
 
 private:
     testsupport::FbServer m_server;
@@ -108,6 +116,103 @@ void TestServerAccess::access()
             QFAIL(qPrintable(QStringLiteral("unexpected %1: %2").arg(e.errorCode()).arg(e.message())));
         QCOMPARE(qint64(e.errorCode()), error);
         QVERIFY(e.hasCode(error));
+        if (error == fb::codes::login)
+            QCOMPARE(fb::userMessage(e),
+                     QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.\n")
+                         + e.message());
+        else
+            QCOMPARE(fb::userMessage(e), e.message());
+    }
+}
+
+// The server drops a connection (here: its administrator deletes the attachment); the next call
+// of that connection tells the user so in plain words.
+void TestServerAccess::lostConnection()
+{
+    VELT_REQUIRE_FBSERVER(m_server);
+    auto victim = m_server.database(kFile, testsupport::FbServer::accountUser(),
+                                    testsupport::FbServer::accountPassword());
+    victim->connect();
+    fb::Transaction tr(victim.get());
+    fb::Query id(&tr, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    id.execute();
+    QVERIFY(id.next());
+    const qint64 attachment = id.value(0).toLongLong();
+    id.close();
+    tr.commit();
+
+    auto admin = m_server.database(kFile, QStringLiteral("SYSDBA"), m_server.sysdbaPassword());
+    admin->connect();
+    fb::Transaction adminTr(admin.get());
+    fb::Query kill(&adminTr, QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"));
+    kill.setParam(QStringLiteral("ID"), attachment);
+    kill.execute();
+    QCOMPARE(kill.rowsAffected(), qint64(1));
+    adminTr.commit();
+    admin->disconnect();
+
+    try {
+        fb::Query q(&tr, QStringLiteral("SELECT ID FROM GRANTED_T"));
+        q.execute();
+        q.next();
+        QFAIL("the dropped connection still answered");
+    } catch (const fb::ServerError &e) {
+        const QString text = fb::userMessage(e);
+        QVERIFY2(text.startsWith(QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.\n")),
+                 qPrintable(text + QStringLiteral(" / %1").arg(e.errorCode())));
+        QVERIFY(text.endsWith(e.message()));
+    }
+}
+
+// The server process itself dies: a second private server of this test alone, so the others
+// running in parallel keep theirs.
+void TestServerAccess::lostServer()
+{
+    VELT_REQUIRE_FBSERVER(m_server);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString script = qEnvironmentVariable("VELT_SOURCE_DIR") + QStringLiteral("/tests/support/fbserver.sh");
+    auto control = [&](const QString &command) {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {script, command, dir.path()});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    QVERIFY2(control(QStringLiteral("start")), "the second server did not start");
+    struct Stop {
+        std::function<bool(const QString &)> control;
+        ~Stop() { control(QStringLiteral("stop")); }
+    } stop{control};
+
+    testsupport::FbServer second(dir.path());
+    QVERIFY2(second.available(), qPrintable(second.problem()));
+    std::unique_ptr<fb::Database> db = second.createDatabase(QStringLiteral("lost.fdb"));
+    fb::Transaction tr(db.get());
+    fb::Query q(&tr, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    q.execute();
+    QVERIFY(q.next());
+    q.close();
+
+    QFile info(dir.filePath(QStringLiteral("info")));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    qint64 pid = 0;
+    for (const QByteArray &line : info.readAll().split('\n'))
+        if (line.startsWith("pid="))
+            pid = line.mid(4).toLongLong();
+    QVERIFY(pid > 0);
+    QVERIFY(::kill(static_cast<pid_t>(pid), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1/exe").arg(pid))
+                                 || QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).isEmpty(),
+                             10000);
+
+    try {
+        q.execute();
+        q.next();
+        QFAIL("the killed server still answered");
+    } catch (const fb::ServerError &e) {
+        QVERIFY2(e.hasCode(fb::codes::net_read_err) || e.hasCode(fb::codes::net_write_err),
+                 qPrintable(e.message()));
+        QCOMPARE(fb::userMessage(e),
+                 QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.\n") + e.message());
     }
 }
 

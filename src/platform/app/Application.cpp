@@ -37,10 +37,8 @@ void showCurrentException()
 {
     try {
         throw;
-    } catch (const fb::Error &e) {
-        showError(e.message());
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(fb::userMessage(e));
     } catch (...) {
         showError(QStringLiteral("Неизвестная ошибка"));
     }

@@ -270,9 +270,7 @@ void Dataset::reportError(const QString &message) const
 
 QString Dataset::errorMessage(const std::exception &e)
 {
-    if (auto *fe = dynamic_cast<const fb::Error *>(&e))
-        return fe->message();
-    return QString::fromLocal8Bit(e.what());
+    return fb::userMessage(e);
 }
 
 void Dataset::fire(Event e)

@@ -1,5 +1,6 @@
 #include "fb/Errors.h"
 
+#include <initializer_list>
 #include <utility>
 
 namespace fb {
@@ -14,6 +15,39 @@ ServerError::ServerError(const QString &message, intptr_t errorCode, int sqlCode
     : Error(message), m_errorCode(errorCode), m_sqlCode(sqlCode), m_sqlState(sqlState),
       m_codes(std::move(codes))
 {
+}
+
+namespace {
+
+bool hasAny(const ServerError &e, std::initializer_list<intptr_t> any)
+{
+    for (intptr_t code : any)
+        if (e.hasCode(code))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString userMessage(const std::exception &e)
+{
+    const auto *server = dynamic_cast<const ServerError *>(&e);
+    if (!server) {
+        if (const auto *own = dynamic_cast<const Error *>(&e))
+            return own->message();
+        return QString::fromUtf8(e.what());
+    }
+    QString first;
+    if (hasAny(*server, {codes::update_conflict, codes::lock_conflict, codes::concurrent_update, codes::lock_timeout}))
+        first = QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.");
+    else if (hasAny(*server, {codes::net_read_err, codes::net_write_err, codes::conn_lost,
+                              codes::att_shutdown, codes::shutdown}))
+        first = QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
+    else if (hasAny(*server, {codes::login, codes::login_error}))
+        first = QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.");
+    if (first.isEmpty())
+        return server->message();
+    return first + QLatin1Char('\n') + server->message();
 }
 
 } // namespace fb

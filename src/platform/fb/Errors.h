@@ -59,6 +59,15 @@ constexpr intptr_t no_dup = 335544349;
 constexpr intptr_t network_error = 335544721;
 constexpr intptr_t shutdown = 335544528;
 constexpr intptr_t conn_lost = 335544741; // isc_lost_db_connection
+constexpr intptr_t net_read_err = 335544726;
+constexpr intptr_t net_write_err = 335544727;
+constexpr intptr_t att_shutdown = 335544856;
+constexpr intptr_t lock_timeout = 335544510;
 } // namespace codes
+
+// The text shown for an error that reached the user: for a lock conflict, a lost connection and
+// a refused login a Russian first line saying what happened and what to do, then the engine's
+// text; for anything else the error's own message. Recognised by the engine's codes.
+QString userMessage(const std::exception &e);
 
 } // namespace fb

@@ -60,15 +60,25 @@ qint64 pow10(int n)
     throw ClientError(QStringLiteral("Значение «%1» не подходит для параметра «%2»").arg(v.toString(), what));
 }
 
+[[noreturn]] void outOfRange(const QString &what, const QVariant &v)
+{
+    throw ClientError(QStringLiteral("Значение «%1» вне допустимого диапазона параметра «%2»").arg(v.toString(), what));
+}
+
+// 2^63 is exact as a double; a scaled value must stay below it to fit a 64-bit column.
+constexpr double kInt64Limit = 9223372036854775808.0;
+
 qint64 toInteger(const QVariant &v, int scale, const QString &what)
 {
     bool ok = false;
     if (scale == 0) {
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-            const double d = v.toDouble();
-            if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
+            const double d = std::round(v.toDouble());
+            if (!std::isfinite(d))
                 badValue(what, v);
-            return std::llround(d);
+            if (!(d >= -kInt64Limit && d < kInt64Limit))
+                outOfRange(what, v);
+            return static_cast<qint64>(d);
         }
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? 1 : 0;
@@ -80,7 +90,11 @@ qint64 toInteger(const QVariant &v, int scale, const QString &what)
     const double d = v.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         badValue(what, v);
-    return std::llround(d * static_cast<double>(pow10(-scale)));
+    // Beyond the 64-bit range llround gives nothing usable: the engine stored its minimum.
+    const double scaled = std::round(d * static_cast<double>(pow10(-scale)));
+    if (!(scaled >= -kInt64Limit && scaled < kInt64Limit))
+        outOfRange(what, v);
+    return static_cast<qint64>(scaled);
 }
 
 QByteArray textBytes(const QVariant &v, unsigned charset)
@@ -452,7 +466,7 @@ void Query::encodeParams()
         case SQL_SHORT: {
             const qint64 x = toInteger(v, c.scale, what);
             if (x < std::numeric_limits<short>::min() || x > std::numeric_limits<short>::max())
-                badValue(what, v);
+                outOfRange(what, v);
             const short s = static_cast<short>(x);
             std::memcpy(p, &s, sizeof s);
             break;
@@ -460,7 +474,7 @@ void Query::encodeParams()
         case SQL_LONG: {
             const qint64 x = toInteger(v, c.scale, what);
             if (x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max())
-                badValue(what, v);
+                outOfRange(what, v);
             const qint32 l = static_cast<qint32>(x);
             std::memcpy(p, &l, sizeof l);
             break;
@@ -472,9 +486,13 @@ void Query::encodeParams()
         }
         case SQL_FLOAT: {
             bool ok = false;
-            const float f = static_cast<float>(v.toDouble(&ok));
-            if (!ok)
+            const double d = v.toDouble(&ok);
+            if (!ok || !std::isfinite(d))
                 badValue(what, v);
+            // A double beyond float's range would be stored as infinity.
+            if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+                outOfRange(what, v);
+            const float f = static_cast<float>(d);
             std::memcpy(p, &f, sizeof f);
             break;
         }
@@ -482,7 +500,7 @@ void Query::encodeParams()
         case SQL_D_FLOAT: {
             bool ok = false;
             const double d = v.toDouble(&ok);
-            if (!ok)
+            if (!ok || !std::isfinite(d))
                 badValue(what, v);
             std::memcpy(p, &d, sizeof d);
             break;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "fb/Api.h"
 #include "fb/Transaction.h"
 
 #include <memory>
@@ -18,6 +17,10 @@ class IStatement;
 class IResultSet;
 class IMessageMetadata;
 } // namespace Firebird
+
+namespace fb::api {
+class Status;
+}
 
 namespace fb {
 
