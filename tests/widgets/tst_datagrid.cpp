@@ -132,6 +132,7 @@ void TestDataGrid::inPlaceEditingFollowsState()
     QTest::keyClick(view, Qt::Key_F2);
     auto *editor = view->findChild<QLineEdit *>(QStringLiteral("cellEditor"));
     QVERIFY(editor);
+    QCOMPARE(editor->maxLength(), 100); // the column's length; more is never typed
     editor->selectAll();
     typeText(editor, QStringLiteral("Первая правка"));
     QTest::mouseClick(list.nav(end.toLatin1().constData()), Qt::LeftButton);
