@@ -295,7 +295,7 @@ void TestDataset::refusedPostKeepsTyping_data()
 {
     QTest::addColumn<bool>("inserting");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("typed"); // a null text: NULL
     QTest::addColumn<QString>("otherSql"); // run by a second connection before the post, not committed
     QTest::addColumn<QString>("messagePart");
     QTest::addColumn<QList<qint64>>("codes"); // engine codes accepted; empty: refused before sending
@@ -311,6 +311,8 @@ void TestDataset::refusedPostKeepsTyping_data()
         QTest::addRow("%s: A ≤ 5", how) << inserting << "Name" << "A ≤ 5" << QString() << "«≤»" << QList<qint64>();
         QTest::addRow("%s: emoji", how) << inserting << "Name" << QStringLiteral("Смайл \U0001F600") << QString()
                                         << QStringLiteral("«\U0001F600»") << QList<qint64>();
+        QTest::addRow("%s: required column left empty", how) << inserting << "Code" << QString() << QString()
+                                                             << "«CODE» должно иметь значение" << QList<qint64>();
         QTest::addRow("%s: duplicate key", how) << inserting << "Code" << "B" << QString() << "NOTE"
                                                 << QList<qint64>{fb::codes::unique_key};
         QTest::addRow("%s: refusing trigger", how) << inserting << "Name" << "Отказ" << QString() << "Запись отклонена"
@@ -363,7 +365,7 @@ void TestDataset::refusedPostKeepsTyping()
             QVERIFY(notes.locate(QStringLiteral("Id"), 1));
             notes.edit();
         }
-        notes.setValue(field, typed);
+        notes.setValue(field, typed.isNull() ? QVariant() : QVariant(typed));
         if (!otherSql.isEmpty())
             exec(other->tr, otherSql);
     };
