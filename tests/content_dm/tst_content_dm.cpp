@@ -598,11 +598,10 @@ void TestContentDm::themeTextRefused_data()
     QTest::addColumn<bool>("inserting");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("messagePart");
-    for (const bool inserting : {true, false}) {
-        const char *how = inserting ? "new theme" : "edited theme";
-        QTest::addRow("%s: 600 letters", how) << inserting << QString(600, QChar(0x0431)) << "500";
-        QTest::addRow("%s: A ≤ 5", how) << inserting << "A ≤ 5" << "«≤»";
-    }
+    // The full set of refusals over insert and edit is the dataset's own test; here the real
+    // theme list's columns and protocol.
+    QTest::newRow("new theme: 600 letters") << true << QString(600, QChar(0x0431)) << "500";
+    QTest::newRow("edited theme: A ≤ 5") << false << "A ≤ 5" << "«≤»";
 }
 
 void TestContentDm::themeTextRefused()
