@@ -391,6 +391,21 @@ void TestDataset::refusedPostKeepsTyping()
         QCOMPARE(notes.value(field).toString(), typed);
         QCOMPARE(notes.value(QStringLiteral("Id")).toInt(), id);
         QVERIFY(notes.isModified());
+        // Leaving the row posts it again; refused again, the cursor stays on it.
+        const int row = notes.currentRow();
+        bool stopped = false;
+        try {
+            notes.next();
+        } catch (const Abort &) {
+            stopped = true;
+        } catch (const fb::Error &) {
+            stopped = true;
+        }
+        QVERIFY(stopped);
+        QCOMPARE(notes.currentRow(), row);
+        QCOMPARE(notes.state(), inserting ? Dataset::State::Insert : Dataset::State::Edit);
+        QCOMPARE(notes.value(field).toString(), typed);
+        QCOMPARE(notes.value(QStringLiteral("Id")).toInt(), id);
         if (other->tr.isActive())
             other->tr.rollback();
         QCOMPARE(baseRows(base.db, QString::fromUtf8(kNoteRows)), before);

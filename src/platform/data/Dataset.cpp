@@ -1263,10 +1263,16 @@ void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
-    if (m_modified)
-        post();
-    else
+    if (!m_modified) {
         cancel();
+        return;
+    }
+    m_reentered = false;
+    post();
+    // The base refused it and the row is back in editing (its message shown): what was to follow
+    // (a move, an insert) would leave it, so it does not happen.
+    if (m_reentered && isEditing())
+        throw Abort();
 }
 
 // ---------------------------------------------------------------- statements
@@ -1536,6 +1542,7 @@ void Dataset::reenter(const KeptRow &kept)
     m_current = row;
     m_buf = kept.values;
     m_modified = true;
+    m_reentered = true;
     m_bof = m_eof = false;
     setState(kept.inserted ? State::Insert : State::Edit);
     emit rowChanged(row);

@@ -206,7 +206,8 @@ public:
     void post();
     void cancel();
     void remove(); // the current row; while inserting: cancel
-    // Posts a changed row, cancels an unchanged one; nothing while browsing.
+    // Posts a changed row, cancels an unchanged one; nothing while browsing. A post that comes
+    // back in editing (see applyAndCommit) stops the caller with Abort.
     void checkBrowseMode();
 
     // --- cached updates ---
@@ -373,6 +374,7 @@ private:
     bool m_appliedUncommitted = false;
     bool m_recovering = false;
     std::optional<KeptRow> m_refused; // the row a failure of the running apply or commit refuses
+    bool m_reentered = false;          // a refused row came back in editing
     QMetaObject::Connection m_endedConn;
 };
 
