@@ -370,18 +370,14 @@ void writeNode(QString &out, const SettingsNode &node)
 
 const SettingsNode::Item *SettingsNode::find(const QString &key) const
 {
-    for (const Item &i : m_items)
-        if (i.key == key)
-            return &i;
-    return nullptr;
+    const auto it = m_index.constFind(key);
+    return it == m_index.constEnd() ? nullptr : &m_items[*it];
 }
 
 SettingsNode::Item *SettingsNode::find(const QString &key)
 {
-    for (Item &i : m_items)
-        if (i.key == key)
-            return &i;
-    return nullptr;
+    const auto it = m_index.constFind(key);
+    return it == m_index.constEnd() ? nullptr : &m_items[*it];
 }
 
 QStringList SettingsNode::keys() const
@@ -399,17 +395,20 @@ bool SettingsNode::contains(const QString &key) const
 
 void SettingsNode::remove(const QString &key)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it)
-        if (it->key == key) {
-            m_items.erase(it);
-            return;
-        }
+    const auto found = m_index.constFind(key);
+    if (found == m_index.constEnd())
+        return;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(*found));
+    m_index.clear();
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_index.insert(m_items[i].key, i);
 }
 
 void SettingsNode::setValue(const QString &key, const QJsonValue &value)
 {
     Item *i = find(key);
     if (!i) {
+        m_index.insert(key, m_items.size());
         m_items.push_back(Item());
         i = &m_items.back();
         i->key = key;
@@ -423,6 +422,7 @@ void SettingsNode::setNode(const QString &key, const SettingsNode &node)
 {
     Item *i = find(key);
     if (!i) {
+        m_index.insert(key, m_items.size());
         m_items.push_back(Item());
         i = &m_items.back();
         i->key = key;
