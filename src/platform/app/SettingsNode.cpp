@@ -272,7 +272,18 @@ namespace {
 void writeString(QString &out, const QString &s)
 {
     out += u'"';
-    for (const QChar c : s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        // A surrogate without its partner has no UTF-8 form: escaped, it survives the file.
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += s.at(++i);
+            } else {
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            }
+            continue;
+        }
         switch (c.unicode()) {
         case '"': out += QLatin1String("\\\""); break;
         case '\\': out += QLatin1String("\\\\"); break;
