@@ -351,6 +351,22 @@ private slots:
         QCOMPARE(s, nasty);
     }
 
+    // The entry goes into the file as UTF-8, which has no form for a surrogate without its
+    // partner: such a one is escaped, a pair stays as it is.
+    void nodeSurrogatesSurviveTheFile()
+    {
+        const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b\U0001F600") + QChar(0xDC00);
+        SettingsNode n;
+        n.setValue(QStringLiteral("t"), text);
+        const QString json = n.toJson();
+        QCOMPARE(json, QStringLiteral("{\"t\":\"a\\ud800b\U0001F600\\udc00\"}"));
+        SettingsNode back;
+        QVERIFY(SettingsNode::fromJson(QString::fromUtf8(json.toUtf8()), &back));
+        QString s;
+        QVERIFY(back.stringValue(QStringLiteral("t"), &s));
+        QCOMPARE(s, text);
+    }
+
     void nodeFromJson_data()
     {
         QTest::addColumn<QString>("text");
