@@ -1,5 +1,6 @@
 #include "common/LibraryLinks.h"
 
+#include "app/FileReplace.h"
 #include "app/MessageBox.h"
 #include "common/LibraryView.h"
 #include "common/SharedState.h"
@@ -11,14 +12,16 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <stdexcept>
 
 namespace {
 
+// A link under the cache's name never counts as the picture: it is replaced, not read.
 bool holdsBytes(const QString &path, const QByteArray &bytes)
 {
+    if (QFileInfo(path).isSymLink())
+        return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -83,12 +86,10 @@ void ShowQuestPicture(int sysQuestCode, const QString &pictFile, const QByteArra
     const QString file = dir + QLatin1Char('/') + QString::number(sysQuestCode) + pictFile;
 
     // Another level of the same question, or a changed picture, has other bytes under this name.
-    if (!holdsBytes(file, pictBody)) {
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(pictBody) != pictBody.size() || !out.commit())
-            fail(QStringLiteral("Не удалось записать рисунок в файл ") + QDir::toNativeSeparators(file) + QStringLiteral(": ")
-                 + out.errorString());
-    }
+    QString error;
+    if (!holdsBytes(file, pictBody) && !app::replaceFile(file, pictBody, app::LinkMode::ReplaceLink, &error, 0600))
+        fail(QStringLiteral("Не удалось записать рисунок в файл ") + QDir::toNativeSeparators(file) + QStringLiteral(": ")
+             + error);
 
     const QImage image(file);
     if (image.isNull())

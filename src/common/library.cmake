@@ -21,4 +21,6 @@ target_sources(velt_common PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ViewPict.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryLinks.h
   ${CMAKE_CURRENT_LIST_DIR}/LibraryLinks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TempFolders.h
+  ${CMAKE_CURRENT_LIST_DIR}/TempFolders.cpp
 )

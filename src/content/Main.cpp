@@ -12,6 +12,7 @@
 #include "common/SetDB_PersConnect.h"
 #include "common/SetDB_ProtConnect.h"
 #include "common/SetLibraryConnect.h"
+#include "common/TempFolders.h"
 #include "content/DocList.h"
 #include "content/TemaList.h"
 #include "content/dmMain.h"
@@ -213,7 +214,7 @@ void TfmMain::buildMenu()
 void TfmMain::FormCreate()
 {
     // A private folder (mode 0700, unique name) under the user's temporary folder.
-    m_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velt-XXXXXX"));
+    m_tempDir = std::make_unique<QTemporaryDir>(ProgramTempDirTemplate());
     if (m_tempDir->isValid()) {
         m_tempDir->setAutoRemove(false);
         TempDir = m_tempDir->path() + QLatin1Char('/');

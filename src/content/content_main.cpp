@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "common/Splash.h"
+#include "common/TempFolders.h"
 #include "common/unique_utils.h"
 #include "content/Main.h"
 #include "content/dmMain.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     std::unique_ptr<TUniqueInstance> guard = startUniqueGuard(guardOrder);
     if (!guard)
         return 1;
+    RemoveDeadTempDirs();
 
     app::setTitle(QStringLiteral("ВЕЛТ - Модуль управления контентом"));
 

@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "app/SettingsNode.h"
 #include "app/UserSettings.h"
+#include "fb/Win1251.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,79 @@ private slots:
                                            "[Other]\njunk line\nK = v \n[fmMain]\nMenuFontSize=-1\n"));
         QCOMPARE(ini.sections(), (QStringList{"DB_BTZ", "Other", "fmMain"}));
         QCOMPARE(ini.keys(QStringLiteral("DB_BTZ")), (QStringList{"Name", "Name1", "Name2"}));
+    }
+
+    // One key changed: every other line keeps its bytes and its line end.
+    void iniByteExact_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("otherKey"); // of section S, or Library/Katalog
+        QTest::addColumn<QString>("otherValue");
+
+        const QByteArray cp1251Path = fb::toWin1251(QStringLiteral("C:\\Библиотека\\index.htm"));
+        const QByteArray cp1251Comment = fb::toWin1251(QStringLiteral("; пути к базам"));
+        QTest::newRow("windows-1251 comment and path")
+            << cp1251Comment + "\n[Library]\nKatalog=" + cp1251Path + "\n[S]\nK=1\n" << "S" << "K" << "2"
+            << cp1251Comment + "\n[Library]\nKatalog=" + cp1251Path + "\n[S]\nK=2\n" << "Katalog"
+            << "C:\\Библиотека\\index.htm";
+        // UTF-8 "ю" and windows-1251 "я" on one line: not UTF-8, so read as windows-1251.
+        QTest::newRow("value holding both kinds")
+            << QByteArray("[S]\nA=\xD1\x8E\xFF\nK=1\n") << "S" << "K" << "2" << QByteArray("[S]\nA=\xD1\x8E\xFF\nK=2\n")
+            << "A" << "СЋя";
+        QTest::newRow("CR LF") << QByteArray("[S]\r\nA=1\r\nK=1\r\n") << "S" << "K" << "2"
+                               << QByteArray("[S]\r\nA=1\r\nK=2\r\n") << "A" << "1";
+        QTest::newRow("CR LF: new lines take the file's line end")
+            << QByteArray("[S]\r\nA=1\r\n") << "T" << "B" << "2" << QByteArray("[S]\r\nA=1\r\n[T]\r\nB=2\r\n") << "A"
+            << "1";
+        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF[S]\nA=1\nK=1\n") << "S" << "K" << "2"
+                             << QByteArray("\xEF\xBB\xBF[S]\nA=1\nK=2\n") << "A" << "1";
+        QTest::newRow("two carriage returns") << QByteArray("[S]\nA=x\r\r\nK=1\n") << "S" << "K" << "2"
+                                              << QByteArray("[S]\nA=x\r\r\nK=2\n") << "A" << "x";
+        QTest::newRow("a changed windows-1251 line is written in UTF-8, its spacing and line end stay")
+            << "[S]\n  K  =" + fb::toWin1251(QStringLiteral("старое")) + "\r\n" << "S" << "K" << "новое"
+            << "[S]\n  K  =" + QStringLiteral("новое").toUtf8() + "\r\n" << "K" << "новое";
+        QTest::newRow("last line without a line end") << QByteArray("[S]\nA=1") << "S" << "B" << "2"
+                                                      << QByteArray("[S]\nA=1\nB=2\n") << "A" << "1";
+    }
+
+    void iniByteExact()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, otherKey);
+        QFETCH(QString, otherValue);
+        const QString file = path(QStringLiteral("exact.ini"));
+        QVERIFY(writeAll(file, text));
+        IniFile ini(file);
+        QVERIFY(ini.load());
+        QVERIFY(ini.setValue(section, key, value));
+        QVERIFY(ini.save());
+        QCOMPARE(readAll(file), expected);
+
+        IniFile back(file);
+        QVERIFY(back.load());
+        QCOMPARE(back.value(section, key), value);
+        const QString otherSection = otherKey == QLatin1String("Katalog") ? QStringLiteral("Library") : QStringLiteral("S");
+        QCOMPARE(back.value(otherSection, otherKey), otherValue);
+    }
+
+    // Writing and reading trim names alike: " S " is the section "[ S ]" is read as.
+    void iniNamesTrimmedAlike()
+    {
+        IniFile ini;
+        ini.loadFromData("[ S ]\nK=old\n");
+        QVERIFY(ini.setValue(QStringLiteral(" S "), QStringLiteral(" K "), QStringLiteral("v")));
+        QVERIFY(ini.setValue(QStringLiteral(" S "), QStringLiteral("K"), QStringLiteral("w")));
+        QCOMPARE(ini.value(QStringLiteral(" s "), QStringLiteral(" k ")), QStringLiteral("w"));
+        QCOMPARE(ini.value(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("w"));
+        QCOMPARE(ini.toData(), QByteArray("[ S ]\nK=w\n"));
     }
 
     void iniRefusesLineBreaks_data()
@@ -241,6 +315,28 @@ private slots:
         QCOMPARE(readBounds.keys(), (QStringList{"Left", "Top", "Width", "Height", "WindowState"}));
     }
 
+    // Members found by name after duplicates, removal, additions and copies.
+    void nodeLookupAfterChanges()
+    {
+        SettingsNode n;
+        QVERIFY(SettingsNode::fromJson(QStringLiteral("{\"a\":1,\"b\":2,\"a\":3,\"c\":4}"), &n));
+        QCOMPARE(n.keys(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(n.value(QStringLiteral("a")).toInt(), 3);
+        n.remove(QStringLiteral("a"));
+        QVERIFY(!n.contains(QStringLiteral("a")));
+        QCOMPARE(n.value(QStringLiteral("c")).toInt(), 4);
+        n.setValue(QStringLiteral("a"), 5);
+        QCOMPARE(n.keys(), (QStringList{"b", "c", "a"}));
+        QCOMPARE(n.value(QStringLiteral("b")).toInt(), 2);
+        SettingsNode copy = n;
+        copy.setValue(QStringLiteral("b"), 9);
+        copy.remove(QStringLiteral("c"));
+        QCOMPARE(n.value(QStringLiteral("b")).toInt(), 2);
+        QCOMPARE(copy.toJson(), QStringLiteral("{\"b\":9,\"a\":5}"));
+        n.clear();
+        QVERIFY(!n.contains(QStringLiteral("b")));
+    }
+
     void nodeStringsStayOnOneLine()
     {
         const QString nasty = QStringLiteral("\"кавычки\" \\ <b>тег</b>\n\r\t\x01 \u2028 ё");
@@ -253,6 +349,22 @@ private slots:
         QString s;
         QVERIFY(back.stringValue(QStringLiteral("text"), &s));
         QCOMPARE(s, nasty);
+    }
+
+    // The entry goes into the file as UTF-8, which has no form for a surrogate without its
+    // partner: such a one is escaped, a pair stays as it is.
+    void nodeSurrogatesSurviveTheFile()
+    {
+        const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b\U0001F600") + QChar(0xDC00);
+        SettingsNode n;
+        n.setValue(QStringLiteral("t"), text);
+        const QString json = n.toJson();
+        QCOMPARE(json, QStringLiteral("{\"t\":\"a\\ud800b\U0001F600\\udc00\"}"));
+        SettingsNode back;
+        QVERIFY(SettingsNode::fromJson(QString::fromUtf8(json.toUtf8()), &back));
+        QString s;
+        QVERIFY(back.stringValue(QStringLiteral("t"), &s));
+        QCOMPARE(s, text);
     }
 
     void nodeFromJson_data()

@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "common/LibraryLinks.h"
 #include "common/SharedState.h"
+#include "common/TempFolders.h"
 #include "common/ViewPict.h"
 #include "content/Main.h"
 #include "content/dmMain.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +185,95 @@ private slots:
         delete fmViewPict.data();
     }
 
+    // A link planted under a cache name is replaced by the picture; what it points to stays.
+    void plantedLinkIsReplaced_data()
+    {
+        QTest::addColumn<bool>("sameBytes");
+        QTest::newRow("target holds other bytes") << false;
+        QTest::newRow("target holds the picture's bytes") << true;
+    }
+
+    void plantedLinkIsReplaced()
+    {
+        QFETCH(bool, sameBytes);
+        const QByteArray green = LibraryFixture::png(Qt::green);
+        const QByteArray victimBytes = sameBytes ? green : QByteArray("keep me");
+        const QString victim = m_temp.filePath(QStringLiteral("victim.png"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(victimBytes);
+        }
+        QVERIFY(QDir().mkpath(pictDir()));
+        const QString file = pictDir() + QStringLiteral("/8.png");
+        QVERIFY(QFile::link(victim, file));
+
+        ShowQuestPicture(8, QStringLiteral(".png"), green, m_opener.get());
+        QCOMPARE(readAll(victim), victimBytes);
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QCOMPARE(readAll(file), green);
+        QCOMPARE(QDir(pictDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"8.png"});
+        QCOMPARE(shownColour(), QColor(Qt::green));
+        QFile::remove(victim);
+    }
+
+    // Folders a killed program left: those of this user whose program is gone are removed.
+    void deadFoldersRemoved()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        auto restore = qScopeGuard([&] {
+            if (oldTmp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTmp);
+        });
+
+        // A process id the kernel never hands out: at or above pid_max.
+        QFile pidMax(QStringLiteral("/proc/sys/kernel/pid_max"));
+        QVERIFY(pidMax.open(QIODevice::ReadOnly));
+        const QString deadPid = QString::fromLatin1(pidMax.readAll().trimmed());
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+
+        QTemporaryDir own(ProgramTempDirTemplate());
+        QVERIFY(own.isValid());
+        const QString ownName = QFileInfo(own.path()).fileName();
+        QVERIFY2(ownName.startsWith(QStringLiteral("velt-") + pid + QLatin1Char('-')), qPrintable(ownName));
+        const QString ownStart = ownName.section(QLatin1Char('-'), 2, 2);
+
+        const QString outside = tmp.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside + QStringLiteral("/keep")));
+        auto folder = [&](const QString &name) {
+            const QString path = tmp.filePath(name);
+            QDir().mkpath(path + QStringLiteral("/Pict"));
+            QFile f(path + QStringLiteral("/Pict/5.png"));
+            f.open(QIODevice::WriteOnly);
+            return path;
+        };
+        const QString dead = folder(QStringLiteral("velt-%1-1-aB3dE9").arg(deadPid));
+        QVERIFY(QFile::link(outside, dead + QStringLiteral("/Pict/link")));
+        const QString reused = folder(QStringLiteral("velt-%1-%2-aB3dE9").arg(pid, ownStart + QLatin1Char('1')));
+        const QString older = folder(QStringLiteral("velt-aB3dE9")); // no owner in the name
+        const QString otherUser = folder(QStringLiteral("velt-%1-1-xY7zW1").arg(deadPid));
+        const bool asRoot = ::geteuid() == 0; // only root can give a folder to another user
+        if (asRoot)
+            QVERIFY(::chown(QFile::encodeName(otherUser).constData(), 65534, 65534) == 0);
+        const QString link = tmp.filePath(QStringLiteral("velt-%1-1-Lk1Lk1").arg(deadPid));
+        QVERIFY(QFile::link(outside, link));
+
+        RemoveDeadTempDirs();
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(!QFileInfo::exists(reused)); // the process id lives on in another program
+        QVERIFY(QFileInfo::exists(own.path()));
+        QVERIFY(QFileInfo::exists(older + QStringLiteral("/Pict/5.png")));
+        if (asRoot)
+            QVERIFY(QFileInfo::exists(otherUser + QStringLiteral("/Pict/5.png")));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo::exists(outside + QStringLiteral("/keep")));
+    }
+
     // Bytes that are no picture reach the application's error report.
     void brokenPicture()
     {
@@ -217,6 +308,9 @@ private slots:
         fmMain = new TfmMain;
         const QString temp = TempDir;
         QVERIFY(!temp.isEmpty());
+        // Named after its owner, so a later start can tell it from a killed program's folder.
+        QVERIFY(QFileInfo(QDir::cleanPath(temp)).fileName().startsWith(
+            QStringLiteral("velt-%1-").arg(QCoreApplication::applicationPid())));
         QVERIFY(!temp.startsWith(m_temp.path()));
         QCOMPARE(QFile::permissions(temp) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
 

@@ -1,13 +1,27 @@
 #include "app/IniFile.h"
 
+#include "app/FileReplace.h"
+#include "fb/Win1251.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace app {
 
 namespace {
+
+const QByteArray Bom("\xEF\xBB\xBF");
+
+// UTF-8 when the bytes are valid UTF-8, windows-1251 otherwise.
+QString decodeLine(const QByteArray &raw)
+{
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(raw);
+    return utf8.hasError() ? fb::fromWin1251(raw) : text;
+}
 
 bool hasLineBreak(const QString &s)
 {
@@ -41,36 +55,52 @@ void IniFile::loadFromData(const QByteArray &data)
 {
     m_sections.clear();
     m_sections.append(Section());
-    const QString text = QString::fromUtf8(data);
-    const QStringList rows = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < rows.size(); ++i) {
-        QString row = rows.at(i);
-        if (i == rows.size() - 1 && row.isEmpty())
-            break; // the text ended with a line break
-        if (row.endsWith(QLatin1Char('\r')))
-            row.chop(1);
-        const QString trimmed = row.trimmed();
+    m_bom = data.startsWith(Bom);
+    m_lineEnd = "\n";
+    bool lineEndSeen = false;
+    const qsizetype n = data.size();
+    qsizetype from = m_bom ? Bom.size() : 0;
+    while (from < n) {
+        qsizetype next = data.indexOf('\n', from);
+        const bool broken = next >= 0;
+        if (!broken)
+            next = n;
+        // The line end is the line feed with every carriage return right before it.
+        qsizetype stop = next;
+        while (stop > from && data.at(stop - 1) == '\r')
+            --stop;
+        Line line;
+        line.raw = data.mid(from, stop - from);
+        line.end = data.mid(stop, (broken ? next + 1 : next) - stop);
+        from = broken ? next + 1 : n;
+        if (broken && !lineEndSeen) {
+            lineEndSeen = true;
+            m_lineEnd = line.end.endsWith("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+        }
+
+        const QString text = decodeLine(line.raw);
+        const QString trimmed = text.trimmed();
         if (trimmed.startsWith(QLatin1Char('['))) {
             const int close = trimmed.indexOf(QLatin1Char(']'));
             if (close > 0) {
                 Section s;
                 s.name = trimmed.mid(1, close - 1).trimmed();
                 s.headed = true;
-                s.header = row;
+                s.header = line;
                 m_sections.append(s);
                 continue;
             }
         }
-        Line line;
-        line.text = row;
-        const int eq = row.indexOf(QLatin1Char('='));
+        const int eq = text.indexOf(QLatin1Char('='));
         const bool comment = trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
         if (eq > 0 && !comment) {
-            const QString key = row.left(eq).trimmed();
+            const QString prefix = text.left(eq);
+            const QString key = prefix.trimmed();
             if (!key.isEmpty()) {
                 line.kind = Line::Key;
+                line.prefix = prefix;
                 line.key = key;
-                line.value = row.mid(eq + 1);
+                line.value = text.mid(eq + 1);
             }
         }
         m_sections.last().lines.append(line);
@@ -79,18 +109,32 @@ void IniFile::loadFromData(const QByteArray &data)
 
 QByteArray IniFile::toData() const
 {
-    QString out;
+    QByteArray out;
+    if (m_bom)
+        out += Bom;
+    // A line's end is written when the next line comes: a line that was last without a line
+    // end, or with carriage returns only, gets one when something follows it.
+    const QByteArray *pending = nullptr;
+    auto put = [&](const Line &l) {
+        if (pending) {
+            out += *pending;
+            if (pending->isEmpty())
+                out += m_lineEnd;
+            else if (!pending->endsWith('\n'))
+                out += '\n';
+        }
+        out += l.raw;
+        pending = &l.end;
+    };
     for (const Section &s : m_sections) {
-        if (s.headed) {
-            out += s.header.isEmpty() ? QLatin1Char('[') + s.name + QLatin1Char(']') : s.header;
-            out += QLatin1Char('\n');
-        }
-        for (const Line &l : s.lines) {
-            out += l.text;
-            out += QLatin1Char('\n');
-        }
+        if (s.headed)
+            put(s.header);
+        for (const Line &l : s.lines)
+            put(l);
     }
-    return out.toUtf8();
+    if (pending)
+        out += *pending;
+    return out;
 }
 
 bool IniFile::save(QString *error) const
@@ -101,47 +145,29 @@ bool IniFile::save(QString *error) const
             *error = QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    const QByteArray data = toData();
-    if (f.write(data) != data.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return replaceFile(m_fileName, toData(), LinkMode::FollowLink, error);
 }
 
+// Names are trimmed here as they are when read, so " S " finds the section "[S]".
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
+    const QString wanted = name.trimmed();
     for (const Section &s : m_sections)
-        if (s.headed && s.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (s.headed && s.name.compare(wanted, Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
 {
-    for (Section &s : m_sections)
-        if (s.headed && s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    return const_cast<Section *>(std::as_const(*this).findSection(name));
 }
 
 int IniFile::findKey(const Section &s, const QString &key)
 {
+    const QString wanted = key.trimmed();
     for (int i = 0; i < s.lines.size(); ++i)
-        if (s.lines.at(i).kind == Line::Key && s.lines.at(i).key.compare(key, Qt::CaseInsensitive) == 0)
+        if (s.lines.at(i).kind == Line::Key && s.lines.at(i).key.compare(wanted, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -190,24 +216,30 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
         Section fresh;
         fresh.name = section.trimmed();
         fresh.headed = true;
+        fresh.header.raw = (QLatin1Char('[') + fresh.name + QLatin1Char(']')).toUtf8();
+        fresh.header.end = m_lineEnd;
         m_sections.append(fresh);
         s = &m_sections.last();
     }
     const int i = findKey(*s, name);
     if (i >= 0) {
+        // The whole line is written in UTF-8, also when it was read as windows-1251, so it
+        // reads back as it was written; its spacing and line end stay.
         Line &l = s->lines[i];
         l.value = value;
-        l.text = l.key + QLatin1Char('=') + value;
+        l.raw = (l.prefix + QLatin1Char('=') + value).toUtf8();
         return true;
     }
     Line line;
     line.kind = Line::Key;
+    line.prefix = name;
     line.key = name;
     line.value = value;
-    line.text = name + QLatin1Char('=') + value;
+    line.raw = (name + QLatin1Char('=') + value).toUtf8();
+    line.end = m_lineEnd;
     // New keys go after the last key of the section, before trailing blank lines.
     int at = s->lines.size();
-    while (at > 0 && s->lines.at(at - 1).kind == Line::Other && s->lines.at(at - 1).text.trimmed().isEmpty())
+    while (at > 0 && s->lines.at(at - 1).kind == Line::Other && s->lines.at(at - 1).raw.trimmed().isEmpty())
         --at;
     s->lines.insert(at, line);
     return true;

@@ -10,8 +10,12 @@ namespace app {
 // Plain INI text as the programs keep it: sections and keys stay in file order, names are
 // looked up case-insensitively, a value is everything after the first "=" of its line, taken
 // literally. Lines that are neither a section nor a key (comments, junk) are kept as they are.
-// A missing file or key reads as empty. Writes go through QSaveFile, so a failed write leaves
-// the old file untouched.
+// A missing file or key reads as empty. Section and key names are trimmed alike when read and
+// when looked up or written.
+// Files written by other tools on Russian systems are often windows-1251: a line that is not
+// valid UTF-8 is read as windows-1251. Every line keeps its bytes and its line end, so a write
+// changes the bytes of the lines it changes and no others; a BOM at the start stays.
+// Changed and new lines are UTF-8. A failed write (a full disk too) leaves the old file untouched.
 class IniFile {
 public:
     IniFile() = default;
@@ -25,7 +29,8 @@ public:
     bool load(QString *error = nullptr);
     void loadFromData(const QByteArray &data);
     QByteArray toData() const;
-    // Writes the whole text atomically, creating the folder when missing.
+    // Writes the whole text atomically, creating the folder when missing. A name that is a link
+    // keeps being one: the file it points to is replaced.
     bool save(QString *error = nullptr) const;
 
     bool contains(const QString &section, const QString &key) const;
@@ -46,14 +51,16 @@ private:
     struct Line {
         enum Kind { Other, Key };
         Kind kind = Other;
-        QString text;  // the line as it is written back
-        QString key;   // Key: the name as written
-        QString value; // Key: everything after the first "="
+        QByteArray raw; // the line's bytes without its end, as they are written back
+        QByteArray end; // its line end as read ("\n", "\r\n", ...); empty for a last line without one
+        QString prefix; // Key: the text before the first "=", spaces included
+        QString key;    // Key: the name, trimmed
+        QString value;  // Key: everything after the first "="
     };
     struct Section {
-        QString name;    // empty for the lines before the first section
+        QString name; // empty for the lines before the first section
         bool headed = false;
-        QString header;  // the header line as read
+        Line header;  // the header line
         QList<Line> lines;
     };
 
@@ -63,6 +70,8 @@ private:
 
     QString m_fileName;
     QList<Section> m_sections;
+    bool m_bom = false;
+    QByteArray m_lineEnd = "\n"; // for new lines: the file's own line end
 };
 
 } // namespace app

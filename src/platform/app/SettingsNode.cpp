@@ -272,7 +272,18 @@ namespace {
 void writeString(QString &out, const QString &s)
 {
     out += u'"';
-    for (const QChar c : s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        // A surrogate without its partner has no UTF-8 form: escaped, it survives the file.
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += s.at(++i);
+            } else {
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            }
+            continue;
+        }
         switch (c.unicode()) {
         case '"': out += QLatin1String("\\\""); break;
         case '\\': out += QLatin1String("\\\\"); break;
@@ -370,18 +381,14 @@ void writeNode(QString &out, const SettingsNode &node)
 
 const SettingsNode::Item *SettingsNode::find(const QString &key) const
 {
-    for (const Item &i : m_items)
-        if (i.key == key)
-            return &i;
-    return nullptr;
+    const auto it = m_index.constFind(key);
+    return it == m_index.constEnd() ? nullptr : &m_items[*it];
 }
 
 SettingsNode::Item *SettingsNode::find(const QString &key)
 {
-    for (Item &i : m_items)
-        if (i.key == key)
-            return &i;
-    return nullptr;
+    const auto it = m_index.constFind(key);
+    return it == m_index.constEnd() ? nullptr : &m_items[*it];
 }
 
 QStringList SettingsNode::keys() const
@@ -399,17 +406,20 @@ bool SettingsNode::contains(const QString &key) const
 
 void SettingsNode::remove(const QString &key)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it)
-        if (it->key == key) {
-            m_items.erase(it);
-            return;
-        }
+    const auto found = m_index.constFind(key);
+    if (found == m_index.constEnd())
+        return;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(*found));
+    m_index.clear();
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_index.insert(m_items[i].key, i);
 }
 
 void SettingsNode::setValue(const QString &key, const QJsonValue &value)
 {
     Item *i = find(key);
     if (!i) {
+        m_index.insert(key, m_items.size());
         m_items.push_back(Item());
         i = &m_items.back();
         i->key = key;
@@ -423,6 +433,7 @@ void SettingsNode::setNode(const QString &key, const SettingsNode &node)
 {
     Item *i = find(key);
     if (!i) {
+        m_index.insert(key, m_items.size());
         m_items.push_back(Item());
         i = &m_items.back();
         i->key = key;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,11 @@ public:
     QStringList keys() const;
     bool contains(const QString &key) const;
     void remove(const QString &key);
-    void clear() { m_items.clear(); }
+    void clear()
+    {
+        m_items.clear();
+        m_index.clear();
+    }
 
     // Replaces the member in place, or appends it. A QJsonObject is kept as it is (a grid's own
     // layout: only the grid reads it).
@@ -43,7 +48,9 @@ private:
     Item *find(const QString &key);
 
     std::vector<Item> m_items;
-
+    // Position of each member in m_items: a lookup per member while reading keeps a large entry
+    // linear to read.
+    QHash<QString, size_t> m_index;
 };
 
 struct SettingsNode::Item {

@@ -1,0 +1,62 @@
+#include "common/TempFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Field 22 of /proc/<pid>/stat: when the process started, in clock ticks since boot. Empty
+// when there is no such process.
+QByteArray startTime(const QByteArray &pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray stat = f.readAll();
+    // The command name in parentheses may hold spaces and parentheses: count after the last ")".
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return QByteArray();
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    // fields[0] is field 3 (the state), so field 22 is fields[19].
+    return fields.size() > 19 ? fields.at(19) : QByteArray();
+}
+
+} // namespace
+
+QString ProgramTempDirTemplate()
+{
+    const QByteArray pid = QByteArray::number(::getpid());
+    QByteArray start = startTime(pid);
+    if (start.isEmpty())
+        start = "0";
+    return QDir::tempPath() + QStringLiteral("/velt-%1-%2-XXXXXX").arg(QString::fromLatin1(pid), QString::fromLatin1(start));
+}
+
+void RemoveDeadTempDirs()
+{
+    // Without the process table nothing can be told dead.
+    if (startTime(QByteArray::number(::getpid())).isEmpty())
+        return;
+    static const QRegularExpression name(QStringLiteral("\\Avelt-([0-9]{1,10})-([0-9]{1,20})-[A-Za-z0-9]{6}\\z"));
+    const QDir temp(QDir::tempPath());
+    const QStringList entries = temp.entryList(QStringList{QStringLiteral("velt-*")},
+                                               QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch())
+            continue;
+        const QString path = temp.filePath(entry);
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const QByteArray start = startTime(m.captured(1).toLatin1());
+        if (!start.isEmpty() && start == m.captured(2).toLatin1())
+            continue; // its program still runs
+        QDir(path).removeRecursively();
+    }
+}

@@ -1,0 +1,12 @@
+-- schema part
+CREATE TABLE Tema (TemaCode INTEGER NOT NULL, TemaName VARCHAR(255));
+/* a comment; with a terminator */
+CREATE GENERATOR GN_TEMACODE;
+SET TERM ^ ;
+CREATE TRIGGER Tema_BI FOR Tema BEFORE INSERT AS
+BEGIN
+  IF (NEW.TemaCode IS NULL) THEN NEW.TemaCode = GEN_ID(GN_TEMACODE, 1); -- ; here
+END^
+SET TERM ; ^
+INSERT INTO Tema (TemaName) VALUES ('a;b');
+COMMIT WORK;

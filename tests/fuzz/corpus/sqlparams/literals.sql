@@ -1,0 +1,1 @@
+update T set A = q'{it's :literal}', B = :B, C = 'a''b:c' where D=:D_2 and E=x:y and F = :$f

@@ -1,0 +1,22 @@
+// The script splitter: every statement is a trimmed, non-empty piece of the script, the pieces
+// come in the script's order, and their line numbers run forward within the script.
+#include "FuzzCheck.h"
+
+#include "fb/ScriptRunner.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString script = QString::fromUtf8(fuzzBytes(data, size));
+    const qsizetype lines = script.count(QLatin1Char('\n')) + 1;
+    qsizetype from = 0;
+    int line = 1;
+    for (const fb::ScriptRunner::Statement &s : fb::ScriptRunner::split(script)) {
+        FUZZ_CHECK(!s.text.isEmpty() && s.text == s.text.trimmed());
+        const qsizetype at = script.indexOf(s.text, from);
+        FUZZ_CHECK(at >= 0);
+        FUZZ_CHECK(s.line >= line && s.line <= lines);
+        line = s.line;
+        from = at + s.text.size();
+    }
+    return 0;
+}
