@@ -28,7 +28,7 @@ QByteArray startTime(const QByteArray &pid)
 
 } // namespace
 
-QString ProgramTempDirTemplate()
+QString programTempDirTemplate()
 {
     const QByteArray pid = QByteArray::number(::getpid());
     QByteArray start = startTime(pid);
@@ -37,7 +37,7 @@ QString ProgramTempDirTemplate()
     return QDir::tempPath() + QStringLiteral("/velt-%1-%2-XXXXXX").arg(QString::fromLatin1(pid), QString::fromLatin1(start));
 }
 
-void RemoveDeadTempDirs()
+void removeDeadTempDirs()
 {
     // Without the process table nothing can be told dead.
     if (startTime(QByteArray::number(::getpid())).isEmpty())

@@ -8,8 +8,8 @@
 // A killed program leaves its folder behind; the next start removes it.
 
 // The template of a new private folder (for QTemporaryDir, which makes it with mode 0700).
-QString ProgramTempDirTemplate();
+QString programTempDirTemplate();
 
 // Removes the private folders of this user whose owner process no longer runs. Folders of other
 // users, links, folders whose owner still runs and names of another form are left alone.
-void RemoveDeadTempDirs();
+void removeDeadTempDirs();

@@ -214,7 +214,7 @@ void TfmMain::buildMenu()
 void TfmMain::FormCreate()
 {
     // A private folder (mode 0700, unique name) under the user's temporary folder.
-    m_tempDir = std::make_unique<QTemporaryDir>(ProgramTempDirTemplate());
+    m_tempDir = std::make_unique<QTemporaryDir>(programTempDirTemplate());
     if (m_tempDir->isValid()) {
         m_tempDir->setAutoRemove(false);
         TempDir = m_tempDir->path() + QLatin1Char('/');

@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     std::unique_ptr<TUniqueInstance> guard = startUniqueGuard(guardOrder);
     if (!guard)
         return 1;
-    RemoveDeadTempDirs();
+    removeDeadTempDirs();
 
     app::setTitle(QStringLiteral("ВЕЛТ - Модуль управления контентом"));
 

@@ -237,7 +237,7 @@ private slots:
         const QString deadPid = QString::fromLatin1(pidMax.readAll().trimmed());
         const QString pid = QString::number(QCoreApplication::applicationPid());
 
-        QTemporaryDir own(ProgramTempDirTemplate());
+        QTemporaryDir own(programTempDirTemplate());
         QVERIFY(own.isValid());
         const QString ownName = QFileInfo(own.path()).fileName();
         QVERIFY2(ownName.startsWith(QStringLiteral("velt-") + pid + QLatin1Char('-')), qPrintable(ownName));
@@ -263,7 +263,7 @@ private slots:
         const QString link = tmp.filePath(QStringLiteral("velt-%1-1-Lk1Lk1").arg(deadPid));
         QVERIFY(QFile::link(outside, link));
 
-        RemoveDeadTempDirs();
+        removeDeadTempDirs();
         QVERIFY(!QFileInfo::exists(dead));
         QVERIFY(!QFileInfo::exists(reused)); // the process id lives on in another program
         QVERIFY(QFileInfo::exists(own.path()));
