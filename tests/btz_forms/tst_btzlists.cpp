@@ -429,6 +429,7 @@ void TestBtzLists::documentFileButton()
 
     DialogDriver driver;
     QString title, startDir;
+    bool typedWithFocus = false;
     driver.handleNext([&](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         if (!dialog) {
@@ -443,10 +444,13 @@ void TestBtzLists::documentFileButton()
             dialog->reject();
             return;
         }
+        typedWithFocus = name->hasFocus();
         name->setText(m_fx.root() + QLatin1Char('/') + chosen);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     clickCellButton(grid, row, QStringLiteral("DOCFILE"), 1);
+    // Typed into a box without focus, the name only joins the preselected file.
+    QVERIFY(typedWithFocus);
     QCOMPARE(title, QStringLiteral("Выбор файла"));
     if (libraryDir == QLatin1String("Библиотека/"))
         QCOMPARE(startDir, QDir::cleanPath(m_fx.libraryDir())); // the folder of the current file

@@ -11,6 +11,7 @@ namespace testsupport {
 namespace {
 
 const char *const HandledProperty = "_veltDialogDriverHandled";
+constexpr qint64 InactiveAnswerMs = 2000;
 
 QMetaEnum standardButtonEnum()
 {
@@ -99,6 +100,18 @@ void DialogDriver::poll()
     QWidget *w = QApplication::activeModalWidget();
     if (!w || !w->isVisible() || w->property(HandledProperty).toBool())
         return;
+    // A user answers a window once it is active and its focus widget takes the keys; before
+    // that, text put into an edit does not count as typed (a file dialog keeps its preselected
+    // file beside it). A window that never becomes active is answered after a while anyway.
+    if (!w->isActiveWindow()) {
+        if (m_waiting != w) {
+            m_waiting = w;
+            m_waitingSince.start();
+        }
+        if (m_waitingSince.elapsed() < InactiveAnswerMs)
+            return;
+    }
+    m_waiting = nullptr;
     m_busy = true;
     w->setProperty(HandledProperty, true);
     answer(w);
