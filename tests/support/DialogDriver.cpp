@@ -114,8 +114,19 @@ void DialogDriver::poll()
     m_waiting = nullptr;
     m_busy = true;
     w->setProperty(HandledProperty, true);
+    // A window kept for reuse is answered again when it is shown again.
+    w->installEventFilter(this);
     answer(w);
     m_busy = false;
+}
+
+bool DialogDriver::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide) {
+        watched->setProperty(HandledProperty, QVariant());
+        watched->removeEventFilter(this);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DialogDriver::answer(QWidget *w)

@@ -58,6 +58,9 @@ public:
     static SeenDialog describe(QWidget *w);
     static QString buttonName(QMessageBox::StandardButton b);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void poll();
     void answer(QWidget *w);
