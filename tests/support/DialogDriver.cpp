@@ -86,6 +86,8 @@ SeenDialog DialogDriver::describe(QWidget *w)
                 continue;
             if (v != 0 && (int(d.standardButtons) & v) == v && (v & (v - 1)) == 0) {
                 d.buttons << QString::fromLatin1(key);
+                if (QAbstractButton *b = box->button(QMessageBox::StandardButton(v)))
+                    d.buttonTexts << QString(b->text()).remove(QLatin1Char('&'));
                 listed |= v;
             }
         }

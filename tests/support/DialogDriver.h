@@ -24,6 +24,7 @@ struct SeenDialog {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons standardButtons;
     QStringList buttons; // names of the standard buttons in enum order: "Ok", "Yes", "No", ...
+    QStringList buttonTexts; // their texts as shown, mnemonic marks removed: "Да", "Нет", ...
     QString action;      // the button pressed ("Yes"), "handled" or "closed"
 };
 
