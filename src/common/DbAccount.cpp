@@ -82,6 +82,17 @@ bool readSettingsFile(const QString &path, QString *text, QString *error)
         *error = QStringLiteral("Файл учётной записи БД %1 не используется: это не обычный файл").arg(path);
         return false;
     }
+    // Checked on the opened file itself: a hard link of ours to someone else's private file
+    // must not lend it our name, nor a file of another owner stand for ours.
+    if (st.st_uid != ::geteuid()) {
+        *error = QStringLiteral("Файл учётной записи БД %1 не используется: он принадлежит другому пользователю").arg(path);
+        return false;
+    }
+    if (st.st_nlink > 1) {
+        *error = QStringLiteral("Файл учётной записи БД %1 не используется: у него есть другие имена (жёсткие ссылки)")
+                     .arg(path);
+        return false;
+    }
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         *error = QStringLiteral("Файл учётной записи БД %1 не используется: доступ к нему есть не только у владельца "
                                 "(права %2, нужны 600)")

@@ -7,8 +7,9 @@
 // Each value comes from the environment (VELT_DB_USER, VELT_DB_PASSWORD) when it is set
 // there and not empty, else from the settings file, else from the default. The file is
 // $XDG_CONFIG_HOME/velt/dbaccount.ini (~/.config/velt/dbaccount.ini without it), section
-// [Account], keys DbUserName and DbPassword. It is read only when it is a regular file
-// that no one but its owner may read; otherwise it is ignored and fileError() says why.
+// [Account], keys DbUserName and DbPassword. It is read only when it is a regular file of
+// the running user, with no other name (hard link), that no one but its owner may read;
+// otherwise it is ignored and fileError() says why.
 //
 // The password is held in memory only: nothing here logs, prints or shows it.
 class DbAccount {

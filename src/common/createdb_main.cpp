@@ -4,6 +4,7 @@
 #include "common/DbAccount.h"
 #include "common/DbCreator.h"
 
+#include "app/Application.h"
 #include "fb/Errors.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ int usage(QTextStream &err)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    app::usePrivateLockFolder();
     QTextStream err(stderr);
 
     const QStringList args = app.arguments().mid(1);

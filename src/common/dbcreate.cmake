@@ -13,4 +13,4 @@ qt_add_resources(velt_dbcreate velt_schemas
 )
 
 add_executable(velt-createdb ${CMAKE_CURRENT_LIST_DIR}/createdb_main.cpp)
-target_link_libraries(velt-createdb PRIVATE velt_dbcreate)
+target_link_libraries(velt-createdb PRIVATE velt_dbcreate velt_app)

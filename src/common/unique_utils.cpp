@@ -17,12 +17,17 @@ socklen_t abstractAddress(const QString &id, sockaddr_un *addr)
 {
     std::memset(addr, 0, sizeof *addr);
     addr->sun_family = AF_UNIX;
-    const QByteArray name = id.toUtf8().left(int(sizeof addr->sun_path) - 1);
+    const QByteArray name = guardSocketName(id, ::geteuid()).toUtf8().left(int(sizeof addr->sun_path) - 1);
     std::memcpy(addr->sun_path + 1, name.constData(), size_t(name.size()));
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
 } // namespace
+
+QString guardSocketName(const QString &id, unsigned uid)
+{
+    return id + QLatin1Char('-') + QString::number(uid);
+}
 
 TUniqueInstance::TUniqueInstance(const QString &id) : m_id(id) {}
 
@@ -38,7 +43,14 @@ bool TUniqueInstance::IsRunning()
         return false;
     sockaddr_un addr;
     const socklen_t len = abstractAddress(m_id, &addr);
-    const bool found = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0;
+    bool found = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0;
+    if (found) {
+        // Anyone may bind any abstract name: a holder of another user is not a module of ours.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        found = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer
+                && peer.uid == ::geteuid();
+    }
     ::close(fd);
     return found;
 }
@@ -47,17 +59,17 @@ bool TUniqueInstance::StartServer()
 {
     if (m_fd >= 0)
         return true;
-    m_error = 0;
+    m_heldByUser = false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        m_error = errno;
+    if (fd < 0)
         return false;
-    }
     sockaddr_un addr;
     const socklen_t len = abstractAddress(m_id, &addr);
     if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(fd, 16) != 0) {
-        m_error = errno;
+        const int code = errno;
         ::close(fd);
+        // The name is taken: by a module of ours, or by someone else squatting on it.
+        m_heldByUser = code == EADDRINUSE && IsRunning();
         return false;
     }
     m_fd = fd;
@@ -84,7 +96,7 @@ void TUniqueInstance::StopServer()
 
 bool TUniqueInstance::nameInUse() const
 {
-    return m_error == EADDRINUSE;
+    return m_heldByUser;
 }
 
 bool TUniqueInstance::isServing() const
@@ -112,7 +124,8 @@ std::unique_ptr<TUniqueInstance> startUniqueGuard(const QList<GuardStep> &steps)
     if (!guard)
         return nullptr;
     // Two modules started at the same moment can both find the name free; the one that loses
-    // the name is the second module. Any other failure leaves the module unmarked but running.
+    // the name is the second module. Any other failure (another user's process holding our
+    // name among them) leaves the module unmarked but running.
     if (!guard->StartServer() && guard->nameInUse()) {
         app::messageBox(steps.last().warning, caption, QMessageBox::Warning, QMessageBox::Ok);
         return nullptr;

@@ -8,9 +8,11 @@
 class QSocketNotifier;
 
 // The single-running-module guard. A running module holds a local server named by its module id
-// ("VELT_K", "VELT_T", "VELT_O", "VELT_A"); another module asks whether such a server answers.
-// The names live in the machine's abstract socket namespace: global for the machine, and gone
-// the moment the holding process ends, however it ends, so a killed module blocks nobody.
+// ("VELT_K", "VELT_T", "VELT_O", "VELT_A") and its user; another module of that user asks whether
+// such a server answers. The names live in the machine's abstract socket namespace, gone the
+// moment the holding process ends, however it ends, so a killed module blocks nobody. That
+// namespace is open to every local user: each user's modules have names of their own, and a
+// server that answers counts only when it belongs to the same user.
 class TUniqueInstance {
 public:
     explicit TUniqueInstance(const QString &id);
@@ -20,21 +22,24 @@ public:
 
     const QString &id() const { return m_id; }
 
-    // Whether a module holding this id answers.
+    // Whether a module of this user holding this id answers.
     bool IsRunning();
     // Takes the id; false when it could not.
     bool StartServer();
     void StopServer();
     bool isServing() const;
-    // The last StartServer failed because another process holds the id.
+    // The last StartServer failed because another process of this user holds the id.
     bool nameInUse() const;
 
 private:
     int m_fd = -1;
-    int m_error = 0;
+    bool m_heldByUser = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QString m_id;
 };
+
+// The socket name of a module id for a user: the id, "-" and the user id ("VELT_K-1000").
+QString guardSocketName(const QString &id, unsigned uid);
 
 // One step of the start-up guard: a module id and the warning shown when that module runs.
 struct GuardStep {

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 QPointer<TfmDocList> fmDocList;
 
 namespace {
@@ -94,12 +96,6 @@ TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
     ehDocList->setRowLockRule([this](int row) { return rowBelowLevel(row); });
     ehDocList->setDataset(ds);
     connect(ds, &Dataset::dataChange, this, [this] { dataChange(); });
-
-    dlgOpen = new QFileDialog(this, QStringLiteral("Выбор файла"));
-    dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
-    dlgOpen->setNameFilter(QStringLiteral("Файлы HTML (*.htm *.html)"));
-    dlgOpen->setFileMode(QFileDialog::ExistingFile);
-    dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
 
     pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
@@ -182,18 +178,25 @@ void TfmDocList::bSelectFileClick()
     Dataset *ds = docs();
     if (!ds->isEditing() || rowBelowLevel(ds->currentRow()))
         return;
-    const QString docFile = ds->value(QStringLiteral("DOCFILE")).toString().trimmed();
+    std::unique_ptr<QFileDialog> dialog(new QFileDialog(this, QStringLiteral("Выбор файла")));
+    dlgOpen = dialog.get();
+    dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
+    dlgOpen->setNameFilter(QStringLiteral("Файлы HTML (*.htm *.html)"));
+    dlgOpen->setFileMode(QFileDialog::ExistingFile);
+    dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    // A link may point at an anchor inside the file; the dialog names the file only.
+    const QString docFile = ds->value(QStringLiteral("DOCFILE")).toString().section(QLatin1Char('#'), 0, 0).trimmed();
     if (!docFile.isEmpty()) {
         const QFileInfo current(QDir::cleanPath(QFileInfo(LibraryDir + docFile).absoluteFilePath()));
         dlgOpen->setDirectory(current.absolutePath());
         dlgOpen->selectFile(current.fileName());
     } else {
         dlgOpen->setDirectory(LibraryDir);
-        dlgOpen->selectFile(QString());
     }
     if (dlgOpen->exec() != QDialog::Accepted)
         return;
     const QString chosen = dlgOpen->selectedFiles().value(0);
+    dialog.reset();
     if (chosen.isEmpty())
         return;
     const QString relative = libraryRelativePath(chosen);

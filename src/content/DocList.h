@@ -24,7 +24,9 @@ public:
     QWidget *pnBottom = nullptr;
     QToolButton *bViewLib = nullptr; // stays hidden: the cell button views the document
     QPushButton *bExit = nullptr;
-    QFileDialog *dlgOpen = nullptr;
+    // The open dialog exists while the file button runs it: a fresh one shows no name of
+    // an earlier choice.
+    QPointer<QFileDialog> dlgOpen;
 
     // Cell buttons of the grid.
     void bViewLibClick();

@@ -12,6 +12,7 @@
 #include "content/TemaList.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -126,6 +127,8 @@ private slots:
     void levelRule();
     void documentFileButton_data();
     void documentFileButton();
+    void chooserStart_data();
+    void chooserStart();
     void viewButton_data();
     void viewButton();
     void layoutAndSortSurviveReopen_data();
@@ -429,6 +432,7 @@ void TestBtzLists::documentFileButton()
 
     DialogDriver driver;
     QString title, startDir;
+    bool typedWithFocus = false;
     driver.handleNext([&](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         if (!dialog) {
@@ -443,10 +447,13 @@ void TestBtzLists::documentFileButton()
             dialog->reject();
             return;
         }
+        typedWithFocus = name->hasFocus();
         name->setText(m_fx.root() + QLatin1Char('/') + chosen);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     clickCellButton(grid, row, QStringLiteral("DOCFILE"), 1);
+    // Typed into a box without focus, the name only joins the preselected file.
+    QVERIFY(typedWithFocus);
     QCOMPARE(title, QStringLiteral("Выбор файла"));
     if (libraryDir == QLatin1String("Библиотека/"))
         QCOMPARE(startDir, QDir::cleanPath(m_fx.libraryDir())); // the folder of the current file
@@ -462,6 +469,72 @@ void TestBtzLists::documentFileButton()
     // The row is saved by its own post.
     QTest::mouseClick(nav(grid, "navPost"), Qt::LeftButton);
     QCOMPARE(m_fx.rows(QStringLiteral("select DocFile from Doc where DocCode = 2")), QStringList{stored});
+}
+
+void TestBtzLists::chooserStart_data()
+{
+    QTest::addColumn<QString>("before");  // DocFile of an earlier use of the chooser; empty: none
+    QTest::addColumn<QString>("docFile"); // DocFile when the chooser opens
+    QTest::addColumn<QString>("folder");  // relative to the library
+    QTest::addColumn<QString>("name");    // in the file name box
+    QTest::newRow("file in a subfolder") << "" << "Раздел/Документ.htm" << "Раздел" << "Документ.htm";
+    QTest::newRow("link with an anchor") << "" << "Раздел/Документ.htm#part2" << "Раздел" << "Документ.htm";
+    QTest::newRow("no file after a named one") << "top.htm" << "" << "" << "";
+    QTest::newRow("only an anchor") << "top.htm" << "#part2" << "" << "";
+}
+
+// Where the chooser opens and what it names: the row's file without its anchor, or nothing for a
+// row without a file, whatever was chosen before.
+void TestBtzLists::chooserStart()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, docFile);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    const ListKind k = kindOf(QStringLiteral("documents"));
+    m_fx.start(2, Seed);
+    QVERIFY(m_fx.connect());
+    TBaseForm *form = openList(k);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    DataGrid *grid = gridOf(form, k);
+    Dataset *ds = datasetOf(k);
+    QVERIFY(locateRow(ds, k, 2, 2));
+    const int row = ds->currentRow();
+    QTest::mouseClick(nav(grid, "navEdit"), Qt::LeftButton);
+
+    DialogDriver driver;
+    QString startDir, shownName;
+    bool openEnabled = false;
+    auto look = [&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        startDir = QDir::cleanPath(dialog->directory().absolutePath());
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        shownName = edit ? edit->text() : QStringLiteral("(no name box)");
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *open = box ? box->button(QDialogButtonBox::Open) : nullptr;
+        openEnabled = open && open->isEnabled();
+        dialog->reject();
+    };
+    if (!before.isEmpty()) {
+        ds->setValue(QStringLiteral("DOCFILE"), before);
+        driver.handleNext(look);
+        clickCellButton(grid, row, QStringLiteral("DOCFILE"), 1);
+        QCOMPARE(shownName, before);
+    }
+    ds->setValue(QStringLiteral("DOCFILE"), docFile);
+    driver.handleNext(look);
+    clickCellButton(grid, row, QStringLiteral("DOCFILE"), 1);
+
+    QCOMPARE(driver.count(), before.isEmpty() ? 1 : 2);
+    QCOMPARE(startDir, QDir::cleanPath(m_fx.libraryDir() + folder));
+    QCOMPARE(shownName, name);
+    // Open takes a named file that exists; with no name there is nothing to open yet.
+    QCOMPARE(openEnabled, !name.isEmpty());
+    QCOMPARE(ds->value(QStringLiteral("DOCFILE")).toString(), docFile); // cancelled: unchanged
 }
 
 void TestBtzLists::viewButton_data()

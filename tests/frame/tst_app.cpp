@@ -5,11 +5,14 @@
 #include "app/WaitCursor.h"
 #include "fb/Errors.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
 #include <stdexcept>
+#include <sys/stat.h>
 
 using testsupport::DialogDriver;
 
@@ -108,6 +111,89 @@ private slots:
         QCOMPARE(seen.buttons, names);
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(shown, text);
+    }
+
+    // Qt's own texts read Russian: the buttons of a confirmation and of the file dialog.
+    void qtTextsInRussian()
+    {
+        DialogDriver driver;
+        QCOMPARE(app::messageBox(QStringLiteral("Удалить?"), QStringLiteral("Внимание!"), QMessageBox::Question,
+                                 QMessageBox::Yes | QMessageBox::No),
+                 7); // escape: no
+        QCOMPARE(driver.last().buttons, (QStringList{"Yes", "No"}));
+        QCOMPARE(driver.last().buttonTexts, (QStringList{"Да", "Нет"}));
+
+        QFileDialog dialog(nullptr, QStringLiteral("Выбор файла"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        QStringList texts;
+        driver.handleNext([&](QWidget *w) {
+            if (auto *box = w->findChild<QDialogButtonBox *>())
+                for (QAbstractButton *b : box->buttons())
+                    texts << b->text().remove(QLatin1Char('&'));
+            w->close();
+        });
+        dialog.exec();
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"Открыть", "Отмена"}));
+    }
+
+    void privateLockFolder_data()
+    {
+        QTest::addColumn<QString>("lock");    // FIREBIRD_LOCK before; empty: unset
+        QTest::addColumn<QString>("dataHome"); // XDG_DATA_HOME, "@" standing for the temporary folder
+        QTest::addColumn<QString>("expected"); // the folder in use; empty: none
+        QTest::newRow("made under XDG_DATA_HOME") << "" << "@/data" << "@/data/velt/lock";
+        QTest::newRow("without XDG_DATA_HOME: under the home") << "" << "" << "@/home/.local/share/velt/lock";
+        QTest::newRow("relative XDG_DATA_HOME is ignored") << "" << "data" << "@/home/.local/share/velt/lock";
+        QTest::newRow("FIREBIRD_LOCK already set is kept") << "@/mine" << "@/data" << "@/mine";
+        QTest::newRow("a file in the way: none") << "" << "@/file" << "";
+    }
+
+    void privateLockFolder()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, dataHome);
+        QFETCH(QString, expected);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        auto at = [&](QString s) { return s.replace(QLatin1Char('@'), tmp.path()); };
+        QFile file(tmp.filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME"), oldLock = qgetenv("FIREBIRD_LOCK");
+        const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME"), hadLock = qEnvironmentVariableIsSet("FIREBIRD_LOCK");
+        qputenv("HOME", QFile::encodeName(tmp.filePath(QStringLiteral("home"))));
+        if (dataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", QFile::encodeName(at(dataHome)));
+        if (lock.isEmpty())
+            qunsetenv("FIREBIRD_LOCK");
+        else
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(at(lock)));
+        const mode_t mask = ::umask(0); // a permissive umask still gives a private folder
+        const QString used = app::usePrivateLockFolder();
+        ::umask(mask);
+        const QString env = qEnvironmentVariable("FIREBIRD_LOCK");
+        qputenv("HOME", oldHome);
+        hadData ? qputenv("XDG_DATA_HOME", oldData) : qunsetenv("XDG_DATA_HOME");
+        hadLock ? qputenv("FIREBIRD_LOCK", oldLock) : qunsetenv("FIREBIRD_LOCK");
+
+        QCOMPARE(used, at(expected));
+        QCOMPARE(env, at(expected));
+        if (!expected.isEmpty() && lock.isEmpty()) {
+            // The folder and the one above it, both made here, are the user's alone.
+            for (const QString &dir : {used, QFileInfo(used).absolutePath()}) {
+                struct stat st;
+                QCOMPARE(::stat(QFile::encodeName(dir).constData(), &st), 0);
+                QVERIFY(S_ISDIR(st.st_mode));
+                QCOMPARE(st.st_mode & 07777, mode_t(0700));
+            }
+        }
+        if (!lock.isEmpty())
+            QVERIFY(!QFileInfo::exists(at(dataHome)));
     }
 
     void waitCursor()

@@ -1,6 +1,7 @@
 // The start-up guard of the content program, with real processes holding the module ids: the
 // helper velt-guard-holder, and the content program itself. The program is run as a user runs
 // it; the dialog-driver plugin answers its warning and, where it starts, closes its main window.
+#include "DialogDriver.h"
 #include "common/unique_utils.h"
 
 #include <QDeadlineTimer>
@@ -14,7 +15,16 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstddef>
+#include <cstring>
+#include <grp.h>
 #include <memory>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,6 +48,60 @@ bool waitHeld(const QString &id, bool expected, int ms = 10000)
     }
     return false;
 }
+
+// A process of the user uid holding the abstract name of id for nameUid, as a module of that
+// user would, or as anyone may squat on another user's name. It lives until the object ends.
+class ForeignHolder {
+public:
+    ForeignHolder(const QString &id, uid_t uid, uid_t nameUid)
+    {
+        sockaddr_un addr;
+        std::memset(&addr, 0, sizeof addr);
+        addr.sun_family = AF_UNIX;
+        const QByteArray name = guardSocketName(id, nameUid).toUtf8();
+        std::memcpy(addr.sun_path + 1, name.constData(), size_t(name.size()));
+        const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only plain system calls in the child of a threaded process.
+            ::close(ready[0]);
+            if (uid != ::getuid() && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+                ::_exit(3);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(fd, 4) != 0)
+                ::_exit(4);
+            if (::write(ready[1], "r", 1) != 1)
+                ::_exit(5);
+            for (;;) {
+                const int c = ::accept(fd, nullptr, nullptr);
+                if (c >= 0)
+                    ::close(c);
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        pollfd p{ready[0], POLLIN, 0};
+        m_ready = m_pid > 0 && ::poll(&p, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 && c == 'r';
+        ::close(ready[0]);
+    }
+    ~ForeignHolder()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ForeignHolder(const ForeignHolder &) = delete;
+    ForeignHolder &operator=(const ForeignHolder &) = delete;
+    bool ready() const { return m_ready; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
 
 struct Log {
     QList<QJsonObject> dialogs;
@@ -244,6 +308,52 @@ private slots:
             QCOMPARE(firstContent->exitCode(), 0);
             QCOMPARE(readLog(firstLog).mainWindows.size(), 1);
         }
+    }
+
+    void holderOfAnotherUser_data()
+    {
+        QTest::addColumn<bool>("otherUser");     // the holder runs as another user
+        QTest::addColumn<bool>("ourName");       // it holds the name of our user, not its own
+        QTest::addColumn<bool>("blocks");        // the guard finds a module running
+        QTest::addColumn<bool>("serves");        // the guard then takes the id itself
+        QTest::newRow("our own module blocks") << false << true << true << false;
+        QTest::newRow("another user's module does not block") << true << false << false << true;
+        QTest::newRow("another user squatting on our name does not block") << true << true << false << false;
+    }
+
+    // One module per user: another user's module, or anyone squatting on our name, leaves the
+    // program free to start (unmarked when its name is taken); a module of ours still blocks.
+    void holderOfAnotherUser()
+    {
+        QFETCH(bool, otherUser);
+        QFETCH(bool, ourName);
+        QFETCH(bool, blocks);
+        QFETCH(bool, serves);
+        const uid_t self = ::geteuid();
+        const uid_t nobody = 65534;
+        uid_t holderUid = self;
+        uid_t nameUid = self;
+        if (otherUser) {
+            if (self == 0) {
+                holderUid = nobody;
+            } else if (ourName) {
+                QSKIP("another user's process needs root to stand in");
+            }
+            nameUid = ourName ? self : (self == 0 ? nobody : self + 1);
+        }
+        // A name of this process alone, so other test runs on the machine do not meet it.
+        const QString id = QStringLiteral("VELT_GUARDTEST_%1").arg(QCoreApplication::applicationPid());
+        ForeignHolder holder(id, holderUid, nameUid);
+        QVERIFY(holder.ready());
+
+        TUniqueInstance probe(id);
+        QCOMPARE(probe.IsRunning(), blocks);
+        testsupport::DialogDriver driver;
+        std::unique_ptr<TUniqueInstance> guard = StartUniqueGuard({{id, QStringLiteral("Уже запущен")}});
+        QCOMPARE(!guard, blocks);
+        QCOMPARE(driver.count(), blocks ? 1 : 0);
+        if (guard)
+            QCOMPARE(guard->isServing(), serves);
     }
 
     // The id is taken only by the last step; a probe is answered however often it comes.

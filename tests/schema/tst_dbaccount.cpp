@@ -44,6 +44,8 @@ private slots:
     void sources();
     void linkOrFolderIsIgnored_data();
     void linkOrFolderIsIgnored();
+    void ownerAndHardLinks_data();
+    void ownerAndHardLinks();
     void defaultPath();
     void saveWritesPrivateFile();
     void saveReplacesReadableFile();
@@ -146,6 +148,42 @@ void TestDbAccount::linkOrFolderIsIgnored()
     const DbAccount a = DbAccount::load();
     QCOMPARE(a.userName(), QStringLiteral("VELT"));
     QVERIFY(!a.fileError().isEmpty());
+}
+
+void TestDbAccount::ownerAndHardLinks_data()
+{
+    QTest::addColumn<bool>("otherOwner"); // the file belongs to another user (needs root)
+    QTest::addColumn<bool>("hardLink");   // the settings path is a second name of a file elsewhere
+    QTest::addColumn<bool>("used");
+    QTest::newRow("own private file") << false << false << true;
+    QTest::newRow("file of another user") << true << false << false;
+    QTest::newRow("hard link to another user's private file") << true << true << false;
+    QTest::newRow("hard link to an own private file") << false << true << false;
+}
+
+// Only the running user's own file with one name is used: root may read anyone's 0600 file,
+// and a hard link is a private file under a name the user chose.
+void TestDbAccount::ownerAndHardLinks()
+{
+    QFETCH(bool, otherOwner);
+    QFETCH(bool, hardLink);
+    QFETCH(bool, used);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    const QString target = hardLink ? QDir(m_home->path()).filePath(QStringLiteral("elsewhere.ini")) : path();
+    writeFile(target, "[Account]\nDbUserName=ALICE\nDbPassword=secret\n", 0600);
+    if (otherOwner)
+        QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+    if (hardLink) {
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(path()).constData()), 0);
+    }
+
+    const DbAccount a = DbAccount::load();
+    QCOMPARE(a.userName(), used ? QStringLiteral("ALICE") : QStringLiteral("VELT"));
+    QCOMPARE(a.password(), used ? QStringLiteral("secret") : QStringLiteral("Velt3013"));
+    QCOMPARE(a.fileError().isEmpty(), used);
+    QVERIFY(!a.fileError().contains(QLatin1String("secret")));
 }
 
 void TestDbAccount::defaultPath()

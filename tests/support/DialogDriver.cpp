@@ -11,6 +11,7 @@ namespace testsupport {
 namespace {
 
 const char *const HandledProperty = "_veltDialogDriverHandled";
+constexpr qint64 InactiveAnswerMs = 2000;
 
 QMetaEnum standardButtonEnum()
 {
@@ -85,6 +86,8 @@ SeenDialog DialogDriver::describe(QWidget *w)
                 continue;
             if (v != 0 && (int(d.standardButtons) & v) == v && (v & (v - 1)) == 0) {
                 d.buttons << QString::fromLatin1(key);
+                if (QAbstractButton *b = box->button(QMessageBox::StandardButton(v)))
+                    d.buttonTexts << QString(b->text()).remove(QLatin1Char('&'));
                 listed |= v;
             }
         }
@@ -99,10 +102,33 @@ void DialogDriver::poll()
     QWidget *w = QApplication::activeModalWidget();
     if (!w || !w->isVisible() || w->property(HandledProperty).toBool())
         return;
+    // A user answers a window once it is active and its focus widget takes the keys; before
+    // that, text put into an edit does not count as typed (a file dialog keeps its preselected
+    // file beside it). A window that never becomes active is answered after a while anyway.
+    if (!w->isActiveWindow()) {
+        if (m_waiting != w) {
+            m_waiting = w;
+            m_waitingSince.start();
+        }
+        if (m_waitingSince.elapsed() < InactiveAnswerMs)
+            return;
+    }
+    m_waiting = nullptr;
     m_busy = true;
     w->setProperty(HandledProperty, true);
+    // A window kept for reuse is answered again when it is shown again.
+    w->installEventFilter(this);
     answer(w);
     m_busy = false;
+}
+
+bool DialogDriver::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide) {
+        watched->setProperty(HandledProperty, QVariant());
+        watched->removeEventFilter(this);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DialogDriver::answer(QWidget *w)

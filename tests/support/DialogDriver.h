@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -23,11 +24,12 @@ struct SeenDialog {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons standardButtons;
     QStringList buttons; // names of the standard buttons in enum order: "Ok", "Yes", "No", ...
+    QStringList buttonTexts; // their texts as shown, mnemonic marks removed: "Да", "Нет", ...
     QString action;      // the button pressed ("Yes"), "handled" or "closed"
 };
 
-// Answers message boxes and other modal windows while they run their own modal loop, and records
-// what each of them showed. Answers are used in the order they were queued; with none queued a
+// Answers message boxes and other modal windows while they run their own modal loop, once they
+// are active, and records what each of them showed. Answers are used in the order they were queued; with none queued a
 // message box is answered with its escape button (OK when it has only OK) and any other modal
 // window is closed, so an unexpected window never hangs a test. Check seen() afterwards.
 class DialogDriver : public QObject {
@@ -57,6 +59,9 @@ public:
     static SeenDialog describe(QWidget *w);
     static QString buttonName(QMessageBox::StandardButton b);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void poll();
     void answer(QWidget *w);
@@ -69,6 +74,8 @@ private:
     QList<SeenDialog> m_seen;
     QTimer m_timer;
     bool m_busy = false;
+    QPointer<QWidget> m_waiting; // visible but not yet active
+    QElapsedTimer m_waitingSince;
 };
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DataNavigator.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -90,6 +91,8 @@ private slots:
     void pickListAndCheckBox();
     void search();
     void onDemandFetch();
+    void navigatorGlyphsShow_data();
+    void navigatorGlyphsShow();
 
 private:
     QStringList m_errors;
@@ -524,6 +527,33 @@ void TestDataGrid::onDemandFetch()
     big.close();
     big.open();
     QCOMPARE(big.rowCount(), first);
+}
+
+void TestDataGrid::navigatorGlyphsShow_data()
+{
+    QTest::addColumn<QString>("family"); // set after creation; empty: the default font
+    QTest::newRow("default font") << QString();
+    QTest::newRow("font without the check marks") << QStringLiteral("DejaVu Serif");
+    QTest::newRow("monospace font") << QStringLiteral("DejaVu Sans Mono");
+}
+
+// Every button shows a glyph its font has (a missing one is drawn as an empty box) or an icon.
+void TestDataGrid::navigatorGlyphsShow()
+{
+    QFETCH(QString, family);
+    DataNavigator navigator;
+    if (!family.isEmpty())
+        navigator.setFont(QFont(family));
+    for (int i = 0; i < DataNavigator::ButtonCount; ++i) {
+        const QToolButton *b = navigator.button(DataNavigator::Button(i));
+        const QString name = DataNavigator::buttonName(DataNavigator::Button(i));
+        if (!b->icon().isNull())
+            continue;
+        QVERIFY2(!b->text().isEmpty(), qPrintable(name));
+        const QFontMetrics metrics(b->font());
+        for (const char32_t c : b->text().toUcs4())
+            QVERIFY2(metrics.inFontUcs4(c), qPrintable(name + QStringLiteral(": U+") + QString::number(c, 16)));
+    }
 }
 
 QTEST_MAIN(TestDataGrid)

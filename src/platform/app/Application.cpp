@@ -4,7 +4,15 @@
 #include "data/Abort.h"
 #include "fb/Errors.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cerrno>
 #include <exception>
+#include <sys/stat.h>
 
 namespace app {
 
@@ -16,7 +24,50 @@ QString &titleStore()
     return t;
 }
 
+// Makes the missing folders of dir, each private to the user.
+bool makePrivateFolders(const QString &dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    const QString parent = QFileInfo(dir).absolutePath();
+    if (parent != dir && !makePrivateFolders(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(dir).isDir());
+}
+
 } // namespace
+
+bool loadQtTranslation()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    const QString name = QStringLiteral("qtRussian");
+    if (!application || application->findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly))
+        return application != nullptr;
+    auto *t = new QTranslator(application);
+    if (!t->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    t->setObjectName(name);
+    QCoreApplication::installTranslator(t);
+    return true;
+}
+
+QString usePrivateLockFolder()
+{
+    const QString set = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (!set.isEmpty())
+        return set;
+    // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString dir = QDir::cleanPath(base + QStringLiteral("/velt/lock"));
+    if (!makePrivateFolders(dir))
+        return QString();
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+    return dir;
+}
 
 void setTitle(const QString &title)
 {
@@ -44,7 +95,11 @@ void showCurrentException()
     }
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    loadQtTranslation();
+    usePrivateLockFolder();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -8,6 +8,10 @@ namespace app {
 // The program's application object. Whatever an event handler lets through (fb::Error,
 // std::exception or anything else) is caught here and shown in the default error box, so no
 // exception crosses the event loop.
+//
+// Its construction is the start every program shares: Qt's own texts (standard buttons, file
+// and print dialogs, context menus) turn Russian, and the embedded engine gets a private lock
+// folder, both before the first window and before the database client is first used.
 class Application : public QApplication {
     Q_OBJECT
 public:
@@ -15,6 +19,17 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// Installs Qt's Russian translation (qtbase_ru from Qt's translations folder) in the running
+// application; false when it is not there, and Qt's texts stay English.
+bool loadQtTranslation();
+
+// Without FIREBIRD_LOCK the embedded engine keeps its lock files in a shared system folder an
+// ordinary user may not write ("operating system directive access failed"). This points
+// FIREBIRD_LOCK at $XDG_DATA_HOME/velt/lock (~/.local/share/velt/lock), made with mode 0700 when
+// missing, and returns the folder in use; a FIREBIRD_LOCK already set is kept. Empty when the
+// folder cannot be made: the variable then stays unset.
+QString usePrivateLockFolder();
 
 // The program's title: the caption of the default error box and the name of its settings folder.
 void setTitle(const QString &title);

@@ -2,29 +2,43 @@
 
 #include "data/Dataset.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
 
 struct ButtonText {
     const char *name;
-    const char *glyph;
+    // Glyphs in order of preference; the first whose characters the button's font has is shown,
+    // else the style's icon. Fonts often lack the media symbols (an empty box is drawn).
+    const char *glyphs[2];
+    QStyle::StandardPixmap icon;
     const char *hint;
 };
 
 const ButtonText kButtons[DataNavigator::ButtonCount] = {
-    {"navFirst", "⏮", "Первая запись"},
-    {"navPrior", "◀", "Предыдущая запись"},
-    {"navNext", "▶", "Следующая запись"},
-    {"navLast", "⏭", "Последняя запись"},
-    {"navInsert", "+", "Добавить запись"},
-    {"navDelete", "−", "Удалить запись"},
-    {"navEdit", "✎", "Изменить запись"},
-    {"navPost", "✔", "Сохранить изменения"},
-    {"navCancel", "✖", "Отменить изменения"},
-    {"navRefresh", "⟳", "Обновить данные"},
+    {"navFirst", {"⏮", "|◀"}, QStyle::SP_MediaSkipBackward, "Первая запись"},
+    {"navPrior", {"◀", nullptr}, QStyle::SP_ArrowLeft, "Предыдущая запись"},
+    {"navNext", {"▶", nullptr}, QStyle::SP_ArrowRight, "Следующая запись"},
+    {"navLast", {"⏭", "▶|"}, QStyle::SP_MediaSkipForward, "Последняя запись"},
+    {"navInsert", {"+", nullptr}, QStyle::SP_FileDialogNewFolder, "Добавить запись"},
+    {"navDelete", {"−", "-"}, QStyle::SP_TrashIcon, "Удалить запись"},
+    {"navEdit", {"✎", nullptr}, QStyle::SP_FileDialogDetailedView, "Изменить запись"},
+    {"navPost", {"✔", "✓"}, QStyle::SP_DialogApplyButton, "Сохранить изменения"},
+    {"navCancel", {"✖", "✗"}, QStyle::SP_DialogCancelButton, "Отменить изменения"},
+    {"navRefresh", {"⟳", "↻"}, QStyle::SP_BrowserReload, "Обновить данные"},
 };
+
+bool fontHas(const QFontMetrics &metrics, const QString &text)
+{
+    for (const char32_t c : text.toUcs4())
+        if (!metrics.inFontUcs4(c))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -37,7 +51,6 @@ DataNavigator::DataNavigator(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < ButtonCount; ++i) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(kButtons[i].name));
-        b->setText(QString::fromUtf8(kButtons[i].glyph));
         b->setToolTip(QString::fromUtf8(kButtons[i].hint));
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
@@ -45,7 +58,40 @@ DataNavigator::DataNavigator(QWidget *parent) : QWidget(parent)
         lay->addWidget(b);
         m_buttons[i] = b;
     }
+    applyGlyphs();
     updateButtons();
+}
+
+void DataNavigator::applyGlyphs()
+{
+    for (int i = 0; i < ButtonCount; ++i) {
+        QToolButton *b = m_buttons[i];
+        const QFontMetrics metrics(b->font());
+        QString text;
+        for (const char *glyph : kButtons[i].glyphs) {
+            if (glyph && fontHas(metrics, QString::fromUtf8(glyph))) {
+                text = QString::fromUtf8(glyph);
+                break;
+            }
+        }
+        if (!text.isEmpty()) {
+            b->setIcon(QIcon());
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            b->setText(text);
+        } else {
+            b->setText(QString());
+            b->setIcon(style()->standardIcon(kButtons[i].icon, nullptr, b));
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+    }
+}
+
+void DataNavigator::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    // Another font may lack the glyphs the old one had.
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        applyGlyphs();
 }
 
 QString DataNavigator::buttonName(Button b)

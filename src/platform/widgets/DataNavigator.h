@@ -37,7 +37,12 @@ public:
 signals:
     void clicked(DataNavigator::Button button);
 
+protected:
+    void changeEvent(QEvent *e) override;
+
 private:
+    void applyGlyphs();
+
     QPointer<Dataset> m_ds;
     QToolButton *m_buttons[ButtonCount] = {};
     ClickHandler m_handler;
