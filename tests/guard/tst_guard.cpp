@@ -349,7 +349,7 @@ private slots:
         TUniqueInstance probe(id);
         QCOMPARE(probe.IsRunning(), blocks);
         testsupport::DialogDriver driver;
-        std::unique_ptr<TUniqueInstance> guard = StartUniqueGuard({{id, QStringLiteral("Уже запущен")}});
+        std::unique_ptr<TUniqueInstance> guard = startUniqueGuard({{id, QStringLiteral("Уже запущен")}});
         QCOMPARE(!guard, blocks);
         QCOMPARE(driver.count(), blocks ? 1 : 0);
         if (guard)
