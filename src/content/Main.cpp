@@ -13,7 +13,11 @@
 #include "common/SetDB_ProtConnect.h"
 #include "common/SetLibraryConnect.h"
 #include "content/DocList.h"
+#include "content/FirmList.h"
+#include "content/PersList.h"
+#include "content/PostList.h"
 #include "content/TemaList.h"
+#include "content/TestTypeList.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -533,8 +537,10 @@ void TfmMain::nDataTestingReglamClick()
     if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
-    // TfmTestTypeList is created here, before CurTestCode is cleared.
+    if (!fmTestTypeList)
+        fmTestTypeList = new TfmTestTypeList(this);
     CurTestCode = 0;
+    fmTestTypeList->showModal();
 }
 
 void TfmMain::nDataTestingTemplClick()
@@ -564,21 +570,27 @@ void TfmMain::nStudentClick()
 {
     if (!needBase(DbKind::Person))
         return;
-    // TfmPersList.
+    if (!fmPersList)
+        fmPersList = new TfmPersList(this);
+    fmPersList->showModal();
 }
 
 void TfmMain::nStudentDepartClick()
 {
     if (!needBase(DbKind::Person))
         return;
-    // TfmFirmList.
+    if (!fmFirmList)
+        fmFirmList = new TfmFirmList(this);
+    fmFirmList->showModal();
 }
 
 void TfmMain::nStudentPostClick()
 {
     if (!needBase(DbKind::Person))
         return;
-    // TfmPostList.
+    if (!fmPostList)
+        fmPostList = new TfmPostList(this);
+    fmPostList->showModal();
 }
 
 void TfmMain::nSetDBBTZClick()
