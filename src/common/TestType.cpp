@@ -303,12 +303,20 @@ void TfmTestType::showEvent(QShowEvent *e)
 
 void TfmTestType::FormCreate()
 {
-    // Run at the first show, so the modes the opener has just set apply.
-    dstTestType->open();
-    if (CurTestCode != 0)
-        dstTestType->locate(QStringLiteral("TESTCODE"), CurTestCode);
-    if (ViewOnly == 0)
-        dstTestType->edit(); // on an empty table: a new row
+    // Run at the first show, so the modes the opener has just set apply. The controls show the
+    // row the card stands on once it is there, not the rows it passes on the way.
+    m_showing = true;
+    try {
+        dstTestType->open();
+        if (CurTestCode != 0)
+            dstTestType->locate(QStringLiteral("TESTCODE"), CurTestCode);
+        if (ViewOnly == 0)
+            dstTestType->edit(); // on an empty table: a new row
+    } catch (...) {
+        m_showing = false;
+        throw;
+    }
+    m_showing = false;
     showFields(QString());
 }
 
