@@ -8,4 +8,12 @@ QString TempDir;
 QString ExePath;
 int CurLevel = 0;
 
+int CurTestCode = 0;
+QString CurTestName;
+int SelFirmCode = 0;
+QString SelFirmName;
+int SelPostCode = 0;
+QString SelPostName;
+
 ConnectionHost *connectionHost = nullptr;
+DataModuleHost *dataModuleHost = nullptr;

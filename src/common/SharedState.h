@@ -6,7 +6,8 @@
 
 namespace fb {
 class Database;
-}
+class Transaction;
+} // namespace fb
 
 // Module variables of the program's data-module unit that the shared units use. Each program's
 // dmMain brings them in; its main window computes the paths when it is created.
@@ -17,6 +18,14 @@ extern QString FormSettingsFile; // the per-user settings file
 extern QString TempDir;          // the program's private temporary folder, ending in "/"
 extern QString ExePath;          // folder of the executable, ending in "/"
 extern int CurLevel;             // access level of the connected test-task base
+
+// The selection state the shared forms read and write.
+extern int CurTestCode;     // chosen testing regulation (TestCode)
+extern QString CurTestName; // its TestName
+extern int SelFirmCode;     // department chosen in the department list; -1: the list was empty
+extern QString SelFirmName;
+extern int SelPostCode;     // post chosen in the post list; -1: the list was empty
+extern QString SelPostName;
 
 // The program's main window as the shared connection dialogs reach it: its connection routine
 // and the database component of each kind (1 test-task, 2 staff, 3 protocol base).
@@ -31,3 +40,19 @@ protected:
 
 // Set by the main window while it exists.
 extern ConnectionHost *connectionHost;
+
+// The program's data module as the shared forms reach it: the transactions their own datasets
+// live in. Both the content and the testing program's data modules offer it.
+class DataModuleHost {
+public:
+    // On DB_BTZ: the regulation card and lists (IBTransaction2).
+    virtual fb::Transaction *testTypeTransaction() const = 0;
+    // On DB_Person: the staff, department and post lists (IBTransaction3).
+    virtual fb::Transaction *staffTransaction() const = 0;
+
+protected:
+    ~DataModuleHost() = default;
+};
+
+// Set by the data module while it exists.
+extern DataModuleHost *dataModuleHost;

@@ -14,7 +14,11 @@
 #include "common/SetLibraryConnect.h"
 #include "common/TempFolders.h"
 #include "content/DocList.h"
+#include "content/FirmList.h"
+#include "content/PersList.h"
+#include "content/PostList.h"
 #include "content/TemaList.h"
+#include "content/TestTypeList.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -534,8 +538,10 @@ void TfmMain::nDataTestingReglamClick()
     if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
-    // TfmTestTypeList is created here, before CurTestCode is cleared.
+    if (!fmTestTypeList)
+        fmTestTypeList = new TfmTestTypeList(this);
     CurTestCode = 0;
+    fmTestTypeList->showModal();
 }
 
 void TfmMain::nDataTestingTemplClick()
@@ -565,21 +571,27 @@ void TfmMain::nStudentClick()
 {
     if (!needBase(DbKind::Person))
         return;
-    // TfmPersList.
+    if (!fmPersList)
+        fmPersList = new TfmPersList(this);
+    fmPersList->showModal();
 }
 
 void TfmMain::nStudentDepartClick()
 {
     if (!needBase(DbKind::Person))
         return;
-    // TfmFirmList.
+    if (!fmFirmList)
+        fmFirmList = new TfmFirmList(this);
+    fmFirmList->showModal();
 }
 
 void TfmMain::nStudentPostClick()
 {
     if (!needBase(DbKind::Person))
         return;
-    // TfmPostList.
+    if (!fmPostList)
+        fmPostList = new TfmPostList(this);
+    fmPostList->showModal();
 }
 
 void TfmMain::nSetDBBTZClick()

@@ -17,15 +17,9 @@ bool LocateCurTema = false;
 bool LocateCurDoc = false;
 int CurDocCode = 0;
 int CurDocLevel = 0;
-int CurTestCode = 0;
-QString CurTestName;
 int CurProgCode = 0;
 int CurProgLevel = 0;
 quint8 EditMode = 0;
-int SelFirmCode = 0;
-QString SelFirmName;
-int SelPostCode = 0;
-QString SelPostName;
 int CurProtCode = 0;
 int CurSysQuestCode = 0;
 int CurSysQuestLevel = 0;
@@ -191,6 +185,7 @@ fb::Transaction *makeTransaction(const char *name, fb::Database *db, QObject *pa
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dm"));
+    dataModuleHost = this;
     DB_BTZ = makeBase("DB_BTZ", this);
     DB_Person = makeBase("DB_Person", this);
     DB_Prot = makeBase("DB_Prot", this);
@@ -212,6 +207,8 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
+    if (dataModuleHost == this)
+        dataModuleHost = nullptr;
     // Normally the main window has disconnected them already.
     for (fb::Database *db : {DB_BTZ, DB_Person, DB_Prot}) {
         try {

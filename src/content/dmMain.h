@@ -25,11 +25,14 @@ class Transaction;
 // with the transaction's context kept; a delete is confirmed first and then applied or undone.
 // When applying or committing fails, the transaction is rolled back (context kept), the cached
 // change is dropped, the rows are re-read and the engine's message is shown.
-class Tdm : public QObject {
+class Tdm : public QObject, public DataModuleHost {
     Q_OBJECT
 public:
     explicit Tdm(QObject *parent = nullptr);
     ~Tdm() override;
+
+    fb::Transaction *testTypeTransaction() const override { return IBTransaction2; }
+    fb::Transaction *staffTransaction() const override { return IBTransaction3; }
 
     fb::Database *DB_BTZ = nullptr;    // test-task base, default transaction IBTransaction1
     fb::Database *DB_Person = nullptr; // staff base, default transaction IBTransaction3
@@ -99,7 +102,9 @@ private:
 extern QPointer<Tdm> dm;
 
 // Module variables of the unit. The program paths, IniFileName, LibraryKatalog, LibraryDir,
-// FormSettingsFile, TempDir, ExePath and CurLevel come from common/SharedState.h.
+// FormSettingsFile, TempDir, ExePath and CurLevel, and the selection state the shared forms use
+// (CurTestCode, CurTestName, SelFirmCode, SelFirmName, SelPostCode, SelPostName) come from
+// common/SharedState.h.
 extern int MenuFontSize; // per-user menu font mode: -1 unset, 0 system font, 1 and 2 larger
 
 // The shared selection state through which forms hand choices to each other.
@@ -109,15 +114,9 @@ extern bool LocateCurTema;
 extern bool LocateCurDoc;
 extern int CurDocCode;
 extern int CurDocLevel;
-extern int CurTestCode;
-extern QString CurTestName;
 extern int CurProgCode;
 extern int CurProgLevel;
 extern quint8 EditMode; // 1: opened for changing; 0: to choose, or for viewing
-extern int SelFirmCode;
-extern QString SelFirmName;
-extern int SelPostCode;
-extern QString SelPostName;
 extern int CurProtCode;
 extern int CurSysQuestCode;
 extern int CurSysQuestLevel;

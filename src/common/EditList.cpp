@@ -1,0 +1,173 @@
+#include "common/EditList.h"
+
+#include "app/MessageBox.h"
+#include "common/FormKit.h"
+#include "data/Dataset.h"
+#include "widgets/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString deleteFailureText(qint64 code, const QString &message)
+{
+    return QStringLiteral("Ошибка удаления №") + QString::number(code) + QLatin1Char('\n') + message;
+}
+
+EditList::EditList(QWidget *owner, const QString &formName, const QString &caption, const QString &gridName,
+                   const QString &datasetName, fb::Transaction *tr)
+    : TBaseForm(owner)
+{
+    setObjectName(formName);
+    setWindowTitle(caption);
+    setMinimumSize(800, 600);
+    resize(800, 600);
+
+    m_ds = new Dataset(this);
+    m_ds->setObjectName(datasetName);
+    m_ds->setTransaction(tr);
+    m_ds->setCachedUpdates(true);
+    m_ds->setHook(Dataset::BeforePost, [this](Dataset &) { m_postStored = false; });
+    m_ds->setHook(Dataset::AfterPost, [this](Dataset &) { afterPost(); });
+    m_ds->setHook(Dataset::AfterCancel, [this](Dataset &) { afterCancel(); });
+    m_ds->setHook(Dataset::BeforeDelete, [this](Dataset &) { beforeDelete(); });
+    m_ds->setHook(Dataset::AfterDelete, [this](Dataset &) { afterDelete(); });
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(gridName);
+    m_grid->setInsertAppends(true);
+    m_grid->setColumnsFitWidth(true);
+
+    pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    bSelect = new QPushButton(QStringLiteral("Выбрать"), pnBottom);
+    bSelect->setObjectName(QStringLiteral("bSelect"));
+    bSelect->hide();
+    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
+    bExit->setObjectName(QStringLiteral("bExit"));
+    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->addStretch(1);
+    bottom->addWidget(bSelect);
+    bottom->addWidget(bExit);
+    connect(bSelect, &QPushButton::clicked, this, [this] { bSelectClick(); });
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_ds, &Dataset::stateChanged, this, [this] { updateSelect(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(pnBottom);
+
+    keepLayouts({m_grid});
+}
+
+EditList::~EditList() = default;
+
+void EditList::open()
+{
+    m_grid->setDataset(m_ds);
+    m_ds->open();
+    updateSelect();
+}
+
+void EditList::setSelectOnlyWhileBrowsing(bool on)
+{
+    m_selectOnlyWhileBrowsing = on;
+    updateSelect();
+}
+
+void EditList::updateSelect()
+{
+    bSelect->setEnabled(!m_selectOnlyWhileBrowsing || !m_ds->isEditing());
+}
+
+void EditList::afterPost()
+{
+    // A refusal is rolled back and shown by the dataset itself.
+    m_postStored = m_ds->applyAndCommit();
+}
+
+void EditList::afterCancel()
+{
+    if (!m_cancelOnly)
+        m_ds->cancelAndRollback();
+}
+
+bool EditList::confirmDelete()
+{
+    return ask(QStringLiteral("Удалить \"") + deleteName() + QStringLiteral("\"?"), QMessageBox::Question, this);
+}
+
+void EditList::beforeDelete()
+{
+    // The decision is only remembered: the row leaves the list either way and comes back when
+    // the deletion does not go through.
+    m_deletedKey = m_ds->value(m_keyField);
+    m_deletedRow = m_ds->currentRow();
+    m_deleteConfirmed = false;
+    m_deleteConfirmed = confirmDelete();
+}
+
+void EditList::afterDelete()
+{
+    const QVariant key = m_deletedKey;
+    const int row = m_deletedRow;
+    const bool confirmed = m_deleteConfirmed;
+    m_deletedKey = QVariant();
+    m_deletedRow = -1;
+    m_deleteConfirmed = false;
+
+    bool gone = false;
+    if (confirmed) {
+        if (m_afterDelete == AfterDelete::RowBefore) {
+            gone = m_ds->applyAndCommit(Dataset::Report::Silent);
+            if (!gone)
+                app::messageBox(deleteFailureText(m_ds->lastErrorCode(), m_ds->lastErrorMessage()),
+                                QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, this);
+        } else {
+            gone = m_ds->applyAndCommit();
+        }
+    } else {
+        m_ds->cancelAndRollback();
+    }
+    if (!m_ds->isActive())
+        return;
+    if (gone) {
+        if (m_afterDelete == AfterDelete::RowBefore && m_ds->rowCount() > 0)
+            m_ds->setCurrentRow(qBound(0, row - 1, m_ds->rowCount() - 1));
+        return;
+    }
+    if (!key.isNull())
+        m_ds->locate(m_keyField, key);
+}
+
+bool EditList::locateCode(int code)
+{
+    return m_ds->isActive() && m_ds->locate(m_keyField, code);
+}
+
+void EditList::FormActivate()
+{
+}
+
+void EditList::firstShow()
+{
+    FormActivate();
+}
+
+bool EditList::event(QEvent *e)
+{
+    const bool handled = TBaseForm::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return handled;
+}
+
+void EditList::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    // A row still being edited is discarded.
+    m_ds->close();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "common/EditList.h"
+#include "fb/Query.h"
+
+class DataGrid;
+class Dataset;
+
+// The tables of the staff base the lists maintain.
+enum class StaffTable { Person, Firm, Post };
+
+// A list of the staff base, the same in the content and the testing program: its dataset
+// (dstPers, dstFirm or dstPost in the staff transaction), grid (ehPerson, ehFirm, ehPost) and
+// columns, and its deletion rule. A department or post is never deleted while a person refers to
+// it; a person's department and post are chosen in the other two lists, opened by the program
+// (chooseIn) from the cell buttons of the row being edited.
+class StaffList : public EditList {
+    Q_OBJECT
+public:
+    ~StaffList() override;
+
+    StaffTable table() const { return m_table; }
+
+    // Department and post lists: SelFirmCode/SelFirmName (SelPostCode/SelPostName) from the
+    // current row, the code -1 when the list is empty; then the list closes. The staff list
+    // only closes.
+    void bSelectClick() override;
+
+    // The cell buttons of the person row: the department (post) chooser opens on the row's
+    // department (post); what it hands back goes into the row, which stays in editing.
+    virtual void bFirmClick();
+    virtual void bPostClick();
+
+protected:
+    StaffList(QWidget *owner, StaffTable table);
+
+    // The staff list: shows the program's department (Firm) or post (Post) list modally over this
+    // one, with its bSelect visible.
+    virtual void chooseIn(StaffTable chooser);
+
+    bool confirmDelete() override;
+    QString deleteName() const override;
+    // The department and post choosers find the chosen code again at every activation.
+    void FormActivate() override;
+
+private:
+    bool cellButtonEnabled(int row) const;
+    // The names of the persons that refer to the current department or post, in the base's order.
+    QStringList personsOf(const QString &codeField, int code);
+    void choose(StaffTable chooser);
+
+    StaffTable m_table;
+    fb::Query qPersons;
+};

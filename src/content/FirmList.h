@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/StaffList.h"
+
+#include <QPointer>
+
+// The department list of the staff base; opened from the menu to edit, and from the staff list
+// to choose a person's department.
+class TfmFirmList : public StaffList {
+    Q_OBJECT
+public:
+    explicit TfmFirmList(QWidget *owner = nullptr);
+
+    DataGrid *ehFirm = nullptr;
+    Dataset *dstFirm = nullptr;
+};
+
+extern QPointer<TfmFirmList> fmFirmList;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "common/StaffList.h"
+
+#include <QPointer>
+
+// The staff list: the persons who are trained, each with a department and a post chosen in the
+// department and post lists of this program.
+class TfmPersList : public StaffList {
+    Q_OBJECT
+public:
+    explicit TfmPersList(QWidget *owner = nullptr);
+
+    DataGrid *ehPerson = nullptr;
+    Dataset *dstPers = nullptr;
+
+protected:
+    void chooseIn(StaffTable chooser) override;
+};
+
+extern QPointer<TfmPersList> fmPersList;

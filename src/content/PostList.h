@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/StaffList.h"
+
+#include <QPointer>
+
+// The post list of the staff base; opened from the menu to edit, and from the staff list
+// to choose a person's post.
+class TfmPostList : public StaffList {
+    Q_OBJECT
+public:
+    explicit TfmPostList(QWidget *owner = nullptr);
+
+    DataGrid *ehPost = nullptr;
+    Dataset *dstPost = nullptr;
+};
+
+extern QPointer<TfmPostList> fmPostList;
