@@ -191,6 +191,8 @@ private slots:
     void refusedByBase();
     void lockConflict_data();
     void lockConflict();
+    void themeTextRefused_data();
+    void themeTextRefused();
     void questProgLinks_data();
     void questProgLinks();
     void templateCleanUp_data();
@@ -535,7 +537,8 @@ void TestContentDm::refusedByBase()
 }
 
 // A row another connection has changed and not committed: the post or delete fails at once (no
-// wait), the message is shown, and the dataset shows what the base holds.
+// wait), the message is shown, and the dataset shows what the base holds; the refused edit stays
+// in editing with its text until it is cancelled.
 void TestContentDm::lockConflict_data()
 {
     QTest::addColumn<bool>("deleteRow");
@@ -573,14 +576,73 @@ void TestContentDm::lockConflict()
     QCOMPARE(error.icon, QMessageBox::Critical);
     QVERIFY2(!error.text.isEmpty(), "no message");
     QCOMPARE(dm->dstTema->lastErrorCode(), fb::codes::update_conflict);
-    QCOMPARE(datasetRows(*dm->dstTema, fields), before);
     QCOMPARE(f.rows(S(kThemeRows)), before);
+    if (!deleteRow) {
+        QCOMPARE(dm->dstTema->state(), Dataset::State::Edit);
+        QCOMPARE(dm->dstTema->value(QStringLiteral("TemaName")).toString(), QStringLiteral("Моя правка"));
+        dm->dstTema->cancel();
+    }
+    QCOMPARE(datasetRows(*dm->dstTema, fields), before);
     QCOMPARE(dm->dstTema->state(), Dataset::State::Browse);
 
     // Once the other side commits, a refresh shows its change.
     other->tr.commit();
     dm->dstTema->refresh();
     QVERIFY(datasetRows(*dm->dstTema, fields).contains(QStringLiteral("5|2|Чужая правка")));
+}
+
+// A theme name the base cannot hold is refused before it is sent: the new or edited theme stays in
+// editing with its text; after correcting, the post stores it.
+void TestContentDm::themeTextRefused_data()
+{
+    QTest::addColumn<bool>("inserting");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("messagePart");
+    // The full set of refusals over insert and edit is the dataset's own test; here the real
+    // theme list's columns and protocol.
+    QTest::newRow("new theme: 600 letters") << true << QString(600, QChar(0x0431)) << "500";
+    QTest::newRow("edited theme: A ≤ 5") << false << "A ≤ 5" << "«≤»";
+}
+
+void TestContentDm::themeTextRefused()
+{
+    QFETCH(bool, inserting);
+    QFETCH(QString, typed);
+    QFETCH(QString, messagePart);
+    Fixture f;
+    const QStringList fields = fieldsOf(S(kThemeRows));
+    const QStringList before = f.rows(S(kThemeRows));
+    Dataset *ds = dm->dstTema;
+    ds->open();
+    QCOMPARE(ds->maxLength(QStringLiteral("TemaName")), 500);
+    if (inserting) {
+        ds->append();
+    } else {
+        QVERIFY(ds->locate(QStringLiteral("TemaCode;TemaLevel"), {5, 2}));
+        ds->edit();
+    }
+    const QString code = ds->value(QStringLiteral("TemaCode")).toString();
+    ds->setValue(QStringLiteral("TemaName"), typed);
+    DialogDriver driver;
+    QString message;
+    try {
+        ds->post();
+    } catch (const fb::Error &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(messagePart), qPrintable(message));
+    QCOMPARE(driver.count(), 0);
+    QCOMPARE(ds->state(), inserting ? Dataset::State::Insert : Dataset::State::Edit);
+    QCOMPARE(ds->value(QStringLiteral("TemaName")).toString(), typed);
+    QCOMPARE(f.rows(S(kThemeRows)), before);
+
+    ds->setValue(QStringLiteral("TemaName"), QStringLiteral("Исправленная тема"));
+    ds->post();
+    QCOMPARE(driver.count(), 0);
+    QCOMPARE(ds->state(), Dataset::State::Browse);
+    const QStringList after = f.rows(S(kThemeRows));
+    QVERIFY(after.contains(code + QStringLiteral("|2|Исправленная тема")));
+    QCOMPARE(datasetRows(*ds, fields), after);
 }
 
 // The links of a program (dstPQ) and of a question (dstQP), written through their statements.

@@ -5,6 +5,7 @@
 #include "data/DatasetModel.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"
+#include "fb/ScriptRunner.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -32,10 +33,38 @@ void exec(fb::Transaction &tr, const QString &sql)
 
 const QStringList kThemeFields{QStringLiteral("TemaCode"), QStringLiteral("TemaLevel"), QStringLiteral("TemaName")};
 
+// Notes: a unique code, a name of 500 characters, and a trigger that refuses the name "Отказ".
+const char *const kNotesSchema = R"(
+create generator GN_NOTE;
+create exception E_NOTE 'Запись отклонена';
+create table Note (
+  Id integer not null primary key,
+  Code varchar(10) not null unique,
+  Name varchar(500));
+set term ^;
+create trigger Note_Refuse for Note before insert or update as
+begin
+  if (new.Name = 'Отказ') then exception E_NOTE;
+end^
+set term ;^
+alter sequence GN_NOTE restart with 100;
+commit;
+)";
+const char *const kNotesSeed = R"(
+delete from Note;
+insert into Note values (1, 'A', 'Первая');
+insert into Note values (2, 'B', 'Вторая');
+commit;
+)";
+const char *const kNoteRows = "select Id, Code, Name from Note order by Id";
+const QStringList kNoteFields{QStringLiteral("Id"), QStringLiteral("Code"), QStringLiteral("Name")};
+
 } // namespace
 
 class TestDataset : public QObject {
     Q_OBJECT
+    std::unique_ptr<TestBase> m_notes; // shared by the rows that take the Note table
+
 private slots:
     void initTestCase();
     void newRow_data();
@@ -45,6 +74,9 @@ private slots:
     void failureShowsTheBase_data();
     void failureShowsTheBase();
     void rollbackElsewhereRereads();
+    void refusedPostKeepsTyping_data();
+    void refusedPostKeepsTyping();
+    void maxLength();
     void deleteProtocol_data();
     void deleteProtocol();
     void moveWhileEditing_data();
@@ -65,6 +97,9 @@ private slots:
 void TestDataset::initTestCase()
 {
     Dataset::setDefaultErrorHandler({});
+    m_notes = std::make_unique<TestBase>();
+    QVERIFY(m_notes->isValid());
+    fb::ScriptRunner(&m_notes->db, &m_notes->tr).run(QString::fromUtf8(kNotesSchema));
 }
 
 // A new row takes the next generator value when it is created; a cancelled one leaves a gap. The
@@ -148,23 +183,26 @@ void TestDataset::cancelRollsBack()
 }
 
 // When applying or committing fails, the cache is dropped, the rows are read again and the
-// engine's message reaches the error handler; a lock conflict never waits.
+// engine's message reaches the error handler; a lock conflict never waits. A refused post comes
+// back in editing; a refused delete and an edit of a row the base no longer holds do not.
 void TestDataset::failureShowsTheBase_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("otherSql");  // run by a second connection first
     QTest::addColumn<bool>("otherCommits");
     QTest::addColumn<qint64>("code");       // expected engine code (0: our own refusal)
+    QTest::addColumn<Dataset::State>("stateAfter");
 
     QTest::newRow("delete refused by a foreign key") << "delete1" << QString() << false
-                                                     << qint64(fb::codes::foreign_key);
+                                                     << qint64(fb::codes::foreign_key) << Dataset::State::Browse;
     QTest::newRow("modify meets a lock") << "rename2" << "update Tema set TemaName = 'Чужая' where TemaCode = 2"
-                                         << false << qint64(fb::codes::update_conflict);
+                                         << false << qint64(fb::codes::update_conflict) << Dataset::State::Edit;
     QTest::newRow("delete meets a lock") << "delete2" << "update Tema set TemaName = 'Чужая' where TemaCode = 2"
-                                         << false << qint64(fb::codes::update_conflict);
+                                         << false << qint64(fb::codes::update_conflict) << Dataset::State::Browse;
     QTest::newRow("row changed by another user") << "rename3" << "update Tema set TemaCode = 30 where TemaCode = 3"
-                                                 << true << qint64(0);
-    QTest::newRow("insert of a taken key") << "insert3" << QString() << false << qint64(fb::codes::unique_key);
+                                                 << true << qint64(0) << Dataset::State::Browse;
+    QTest::newRow("insert of a taken key") << "insert3" << QString() << false << qint64(fb::codes::unique_key)
+                                           << Dataset::State::Insert;
 }
 
 void TestDataset::failureShowsTheBase()
@@ -173,6 +211,7 @@ void TestDataset::failureShowsTheBase()
     QFETCH(QString, otherSql);
     QFETCH(bool, otherCommits);
     QFETCH(qint64, code);
+    QFETCH(Dataset::State, stateAfter);
     TestBase base;
     auto other = base.connect();
     Dataset themes;
@@ -213,7 +252,8 @@ void TestDataset::failureShowsTheBase()
         QCOMPARE(qint64(themes.lastErrorCode()), code);
     QVERIFY(themes.isActive());
     QVERIFY(!themes.updatesPending());
-    QCOMPARE(themes.state(), Dataset::State::Browse);
+    QCOMPARE(themes.state(), stateAfter);
+    themes.cancel(); // the kept row goes; every other row shows the base
 
     if (other->tr.isActive())
         other->tr.rollback();
@@ -245,6 +285,162 @@ void TestDataset::rollbackElsewhereRereads()
     QVERIFY(questions.cancelAndRollback());
     QCOMPARE(themes.value(QStringLiteral("TemaName")).toString(), QStringLiteral("Первая"));
     QCOMPARE(datasetRows(themes, kThemeFields), baseRows(base.db, themeRowsSql()));
+}
+
+// A post refused before sending (too long, a character WIN1251 lacks) or by the base (a taken
+// key, a trigger, a lock held by another connection) keeps the row in editing with what was
+// typed, the base unchanged. Post after correcting stores it; cancel gives the base's row back
+// or removes the new one.
+void TestDataset::refusedPostKeepsTyping_data()
+{
+    QTest::addColumn<bool>("inserting");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // a null text: NULL
+    QTest::addColumn<QString>("otherSql"); // run by a second connection before the post, not committed
+    QTest::addColumn<QString>("messagePart");
+    QTest::addColumn<QList<qint64>>("codes"); // engine codes accepted; empty: refused before sending
+
+    const QString lock = QStringLiteral("update Note set Name = 'Чужая' where Id = 1");
+    // The second connection's uncommitted row holds the code the new row wants.
+    const QString lockCode = QStringLiteral("insert into Note values (50, 'C', 'Чужая')");
+    const QList<qint64> conflict{fb::codes::update_conflict, fb::codes::lock_conflict};
+    for (const bool inserting : {true, false}) {
+        const char *how = inserting ? "insert" : "edit";
+        QTest::addRow("%s: 600 letters in a 500-character column", how)
+            << inserting << "Name" << QString(600, QChar(0x044F)) << QString() << "500" << QList<qint64>();
+        QTest::addRow("%s: A ≤ 5", how) << inserting << "Name" << "A ≤ 5" << QString() << "«≤»" << QList<qint64>();
+        QTest::addRow("%s: emoji", how) << inserting << "Name" << QStringLiteral("Смайл \U0001F600") << QString()
+                                        << QStringLiteral("«\U0001F600»") << QList<qint64>();
+        QTest::addRow("%s: required column left empty", how) << inserting << "Code" << QString() << QString()
+                                                             << "«CODE» должно иметь значение" << QList<qint64>();
+        QTest::addRow("%s: duplicate key", how) << inserting << "Code" << "B" << QString() << "NOTE"
+                                                << QList<qint64>{fb::codes::unique_key};
+        QTest::addRow("%s: refusing trigger", how) << inserting << "Name" << "Отказ" << QString() << "Запись отклонена"
+                                                   << QList<qint64>{335544517};
+        if (inserting)
+            QTest::addRow("%s: key held by a second connection", how)
+                << inserting << "Code" << "C" << lockCode << "" << (conflict + QList<qint64>{fb::codes::unique_key});
+        else
+            QTest::addRow("%s: row locked by a second connection", how)
+                << inserting << "Name" << "Моя правка" << lock << "" << conflict;
+    }
+}
+
+void TestDataset::refusedPostKeepsTyping()
+{
+    QFETCH(bool, inserting);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, otherSql);
+    QFETCH(QString, messagePart);
+    QFETCH(QList<qint64>, codes);
+    TestBase &base = *m_notes;
+    fb::ScriptRunner(&base.db, &base.tr).run(QString::fromUtf8(kNotesSeed));
+    const QStringList before = baseRows(base.db, QString::fromUtf8(kNoteRows));
+    auto other = base.connect();
+
+    // The content program's protocol: a post is applied and committed, a cancel rolled back.
+    Dataset notes;
+    notes.setTransaction(&base.tr);
+    notes.setCachedUpdates(true);
+    notes.setSelectSql(QStringLiteral("select Id, Code, Name from Note order by Id"));
+    notes.setInsertSql(QStringLiteral("insert into Note (Id, Code, Name) values (:Id, :Code, :Name)"));
+    notes.setModifySql(QStringLiteral("update Note set Code = :Code, Name = :Name where Id = :OLD_Id"));
+    notes.setDeleteSql(QStringLiteral("delete from Note where Id = :OLD_Id"));
+    notes.setGenerator(QStringLiteral("Id"), QStringLiteral("GN_NOTE"));
+    notes.setHook(Dataset::AfterPost, [](Dataset &ds) { ds.applyAndCommit(); });
+    notes.setHook(Dataset::AfterCancel, [](Dataset &ds) { ds.cancelAndRollback(); });
+    QStringList reported;
+    notes.setErrorHandler([&](const QString &m) { reported << m; });
+    notes.open();
+
+    int id = 1;
+    auto start = [&] {
+        if (inserting) {
+            notes.append();
+            id = notes.value(QStringLiteral("Id")).toInt();
+            notes.setValue(QStringLiteral("Code"), QStringLiteral("N"));
+            notes.setValue(QStringLiteral("Name"), QStringLiteral("Новая"));
+        } else {
+            QVERIFY(notes.locate(QStringLiteral("Id"), 1));
+            notes.edit();
+        }
+        notes.setValue(field, typed.isNull() ? QVariant() : QVariant(typed));
+        if (!otherSql.isEmpty())
+            exec(other->tr, otherSql);
+    };
+    // Posts and expects the refusal: its message, the row in editing with the typed text.
+    auto refusedPost = [&] {
+        reported.clear();
+        QString thrown;
+        try {
+            notes.post();
+        } catch (const fb::Error &e) {
+            thrown = e.message();
+        }
+        if (codes.isEmpty()) {
+            QVERIFY2(thrown.contains(messagePart), qPrintable(thrown));
+            QVERIFY(reported.isEmpty());
+        } else {
+            QVERIFY2(thrown.isEmpty(), qPrintable(thrown));
+            QCOMPARE(reported.size(), 1);
+            QVERIFY2(reported.first().contains(messagePart), qPrintable(reported.first()));
+            QVERIFY2(codes.contains(qint64(notes.lastErrorCode())), qPrintable(QString::number(notes.lastErrorCode())));
+        }
+        QCOMPARE(notes.state(), inserting ? Dataset::State::Insert : Dataset::State::Edit);
+        QCOMPARE(notes.value(field).toString(), typed);
+        QCOMPARE(notes.value(QStringLiteral("Id")).toInt(), id);
+        QVERIFY(notes.isModified());
+        if (other->tr.isActive())
+            other->tr.rollback();
+        QCOMPARE(baseRows(base.db, QString::fromUtf8(kNoteRows)), before);
+    };
+
+    // Refused, then cancelled: the base's row is back, or the new row is gone.
+    start();
+    refusedPost();
+    const int firstId = id;
+    notes.cancel();
+    QCOMPARE(notes.state(), Dataset::State::Browse);
+    QCOMPARE(datasetRows(notes, kNoteFields), before);
+    QCOMPARE(baseRows(base.db, QString::fromUtf8(kNoteRows)), before);
+
+    // Refused, then corrected: the post stores it (a new row with the code it drew, never one
+    // drawn before).
+    start();
+    refusedPost();
+    if (inserting)
+        QVERIFY(id > firstId);
+    const QString corrected = field == QLatin1String("Code") ? QStringLiteral("Z") : QStringLiteral("Исправлено");
+    notes.setValue(field, corrected);
+    reported.clear();
+    notes.post();
+    QVERIFY2(reported.isEmpty(), qPrintable(reported.join(QLatin1Char('\n'))));
+    QCOMPARE(notes.state(), Dataset::State::Browse);
+    const QStringList after = baseRows(base.db, QString::fromUtf8(kNoteRows));
+    QCOMPARE(datasetRows(notes, kNoteFields), after);
+    const QString stored = QString::number(id) + QLatin1Char('|')
+                           + (field == QLatin1String("Code") ? corrected : (inserting ? QStringLiteral("N") : QStringLiteral("A")))
+                           + QLatin1Char('|')
+                           + (field == QLatin1String("Name") ? corrected : (inserting ? QStringLiteral("Новая") : QStringLiteral("Первая")));
+    QVERIFY2(after.contains(stored), qPrintable(after.join(QLatin1Char(' '))));
+    QCOMPARE(after.size(), before.size() + (inserting ? 1 : 0));
+}
+
+// A text field's length in characters is its column's, as the engine describes it.
+void TestDataset::maxLength()
+{
+    TestBase &base = *m_notes;
+    Dataset notes;
+    notes.setTransaction(&base.tr);
+    notes.setSelectSql(QStringLiteral("select Id, Code, Name, Name || '!' as Shout from Note"));
+    notes.open();
+    QCOMPARE(notes.maxLength(QStringLiteral("Code")), 10);
+    QCOMPARE(notes.maxLength(QStringLiteral("Name")), 500);
+    QCOMPARE(notes.maxLength(QStringLiteral("Id")), 0);
+    QCOMPARE(notes.maxLength(QStringLiteral("Shout")), 0); // an expression: nothing to hold it
+    QCOMPARE(notes.maxLength(QStringLiteral("NoSuchField")), 0);
+    notes.close();
 }
 
 // The content program's delete protocol: the before hook records the decision or stops the
@@ -323,6 +519,8 @@ void TestDataset::moveWhileEditing()
     TestBase base;
     Dataset themes;
     setUpThemes(themes, &base.tr);
+    // A new row is complete without typing (the level column refuses NULL).
+    themes.setHook(Dataset::NewRecord, [](Dataset &ds) { ds.setValue(QStringLiteral("TemaLevel"), 2); });
     themes.open();
     themes.fetchAll();
     if (insert)

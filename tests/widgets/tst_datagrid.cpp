@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -78,6 +79,8 @@ private slots:
     void initTestCase();
     void inPlaceEditingFollowsState_data();
     void inPlaceEditingFollowsState();
+    void refusedPostKeepsEditing_data();
+    void refusedPostKeepsEditing();
     void lockedRows();
     void footersFollowTheData();
     void sortMarkersSurviveLayout();
@@ -132,6 +135,7 @@ void TestDataGrid::inPlaceEditingFollowsState()
     QTest::keyClick(view, Qt::Key_F2);
     auto *editor = view->findChild<QLineEdit *>(QStringLiteral("cellEditor"));
     QVERIFY(editor);
+    QCOMPARE(editor->maxLength(), 100); // the column's length; more is never typed
     editor->selectAll();
     typeText(editor, QStringLiteral("Первая правка"));
     QTest::mouseClick(list.nav(end.toLatin1().constData()), Qt::LeftButton);
@@ -152,6 +156,67 @@ void TestDataGrid::inPlaceEditingFollowsState()
     QVERIFY(!list.grid.isInPlaceEditing());
     QCOMPARE(list.ds.rowCount(), 3);
     QVERIFY(m_errors.isEmpty());
+}
+
+// A new row whose text the base cannot hold: the navigator's post shows the message and the row
+// stays in editing with the text, typed in a one-line or a multi-line cell editor, which both take
+// no more than the column's 100 characters.
+void TestDataGrid::refusedPostKeepsEditing_data()
+{
+    QTest::addColumn<int>("rowLines");
+    QTest::newRow("one-line editor") << 1;
+    QTest::newRow("multi-line editor") << 2;
+}
+
+void TestDataGrid::refusedPostKeepsEditing()
+{
+    QFETCH(int, rowLines);
+    TestBase base;
+    ThemeList list(base);
+    list.ds.setHook(Dataset::NewRecord, [](Dataset &d) { d.setValue(QStringLiteral("TemaLevel"), 1); });
+    list.grid.setRowLines(rowLines);
+    QTableView *view = list.grid.view();
+    QVERIFY(QTest::qWaitForWindowExposed(&list.grid));
+    const QStringList before = baseRows(base.db, themeRowsSql());
+
+    QTest::mouseClick(list.nav("navInsert"), Qt::LeftButton);
+    view->setCurrentIndex(list.cell(3, Name));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    QWidget *editor = view->findChild<QWidget *>(QStringLiteral("cellEditor"));
+    QVERIFY(editor);
+    const QString tooLong(150, QLatin1Char('x'));
+    QCOMPARE(qobject_cast<QPlainTextEdit *>(editor) != nullptr, rowLines > 1);
+    if (auto *pe = qobject_cast<QPlainTextEdit *>(editor)) {
+        pe->setFocus();
+        pe->insertPlainText(tooLong);
+        QCOMPARE(pe->toPlainText(), QString(100, QLatin1Char('x')));
+        pe->selectAll();
+        typeText(pe, QStringLiteral("A ≤ 5"));
+    } else {
+        auto *le = qobject_cast<QLineEdit *>(editor);
+        QVERIFY(le);
+        le->insert(tooLong);
+        QCOMPARE(le->text(), QString(100, QLatin1Char('x')));
+        le->selectAll();
+        typeText(le, QStringLiteral("A ≤ 5"));
+    }
+    m_errors.clear();
+    QTest::mouseClick(list.nav("navPost"), Qt::LeftButton);
+
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains(QStringLiteral("«≤»")), qPrintable(m_errors.first()));
+    QCOMPARE(list.ds.state(), Dataset::State::Insert);
+    QVERIFY(list.grid.isInPlaceEditing());
+    QCOMPARE(list.ds.currentRow(), 3);
+    QCOMPARE(list.cell(3, Name).data().toString(), QStringLiteral("A ≤ 5"));
+    QCOMPARE(baseRows(base.db, themeRowsSql()), before);
+
+    // Cancel drops the new row; the list is the base's again.
+    QTest::mouseClick(list.nav("navCancel"), Qt::LeftButton);
+    QCOMPARE(list.ds.rowCount(), 3);
+    QCOMPARE(datasetRows(list.ds, {QStringLiteral("TemaCode"), QStringLiteral("TemaLevel"), QStringLiteral("TemaName")}), before);
+    m_errors.clear();
 }
 
 // Rows below the current level are grey (but for the current row) and refuse edit and delete.

@@ -1,5 +1,6 @@
 #include "data/Dataset.h"
 
+#include "fb/ColumnTypes.h"
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 #include "fb/Win1251.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ibase.h>
 #include <limits>
 #include <optional>
 
@@ -22,36 +22,6 @@ Dataset::ErrorHandler &defaultHandler()
 {
     static Dataset::ErrorHandler handler;
     return handler;
-}
-
-QMetaType::Type typeOf(const fb::ColumnInfo &c)
-{
-    switch (c.type) {
-    case SQL_SHORT:
-    case SQL_LONG:
-        return c.scale ? QMetaType::Double : QMetaType::Int;
-    case SQL_INT64:
-        return c.scale ? QMetaType::Double : QMetaType::LongLong;
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return QMetaType::Double;
-    case SQL_BOOLEAN:
-        return QMetaType::Bool;
-    case SQL_TYPE_DATE:
-        return QMetaType::QDate;
-    case SQL_TYPE_TIME:
-        return QMetaType::QTime;
-    case SQL_TIMESTAMP:
-        return QMetaType::QDateTime;
-    case SQL_BLOB:
-        return c.subType == 1 ? QMetaType::QString : QMetaType::QByteArray;
-    case SQL_TEXT:
-    case SQL_VARYING:
-        return c.charset == 1 ? QMetaType::QByteArray : QMetaType::QString;
-    default:
-        return QMetaType::QString;
-    }
 }
 
 bool isBlobId(const QVariant &v)
@@ -116,6 +86,19 @@ int compareValues(const QVariant &a, const QVariant &b, const QCollator &coll)
     if (o == QPartialOrdering::Greater)
         return 1;
     return 0;
+}
+
+// Table an insert or update statement writes (as the engine names it), empty for any other.
+QString targetTable(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:insert\\s+into|update\\s+or\\s+insert\\s+into|update)\\s+(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return QString();
+    const QString name = m.captured(1);
+    return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
 }
 
 bool affectsRows(const QString &sql)
@@ -331,7 +314,7 @@ void Dataset::describeFields()
     for (const fb::ColumnInfo &c : m_select.columns()) {
         FieldInfo f;
         f.name = c.name;
-        f.type = typeOf(c);
+        f.type = fb::valueType(c);
         f.binaryBlob = c.isBlob() && !c.isTextBlob();
         f.column = c;
         m_fields.append(f);
@@ -495,10 +478,14 @@ void Dataset::reread()
     m_idByKey.clear();
     const QVector<int> kc = keyColumns();
     if (!kc.isEmpty()) {
+        // By the key the base holds: a changed row by its old values, a new row not at all.
         for (const auto &r : m_rows) {
+            if (r.status == UpdateStatus::Inserted)
+                continue;
+            const QVector<QVariant> &held = r.status == UpdateStatus::Modified ? r.old : r.values;
             QVariantList key;
             for (int c : kc)
-                key << r.values.at(c);
+                key << held.at(c);
             m_idByKey.insert(keyString(key), r.id);
         }
     }
@@ -1008,6 +995,20 @@ void Dataset::setValue(int field, const QVariant &value)
     emit dataChange(m_fields.at(field).name);
 }
 
+int Dataset::maxLength(int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        return 0;
+    const fb::ColumnInfo &c = m_fields.at(field).column;
+    // Only a table's own column says what the table can hold.
+    return c.relation.isEmpty() || c.field.isEmpty() ? 0 : fb::maxChars(c);
+}
+
+int Dataset::maxLength(const QString &field) const
+{
+    return maxLength(fieldIndex(field));
+}
+
 void Dataset::setValue(const QString &field, const QVariant &value)
 {
     const int i = fieldIndex(field);
@@ -1119,6 +1120,8 @@ void Dataset::post()
         if (i >= 0 && (m_buf.at(i).isNull() || (m_buf.at(i).typeId() == QMetaType::QString && m_buf.at(i).toString().isEmpty())))
             throw fb::ClientError(QStringLiteral("Поле «%1» должно иметь значение").arg(m_fields.at(i).name));
     }
+    if (!isInMemory())
+        checkBeforeSend(m_state == State::Insert);
     const int cur = m_current;
     Row &r = m_rows[cur];
     const bool inserting = m_state == State::Insert;
@@ -1163,6 +1166,45 @@ void Dataset::post()
         emit rowChanged(cur);
     emit dataChange(QString());
     fire(AfterPost);
+}
+
+void Dataset::checkBeforeSend(bool inserting) const
+{
+    // What the base would refuse anyway, refused while the row is still in editing; only the
+    // fields the statement sends are looked at.
+    const QString &sql = inserting ? m_insertSql : m_modifySql;
+    if (sql.isEmpty())
+        return;
+    QStringList names;
+    fb::Query::translate(sql, &names);
+    const QString target = targetTable(sql);
+    QSet<int> seen;
+    for (const QString &name : std::as_const(names)) {
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && fieldIndex(name.mid(4)) >= 0)
+            continue;
+        const int i = fieldIndex(name);
+        if (i < 0 || seen.contains(i))
+            continue;
+        seen.insert(i);
+        const FieldInfo &f = m_fields.at(i);
+        const QVariant &v = m_buf.at(i);
+        if (v.isNull()) {
+            if (!f.column.nullable && !target.isEmpty() && !f.column.field.isEmpty()
+                && f.column.relation.compare(target, Qt::CaseInsensitive) == 0)
+                throw fb::ClientError(QStringLiteral("Поле «%1» должно иметь значение").arg(f.name));
+            continue;
+        }
+        if (v.typeId() != QMetaType::QString || f.binaryBlob)
+            continue;
+        const QString text = v.toString();
+        fb::toWin1251(text); // names a character the code page lacks
+        const int max = maxLength(i);
+        if (max > 0 && text.size() > max)
+            throw fb::ClientError(QStringLiteral("Текст поля «%1» длиннее %2 символов (в нём %3)")
+                                      .arg(f.name)
+                                      .arg(max)
+                                      .arg(text.size()));
+    }
 }
 
 void Dataset::cancel()
@@ -1367,8 +1409,18 @@ void Dataset::applyUpdates()
             }
         }
     }
+    // A failing statement refuses its own row (a deletion comes back as read); a failing commit
+    // refuses the last row posted.
+    quint64 lastPosted = 0;
+    for (auto it = m_log.rbegin(); it != m_log.rend() && !lastPosted; ++it)
+        if (it->kind != Change::Delete && rowOfId(it->id) >= 0)
+            lastPosted = it->id;
     // Nothing in the cache changes until every statement has run.
     for (const Pending &p : list) {
+        if (p.kind == UpdateStatus::Deleted)
+            m_refused.reset();
+        else
+            keepRow(p.row->id);
         switch (p.kind) {
         case UpdateStatus::Inserted:
             runStatement(m_insert, m_insertSql, QStringLiteral("добавления"), p.row->values, p.row->old, false);
@@ -1383,6 +1435,10 @@ void Dataset::applyUpdates()
             break;
         }
     }
+    if (lastPosted)
+        keepRow(lastPosted);
+    else
+        m_refused.reset();
     QList<quint64> changed;
     for (const Pending &p : list) {
         if (p.kind == UpdateStatus::Deleted)
@@ -1446,9 +1502,58 @@ void Dataset::noteError(const std::exception &e)
     m_lastErrorCode = se ? se->errorCode() : 0;
 }
 
-void Dataset::recover(const std::exception &e, Report report)
+void Dataset::keepRow(quint64 id)
+{
+    const int r = rowOfId(id);
+    if (r < 0) {
+        m_refused.reset();
+        return;
+    }
+    m_refused = KeptRow{id, m_rows[r].status == UpdateStatus::Inserted, m_rows[r].values, r};
+}
+
+void Dataset::reenter(const KeptRow &kept)
+{
+    if (!isActive() || isEditing() || kept.values.size() != fieldCount())
+        return;
+    const int previous = m_current;
+    const quint64 prevId = rowId(previous);
+    int row = -1;
+    if (kept.inserted) {
+        // A new row again, with the code it drew (a gap if it is never stored, never reused).
+        Row r;
+        r.id = m_nextId++;
+        r.values = QVector<QVariant>(fieldCount());
+        r.old = r.values;
+        r.status = UpdateStatus::Inserted;
+        row = qBound(0, kept.index, rowCount());
+        insertRow(row, std::move(r));
+    } else {
+        row = rowOfId(kept.id);
+        if (row < 0)
+            return; // the base no longer holds it
+    }
+    m_current = row;
+    m_buf = kept.values;
+    m_modified = true;
+    m_bof = m_eof = false;
+    setState(kept.inserted ? State::Insert : State::Edit);
+    emit rowChanged(row);
+    if (rowId(row) != prevId || row != previous)
+        emit currentRowChanged(row, previous);
+    emit dataChange(QString());
+}
+
+void Dataset::recover(const std::exception &e, Report report, bool keepRefused)
 {
     noteError(e);
+    // Refused before anything was sent (still editing), or by the base.
+    std::optional<KeptRow> kept;
+    if (keepRefused && isEditing() && m_current >= 0)
+        kept = KeptRow{rowId(m_current), m_state == State::Insert, m_buf, m_current};
+    else if (keepRefused)
+        kept = std::move(m_refused);
+    m_refused.reset();
     m_recovering = true;
     if (m_tr && m_tr->isActive()) {
         try {
@@ -1469,6 +1574,8 @@ void Dataset::recover(const std::exception &e, Report report)
         m_log.clear(); // the rows are read again below; nothing cached survives the failure
         try {
             reread();
+            if (kept)
+                reenter(*kept);
         } catch (const std::exception &) {
             if (isActive())
                 doClose();
@@ -1482,10 +1589,12 @@ void Dataset::recover(const std::exception &e, Report report)
 bool Dataset::applyAndCommit(Report report)
 {
     checkActive();
+    m_refused.reset();
     try {
         applyUpdates();
         if (!isInMemory() && m_tr && m_tr->isActive())
             m_tr->commitRetaining();
+        m_refused.reset();
         m_lastError.clear();
         m_lastErrorCode = 0;
         return true;
@@ -1500,6 +1609,7 @@ bool Dataset::applyAndCommit(Report report)
 bool Dataset::cancelAndRollback(Report report)
 {
     checkActive();
+    m_refused.reset();
     try {
         cancelUpdates();
         if (!isInMemory() && m_tr && m_tr->isActive())
@@ -1508,7 +1618,7 @@ bool Dataset::cancelAndRollback(Report report)
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        recover(e, report);
+        recover(e, report, false);
         return false;
     }
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One column of a dataset.
@@ -185,6 +186,10 @@ public:
     // field that is not text).
     void setValue(const QString &field, const QVariant &value);
     void setValue(int field, const QVariant &value);
+    // Characters a text field holds, as the engine describes its column; 0 when no limit is known
+    // (numbers, blobs, expressions, in-memory fields).
+    int maxLength(int field) const;
+    int maxLength(const QString &field) const;
     bool isModified() const { return m_modified; }
     UpdateStatus updateStatus() const;
 
@@ -195,6 +200,9 @@ public:
     void insert(); // before the current row
     void append(); // after the last row
     void edit();   // on an empty dataset: insert
+    // Before anything is sent, post refuses (and stays in editing) a required field left empty, a
+    // NULL in a column the table declares NOT NULL, a text longer than its column and a character
+    // WIN1251 cannot hold.
     void post();
     void cancel();
     void remove(); // the current row; while inserting: cancel
@@ -208,6 +216,10 @@ public:
     // Applies the cached updates and commits the transaction with its context kept. When either
     // fails: the transaction is rolled back with its context kept, the cached changes are
     // cancelled, the rows are re-read and the message is shown (Report::Show). Returns false then.
+    // The refused row (the one whose statement failed, or the last one posted when the commit
+    // failed) comes back in editing with the values it was posted with and the cursor on it: an
+    // edit over the row as the base now holds it, a new row as a new row again. Post tries again,
+    // cancel drops it. An edited row the base no longer holds cannot come back.
     bool applyAndCommit(Report report = Report::Show);
     // Cancels the cached updates and rolls the transaction back with its context kept.
     bool cancelAndRollback(Report report = Report::Show);
@@ -258,6 +270,13 @@ private:
         QVector<QVariant> old;
         UpdateStatus status = UpdateStatus::Unmodified;
     };
+    // A posted row kept through a failed apply or commit, to be edited again.
+    struct KeptRow {
+        quint64 id = 0;
+        bool inserted = false;
+        QVector<QVariant> values;
+        int index = 0;
+    };
     struct Change {
         enum Kind { Insert, Modify, Delete } kind;
         quint64 id = 0;
@@ -302,7 +321,10 @@ private:
     bool matches(const QVector<QVariant> &values, const QVector<int> &cols, const QVariantList &wanted,
                  LocateOptions options) const;
     void sortRows();
-    void recover(const std::exception &e, Report report);
+    void checkBeforeSend(bool inserting) const;
+    void keepRow(quint64 id);
+    void reenter(const KeptRow &kept);
+    void recover(const std::exception &e, Report report, bool keepRefused = true);
     void noteError(const std::exception &e);
 
     fb::Transaction *m_tr = nullptr;
@@ -350,6 +372,7 @@ private:
     QList<SortField> m_sort;
     bool m_appliedUncommitted = false;
     bool m_recovering = false;
+    std::optional<KeptRow> m_refused; // the row a failure of the running apply or commit refuses
     QMetaObject::Connection m_endedConn;
 };
 

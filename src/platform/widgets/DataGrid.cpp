@@ -207,6 +207,12 @@ public:
         return f >= 0 && m_grid->m_ds->field(f).type == QMetaType::QString;
     }
 
+    int maxLengthOf(const QModelIndex &index) const
+    {
+        const int f = m_grid->m_model->fieldOfColumn(index.column());
+        return m_grid->m_ds ? m_grid->m_ds->maxLength(f) : 0;
+    }
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const GridColumn *c = m_grid->columnAt(index.column());
@@ -217,10 +223,24 @@ public:
                 cb->addItem(p.second, p.first);
             w = cb;
         } else if (multiLine(c, index)) {
-            w = new QPlainTextEdit(parent);
+            auto *pe = new QPlainTextEdit(parent);
+            if (const int max = maxLengthOf(index); max > 0) {
+                // No length limit of its own: whatever goes beyond the column is taken back.
+                QObject::connect(pe, &QPlainTextEdit::textChanged, pe, [pe, max] {
+                    const QString text = pe->toPlainText();
+                    if (text.size() <= max)
+                        return;
+                    const QSignalBlocker block(pe);
+                    pe->setPlainText(text.left(max));
+                    pe->moveCursor(QTextCursor::End);
+                });
+            }
+            w = pe;
         } else {
             auto *le = new QLineEdit(parent);
             le->setFrame(false);
+            if (const int max = maxLengthOf(index); max > 0)
+                le->setMaxLength(max);
             w = le;
         }
         w->setObjectName(QStringLiteral("cellEditor"));
