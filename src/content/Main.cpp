@@ -13,6 +13,7 @@
 #include "common/SetDB_ProtConnect.h"
 #include "common/SetLibraryConnect.h"
 #include "content/DocList.h"
+#include "content/Quest.h"
 #include "content/TemaList.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
@@ -495,7 +496,7 @@ void TfmMain::nBTZTestClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    // TfmQuest.
+    ShowQuestEditor(this);
 }
 
 void TfmMain::nTrainingProgClick()

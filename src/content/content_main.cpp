@@ -2,6 +2,8 @@
 #include "common/Splash.h"
 #include "common/unique_utils.h"
 #include "content/Main.h"
+#include "content/Quest.h"
+#include "content/TemaDoc.h"
 #include "content/dmMain.h"
 
 int main(int argc, char **argv)
@@ -19,6 +21,9 @@ int main(int argc, char **argv)
         return 1;
 
     app::setTitle(QStringLiteral("ВЕЛТ - Модуль управления контентом"));
+
+    // The theme and document forms open the question editor through this.
+    showQuestEditor = ShowQuestEditor;
 
     dm = new Tdm;
     fmMain = new TfmMain;
