@@ -430,6 +430,7 @@ void TfmQuest::buildLayout()
     ehAnsAssociative->setDataset(dstAnsAssociative);
     Splitter5->addWidget(ehAnsStatement);
     Splitter5->addWidget(ehAnsAssociative);
+    Splitter5->installEventFilter(this);
     auto *equivalent = new QVBoxLayout(pnlEquivalent);
     equivalent->setContentsMargins(0, 0, 0, 0);
     equivalent->addWidget(Splitter5);
@@ -532,11 +533,6 @@ void TfmQuest::buildLayout()
     bottom->addStretch(1);
     bottom->addWidget(bExit);
     connect(bExit, &QPushButton::clicked, this, &QWidget::close);
-
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter2, 1);
@@ -978,6 +974,14 @@ void TfmQuest::answerAfterDelete(Dataset &ds)
 
 bool TfmQuest::eventFilter(QObject *watched, QEvent *e)
 {
+    // The matching panel is laid out only when a matching question is first shown.
+    if (watched == Splitter5 && e->type() == QEvent::Resize && !m_associativeSized && isVisible()) {
+        m_associativeSized = true;
+        if (m_pendingAssociative > 0) {
+            const int total = Splitter5->width() - Splitter5->handleWidth();
+            Splitter5->setSizes({qMax(1, total - m_pendingAssociative), m_pendingAssociative});
+        }
+    }
     if (e->type() == QEvent::FocusIn) {
         if (watched == ehAnsAssociative->view() && dstAnsStatement->isEditing())
             dstAnsStatement->cancel();
@@ -991,13 +995,17 @@ bool TfmQuest::eventFilter(QObject *watched, QEvent *e)
 
 QString TfmQuest::openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file)
 {
-    OpenDialog->setWindowTitle(title);
-    OpenDialog->setNameFilters(filters);
-    OpenDialog->setDirectory(dir);
-    OpenDialog->selectFile(file);
-    if (OpenDialog->exec() != QDialog::Accepted)
+    // A dialog of its own each time: nothing of the last command's filters or folder stays.
+    QFileDialog dialog(this, title);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(filters);
+    dialog.setDirectory(dir);
+    dialog.selectFile(file);
+    if (dialog.exec() != QDialog::Accepted)
         return QString();
-    const QString chosen = OpenDialog->selectedFiles().value(0);
+    const QString chosen = dialog.selectedFiles().value(0);
     return QFileInfo(chosen).isFile() ? chosen : QString();
 }
 
@@ -1154,7 +1162,9 @@ void TfmQuest::LoadSettings(const app::SettingsNode &keeper)
 void TfmQuest::SaveSettings(app::SettingsNode &keeper)
 {
     keeper.setValue(QStringLiteral("SplitterPosition4"), pnlText->width());
-    keeper.setValue(QStringLiteral("SplitterPosition5"), ehAnsAssociative->width());
+    const int associative = m_associativeSized || m_pendingAssociative <= 0 ? ehAnsAssociative->width()
+                                                                            : m_pendingAssociative;
+    keeper.setValue(QStringLiteral("SplitterPosition5"), associative);
 }
 
 void TfmQuest::firstShow()
@@ -1167,7 +1177,6 @@ void TfmQuest::firstShow()
         splitter->setSizes({qMax(1, total - size), size});
     };
     second(Splitter4, m_pendingText);
-    second(Splitter5, m_pendingAssociative);
 
     if (LocateCurTema) {
         dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{CurTemaCode, CurTemaLevel});

@@ -9,7 +9,6 @@
 
 class DataGrid;
 class DataNavigator;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -60,9 +59,6 @@ public:
     QWidget *pnlBottom = nullptr;
     QWidget *pnlFind = nullptr; // the question search fills it
     QPushButton *bExit = nullptr;
-    // One open dialog for pictures, library documents and text files; each command sets its
-    // filters and title.
-    QFileDialog *OpenDialog = nullptr;
 
     Dataset *dstTema = nullptr;           // every theme with its question count (IBTransaction1)
     Dataset *dstTemaDoc = nullptr;        // documents of the current theme with their counts (IBTransaction1)
@@ -142,6 +138,7 @@ private:
     void answerAfterDelete(Dataset &ds);
     QList<int> storedAnswerCodes() const;
 
+    // The open dialog ("OpenDialog") with the command's filters and title; the chosen existing file.
     QString openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file);
 
     int m_curType = 0;        // type of the current question (0 or 1: choice)
@@ -158,7 +155,8 @@ private:
     bool m_numberEditing = false; // navNumber's Edit opened the number edits
     bool m_showingNumbers = false;
     int m_pendingText = -1;        // "SplitterPosition4" as read, for the first show
-    int m_pendingAssociative = -1; // "SplitterPosition5"
+    int m_pendingAssociative = -1; // "SplitterPosition5", applied when the matching panel is first laid out
+    bool m_associativeSized = false;
 };
 
 extern QPointer<TfmQuest> fmQuest;
