@@ -128,6 +128,10 @@ void info(const QString &text, const QString &caption, QWidget *parent)
 void setGrey(DataGrid *grid, bool grey)
 {
     QTableView *view = grid->view();
+    // A new palette restyles the whole view: only when the state changes.
+    if (view->property("grey").toBool() == grey)
+        return;
+    view->setProperty("grey", grey);
     QPalette p = grid->palette();
     if (grey) {
         const QBrush disabled = p.brush(QPalette::Disabled, QPalette::Text);
@@ -581,11 +585,14 @@ void TfmQuest::updateAnswerAccess()
     // While a question is edited its answers wait; a question below the level keeps them as they are.
     const bool questEditing = dstQuest->isEditing();
     const bool below = questBelowLevel();
+    const DataGrid::Operations ops = below ? DataGrid::Operations()
+                                           : DataGrid::Operations(DataGrid::InsertOp | DataGrid::UpdateOp
+                                                                  | DataGrid::DeleteOp);
     for (DataGrid *grid : {ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative}) {
-        grid->setReadOnly(questEditing);
-        grid->setAllowedOperations(below ? DataGrid::Operations() : DataGrid::Operations(DataGrid::InsertOp
-                                                                                        | DataGrid::UpdateOp
-                                                                                        | DataGrid::DeleteOp));
+        if (grid->isReadOnly() != questEditing)
+            grid->setReadOnly(questEditing);
+        if (grid->allowedOperations() != ops)
+            grid->setAllowedOperations(ops);
         setGrey(grid, questEditing);
     }
     navNumber->button(DataNavigator::Edit)->setVisible(!below);
