@@ -17,6 +17,7 @@
 #include "content/FirmList.h"
 #include "content/PersList.h"
 #include "content/PostList.h"
+#include "content/Quest.h"
 #include "content/TemaList.h"
 #include "content/TestTypeList.h"
 #include "content/dmMain.h"
@@ -500,7 +501,7 @@ void TfmMain::nBTZTestClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    // TfmQuest.
+    openQuestEditor(this);
 }
 
 void TfmMain::nTrainingProgClick()

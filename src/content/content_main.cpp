@@ -3,6 +3,8 @@
 #include "common/TempFolders.h"
 #include "common/unique_utils.h"
 #include "content/Main.h"
+#include "content/Quest.h"
+#include "content/TemaDoc.h"
 #include "content/dmMain.h"
 
 int main(int argc, char **argv)
@@ -21,6 +23,9 @@ int main(int argc, char **argv)
     removeDeadTempDirs();
 
     app::setTitle(QStringLiteral("ВЕЛТ - Модуль управления контентом"));
+
+    // The theme and document forms open the question editor through this.
+    showQuestEditor = openQuestEditor;
 
     dm = new Tdm;
     fmMain = new TfmMain;

@@ -495,6 +495,9 @@ private slots:
         DialogDriver driver;
         fmMain->nBTZTest->trigger();
         QVERIFY(dm->DB_BTZ->isConnected());
+        // The question editor it opened, closed by the driver, is gone before the next command.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        driver.clear();
         fmMain->nDataTestingProtocol->trigger();
         QCOMPARE(driver.count(), 1);
         QVERIFY(driver.last().text.startsWith(QStringLiteral("Ошибка подключения к файлу базы данных.")));
