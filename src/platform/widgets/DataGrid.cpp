@@ -752,7 +752,10 @@ void DataGrid::connectDataset()
     });
     m_conns << connect(ds, &Dataset::rowsInserted, this, dataChanged);
     m_conns << connect(ds, &Dataset::rowsRemoved, this, dataChanged);
-    m_conns << connect(ds, &Dataset::reset, this, dataChanged);
+    m_conns << connect(ds, &Dataset::reset, this, [this, dataChanged] {
+        clearUncountedFooters();
+        dataChanged();
+    });
     m_conns << connect(ds, &Dataset::layoutChanged, this, [this, dataChanged] {
         dataChanged();
         syncViewToDataset();
@@ -1243,22 +1246,29 @@ QVector<int> DataGrid::sumFields(QVector<int> *fieldOfColumn, bool *counted) con
     return fields;
 }
 
-void DataGrid::footerTimeout()
+bool DataGrid::clearUncountedFooters()
 {
     bool counted = false;
     const QVector<int> fields = sumFields(nullptr, &counted);
-    if (!(counted || !fields.isEmpty()) || m_ds->totalsAtHand(fields)) {
-        updateFooters();
-        return;
-    }
-    // Rows not fetched yet cost a query over the whole select: the screen of rows comes first,
-    // and the totals left from other rows (another master row, before a refresh) are not shown.
-    for (int i = 0; i < columnCount(); ++i) {
+    if (!(counted || !fields.isEmpty()) || m_ds->totalsAtHand(fields))
+        return false;
+    // Totals left from other rows (another master row, before a refresh) are not shown.
+    for (int i = 0; i < columnCount() && i < m_footerTexts.size(); ++i) {
         const GridColumn::Footer kind = m_columns.at(i)->footer();
-        if ((kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum) && i < m_footerTexts.size())
+        if (kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum)
             m_footerTexts[i].clear();
     }
     m_footer->update();
+    return true;
+}
+
+void DataGrid::footerTimeout()
+{
+    if (!clearUncountedFooters()) {
+        updateFooters();
+        return;
+    }
+    // Rows not fetched yet cost a query over the whole select: the screen of rows comes first.
     if (!m_rowsPainted && m_view->isVisible())
         m_footerAfterPaint = true;
     else

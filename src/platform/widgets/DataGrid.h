@@ -223,6 +223,7 @@ private:
     void markClicked(int row);
     void scheduleFooters();
     void footerTimeout();
+    bool clearUncountedFooters(); // true when the totals wait for a query
     QVector<int> sumFields(QVector<int> *fieldOfColumn, bool *counted) const;
     void rowsPainted();
     void applyFilter();
