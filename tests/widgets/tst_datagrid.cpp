@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -51,7 +52,7 @@ struct ThemeList {
         grid.setDataset(&ds);
         grid.resize(700, 300);
         ds.open();
-        ds.fetchAll(); // the count footer reads them all anyway
+        ds.fetchAll();
         grid.show();
     }
     QToolButton *nav(const char *name) { return grid.findChild<QToolButton *>(QLatin1String(name)); }
@@ -84,6 +85,11 @@ private slots:
     void refusedPostKeepsEditing();
     void lockedRows();
     void footersFollowTheData();
+    void footersOverRowsNotFetched_data();
+    void footersOverRowsNotFetched();
+    void footersFollowEditsOfAPartList_data();
+    void footersFollowEditsOfAPartList();
+    void detailFootersFollowTheMaster();
     void sortMarkersSurviveLayout();
     void cellButtonRule();
     void rowMarks();
@@ -95,8 +101,51 @@ private slots:
     void navigatorGlyphsShow();
 
 private:
+    // Table Big with 3000 rows (Id 1..3000, their sum 4501500), shared by the footer tests; each
+    // rolls back what it changed.
+    TestBase &bigBase();
+
     QStringList m_errors;
+    std::unique_ptr<TestBase> m_big;
 };
+
+namespace {
+
+constexpr int kBigRows = 3000;
+constexpr int kFewRows = 100; // a screen, or a fetch step, far from all of them
+
+// A grid over a dataset of Big as a list lays it out: the row count under the code, a sum.
+struct BigList {
+    BigList(TestBase &base, const QString &select, const QString &sumField)
+    {
+        ds.setTransaction(&base.tr);
+        ds.setSelectSql(select);
+        grid.addColumn(QStringLiteral("ID"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
+        grid.addColumn(QStringLiteral("NAME"), QStringLiteral("Название"), 200);
+        grid.addColumn(sumField, QStringLiteral("Сумма"), 100).setFooter(GridColumn::Footer::Sum);
+        grid.setDataset(&ds);
+        grid.resize(500, 400);
+    }
+    void show()
+    {
+        grid.view()->viewport()->installEventFilter(&paints);
+        grid.show();
+    }
+    Dataset ds;
+    DataGrid grid;
+    PaintCounter paints;
+};
+
+enum { BigCode, BigName, BigSum };
+
+} // namespace
+
+TestBase &TestDataGrid::bigBase()
+{
+    if (!m_big)
+        m_big = std::make_unique<TestBase>(kBigRows);
+    return *m_big;
+}
 
 void TestDataGrid::initTestCase()
 {
@@ -285,6 +334,137 @@ void TestDataGrid::footersFollowTheData()
     QTest::mouseClick(list.nav("navFirst"), Qt::LeftButton);
     list.ds.remove();
     QTRY_COMPARE(list.grid.footerText(Code), QStringLiteral("3"));
+}
+
+void TestDataGrid::footersOverRowsNotFetched_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("sumField");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<bool>("fetchesAll");
+    const QString fractions = QLocale().toString(2250750.0, 'g', 15);
+    QTest::newRow("integers") << "select Id, Name from Big order by Id" << "ID" << "3000" << "4501500" << false;
+    QTest::newRow("bound parameter") << "select Id, Name from Big where Id <= :Upto order by Id" << "ID" << "2000"
+                                     << "2001000" << false;
+    QTest::newRow("whole doubles") << "select Id, Name, cast(Id as double precision) as Amount from Big order by Id"
+                                   << "AMOUNT" << "3000" << "4501500" << false;
+    QTest::newRow("fractions") << "select Id, Name, Id / 2e0 as Amount from Big order by Id" << "AMOUNT" << "3000"
+                               << fractions << false;
+    // Where the select cannot be counted by the engine, the rows are fetched, as a count needs.
+    QTest::newRow("no derived table") << "select Id, Name from Big order by Id for update" << "ID" << "3000"
+                                      << "4501500" << true;
+    QTest::newRow("text summed") << "select Id, Name, '1' as Amount from Big order by Id" << "AMOUNT" << "3000"
+                                 << "3000" << true;
+}
+
+// A long list shows the count and sum of all its rows with only its first screen fetched; counting
+// them does not paint that screen again.
+void TestDataGrid::footersOverRowsNotFetched()
+{
+    QFETCH(QString, select);
+    QFETCH(QString, sumField);
+    QFETCH(QString, count);
+    QFETCH(QString, sum);
+    QFETCH(bool, fetchesAll);
+    TestBase &base = bigBase();
+    BigList list(base, select, sumField);
+    list.ds.setParam(QStringLiteral("Upto"), 2000);
+    list.ds.open();
+    list.ds.setParam(QStringLiteral("Upto"), 10); // the open cursor keeps what it was given
+    list.show();
+    QTRY_COMPARE(list.grid.footerText(BigCode), count);
+    QCOMPARE(list.grid.footerText(BigSum), sum);
+    if (fetchesAll) {
+        QCOMPARE(list.ds.rowCount(), count.toInt());
+    } else {
+        QVERIFY2(list.ds.rowCount() < kFewRows, qPrintable(QString::number(list.ds.rowCount())));
+        QCOMPARE(list.paints.count, 1);
+    }
+    QVERIFY(m_errors.isEmpty());
+    base.tr.rollback();
+}
+
+void TestDataGrid::footersFollowEditsOfAPartList_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("statements at once") << false;
+    QTest::newRow("cached updates") << true;
+}
+
+// Inserted, edited and deleted rows of a list fetched in part count as they stand, while they are
+// edited too, also when changed before the first count; after a refresh and after every row is
+// fetched the footers still agree.
+void TestDataGrid::footersFollowEditsOfAPartList()
+{
+    QFETCH(bool, cached);
+    TestBase &base = bigBase();
+    const auto rollback = qScopeGuard([&] {
+        if (base.tr.isActive())
+            base.tr.rollback();
+    });
+    BigList list(base, QStringLiteral("select Id, Name from Big order by Id"), QStringLiteral("ID"));
+    Dataset &ds = list.ds;
+    ds.setCachedUpdates(cached);
+    ds.setInsertSql(QStringLiteral("insert into Big (Id, Name) values (:Id, :Name)"));
+    ds.setModifySql(QStringLiteral("update Big set Id = :Id, Name = :Name where Id = :OLD_Id"));
+    ds.setDeleteSql(QStringLiteral("delete from Big where Id = :OLD_Id"));
+    ds.setRefreshSql(QStringLiteral("select Id, Name from Big where Id = :Id"));
+    ds.open();
+    ds.remove(); // Id 1, before anything is counted
+    list.show();
+    auto footers = [&] { return list.grid.footerText(BigCode) + QLatin1Char('/') + list.grid.footerText(BigSum); };
+    QTRY_COMPARE(footers(), QStringLiteral("2999/4501499"));
+    const int fetched = ds.rowCount();
+    QVERIFY(fetched < kFewRows);
+
+    ds.insert(); // before Id 2
+    QTRY_COMPARE(footers(), QStringLiteral("3000/4501499"));
+    ds.setValue(QStringLiteral("Id"), 5000);
+    QTRY_COMPARE(footers(), QStringLiteral("3000/4506499"));
+    ds.post();
+    ds.setCurrentRow(1); // Id 2
+    ds.edit();
+    ds.setValue(QStringLiteral("Id"), 7002);
+    QTRY_COMPARE(footers(), QStringLiteral("3000/4513499"));
+    ds.post();
+    ds.remove();
+    QTRY_COMPARE(footers(), QStringLiteral("2999/4506497"));
+    QCOMPARE(ds.rowCount(), fetched);
+
+    if (cached)
+        ds.applyUpdates();
+    ds.refresh();
+    QTRY_COMPARE(footers(), QStringLiteral("2999/4506497"));
+    QVERIFY(ds.rowCount() < kFewRows);
+    list.grid.navigator()->click(DataNavigator::Last);
+    QCOMPARE(ds.rowCount(), 2999);
+    QTRY_COMPARE(footers(), QStringLiteral("2999/4506497"));
+    QVERIFY(m_errors.isEmpty());
+}
+
+// A detail's footers count the rows of the master's current row, never those of the row before.
+void TestDataGrid::detailFootersFollowTheMaster()
+{
+    TestBase &base = bigBase();
+    const auto rollback = qScopeGuard([&] { base.tr.rollback(); });
+    Dataset master;
+    master.setTransaction(&base.tr);
+    master.setSelectSql(QStringLiteral(
+        "select 1000 as Upto from rdb$database union all select 2000 from rdb$database order by 1"));
+    master.open();
+    BigList list(base, QStringLiteral("select Id, Name from Big where Id <= :Upto order by Id"), QStringLiteral("ID"));
+    list.ds.setMaster(&master);
+    list.ds.open();
+    list.show();
+    QTRY_COMPARE(list.grid.footerText(BigCode), QStringLiteral("1000"));
+    QCOMPARE(list.grid.footerText(BigSum), QStringLiteral("500500"));
+    master.next();
+    QCOMPARE(list.grid.footerText(BigCode), QString()); // until counted
+    QCOMPARE(list.grid.footerText(BigSum), QString());
+    QTRY_COMPARE(list.grid.footerText(BigCode), QStringLiteral("2000"));
+    QCOMPARE(list.grid.footerText(BigSum), QStringLiteral("2001000"));
+    QVERIFY(list.ds.rowCount() < kFewRows);
 }
 
 void TestDataGrid::sortMarkersSurviveLayout()

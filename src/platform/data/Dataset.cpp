@@ -138,6 +138,7 @@ void Dataset::setTransaction(fb::Transaction *tr)
     m_modify.reset();
     m_delete.reset();
     m_refresh.reset();
+    m_restQuery.reset();
     if (m_tr) {
         m_tr->addClient(this);
         m_endedConn = connect(m_tr, &fb::Transaction::ended, this, &Dataset::onTransactionEnded);
@@ -151,6 +152,7 @@ void Dataset::setSelectSql(const QString &sql)
     if (!sql.isEmpty())
         m_select.setSql(sql);
     m_selectSql = sql;
+    m_restQuery.reset();
     m_fields.clear();
     m_fieldIndex.clear();
 }
@@ -325,12 +327,16 @@ void Dataset::describeFields()
 void Dataset::bindSelectParams()
 {
     m_select.clearParams();
+    m_openParams.clear();
     const bool masterHasRow = m_master && m_master->isActive() && m_master->currentRow() >= 0;
     for (const QString &name : m_select.paramNames()) {
+        QVariant v;
         if (m_master && m_master->hasField(name))
-            m_select.setParam(name, masterHasRow ? m_master->value(name) : QVariant());
+            v = masterHasRow ? m_master->value(name) : QVariant();
         else
-            m_select.setParam(name, m_params.value(name.toUpper()));
+            v = m_params.value(name.toUpper());
+        m_select.setParam(name, v);
+        m_openParams.insert(name.toUpper(), v);
     }
 }
 
@@ -347,6 +353,7 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
     m_current = -1;
     m_cursorOpen = false;
     m_emptyByMaster = false;
+    m_rest = Rest();
     try {
         if (isInMemory()) {
             m_fields.clear();
@@ -430,6 +437,7 @@ void Dataset::doClose()
     emit aboutToReset();
     m_select.close();
     m_cursorOpen = false;
+    m_rest = Rest();
     m_rows.clear();
     m_log.clear();
     m_buf.clear();
@@ -534,6 +542,7 @@ void Dataset::databaseDetaching()
     m_modify.reset();
     m_delete.reset();
     m_refresh.reset();
+    m_restQuery.reset();
 }
 
 void Dataset::transactionDestroyed()
@@ -544,6 +553,7 @@ void Dataset::transactionDestroyed()
     m_modify.reset();
     m_delete.reset();
     m_refresh.reset();
+    m_restQuery.reset();
     disconnect(m_endedConn);
     m_tr = nullptr;
 }
@@ -612,6 +622,7 @@ int Dataset::fetchRows(int n)
             Row row;
             row.values = readRow();
             row.old = row.values;
+            takeFromRest(row.values);
             quint64 id = 0;
             if (!kc.isEmpty()) {
                 QVariantList key;
@@ -661,6 +672,137 @@ int Dataset::recordCount()
 {
     fetchAll();
     return rowCount();
+}
+
+namespace {
+
+bool wholeValue(const QVariant &v)
+{
+    return v.typeId() != QMetaType::Double || std::floor(v.toDouble()) == v.toDouble();
+}
+
+} // namespace
+
+bool Dataset::totalsAtHand(const QVector<int> &sumFields) const
+{
+    if (!canFetchMore())
+        return true;
+    if (!m_rest.known)
+        return false;
+    for (int f : sumFields)
+        if (!m_rest.fields.contains(f))
+            return false;
+    return true;
+}
+
+Dataset::Totals Dataset::totals(const QVector<int> &sumFields)
+{
+    checkActive();
+    if (!totalsAtHand(sumFields) && !readRest(sumFields))
+        fetchAll();
+    Totals t;
+    t.sums = QVector<double>(sumFields.size(), 0.0);
+    t.whole = QVector<bool>(sumFields.size(), true);
+    t.rows = rowCount();
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int k = 0; k < sumFields.size(); ++k) {
+            const QVariant v = value(r, sumFields.at(k));
+            t.sums[k] += v.toDouble();
+            t.whole[k] = t.whole[k] && wholeValue(v);
+        }
+    }
+    if (canFetchMore()) {
+        t.rows += qMax<qint64>(0, m_rest.rows);
+        for (int k = 0; k < sumFields.size(); ++k) {
+            const RestSum rest = m_rest.fields.value(sumFields.at(k));
+            t.sums[k] += rest.sum;
+            t.whole[k] = t.whole[k] && rest.fractional <= 0;
+        }
+    }
+    return t;
+}
+
+bool Dataset::readRest(const QVector<int> &fields)
+{
+    QVector<int> all = fields;
+    if (m_rest.known)
+        for (auto it = m_rest.fields.cbegin(); it != m_rest.fields.cend(); ++it)
+            if (!all.contains(it.key()))
+                all << it.key();
+    for (int f : std::as_const(all)) {
+        if (f < 0 || f >= fieldCount())
+            return false;
+        const FieldInfo &fi = m_fields.at(f);
+        const bool number = fi.type == QMetaType::Int || fi.type == QMetaType::LongLong || fi.type == QMetaType::Double;
+        if (!number || fi.column.isBlob())
+            return false;
+    }
+    // Built from the dataset's own select and column numbers only; the select's parameters stay
+    // parameters. The select's columns are renamed, since its own names may repeat or be missing.
+    QStringList columns;
+    for (int i = 0; i < fieldCount(); ++i)
+        columns << QStringLiteral("C%1").arg(i + 1);
+    QString sql = QStringLiteral("select count(*)");
+    for (int f : std::as_const(all)) {
+        const QString c = columns.at(f);
+        sql += QStringLiteral(", sum(%1)").arg(c);
+        if (m_fields.at(f).type == QMetaType::Double)
+            sql += QStringLiteral(", count(case when %1 <> floor(%1) then 1 end)").arg(c);
+    }
+    // The newline ends a comment the select may end with.
+    sql += QStringLiteral(" from (\n") + m_selectSql + QStringLiteral("\n) as Q (") + columns.join(QStringLiteral(", "))
+        + QLatin1Char(')');
+    Rest rest;
+    try {
+        if (!m_restQuery || m_restQuery->sql() != sql)
+            m_restQuery = std::make_unique<fb::Query>(m_tr, sql);
+        fb::Query &q = *m_restQuery;
+        q.clearParams();
+        for (const QString &name : q.paramNames())
+            q.setParam(name, m_openParams.value(name.toUpper()));
+        q.execute();
+        if (!q.next())
+            return false;
+        int c = 0;
+        rest.rows = q.value(c++).toLongLong();
+        for (int f : std::as_const(all)) {
+            RestSum &s = rest.fields[f];
+            s.sum = q.value(c++).toDouble();
+            if (m_fields.at(f).type == QMetaType::Double)
+                s.fractional = q.value(c++).toLongLong();
+        }
+        q.close();
+    } catch (const fb::Error &) {
+        // Not every select can be a derived table (one with a lock clause cannot): counted by
+        // fetching, as before.
+        m_restQuery.reset();
+        return false;
+    }
+    rest.known = true;
+    m_rest = rest;
+    // The query counted every row the base holds; the fetched ones are counted here as they stand.
+    // The base holds a fetched row as it was read or last written, a deleted row until its delete
+    // is applied, and no row inserted and not yet applied.
+    for (const Row &r : m_rows)
+        if (r.status != UpdateStatus::Inserted)
+            takeFromRest(r.old);
+    for (const Change &c : m_log)
+        if (c.kind == Change::Delete && c.row.status != UpdateStatus::Inserted)
+            takeFromRest(c.row.old);
+    return true;
+}
+
+void Dataset::takeFromRest(const QVector<QVariant> &values)
+{
+    if (!m_rest.known)
+        return;
+    --m_rest.rows;
+    for (auto it = m_rest.fields.begin(); it != m_rest.fields.end(); ++it) {
+        const QVariant v = values.value(it.key());
+        it->sum -= v.toDouble();
+        if (!wholeValue(v))
+            --it->fractional;
+    }
 }
 
 Dataset::Row Dataset::takeRow(int row)

@@ -152,6 +152,20 @@ public:
     // --- rows ---
     int rowCount() const { return static_cast<int>(m_rows.size()); } // rows fetched so far
     int recordCount();                                                   // fetches all rows
+    // Rows and sums of the given fields over the whole select, as the rows stand here: the fetched
+    // rows with the edited one's buffer, posted inserts counted, deleted rows not. Rows not fetched
+    // yet are not fetched for it: one aggregate query over the select, with the parameters it was
+    // opened with, in its transaction, gives their totals, which are kept and lowered as those rows
+    // come. A select the engine cannot take as a derived table, or a sum over a field that is not
+    // a number, fetches the rest instead.
+    struct Totals {
+        qint64 rows = 0;
+        QVector<double> sums; // in the order of the fields asked
+        QVector<bool> whole;  // every value of the field is a whole number
+    };
+    Totals totals(const QVector<int> &sumFields);
+    // True when totals needs neither the query nor a fetch.
+    bool totalsAtHand(const QVector<int> &sumFields) const;
     bool canFetchMore() const;
     int fetchMore(int rows);
     void fetchAll();
@@ -278,6 +292,16 @@ private:
         QVector<QVariant> values;
         int index = 0;
     };
+    // Totals of the rows the cursor has not given yet (see totals).
+    struct RestSum {
+        double sum = 0;
+        qint64 fractional = 0; // values that are not whole numbers
+    };
+    struct Rest {
+        bool known = false;
+        qint64 rows = 0;
+        QHash<int, RestSum> fields;
+    };
     struct Change {
         enum Kind { Insert, Modify, Delete } kind;
         quint64 id = 0;
@@ -303,6 +327,8 @@ private:
     void bindSelectParams();
     void describeFields();
     int fetchRows(int n);
+    bool readRest(const QVector<int> &fields);
+    void takeFromRest(const QVector<QVariant> &values);
     QVector<QVariant> readRow();
     Row takeRow(int row);
     void insertRow(int index, Row row);
@@ -331,7 +357,7 @@ private:
     fb::Transaction *m_tr = nullptr;
     QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
     fb::Query m_select;
-    std::unique_ptr<fb::Query> m_insert, m_modify, m_delete, m_refresh;
+    std::unique_ptr<fb::Query> m_insert, m_modify, m_delete, m_refresh, m_restQuery;
     bool m_cached = false;
     bool m_readOnly = false;
     bool m_deferBlobs = false;
@@ -348,6 +374,8 @@ private:
     quint64 m_masterRow = 0;
     QHash<QString, QVariant> m_params; // upper-case name -> value
     QHash<QString, QString> m_paramCase;
+    QHash<QString, QVariant> m_openParams; // upper-case name -> value the open cursor was given
+    Rest m_rest;
 
     std::array<Hook, EventCount> m_hooks;
     ErrorHandler m_errorHandler;

@@ -20,10 +20,15 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
 constexpr int kButtonWidth = 18;
+// How long a dataset stays open before its footers query the rows not fetched yet: a detail is
+// reopened for every master row the user passes on the way (a held arrow key repeats every 30 to
+// 40 ms), and only the one stopped at is counted.
+constexpr int kTotalsQueryDelay = 100;
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -413,6 +418,7 @@ protected:
             p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
             p.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_grid->m_emptyText);
         }
+        m_grid->rowsPainted();
     }
 
     void resizeEvent(QResizeEvent *e) override
@@ -644,7 +650,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_footerTimer = new QTimer(this);
     m_footerTimer->setSingleShot(true);
     m_footerTimer->setInterval(0);
-    connect(m_footerTimer, &QTimer::timeout, this, &DataGrid::updateFooters);
+    connect(m_footerTimer, &QTimer::timeout, this, &DataGrid::footerTimeout);
+    m_totalsTimer = new QTimer(this);
+    m_totalsTimer->setSingleShot(true);
+    m_totalsTimer->setInterval(kTotalsQueryDelay);
+    connect(m_totalsTimer, &QTimer::timeout, this, &DataGrid::updateFooters);
     m_filterTimer = new QTimer(this);
     m_filterTimer->setSingleShot(true);
     m_filterTimer->setInterval(0);
@@ -662,6 +672,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(sortHeader, &QHeaderView::geometriesChanged, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_rowsPainted = false;
         syncViewToDataset();
         if (m_filtering)
             m_filterTimer->start();
@@ -741,7 +752,10 @@ void DataGrid::connectDataset()
     });
     m_conns << connect(ds, &Dataset::rowsInserted, this, dataChanged);
     m_conns << connect(ds, &Dataset::rowsRemoved, this, dataChanged);
-    m_conns << connect(ds, &Dataset::reset, this, dataChanged);
+    m_conns << connect(ds, &Dataset::reset, this, [this, dataChanged] {
+        clearUncountedFooters();
+        dataChanged();
+    });
     m_conns << connect(ds, &Dataset::layoutChanged, this, [this, dataChanged] {
         dataChanged();
         syncViewToDataset();
@@ -1207,52 +1221,123 @@ void DataGrid::scheduleFooters()
         m_footerTimer->start();
 }
 
+QVector<int> DataGrid::sumFields(QVector<int> *fieldOfColumn, bool *counted) const
+{
+    QVector<int> fields;
+    if (fieldOfColumn)
+        *fieldOfColumn = QVector<int>(columnCount(), -1);
+    if (counted)
+        *counted = false;
+    if (!m_ds || !m_ds->isActive())
+        return fields;
+    for (int i = 0; i < columnCount(); ++i) {
+        const GridColumn &c = *m_columns.at(i);
+        if (c.footer() == GridColumn::Footer::Count && counted) {
+            *counted = true;
+        } else if (c.footer() == GridColumn::Footer::Sum) {
+            const int f = m_ds->fieldIndex(c.field());
+            if (f >= 0) {
+                if (fieldOfColumn)
+                    (*fieldOfColumn)[i] = static_cast<int>(fields.size());
+                fields << f;
+            }
+        }
+    }
+    return fields;
+}
+
+bool DataGrid::clearUncountedFooters()
+{
+    bool counted = false;
+    const QVector<int> fields = sumFields(nullptr, &counted);
+    if (!(counted || !fields.isEmpty()) || m_ds->totalsAtHand(fields))
+        return false;
+    // Totals left from other rows (another master row, before a refresh) are not shown.
+    for (int i = 0; i < columnCount() && i < m_footerTexts.size(); ++i) {
+        const GridColumn::Footer kind = m_columns.at(i)->footer();
+        if (kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum)
+            m_footerTexts[i].clear();
+    }
+    m_footer->update();
+    return true;
+}
+
+void DataGrid::footerTimeout()
+{
+    if (!clearUncountedFooters()) {
+        updateFooters();
+        return;
+    }
+    // Rows not fetched yet cost a query over the whole select: the screen of rows comes first.
+    if (!m_rowsPainted && m_view->isVisible())
+        m_footerAfterPaint = true;
+    else
+        m_totalsTimer->start();
+}
+
+void DataGrid::rowsPainted()
+{
+    m_rowsPainted = true;
+    if (m_footerAfterPaint) {
+        m_footerAfterPaint = false;
+        m_totalsTimer->start();
+    }
+}
+
 void DataGrid::updateFooters()
 {
     m_footerTimer->stop();
+    m_totalsTimer->stop();
+    m_footerAfterPaint = false;
     m_footerTexts = QVector<QString>(columnCount());
     const bool active = m_ds && m_ds->isActive();
+    // Every count and sum from one pass over the rows.
+    QVector<int> sumOf;
+    bool counted = false;
+    const QVector<int> fields = sumFields(&sumOf, &counted);
+    std::optional<Dataset::Totals> totals;
+    if (counted || !fields.isEmpty()) {
+        try {
+            totals = m_ds->totals(fields);
+        } catch (const std::exception &e) {
+            m_ds->reportError(Dataset::errorMessage(e));
+        }
+    }
     for (int i = 0; i < columnCount(); ++i) {
         const GridColumn &c = *m_columns.at(i);
         QString text;
-        try {
-            switch (c.footer()) {
-            case GridColumn::Footer::Count:
-                text = QString::number(active ? m_ds->recordCount() : 0);
-                break;
-            case GridColumn::Footer::Sum: {
-                if (!active)
-                    break;
-                const int f = m_ds->fieldIndex(c.field());
-                if (f < 0)
-                    break;
-                m_ds->fetchAll();
-                double sum = 0;
-                bool integral = true;
-                for (int r = 0; r < m_ds->rowCount(); ++r) {
-                    const QVariant v = m_ds->value(r, f);
-                    sum += v.toDouble();
-                    integral = integral && (v.typeId() != QMetaType::Double || std::floor(v.toDouble()) == v.toDouble());
-                }
-                text = integral ? QString::number(static_cast<qlonglong>(std::llround(sum)))
-                                : QLocale().toString(sum, 'g', 15);
-                break;
+        switch (c.footer()) {
+        case GridColumn::Footer::Count:
+            if (!active)
+                text = QStringLiteral("0");
+            else if (totals)
+                text = QString::number(totals->rows);
+            break;
+        case GridColumn::Footer::Sum:
+            if (totals && sumOf.at(i) >= 0) {
+                const double sum = totals->sums.at(sumOf.at(i));
+                text = totals->whole.at(sumOf.at(i)) ? QString::number(static_cast<qlonglong>(std::llround(sum)))
+                                                     : QLocale().toString(sum, 'g', 15);
             }
-            case GridColumn::Footer::Custom:
+            break;
+        case GridColumn::Footer::Custom:
+            try {
                 if (c.m_footerText)
                     text = c.m_footerText();
-                break;
-            default:
-                break;
+            } catch (const std::exception &e) {
+                if (m_ds)
+                    m_ds->reportError(Dataset::errorMessage(e));
             }
-        } catch (const std::exception &e) {
-            if (m_ds)
-                m_ds->reportError(Dataset::errorMessage(e));
+            break;
+        default:
+            break;
         }
         m_footerTexts[i] = text;
     }
-    // Fetching for the count signals new rows; those are counted already.
+    // Fetching for the totals signals new rows; those are counted already.
     m_footerTimer->stop();
+    m_totalsTimer->stop();
+    m_footerAfterPaint = false;
     m_footer->update();
 }
 

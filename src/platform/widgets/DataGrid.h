@@ -164,7 +164,10 @@ public:
     void applySortMarkers();
     void setSortHandler(std::function<void()> handler) { m_sortHandler = std::move(handler); }
 
-    // Footers, computed from all rows after every change of the data.
+    // Footers, computed over all rows of the dataset after every change of the data, without
+    // fetching the rows not read yet (see Dataset::totals). When those rows must be counted by a
+    // query, the footers stay empty until the rows are painted and the dataset has stayed open a
+    // moment. Called directly, the footers are computed at once.
     void updateFooters();
     QString footerText(int column) const;
 
@@ -219,6 +222,10 @@ private:
     void titleClicked(int column, Qt::KeyboardModifiers mods);
     void markClicked(int row);
     void scheduleFooters();
+    void footerTimeout();
+    bool clearUncountedFooters(); // true when the totals wait for a query
+    QVector<int> sumFields(QVector<int> *fieldOfColumn, bool *counted) const;
+    void rowsPainted();
     void applyFilter();
     bool rowMatches(int row, const QString &text) const;
     void fitColumns();
@@ -240,6 +247,7 @@ private:
     QLineEdit *m_searchEdit = nullptr;
     QToolButton *m_filterButton = nullptr;
     QTimer *m_footerTimer = nullptr;
+    QTimer *m_totalsTimer = nullptr;
     QTimer *m_filterTimer = nullptr;
     QList<QMetaObject::Connection> m_conns;
     QPointer<QWidget> m_editor;
@@ -258,6 +266,8 @@ private:
     QList<SortMarker> m_markers;
     std::function<void()> m_sortHandler;
     QVector<QString> m_footerTexts;
+    bool m_rowsPainted = false;     // the view painted the rows since the dataset was last (re)opened
+    bool m_footerAfterPaint = false; // footers wait for that paint
     bool m_marksEnabled = false;
     QSet<quint64> m_marks;
     bool m_filtering = false;
