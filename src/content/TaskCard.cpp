@@ -158,6 +158,7 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner)
             return tema > 0 ? QString::number(m_model.Themes().at(tema).SelQuest) : QString();
         })
         .setFooter(GridColumn::Footer::Custom, [this] { return lbQuestSel->text(); });
+    ehTemaList->setDataset(dstTema);
     auto *top = new QVBoxLayout(p1);
     top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(heading);
