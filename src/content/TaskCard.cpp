@@ -383,10 +383,14 @@ void TfmTaskCard::ehDocColumns4UpdateData(QVariant &value)
 {
     const CountEntry entry = TemaDocModel::countEntry(value.toString().trimmed(),
                                                       MTDoc->value(QStringLiteral("QUESTCNT")).toInt());
-    if (entry.messageDue)
-        app::messageBox(TemaDocModel::countEntryMessage(), QStringLiteral("Ошибка"), QMessageBox::Critical,
-                        QMessageBox::Ok, this);
     value = entry.value;
+    // Shown once the cell's editor is gone: a message box taking the focus from an editor that
+    // is handing over its value closes that editor under the view.
+    if (entry.messageDue)
+        QTimer::singleShot(0, this, [this] {
+            app::messageBox(TemaDocModel::countEntryMessage(), QStringLiteral("Ошибка"), QMessageBox::Critical,
+                            QMessageBox::Ok, this);
+        });
 }
 
 void TfmTaskCard::MTDocAfterPost()

@@ -202,6 +202,8 @@ private slots:
     void deleteQuestion();
     void composerLoadsTemplate();
     void programWithoutQuestions();
+    void countEntry_data();
+    void countEntry();
     void save_data();
     void save();
     void regulationChooser_data();
@@ -396,6 +398,36 @@ void TestTemplates::programWithoutQuestions()
     QCOMPARE(shown(driver),
              QStringList{QStringLiteral("Внимание|Information|Задайте количество вопросов по документам")});
     QVERIFY(card->isVisible());
+}
+
+void TestTemplates::countEntry_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("within") << QStringLiteral("2") << 2 << QStringList();
+    QTest::newRow("above the questions") << QStringLiteral("9") << 3 << QStringList();
+    QTest::newRow("negative") << QStringLiteral("-2") << -2 << QStringList();
+    QTest::newRow("not a number")
+        << QStringLiteral("x1") << 0 << QStringList{QStringLiteral("Ошибка|Critical|Введите целое число")};
+}
+
+// A typed count as the row keeps it (document 1 holds 3 questions), and the total that follows.
+void TestTemplates::countEntry()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kept);
+    QFETCH(QStringList, messages);
+    start();
+    TfmTaskCard *card = openCard(1, 2, true);
+    QVERIFY(card);
+    DialogDriver driver;
+    typeCount(card, 1, text);
+    QVERIFY(driver.waitFor(messages.size()));
+    QCOMPARE(shown(driver), messages);
+    QCOMPARE(card->MTDoc->value(0, card->MTDoc->fieldIndex(QStringLiteral("SELQUEST"))).toInt(), kept);
+    QCOMPARE(card->lbQuestSel->text(), QString::number(kept));
+    QCOMPARE(card->model().Themes().at(1).SelQuest, kept);
 }
 
 void TestTemplates::save_data()
