@@ -18,6 +18,7 @@
 #include "content/PersList.h"
 #include "content/PostList.h"
 #include "content/Quest.h"
+#include "content/TaskList.h"
 #include "content/TemaList.h"
 #include "content/TestTypeList.h"
 #include "content/dmMain.h"
@@ -550,7 +551,9 @@ void TfmMain::nDataTestingTemplClick()
     if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
-    // TfmTaskList.
+    if (!fmTaskList)
+        fmTaskList = new TfmTaskList(this);
+    fmTaskList->showModal();
 }
 
 void TfmMain::nDataTestingSetTicketClick()

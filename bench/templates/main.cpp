@@ -1,0 +1,379 @@
+// The template composer on a program of many themes and documents, with a template of many stored
+// rows: opened until its first theme is shown, and saved; against the same statements through the
+// bare client in the same run (the theme query, one document query per theme and the stored-row
+// query; the save's update, delete and inserts in one transaction).
+//
+//   velt-bench-templates [--size tiny|full] [--runs N]
+//
+// full: 200 themes of 25 documents, 20 questions each (100,000), 2,000 stored rows; tiny: 10
+// themes of 5 documents, 4 questions each, 40 stored rows.
+#include "Bare.h"
+#include "Harness.h"
+
+#include "common/DbAccount.h"
+#include "common/DbCreator.h"
+#include "common/SharedState.h"
+#include "content/TaskCard.h"
+#include "content/TaskList.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ibase.h>
+
+namespace {
+
+QString lockDir;
+
+void stopEngine()
+{
+    fb_shutdown(0, fb_shutrsn_exit_called);
+    if (!lockDir.isEmpty())
+        QDir(lockDir).removeRecursively();
+}
+
+struct Size {
+    int themes = 200;
+    int docs = 25;      // per theme
+    int questions = 20; // per document
+    int stored = 2000;  // template rows
+};
+Size size;
+
+constexpr int kTask = 1;
+constexpr int kProg = 1;
+
+// Every theme its own documents, every question in the program; the template stores the first
+// documents in order, the first ten of each theme in two groups of five.
+void generate(fb::Database &db)
+{
+    fb::Transaction tr(&db);
+    fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:c, 1, :n)"));
+    fb::Query doc(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:c, 1, :n)"));
+    fb::Query link(&tr, QStringLiteral(
+        "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
+    fb::Query quest(&tr, QStringLiteral(
+        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
+        " GlavaCode, ParaCode, QuestCode, QuestType) values (:q, 1, :t, 1, :d, 1, 1, 1, 1, :q, 1)"));
+    fb::Query prog(&tr, QStringLiteral(
+        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
+    fb::Query row(&tr, QStringLiteral(
+        "insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
+        " values (1, :t, 1, :d, 1, :n, :g)"));
+    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName)"
+                                  " values (1, 1, 1, 'Программа')")).execute();
+    fb::Query(&tr, QStringLiteral("insert into TestOpt (TestCode, TestName, TestType) values (1, 'Регламент', 1)"))
+        .execute();
+    fb::Query(&tr, QStringLiteral("insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode)"
+                                  " values (1, 'Шаблон', 1, 1, 1)")).execute();
+    int q = 0, stored = 0;
+    for (int t = 1; t <= size.themes; ++t) {
+        tema.setParam(QStringLiteral("c"), t);
+        tema.setParam(QStringLiteral("n"), QStringLiteral("Тема %1").arg(t));
+        tema.execute();
+        for (int j = 1; j <= size.docs; ++j) {
+            const int d = (t - 1) * size.docs + j;
+            doc.setParam(QStringLiteral("c"), d);
+            doc.setParam(QStringLiteral("n"), QStringLiteral("Документ %1").arg(d));
+            doc.execute();
+            link.setParam(QStringLiteral("t"), t);
+            link.setParam(QStringLiteral("d"), d);
+            link.execute();
+            for (int k = 0; k < size.questions; ++k) {
+                ++q;
+                quest.setParam(QStringLiteral("q"), q);
+                quest.setParam(QStringLiteral("t"), t);
+                quest.setParam(QStringLiteral("d"), d);
+                quest.execute();
+                prog.setParam(QStringLiteral("q"), q);
+                prog.execute();
+            }
+            if (stored < size.stored) {
+                ++stored;
+                row.setParam(QStringLiteral("t"), t);
+                row.setParam(QStringLiteral("d"), d);
+                row.setParam(QStringLiteral("n"), 2);
+                row.setParam(QStringLiteral("g"), j <= 10 ? (j - 1) / 5 + 1 : 0);
+                row.execute();
+            }
+        }
+    }
+    tr.commit();
+}
+
+// The composer's statements, as the bare side runs them.
+const char *const kTema =
+    "select t.TemaLevel, t.TemaCode, t.TemaName, COUNT(q.SYSQUESTCODE) as qCnt"
+    " from Tema t join Quest q on q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel"
+    " where exists (select 1 from QuestProg qp where qp.ProgCode = ? and qp.ProgLevel = ?"
+    "   and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
+    " group by t.TemaLevel, t.TemaCode, t.TemaName ORDER BY t.TemaLevel, t.TemaCode";
+const char *const kDoc =
+    "select d.DocLevel, d.DocCode, d.DocName, COUNT(q.SYSQUESTCODE) as qCnt"
+    " from TemaDoc td join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
+    " join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
+    "   and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel"
+    " where td.TemaCode = ? and td.TemaLevel = ?"
+    "   and exists (select 1 from QuestProg qp where qp.ProgCode = ? and qp.ProgLevel = ?"
+    "   and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
+    " group by d.DocLevel, d.DocCode, d.DocName ORDER BY d.DocLevel, d.DOCCODE";
+const char *const kStored =
+    "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t where TaskCode = ?";
+const char *const kUpdate = "update Task set PROGCODE = ?, PROGLEVEL = ?, TESTCODE = ? where TASKCODE = ?";
+const char *const kDelete = "Delete from TaskList where TaskCode = ?";
+const char *const kInsert =
+    "Insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp) values (?, ?, ?, ?, ?, ?, ?)";
+
+TfmTaskCard *makeCard()
+{
+    CurTestCode = 1;
+    CurProgCode = kProg;
+    CurProgLevel = 1;
+    EditMode = 1;
+    auto *card = new TfmTaskCard(fmTaskList);
+    card->show();
+    QCoreApplication::processEvents();
+    return card;
+}
+
+void drop(TfmTaskCard *card)
+{
+    if (card)
+        card->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bench::RunResult cardOpenRun()
+{
+    bench::RunResult r;
+    QElapsedTimer t;
+    t.start();
+    TfmTaskCard *card = makeCard();
+    r.nanos = t.nsecsElapsed();
+    const TemaDocModel &m = card->model();
+    for (int i = 1; i <= m.lastTema(); ++i) {
+        const TTema &tema = m.Themes().at(i);
+        r.checksum += quint64(tema.TemaCode);
+        ++r.rows;
+        for (int j = 1; j < tema.Docs.size(); ++j) {
+            const TDoc &d = tema.Docs.at(j);
+            r.checksum += quint64(d.DocCode) * 7 + quint64(d.qCnt) + quint64(d.SelQuest) * 3;
+            r.rows += d.SelQuest > 0 ? 2 : 1;
+        }
+    }
+    drop(card);
+    return r;
+}
+
+bench::RunResult bareOpenRun(const QString &path, const QString &user)
+{
+    bench::RunResult r;
+    bare::Status st;
+    Firebird::IAttachment *att = bare::attach(st, path, user);
+    Firebird::ITransaction *tra = bare::startTransaction(st, att);
+    QElapsedTimer t;
+    t.start();
+    {
+        bare::Statement tema(st, att, tra, kTema);
+        bare::Statement doc(st, att, tra, kDoc);
+        bare::Statement stored(st, att, tra, kStored);
+        tema.setInt(0, kProg);
+        tema.setInt(1, 1);
+        tema.open(st, tra);
+        QList<QPair<int, int>> themes;
+        while (tema.fetch(st)) {
+            unsigned len = 0;
+            themes.append({tema.getInt(1), tema.getInt(0)});
+            QString::fromLocal8Bit(tema.getText(2, &len), int(len));
+            r.checksum += quint64(tema.getInt(1));
+            ++r.rows;
+        }
+        tema.closeCursor(st);
+        for (const auto &th : themes) {
+            doc.setInt(0, th.first);
+            doc.setInt(1, th.second);
+            doc.setInt(2, kProg);
+            doc.setInt(3, 1);
+            doc.open(st, tra);
+            while (doc.fetch(st)) {
+                unsigned len = 0;
+                QString::fromLocal8Bit(doc.getText(2, &len), int(len));
+                r.checksum += quint64(doc.getInt(1)) * 7 + quint64(doc.getInt(3));
+                ++r.rows;
+            }
+            doc.closeCursor(st);
+        }
+        stored.setInt(0, kTask);
+        stored.open(st, tra);
+        while (stored.fetch(st)) {
+            r.checksum += quint64(stored.getInt(4)) * 3;
+            ++r.rows;
+        }
+        stored.closeCursor(st);
+    }
+    r.nanos = t.nsecsElapsed();
+    tra->commit(&st);
+    tra->release();
+    bare::detach(st, att);
+    return r;
+}
+
+bench::RunResult cardSaveRun()
+{
+    TfmTaskCard *card = makeCard();
+    QPointer<TfmTaskCard> alive(card);
+    bench::RunResult r;
+    const QList<TaskListRow> rows = card->model().rowsToStore();
+    QElapsedTimer t;
+    t.start();
+    card->bSaveClick();
+    r.nanos = t.nsecsElapsed();
+    for (const TaskListRow &row : rows)
+        r.checksum += quint64(row.DocCode) * 7 + quint64(row.QuestCnt) + quint64(row.Grp) * 3;
+    r.rows = rows.size();
+    if (alive && alive->isVisible())
+        r.rows = -1; // the save did not go through
+    drop(alive);
+    return r;
+}
+
+bench::RunResult bareSaveRun(const QString &path, const QString &user, const QList<TaskListRow> &rows)
+{
+    bench::RunResult r;
+    bare::Status st;
+    Firebird::IAttachment *att = bare::attach(st, path, user);
+    QElapsedTimer t;
+    t.start();
+    Firebird::ITransaction *tra = bare::startTransaction(st, att);
+    {
+        bare::Statement update(st, att, tra, kUpdate);
+        update.setInt(0, kProg);
+        update.setInt(1, 1);
+        update.setInt(2, 1);
+        update.setInt(3, kTask);
+        update.execute(st, tra);
+        bare::Statement del(st, att, tra, kDelete);
+        del.setInt(0, kTask);
+        del.execute(st, tra);
+        bare::Statement ins(st, att, tra, kInsert);
+        for (const TaskListRow &row : rows) {
+            const int v[] = {kTask, row.TemaCode, row.TemaLevel, row.DocCode, row.DocLevel, row.QuestCnt, row.Grp};
+            for (unsigned i = 0; i < 7; ++i)
+                ins.setInt(i, v[i]);
+            ins.execute(st, tra);
+            r.checksum += quint64(row.DocCode) * 7 + quint64(row.QuestCnt) + quint64(row.Grp) * 3;
+            ++r.rows;
+        }
+    }
+    tra->commit(&st);
+    r.nanos = t.nsecsElapsed();
+    bare::detach(st, att);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+        return 2;
+    }
+    lockDir = QFile::decodeName(pattern);
+    qputenv("FIREBIRD_LOCK", pattern);
+    std::atexit(stopEngine);
+
+    QApplication app(argc, argv);
+    bench::Settings settings;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
+            const QString v = args.at(++i);
+            if (v == QLatin1String("tiny")) {
+                size = Size{10, 5, 4, 40};
+            } else if (v != QLatin1String("full")) {
+                std::fprintf(stderr, "--size takes tiny or full\n");
+                return 2;
+            }
+        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            settings.runs = qMax(1, args.at(++i).toInt());
+        } else {
+            std::fprintf(stderr, "usage: velt-bench-templates [--size tiny|full] [--runs N]\n");
+            return 2;
+        }
+    }
+
+    try {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
+        const QString path = dir.filePath(QStringLiteral("templates.fdb"));
+        const DbAccount account = DbAccount::load();
+        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
+        bare::setForcedWritesOff(path, account.userName());
+        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
+
+        dm = new Tdm;
+        dm->DB_BTZ->setConnectionString(path);
+        dm->DB_BTZ->setUser(account.userName());
+        dm->DB_BTZ->setPassword(account.password());
+        dm->DB_BTZ->connect();
+        CurLevel = 1;
+        const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
+        bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions, %4 stored rows in %5 ms")
+                         .arg(size.themes)
+                         .arg(size.docs)
+                         .arg(size.themes * size.docs * size.questions)
+                         .arg(size.stored)
+                         .arg(made / 1e6, 0, 'f', 1));
+
+        EditMode = 1;
+        fmTaskList = new TfmTaskList;
+        fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), kTask);
+        QList<TaskListRow> rows;
+        {
+            TfmTaskCard *card = makeCard();
+            rows = card->model().rowsToStore();
+            drop(card);
+        }
+
+        // Throughputs are compared: at most 1.3 times the bare time is a ratio of at least 1 / 1.3.
+        settings.goal = 1.0 / 1.3;
+        bench::print(QStringLiteral("goal: each side of ours in at most 1.3 times the bare time (throughput ratio >= 0.77)"));
+        bench::Comparison open;
+        open.name = QStringLiteral("template composer: open to the first theme shown");
+        open.rowsText = QStringLiteral("themes, documents and stored rows");
+        open.layer = [] { return cardOpenRun(); };
+        open.bare = [&] { return bareOpenRun(path, account.userName()); };
+        const bool openSame = bench::compare(open, settings);
+
+        bench::Comparison save;
+        save.name = QStringLiteral("template composer: save");
+        save.rowsText = QStringLiteral("rows stored");
+        save.layer = [] { return cardSaveRun(); };
+        save.bare = [&] { return bareSaveRun(path, account.userName(), rows); };
+        const bool saveSame = bench::compare(save, settings);
+
+        delete fmTaskList.data();
+        dm->DB_BTZ->disconnect();
+        delete dm.data();
+        return openSame && saveSame ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
+        return 1;
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "common/BaseFormUnit.h"
+#include "common/TemaDocModel.h"
+
+#include <QHash>
+#include <QPair>
+#include <QPointer>
+
+class DataGrid;
+class Dataset;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QWidget;
+
+// The composer of a test template: for every theme of the template's program its documents with
+// the questions they hold there, the count drawn from each document or document group, and the
+// regulation. The rules of the composition are TemaDocModel's; the form loads it, shows the
+// current theme's rows in MTDoc and hands back what is typed and marked. The template is the
+// current row of fmTaskList->dstTask; EditMode at creation says whether it may be changed.
+// A save writes the Task row and all TaskList rows in one transaction of IBTransaction2.
+class TfmTaskCard : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmTaskCard(QWidget *owner = nullptr);
+    ~TfmTaskCard() override;
+
+    QSplitter *Splitter1 = nullptr;
+    QWidget *p1 = nullptr;
+    QLabel *lbProg = nullptr;
+    QLabel *lbTitle = nullptr;
+    QToolButton *bTestType = nullptr;
+    DataGrid *ehTemaList = nullptr;
+    QWidget *p2 = nullptr;
+    DataGrid *ehDoc = nullptr;
+    QToolButton *bGruop = nullptr;
+    QToolButton *bUnGroup = nullptr;
+    QLabel *lbQuestSel = nullptr; // the overall count; the theme grid's footer shows it
+    QPushButton *bSave = nullptr;
+    QPushButton *bExit = nullptr;
+
+    Dataset *dstTema = nullptr; // themes with questions in the program (IBTransaction1)
+    Dataset *MTDoc = nullptr;   // the rows of the current theme, in memory
+
+    bool ThemesLoaded = false;
+    int CardEditMode = 0;
+
+    TemaDocModel &model() { return m_model; }
+
+    void bTestTypeClick();
+    void bSaveClick();
+    void bGruopClick();
+    void bUnGroupClick();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void loadComposition();
+    void dstTemaBeforeScroll();
+    void dstTemaAfterScroll();
+    void ehDocColumns4UpdateData(QVariant &value);
+    void MTDocAfterPost();
+    // MTDoc from the model's rows of its current theme.
+    void showDocRows();
+    void countsChanged();
+    void updateGroupButtons();
+    // The theme of the theme grid's current row; 0 without one.
+    int temaOfCurrentRow() const;
+    bool postDocRow();
+    void startCountEntry();
+
+    TemaDocModel m_model;
+    QHash<QPair<int, int>, int> m_temaIndex; // (TemaCode, TemaLevel) -> theme
+    bool m_filling = false;
+};
+
+extern QPointer<TfmTaskCard> fmTaskCard;
