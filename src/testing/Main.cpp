@@ -398,7 +398,8 @@ void TfmMain::nDataTestingReglamClick()
 
 void TfmMain::nStudentClick()
 {
-    if (!needBase(DbKind::BTZ))
+    // Datasets of this layer do not connect their base themselves: the staff base is checked here.
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Person))
         return;
     if (!fmPersList)
         fmPersList = new TfmPersList(this);
