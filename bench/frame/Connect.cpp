@@ -6,6 +6,7 @@
 
 #include "common/DbAccount.h"
 #include "common/DbCreator.h"
+#include "common/IdentityProbe.h"
 #include "content/Main.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
@@ -64,6 +65,20 @@ qint64 connectDbRun(int cycles)
         }
     }
     dm->DB_BTZ->disconnect();
+    return (steadyNanos() - t0) / cycles;
+}
+
+// The testing program's ConnectDB(1): the probe without the level, `cycles` times.
+qint64 probeRun(fb::Database *db, int cycles)
+{
+    const qint64 t0 = steadyNanos();
+    for (int i = 0; i < cycles; ++i) {
+        if (!connectIdentified(db, DbKind::BTZ)) {
+            print(QStringLiteral("  connectIdentified failed"));
+            return -1;
+        }
+    }
+    db->disconnect();
     return (steadyNanos() - t0) / cycles;
 }
 
@@ -148,6 +163,49 @@ TimeResult benchConnect(const Workspace &ws, const Settings &settings)
     delete fmMain;
     delete dm;
     return r;
+}
+
+TimeResult benchConnectTesting(const Workspace &ws, const Settings &settings)
+{
+    const QString path = ws.path(QStringLiteral("testing-btz.fdb"));
+    const DbAccount account = DbAccount::load();
+    try {
+        createBase(DbKind::BTZ, path, account.userName(), account.password());
+        bare::setForcedWritesOff(path, account.userName());
+    } catch (const fb::Error &e) {
+        print(QStringLiteral("connect testing: cannot create the base: %1").arg(e.message()));
+        return {};
+    } catch (const std::exception &e) {
+        print(QStringLiteral("connect testing: cannot prepare the base: %1").arg(QString::fromLocal8Bit(e.what())));
+        return {};
+    }
+
+    fb::Database db;
+    db.setConnectionString(path);
+    BoxWatch watch;
+
+    TimeComparison c;
+    c.name = QStringLiteral("connect testing");
+    c.unit = QStringLiteral("one connection of the test-task base (embedded), %1 per run").arg(settings.connectCycles);
+    c.ours = QStringLiteral("testing TfmMain::ConnectDB(1) = connectIdentified(DB_BTZ, BTZ) (disconnects first)");
+    c.baseline = QStringLiteral("bare attach + \"%1\" + commit + detach").arg(QString::fromLatin1(kSelectVersion));
+    c.runs = settings.connectRuns;
+    c.goal = 1.2;
+    c.measured = [&] { return probeRun(&db, settings.connectCycles); };
+    c.bare = [&] {
+        try {
+            return bareRun(path, account.userName(), settings.connectCycles);
+        } catch (const std::exception &e) {
+            print(QStringLiteral("  bare: %1").arg(QString::fromLocal8Bit(e.what())));
+            return qint64(-1);
+        }
+    };
+    try {
+        return compareTimes(c);
+    } catch (const fb::Error &e) {
+        print(QStringLiteral("  %1").arg(e.message()));
+    }
+    return {};
 }
 
 } // namespace benchframe

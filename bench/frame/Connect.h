@@ -13,4 +13,9 @@ class Workspace;
 // disconnects the base and connects it again.
 TimeResult benchConnect(const Workspace &ws, const Settings &settings);
 
+// The testing program's ConnectDB(1), which is the shared identity probe without the level
+// (its main window cannot live in this process beside the content program's), on the same kind
+// of base against the same bare baseline.
+TimeResult benchConnectTesting(const Workspace &ws, const Settings &settings);
+
 } // namespace benchframe

@@ -101,20 +101,20 @@ qint64 startOnce(const Workspace &ws, Program &program, bool counted)
 
 } // namespace
 
-TimeResult benchStartup(const Workspace &ws, const Settings &settings)
+TimeResult benchStartup(const Workspace &ws, const Settings &settings, const QString &module)
 {
-    Program content{QStringLiteral("velt-content"), ws.binDir() + QStringLiteral("/velt-content"),
-                    QStringLiteral("fmMain"), {}};
+    const QString name = QStringLiteral("velt-") + module;
+    Program content{name, ws.binDir() + QLatin1Char('/') + name, QStringLiteral("fmMain"), {}};
     Program minimal{QStringLiteral("minimal program"), ws.binDir() + QStringLiteral("/velt-bench-frame-minimal"),
                     QStringLiteral("window"), {}};
-    if (!copyProgram(settings.contentExe, content.exe)
+    if (!copyProgram(module == QLatin1String("testing") ? settings.testingExe : settings.contentExe, content.exe)
         || !copyProgram(QStringLiteral(VELT_MINIMAL_EXE), minimal.exe)) {
         print(QStringLiteral("start-up: cannot copy the programs into %1").arg(ws.binDir()));
         return {};
     }
     // The module INI file next to the program, as an installation has it. Start-up reads it and
     // connects nothing.
-    QFile ini(ws.binDir() + QStringLiteral("/velt-content.INI"));
+    QFile ini(content.exe + QStringLiteral(".INI"));
     if (!ini.open(QIODevice::WriteOnly)) {
         print(QStringLiteral("start-up: cannot write %1").arg(ini.fileName()));
         return {};
@@ -124,9 +124,9 @@ TimeResult benchStartup(const Workspace &ws, const Settings &settings)
 
     int warm = 0;
     TimeComparison c;
-    c.name = QStringLiteral("start-up");
+    c.name = module == QLatin1String("content") ? QStringLiteral("start-up") : QStringLiteral("start-up ") + module;
     c.unit = QStringLiteral("spawn to the main window shown (offscreen), whole processes");
-    c.ours = QStringLiteral("velt-content (fmMain)");
+    c.ours = name + QStringLiteral(" (fmMain)");
     c.baseline = QStringLiteral("minimal Qt Widgets program (empty window)");
     c.runs = settings.startRuns;
     c.goal = 1.5;

@@ -4,7 +4,8 @@
 //  - start-up: velt-content to its shown main window against a minimal Qt Widgets program
 //    showing an empty window, whole processes under the offscreen platform (goal: 1.5 times);
 //  - connect: TfmMain::ConnectDB on an embedded test-task base against a bare attach with one
-//    select (goal: 1.2 times).
+//    select (goal: 1.2 times);
+//  - testing: the same two figures for velt-testing and the testing program's ConnectDB(1).
 // Everything runs in a private temporary folder (home, settings, engine locks), removed at the
 // end. "tiny" only keeps the program working; its figures mean little.
 #include "Connect.h"
@@ -65,7 +66,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption helpOpt = cli.addHelpOption();
     const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("tiny or full (default full)."),
                                      QStringLiteral("size"), QStringLiteral("full"));
-    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Run one figure only: startup or connect."),
+    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Run one figure only: startup, connect or testing."),
                                      QStringLiteral("name"));
     const QCommandLineOption contentOpt(QStringLiteral("content"),
                                         QStringLiteral("The content program to start (default: %1).")
@@ -90,9 +91,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     settings.contentExe = cli.value(contentOpt);
+    settings.testingExe = QStringLiteral(VELT_TESTING_EXE);
     const QString only = cli.value(onlyOpt);
-    if (!only.isEmpty() && only != QLatin1String("startup") && only != QLatin1String("connect")) {
-        print(QStringLiteral("velt-bench-frame: unknown figure \"%1\" (startup or connect)").arg(only));
+    if (!only.isEmpty() && only != QLatin1String("startup") && only != QLatin1String("connect")
+        && only != QLatin1String("testing")) {
+        print(QStringLiteral("velt-bench-frame: unknown figure \"%1\" (startup, connect or testing)").arg(only));
         return 2;
     }
 
@@ -114,5 +117,9 @@ int main(int argc, char *argv[])
         ok = benchStartup(ws, settings).ok && ok;
     if (only.isEmpty() || only == QLatin1String("connect"))
         ok = benchConnect(ws, settings).ok && ok;
+    if (only.isEmpty() || only == QLatin1String("testing")) {
+        ok = benchStartup(ws, settings, QStringLiteral("testing")).ok && ok;
+        ok = benchConnectTesting(ws, settings).ok && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 #include "common/SetDB_BTZConnect.h"
 
 // The test-task base; its success message shows the access level.
-TfmSetDB_BTZConnect::TfmSetDB_BTZConnect(QWidget *parent)
+TfmSetDB_BTZConnect::TfmSetDB_BTZConnect(QWidget *parent, bool showLevel)
     : DbConnectDialog({DbKind::BTZ, QStringLiteral("DB_BTZ"), QStringLiteral("Путь к базе тестовых заданий"),
-                       QStringLiteral("  или"), true},
+                       QStringLiteral("  или"), showLevel},
                       parent)
 {
     setObjectName(QStringLiteral("fmSetDB_BTZConnect"));

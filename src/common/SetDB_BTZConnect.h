@@ -5,5 +5,7 @@
 class TfmSetDB_BTZConnect : public DbConnectDialog {
     Q_OBJECT
 public:
-    explicit TfmSetDB_BTZConnect(QWidget *parent = nullptr);
+    // showLevel: the success message names the access level (a program that reads none says only
+    // that the base is connected).
+    explicit TfmSetDB_BTZConnect(QWidget *parent = nullptr, bool showLevel = true);
 };

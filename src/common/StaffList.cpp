@@ -231,9 +231,10 @@ void StaffList::choose(StaffTable chooser)
     const QString nameField = firm ? QStringLiteral("FIRMNAME") : QStringLiteral("POSTNAME");
     code = ds->value(codeField).toInt();
     name = ds->value(nameField).toString();
+    const int previous = code;
     chooseIn(chooser);
     // An empty chooser (-1) or "Выход" leaves the row as it was.
-    if (code > 0 && ds->isEditing()) {
+    if (code > 0 && ds->isEditing() && (!m_pickOnlyChanged || code != previous)) {
         ds->setValue(codeField, code);
         ds->setValue(nameField, name);
     }

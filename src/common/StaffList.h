@@ -38,6 +38,9 @@ protected:
     // one, with its bSelect visible.
     virtual void chooseIn(StaffTable chooser);
 
+    // A pick that names the row's own department (post) leaves the row unmodified.
+    void setPickOnlyChanged(bool on) { m_pickOnlyChanged = on; }
+
     bool confirmDelete() override;
     QString deleteName() const override;
     // The department and post choosers find the chosen code again at every activation.
@@ -50,5 +53,6 @@ private:
     void choose(StaffTable chooser);
 
     StaffTable m_table;
+    bool m_pickOnlyChanged = false;
     fb::Query qPersons;
 };

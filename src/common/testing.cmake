@@ -5,6 +5,8 @@ target_sources(velt_common PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EditList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TestType.h
   ${CMAKE_CURRENT_LIST_DIR}/TestType.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RegulationList.h
+  ${CMAKE_CURRENT_LIST_DIR}/RegulationList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StaffList.h
   ${CMAKE_CURRENT_LIST_DIR}/StaffList.cpp
 )

@@ -106,6 +106,7 @@ GridColumn &GridColumn::setFooterAlignment(Qt::Alignment a) { m_footerAlignment 
 GridColumn &GridColumn::setCellText(std::function<QString(int)> text) { m_cellText = std::move(text); changed(); return *this; }
 GridColumn &GridColumn::setUpdateData(std::function<void(QVariant &)> hook) { m_updateData = std::move(hook); return *this; }
 GridColumn &GridColumn::addButton(const Button &button) { m_buttons.append(button); changed(); return *this; }
+GridColumn &GridColumn::clearButtons() { m_buttons.clear(); changed(); return *this; }
 GridColumn &GridColumn::setButtonsOnLeft(bool on) { m_buttonsLeft = on; changed(); return *this; }
 
 // ---------------------------------------------------------------- internal parts

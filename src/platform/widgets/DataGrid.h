@@ -70,6 +70,7 @@ public:
     // Runs before a typed value reaches the field: may change it, or throw (Abort: silently refused).
     GridColumn &setUpdateData(std::function<void(QVariant &value)> hook);
     GridColumn &addButton(const Button &button);
+    GridColumn &clearButtons();
     GridColumn &setButtonsOnLeft(bool on = true);
 
 private:

@@ -1,0 +1,489 @@
+#include "testing/Main.h"
+
+#include "app/Application.h"
+#include "app/IniFile.h"
+#include "app/MessageBox.h"
+#include "app/UserSettings.h"
+#include "common/About.h"
+#include "common/BaseFormUnit.h"
+#include "common/IdentityProbe.h"
+#include "common/SetDB_BTZConnect.h"
+#include "common/SetDB_PersConnect.h"
+#include "common/SetDB_ProtConnect.h"
+#include "common/SetLibraryConnect.h"
+#include "common/TempFolders.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "testing/PersList.h"
+#include "testing/TestTypeList.h"
+#include "testing/dmMain.h"
+#include "widgets/DataGrid.h"
+
+#include <QAbstractItemView>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+
+QPointer<TfmMain> fmMain;
+
+namespace {
+
+const QString ModuleName = QStringLiteral("Модуль тестирования");
+const QString Attention = QStringLiteral("Внимание");
+
+// "name.ext" -> "name.INI"; a name without an extension gets one.
+QString withIniExtension(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? path.left(dot) : path) + QStringLiteral(".INI");
+}
+
+QString folderOf(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 ? path.left(slash + 1) : QString();
+}
+
+} // namespace
+
+std::optional<bool> readBooleanText(const QString &text)
+{
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double number = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return number != 0.0;
+}
+
+void makeProtocolGridViewOnly(DataGrid *grid)
+{
+    grid->setReadOnly(true);
+    grid->setRowMarksEnabled(false);
+    grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QStringLiteral("ВЕЛТ - Модуль тестирования"));
+    resize(800, 600);
+    setMinimumSize(800, 600);
+
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    lbTitle = new QLabel(client);
+    lbTitle->setObjectName(QStringLiteral("lbTitle"));
+    lbTitle->setTextFormat(Qt::PlainText);
+    lbTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lbTitle->setFixedHeight(105);
+    QFont titleFont(QStringLiteral("Times New Roman"));
+    titleFont.setPixelSize(24);
+    titleFont.setBold(true);
+    lbTitle->setFont(titleFont);
+    QPalette pal = lbTitle->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    lbTitle->setPalette(pal);
+    layout->addWidget(lbTitle);
+
+    // The background: a gradient over the rest of the window, drawn at its size.
+    im = new QLabel(client);
+    im->setObjectName(QStringLiteral("im"));
+    {
+        QLinearGradient g(0, 0, 0, 1);
+        g.setCoordinateMode(QGradient::ObjectBoundingMode);
+        g.setColorAt(0, QColor(0xe8, 0xf2, 0xec));
+        g.setColorAt(1, QColor(0x9d, 0xc3, 0xb0));
+        QPalette imPal = im->palette();
+        imPal.setBrush(QPalette::Window, QBrush(g));
+        im->setPalette(imPal);
+        im->setAutoFillBackground(true);
+    }
+    im->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    layout->addWidget(im, 1);
+    setCentralWidget(client);
+
+    buildMenu();
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connectionHost = this;
+    FormCreate();
+}
+
+TfmMain::~TfmMain()
+{
+    if (connectionHost == this)
+        connectionHost = nullptr;
+}
+
+void TfmMain::buildMenu()
+{
+    MainMenu = menuBar();
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+
+    auto menu = [](QWidget *owner, QMenu *&slot, const char *name, const QString &title) {
+        slot = new QMenu(title, owner);
+        slot->setObjectName(QString::fromLatin1(name));
+        if (auto *bar = qobject_cast<QMenuBar *>(owner))
+            bar->addMenu(slot);
+        else
+            static_cast<QMenu *>(owner)->addMenu(slot);
+        return slot;
+    };
+    auto item = [this](QMenu *m, QAction *&slot, const char *name, const QString &caption,
+                       void (TfmMain::*handler)(), const QKeySequence &shortcut = QKeySequence()) {
+        slot = new QAction(caption, this);
+        slot->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty())
+            slot->setShortcut(shortcut);
+        connect(slot, &QAction::triggered, this, handler);
+        m->addAction(slot);
+    };
+
+    menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
+    item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));
+
+    menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Фукции модуля"));
+    menu(nFunctionModul, nDataTesting, "nDataTesting", QStringLiteral("Тестирование"));
+    item(nDataTesting, nDataTestingFree, "nDataTestingFree", QStringLiteral("Свободный формат теста"),
+         &TfmMain::nDataTestingFreeClick);
+    item(nDataTesting, nDataTestingTempl, "nDataTestingTempl", QStringLiteral("Шаблоны тестов"),
+         &TfmMain::nDataTestingTemplClick);
+    item(nDataTesting, nDataTestingSetTicket, "nDataTestingSetTicket", QStringLiteral("Комплекты билетов"),
+         &TfmMain::nDataTestingSetTicketClick);
+    item(nDataTesting, nDataTestingProtocol, "nDataTestingProtocol", QStringLiteral("Протоколы тестирования"),
+         &TfmMain::nDataTestingProtocolClick);
+    menu(nFunctionModul, nSprav, "nSprav", QStringLiteral("Справочники"));
+    item(nSprav, nDataTestingReglam, "nDataTestingReglam", QStringLiteral("Регламенты тестирования"),
+         &TfmMain::nDataTestingReglamClick);
+    item(nSprav, nStudent, "nStudent", QStringLiteral("Обучаемые"), &TfmMain::nStudentClick);
+
+    menu(MainMenu, nSet, "nSet", QStringLiteral("Настройки"));
+    item(nSet, nSetDBBTZ, "nSetDBBTZ", QStringLiteral("БД тестовых заданий"), &TfmMain::nSetDBBTZClick);
+    item(nSet, nSetDBPers, "nSetDBPers", QStringLiteral("БД сотрудников"), &TfmMain::nSetDBPersClick);
+    item(nSet, nSetDBProt, "nSetDBProt", QStringLiteral("БД протоколов"), &TfmMain::nSetDBProtClick);
+    item(nSet, nSetLib, "nSetLib", QStringLiteral("Библиотека"), &TfmMain::nSetLibClick);
+
+    menu(MainMenu, nShow, "nShow", QStringLiteral("Вид"));
+    item(nShow, nSetDefaultParam, "nSetDefaultParam", QStringLiteral("Восстановить по умолчанию"),
+         &TfmMain::nSetDefaultParamClick);
+    menu(nShow, nSetFont, "nSetFont", QStringLiteral("Размер шрифта"));
+    nSetFont->menuAction()->setVisible(false);
+    fontGroup = new QActionGroup(this);
+    fontGroup->setExclusive(true);
+    item(nSetFont, nSystemFont, "nSystemFont", QStringLiteral("Системный"), &TfmMain::nSystemFontClick);
+    item(nSetFont, nPlus2Font, "nPlus2Font", QStringLiteral("+2 пункта"), &TfmMain::nPlus2FontClick);
+    item(nSetFont, nPlus4Font, "nPlus4Font", QStringLiteral("+4 пункта"), &TfmMain::nPlus4FontClick);
+    for (QAction *a : {nSystemFont, nPlus2Font, nPlus4Font}) {
+        a->setCheckable(true);
+        fontGroup->addAction(a);
+    }
+    nSystemFont->setChecked(true);
+
+    menu(MainMenu, nQuestion, "nQuestion", QStringLiteral("?"));
+    item(nQuestion, nDocCommon, "nDocCommon", QStringLiteral("Общее описание"), &TfmMain::nDocCommonClick);
+    item(nQuestion, nDocHowToUse, "nDocHowToUse", QStringLiteral("Справка по модулю"), &TfmMain::nDocHowToUseClick,
+         QKeySequence(Qt::Key_F1));
+    N1 = nQuestion->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    item(nQuestion, nAbout, "nAbout", QStringLiteral("О программе"), &TfmMain::nAboutClick);
+}
+
+void TfmMain::FormCreate()
+{
+    // A private folder (mode 0700, unique name) under the user's temporary folder.
+    m_tempDir = std::make_unique<QTemporaryDir>(programTempDirTemplate());
+    if (m_tempDir->isValid()) {
+        m_tempDir->setAutoRemove(false);
+        TempDir = m_tempDir->path() + QLatin1Char('/');
+    } else {
+        TempDir.clear();
+    }
+
+    lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
+                                    "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
+                                    "Модуль тестирования"));
+
+    ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
+    const QString title = app::title();
+    FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+                       + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
+    LibraryDir.clear();
+
+    app::IniFile ini(IniFileName);
+    ini.load(); // unreadable reads as empty
+    if (dm) {
+        dm->DB_BTZ->setConnectionString(ini.value(QStringLiteral("DB_BTZ"), QStringLiteral("Name")));
+        dm->DB_Person->setConnectionString(ini.value(QStringLiteral("DB_Pers"), QStringLiteral("Name")));
+        dm->DB_Prot->setConnectionString(ini.value(QStringLiteral("DB_Prot"), QStringLiteral("Name")));
+    }
+    const QString persEdit = ini.value(QStringLiteral("DB_Pers"), QStringLiteral("PersEdit"), QStringLiteral("0"));
+    const std::optional<bool> allowed = readBooleanText(persEdit);
+    PersEditAllowed = allowed.value_or(false);
+    // A wrong value is reported and the rest of the file still read.
+    if (!allowed)
+        app::showError(QLatin1Char('"') + persEdit + QStringLiteral("\" не является логическим значением"));
+    LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
+    LibraryDir = folderOf(LibraryKatalog);
+
+    LoadCfgSettings();
+    QCoreApplication::processEvents();
+    switch (MenuFontSize) {
+    case 1: nPlus2Font->trigger(); break;
+    case 2: nPlus4Font->trigger(); break;
+    default: nSystemFont->trigger();
+    }
+}
+
+void TfmMain::LoadCfgSettings()
+{
+    app::IniFile ini(FormSettingsFile);
+    ini.load();
+    MenuFontSize = ini.intValue(QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"), -1);
+}
+
+void TfmMain::SaveCfgSettings()
+{
+    if (!app::UserSettings::writeValue(FormSettingsFile, QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"),
+                                       QString::number(MenuFontSize)))
+        reportSettingsWriteError(FormSettingsFile, this);
+}
+
+void TfmMain::closeEvent(QCloseEvent *e)
+{
+    if (!m_closed) {
+        m_closed = true;
+        FormClose();
+    }
+    e->accept();
+    emit closed();
+}
+
+void TfmMain::FormClose()
+{
+    SaveCfgSettings();
+
+    if (!TempDir.isEmpty()) {
+        QDir pict(TempDir + QStringLiteral("Pict"));
+        if (pict.exists())
+            pict.removeRecursively();
+        // The private folder itself goes too when nothing else is left in it.
+        QDir().rmdir(TempDir);
+    }
+
+    if (!dm)
+        return;
+    for (fb::Database *db : {dm->DB_BTZ, dm->DB_Person, dm->DB_Prot}) {
+        try {
+            db->disconnect();
+        } catch (const fb::Error &e) {
+            // Disconnected anyway; the next base is still closed.
+            app::showError(e.message());
+        }
+    }
+}
+
+fb::Database *TfmMain::databaseOf(DbKind kind) const
+{
+    if (!dm)
+        return nullptr;
+    switch (kind) {
+    case DbKind::BTZ: return dm->DB_BTZ;
+    case DbKind::Person: return dm->DB_Person;
+    case DbKind::Prot: return dm->DB_Prot;
+    }
+    return nullptr;
+}
+
+bool TfmMain::ConnectDB(DbKind kind)
+{
+    return connectIdentified(databaseOf(kind), kind);
+}
+
+bool TfmMain::needBase(DbKind kind)
+{
+    fb::Database *db = databaseOf(kind);
+    if (db && db->isConnected() && db->ping())
+        return true;
+    return ConnectDB(kind);
+}
+
+void TfmMain::openHelp(const QString &fileName)
+{
+    const QString path = ExePath + fileName;
+    const QFileInfo info(path);
+    if (info.isFile() && info.isReadable() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+    app::messageBox(QStringLiteral("Не удалось открыть документ.\nФайл ") + path + QStringLiteral(" не найден."),
+                    Attention, QMessageBox::Information);
+}
+
+void TfmMain::nExitClick()
+{
+    close();
+}
+
+// The composer, the template chooser, the ticket-set form and the protocol list open at the marked
+// places once their units are part of the program; until then those commands stop there.
+
+void TfmMain::nDataTestingFreeClick()
+{
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
+        return;
+    CurTestCode = 0;
+    CurProgCode = 0;
+    CurPersCode = 0;
+    // TfmLessons, caption "Формирование теста".
+}
+
+void TfmMain::nDataTestingTemplClick()
+{
+    if (!needBase(DbKind::BTZ))
+        return;
+    // TfmTaskList.
+}
+
+void TfmMain::nDataTestingSetTicketClick()
+{
+    CurTestCode = 0;
+    CurPersCode = 0;
+    if (!needBase(DbKind::BTZ))
+        return;
+    // TfmQCardSet.
+}
+
+void TfmMain::nDataTestingProtocolClick()
+{
+    if (!needBase(DbKind::BTZ))
+        return;
+    // TfmProtList, its ehProt made view-only with makeProtocolGridViewOnly.
+}
+
+void TfmMain::nDataTestingReglamClick()
+{
+    if (!needBase(DbKind::BTZ))
+        return;
+    if (!fmTestTypeList)
+        fmTestTypeList = new TfmTestTypeList(this);
+    CurTestCode = 0;
+    fmTestTypeList->bSelect->hide();
+    fmTestTypeList->showModal();
+}
+
+void TfmMain::nStudentClick()
+{
+    // Datasets of this layer do not connect their base themselves: the staff base is checked here.
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Person))
+        return;
+    if (!fmPersList)
+        fmPersList = new TfmPersList(this);
+    fmPersList->bSelect->hide();
+    fmPersList->showModal();
+}
+
+void TfmMain::nSetDBBTZClick()
+{
+    // This program reads no access level, so the dialog names none.
+    TfmSetDB_BTZConnect dialog(nullptr, false);
+    dialog.exec();
+}
+
+void TfmMain::nSetDBPersClick()
+{
+    TfmSetDB_PersConnect dialog;
+    dialog.exec();
+}
+
+void TfmMain::nSetDBProtClick()
+{
+    TfmSetDB_ProtConnect dialog;
+    dialog.exec();
+}
+
+void TfmMain::nSetLibClick()
+{
+    TfmSetLibraryConnect dialog;
+    dialog.exec();
+}
+
+void TfmMain::nSetDefaultParamClick()
+{
+    if (!QFileInfo::exists(FormSettingsFile))
+        return;
+    if (QFile::remove(FormSettingsFile)) {
+        LoadCfgSettings();
+        app::messageBox(QStringLiteral("Установлен внешний вид по умолчанию."), Attention, QMessageBox::Information);
+        nSystemFont->trigger();
+    } else {
+        app::messageBox(QStringLiteral("Не удалось восстановить внешний вид.\nФайл ") + FormSettingsFile
+                            + QStringLiteral(" недоступен."),
+                        Attention, QMessageBox::Information);
+    }
+}
+
+void TfmMain::nSystemFontClick()
+{
+    nSystemFont->setChecked(true);
+    MenuFontSize = 0;
+}
+
+void TfmMain::nPlus2FontClick()
+{
+    nPlus2Font->setChecked(true);
+    MenuFontSize = 1;
+}
+
+void TfmMain::nPlus4FontClick()
+{
+    nPlus4Font->setChecked(true);
+    MenuFontSize = 2;
+}
+
+void TfmMain::nDocCommonClick()
+{
+    openHelp(QStringLiteral("VELT_C.pdf"));
+}
+
+void TfmMain::nDocHowToUseClick()
+{
+    openHelp(QStringLiteral("VELT_OT.pdf"));
+}
+
+void TfmMain::nAboutClick()
+{
+    if (!fmAbout)
+        fmAbout = new TfmAbout(ModuleName, this);
+    try {
+        fmAbout->exec();
+    } catch (...) {
+        delete fmAbout;
+        throw;
+    }
+    delete fmAbout;
+}

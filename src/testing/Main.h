@@ -1,0 +1,120 @@
+#pragma once
+
+#include "common/SharedState.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class DataGrid;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTemporaryDir;
+
+namespace fb {
+class Database;
+}
+
+// The testing program's main window: its menu opens every function of the module. It computes
+// the program's paths and reads the module INI file when it is created, connects no base until a
+// command needs it, and on closing saves the menu setting, removes the picture cache and
+// disconnects the three bases.
+class TfmMain : public QMainWindow, public ConnectionHost {
+    Q_OBJECT
+public:
+    explicit TfmMain(QWidget *parent = nullptr);
+    ~TfmMain() override;
+
+    // (Re)connects the base of a kind and checks its identity rows; reads no access level.
+    bool ConnectDB(DbKind kind) override;
+    fb::Database *databaseOf(DbKind kind) const override;
+
+    void LoadCfgSettings();
+    void SaveCfgSettings();
+
+    QLabel *im = nullptr;
+    QLabel *lbTitle = nullptr;
+    QMenuBar *MainMenu = nullptr;
+
+    QMenu *nFile = nullptr;
+    QAction *nExit = nullptr;
+    QMenu *nFunctionModul = nullptr;
+    QMenu *nDataTesting = nullptr;
+    QAction *nDataTestingFree = nullptr;
+    QAction *nDataTestingTempl = nullptr;
+    QAction *nDataTestingSetTicket = nullptr;
+    QAction *nDataTestingProtocol = nullptr;
+    QMenu *nSprav = nullptr;
+    QAction *nDataTestingReglam = nullptr;
+    QAction *nStudent = nullptr;
+    QMenu *nSet = nullptr;
+    QAction *nSetDBBTZ = nullptr;
+    QAction *nSetDBPers = nullptr;
+    QAction *nSetDBProt = nullptr;
+    QAction *nSetLib = nullptr;
+    QMenu *nShow = nullptr;
+    QAction *nSetDefaultParam = nullptr;
+    QMenu *nSetFont = nullptr;
+    QActionGroup *fontGroup = nullptr;
+    QAction *nSystemFont = nullptr;
+    QAction *nPlus2Font = nullptr;
+    QAction *nPlus4Font = nullptr;
+    QMenu *nQuestion = nullptr;
+    QAction *nDocCommon = nullptr;
+    QAction *nDocHowToUse = nullptr;
+    QAction *N1 = nullptr;
+    QAction *nAbout = nullptr;
+
+signals:
+    // The window has closed: the program ends.
+    void closed();
+
+public slots:
+    void nExitClick();
+    void nDataTestingFreeClick();
+    void nDataTestingTemplClick();
+    void nDataTestingSetTicketClick();
+    void nDataTestingProtocolClick();
+    void nDataTestingReglamClick();
+    void nStudentClick();
+    void nSetDBBTZClick();
+    void nSetDBPersClick();
+    void nSetDBProtClick();
+    void nSetLibClick();
+    void nSetDefaultParamClick();
+    void nSystemFontClick();
+    void nPlus2FontClick();
+    void nPlus4FontClick();
+    void nDocCommonClick();
+    void nDocHowToUseClick();
+    void nAboutClick();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildMenu();
+    void FormCreate();
+    void FormClose();
+    // The base of a kind is connected and answering, connecting it first when it is not.
+    bool needBase(DbKind kind);
+    void openHelp(const QString &fileName);
+
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+    bool m_closed = false;
+};
+
+extern QPointer<TfmMain> fmMain;
+
+// A Boolean text of the INI file: a number (any but 0 is true) or True/False in any letter case.
+// Anything else gives no value.
+std::optional<bool> readBooleanText(const QString &text);
+
+// The protocol list as this program shows it: no editing, one row at a time, no row marks.
+void makeProtocolGridViewOnly(DataGrid *grid);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/StaffList.h"
+
+#include <QPointer>
+
+// The staff list of the testing program: maintained where PersEdit allows it, and the chooser of
+// the person to be tested (bSelect shown by the opener).
+class TfmPersList : public StaffList {
+    Q_OBJECT
+public:
+    explicit TfmPersList(QWidget *owner = nullptr);
+
+    DataGrid *ehPerson = nullptr;
+    Dataset *dstPers = nullptr;
+
+    // CurPersCode and the person's names from the current row; -1 and empty names on an empty list.
+    void bSelectClick() override;
+
+protected:
+    void chooseIn(StaffTable chooser) override;
+    void firstShow() override;
+};
+
+// The department and post lists, reached only from the staff list's cell buttons. "Выбрать"
+// stays enabled while a row is edited and posts that row first.
+class TfmFirmList : public StaffList {
+    Q_OBJECT
+public:
+    explicit TfmFirmList(QWidget *owner = nullptr);
+
+    DataGrid *ehFirm = nullptr;
+    Dataset *dstFirm = nullptr;
+
+    void bSelectClick() override;
+};
+
+class TfmPostList : public StaffList {
+    Q_OBJECT
+public:
+    explicit TfmPostList(QWidget *owner = nullptr);
+
+    DataGrid *ehPost = nullptr;
+    Dataset *dstPost = nullptr;
+
+    void bSelectClick() override;
+};
+
+extern QPointer<TfmPersList> fmPersList;
+extern QPointer<TfmFirmList> fmFirmList;
+extern QPointer<TfmPostList> fmPostList;

@@ -1,0 +1,180 @@
+#include "testing/dmMain.h"
+
+#include "app/Application.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Transaction.h"
+
+QPointer<Tdm> dm;
+
+int CurTestType = 0;
+int CurTestTime = 0;
+QString CurExaminer;
+double CurCorrect = 0.0;
+double CurWrong = 0.0;
+double CurMissed = 0.0;
+double CurMissed2 = 0.0;
+double CurEx = 0.0;
+double CurGood = 0.0;
+double CurSatisf = 0.0;
+double CurNextDateYears = 0.0;
+bool CurKeepQuest = false;
+bool CurShowAnsCnt = false;
+bool CurShowNextDate = false;
+QList<TTema> CurThemes;
+int CurProgCode = 0;
+int CurProgLevel = 0;
+QString CurProgName;
+int CurPersCode = 0;
+QString CurFio;
+QString CurFirmName;
+QString CurPostName;
+bool PersEditAllowed = false;
+bool ByTicketSet = false;
+int CurQCardSetCode = 0;
+int CurQCardCode = 0;
+QString CurQCardName;
+int CurProtCode = 0;
+int MenuFontSize = -1;
+
+namespace {
+
+const QString SqlProtSelect = QStringLiteral("select * from Protocol\nwhere ProtCode=:ProtCode");
+const QString SqlProtRefresh = QStringLiteral("Select *\nfrom Protocol \nwhere\n  PROTCODE = :PROTCODE");
+const QStringList ProtColumns = {
+    "CORRECT", "CURDATE", "EX", "EXAMINER", "FIO", "FIRMNAME", "GOOD", "KEEPQUEST", "MARK",
+    "MISSED", "NEXTDATE", "POSTNAME", "flQCardSet", "PROGNAME", "PROTCODE", "QUESTCNT", "SATISF",
+    "SHOWANSCNT", "TESTNAME", "TESTTIME", "TESTTYPE", "WRONG", "SHOWNEXTDATE", "TESTBEGIN", "TESTEND",
+    "TESTINTERVAL", "QCARDNAME"};
+const QString SqlProtDelete = QStringLiteral("delete from Protocol\nwhere\n  PROTCODE = :OLD_PROTCODE");
+const QString SqlTemaSelect = QStringLiteral("select * from TEMA \nORDER BY TemaCode, TemaLevel");
+const QString SqlQuestSelect =
+    QStringLiteral("select QuestText, SysQuestCode, HelpFile, PictFile from QUEST \nwhere SysQuestCode IN (1)");
+const QString SqlAnsSelect = QStringLiteral(
+    "select * from Answer\nwhere SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel\nORDER BY AnsCode");
+
+QString protInsert()
+{
+    QStringList params;
+    for (const QString &c : ProtColumns)
+        params << QLatin1Char(':') + c;
+    return QStringLiteral("insert into Protocol\n  (") + ProtColumns.join(QStringLiteral(", "))
+           + QStringLiteral(")\nvalues\n  (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString protModify()
+{
+    QStringList sets;
+    for (const QString &c : ProtColumns)
+        sets << QStringLiteral("  ") + c + QStringLiteral(" = :") + c;
+    return QStringLiteral("update Protocol\nset\n") + sets.join(QStringLiteral(",\n"))
+           + QStringLiteral("\nwhere\n  PROTCODE = :OLD_PROTCODE");
+}
+
+fb::Database *makeBase(const char *name, QObject *parent)
+{
+    auto *db = new fb::Database(parent);
+    db->setObjectName(QString::fromLatin1(name));
+    db->setCharset(QStringLiteral("WIN1251"));
+    return db;
+}
+
+fb::Transaction *makeTransaction(const char *name, fb::Database *db, QObject *parent)
+{
+    auto *tr = new fb::Transaction(db, parent);
+    tr->setObjectName(QString::fromLatin1(name));
+    fb::TransactionOptions o;
+    o.isolation = fb::TransactionOptions::Isolation::ReadCommitted;
+    o.recordVersion = true;
+    o.wait = false;
+    tr->setOptions(o);
+    // A protocol written at the end of a test stays in IBTransaction4 until its base disconnects.
+    tr->setEndAction(fb::Transaction::EndAction::Commit);
+    return tr;
+}
+
+Dataset *makeDataset(const char *name, fb::Transaction *tr, QObject *parent)
+{
+    auto *ds = new Dataset(parent);
+    ds->setObjectName(QString::fromLatin1(name));
+    ds->setTransaction(tr);
+    return ds;
+}
+
+} // namespace
+
+Tdm::Tdm(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dm"));
+    dataModuleHost = this;
+    DB_BTZ = makeBase("DB_BTZ", this);
+    DB_Person = makeBase("DB_Person", this);
+    DB_Prot = makeBase("DB_Prot", this);
+    IBTransaction1 = makeTransaction("IBTransaction1", DB_BTZ, this);
+    IBTransaction2 = makeTransaction("IBTransaction2", DB_BTZ, this);
+    IBTransaction3 = makeTransaction("IBTransaction3", DB_Person, this);
+    IBTransaction4 = makeTransaction("IBTransaction4", DB_Prot, this);
+    DB_BTZ->setDefaultTransaction(IBTransaction1);
+    DB_Person->setDefaultTransaction(IBTransaction3);
+    DB_Prot->setDefaultTransaction(IBTransaction4);
+
+    Dataset::setDefaultErrorHandler([](const QString &message) { app::showError(message); });
+
+    dstProt = makeDataset("dstProt", IBTransaction4, this);
+    dstProt->setCachedUpdates(true);
+    dstProt->setSelectSql(SqlProtSelect);
+    dstProt->setRefreshSql(SqlProtRefresh);
+    dstProt->setInsertSql(protInsert());
+    dstProt->setModifySql(protModify());
+    dstProt->setDeleteSql(SqlProtDelete);
+    dstProt->setGenerator(QStringLiteral("PROTCODE"), QStringLiteral("GN_PROTCODE"));
+
+    dstTema = makeDataset("dstTema", IBTransaction1, this);
+    dstTema->setSelectSql(SqlTemaSelect);
+    dstTema->setReadOnly(true);
+
+    dstQuest = makeDataset("dstQuest", IBTransaction1, this);
+    dstQuest->setSelectSql(SqlQuestSelect);
+    dstQuest->setReadOnly(true);
+    dsQuest = dstQuest;
+
+    dstAns = makeDataset("dstAns", IBTransaction1, this);
+    dstAns->setSelectSql(SqlAnsSelect);
+    dstAns->setReadOnly(true);
+    dstAns->setMaster(dsQuest);
+
+    DataModuleCreate();
+}
+
+Tdm::~Tdm()
+{
+    if (dataModuleHost == this)
+        dataModuleHost = nullptr;
+    for (fb::Database *db : {DB_BTZ, DB_Person, DB_Prot}) {
+        try {
+            db->disconnect();
+        } catch (const fb::Error &) {
+            // Disconnected either way; nobody is left to tell at this point.
+        }
+    }
+}
+
+void Tdm::DataModuleCreate()
+{
+    CurTestCode = 0;
+    CurTestType = 0;
+    CurTestTime = 0;
+    CurProgCode = 0;
+    CurPersCode = 0;
+    CurTestName.clear();
+    CurExaminer.clear();
+    CurProgName.clear();
+    CurFio.clear();
+    CurFirmName.clear();
+    CurPostName.clear();
+    CurCorrect = CurWrong = CurMissed = CurMissed2 = 0.0;
+    CurEx = CurGood = CurSatisf = CurNextDateYears = 0.0;
+    CurKeepQuest = false;
+    CurShowAnsCnt = false;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "common/SharedState.h"
+#include "common/TemaDocModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class Dataset;
+
+namespace fb {
+class Database;
+class Transaction;
+} // namespace fb
+
+// The testing program's data module: the three bases, their transactions and the datasets the
+// test runner and the protocol writer share. Nothing is connected when it is created; the main
+// window's ConnectDB connects the bases on demand and the datasets connect theirs when they open.
+// IBTransaction4 holds the protocol written at the end of a test until the protocol base
+// disconnects, and commits it then.
+class Tdm : public QObject, public DataModuleHost {
+    Q_OBJECT
+public:
+    explicit Tdm(QObject *parent = nullptr);
+    ~Tdm() override;
+
+    fb::Transaction *testTypeTransaction() const override { return IBTransaction2; }
+    fb::Transaction *staffTransaction() const override { return IBTransaction3; }
+
+    fb::Database *DB_BTZ = nullptr;    // default transaction IBTransaction1
+    fb::Database *DB_Person = nullptr; // default transaction IBTransaction3
+    fb::Database *DB_Prot = nullptr;   // default transaction IBTransaction4
+
+    fb::Transaction *IBTransaction1 = nullptr; // DB_BTZ: composer, choosers, the runner's questions
+    fb::Transaction *IBTransaction2 = nullptr; // DB_BTZ: regulation list and card
+    fb::Transaction *IBTransaction3 = nullptr; // DB_Person: staff, firm and post lists
+    fb::Transaction *IBTransaction4 = nullptr; // DB_Prot: protocol writer, list and viewer
+
+    Dataset *dstProt = nullptr;  // the Protocol row being written (GN_PROTCODE)
+    Dataset *dstTema = nullptr;  // every theme, for the theme names of a protocol
+    Dataset *dstQuest = nullptr; // the drawn questions; the runner replaces its select
+    Dataset *dsQuest = nullptr;  // dstQuest as the master of dstAns
+    Dataset *dstAns = nullptr;   // the answers of dstQuest's current row
+
+private:
+    void DataModuleCreate();
+};
+
+extern QPointer<Tdm> dm;
+
+// The choice state: what one form hands to the next. CurTestCode, CurTestName, the Sel* picks
+// and the paths come from common/SharedState.h.
+extern int CurTestType;
+extern int CurTestTime; // minutes; seconds while a test runs
+extern QString CurExaminer;
+extern double CurCorrect;
+extern double CurWrong;
+extern double CurMissed;
+extern double CurMissed2;
+extern double CurEx;
+extern double CurGood;
+extern double CurSatisf;
+extern double CurNextDateYears;
+extern bool CurKeepQuest;
+extern bool CurShowAnsCnt;
+extern bool CurShowNextDate;
+extern QList<TTema> CurThemes;
+extern int CurProgCode; // -1: the program chooser was closed by its select button on an empty list
+extern int CurProgLevel;
+extern QString CurProgName;
+extern int CurPersCode; // -1: the staff chooser was closed by "Выбрать" on an empty list
+extern QString CurFio;
+extern QString CurFirmName;
+extern QString CurPostName;
+extern bool PersEditAllowed; // [DB_Pers] PersEdit, read once at start-up
+extern bool ByTicketSet;
+extern int CurQCardSetCode;
+extern int CurQCardCode;
+extern QString CurQCardName;
+extern int CurProtCode;
+extern int MenuFontSize; // per-user menu font mode: -1 unset, 0 system font, 1 and 2 larger
