@@ -13,6 +13,7 @@
 #include "common/SetDB_ProtConnect.h"
 #include "common/SetLibraryConnect.h"
 #include "content/DocList.h"
+#include "content/ProgPrint.h"
 #include "content/TemaList.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
@@ -525,7 +526,9 @@ void TfmMain::nTrainingProgPrintClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    // TfmProgPrint.
+    if (!fmProgPrint)
+        fmProgPrint = new TfmProgPrint(this);
+    fmProgPrint->showModal();
 }
 
 void TfmMain::nDataTestingReglamClick()
