@@ -416,10 +416,8 @@ std::unique_ptr<report::Report> TfmProgPrint::frxReport2()
                            arial())
                           .span(2)
                           .rules(Rule::Solid, Rule::None),
-                      Cell(QStringLiteral("Заданий:\n") + text(dstProg, "QCNT"), arial(10, false, true))
-                          .span(1, 2)
-                          .rules(Rule::Solid, Rule::None)},
-                  Row{Cell(), Cell(text(dstProg, "PROGNAME"), arial(12))}});
+                      Cell(QStringLiteral("Заданий:"), arial(10, false, true)).rules(Rule::Solid, Rule::None)},
+                  Row{Cell(), Cell(text(dstProg, "PROGNAME"), arial(12)), Cell(text(dstProg, "QCNT"), arial(10, false, true))}});
     }
     return r;
 }

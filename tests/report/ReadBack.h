@@ -3,6 +3,7 @@
 // Exports read back by the Debian tools a user would have: pdftotext and pdfinfo (poppler-utils)
 // and unrtf.
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,9 +44,39 @@ inline QString pdfInfo(const QString &file)
     return run(QStringLiteral("pdfinfo"), {file});
 }
 
-inline QString rtfText(const QString &file)
+// unrtf's text output prints a character it cannot show in one byte through "unisymbol_print",
+// which Debian's text settings leave empty (it then prints the low byte). Our copy of its
+// settings in configDir prints numeric references, decoded here.
+inline bool makeUnrtfConfig(const QString &configDir)
 {
-    return run(QStringLiteral("unrtf"), {QStringLiteral("--text"), file});
+    if (!QDir().mkpath(configDir))
+        return false;
+    const QDir shipped(QStringLiteral("/usr/share/unrtf"));
+    for (const QString &name : shipped.entryList(QDir::Files)) {
+        QFile::remove(configDir + QLatin1Char('/') + name);
+        if (!QFile::copy(shipped.filePath(name), configDir + QLatin1Char('/') + name))
+            return false;
+    }
+    QFile conf(configDir + QStringLiteral("/text.conf"));
+    return conf.open(QIODevice::Append) && conf.write("unisymbol_print\n\t&#%;\n") > 0;
+}
+
+inline QString rtfText(const QString &file, const QString &configDir)
+{
+    const QString text = run(QStringLiteral("unrtf"), {QStringLiteral("-P"), configDir, QStringLiteral("--text"), file});
+    static const QRegularExpression ref(QStringLiteral("&#(\\d+);"));
+    QString out;
+    int at = 0;
+    for (auto it = ref.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at) + QChar(m.captured(1).toInt());
+        at = m.capturedEnd();
+    }
+    out += text.mid(at);
+    // unrtf's heading
+    out.remove(QRegularExpression(QStringLiteral("^###[^\n]*\n"), QRegularExpression::MultilineOption));
+    out.remove(QRegularExpression(QStringLiteral("^-----------------\n"), QRegularExpression::MultilineOption));
+    return out;
 }
 
 // The text of an HTML export: tags dropped, line breaks where paragraphs, rows and cells end,
@@ -60,6 +91,8 @@ inline QString htmlText(const QString &file)
     html.remove(QLatin1Char('\n'));
     html.replace(QRegularExpression(QStringLiteral("</(p|tr)>|<br>")), QStringLiteral("\n"));
     html.replace(QRegularExpression(QStringLiteral("</td>")), QStringLiteral(" "));
+    // Columns between tab stops are boxes side by side: a space between them.
+    html.replace(QRegularExpression(QStringLiteral("(<span style=\"display:inline-block)")), QStringLiteral(" \\1"));
     html.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
     html.replace(QLatin1String("&lt;"), QLatin1String("<"));
     html.replace(QLatin1String("&gt;"), QLatin1String(">"));

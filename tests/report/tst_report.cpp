@@ -78,23 +78,6 @@ QString extOf(Format f)
     return f == Format::Pdf ? QStringLiteral("pdf") : f == Format::Html ? QStringLiteral("html") : QStringLiteral("rtf");
 }
 
-// unrtf's text output prints what it cannot show in one byte through "unisymbol_print"; our
-// copy of its settings prints them as numeric references, which are decoded here.
-QString unrtfText(const QString &file, const QString &configDir)
-{
-    QString text = readback::run(QStringLiteral("unrtf"), {QStringLiteral("-P"), configDir, QStringLiteral("--text"), file});
-    QRegularExpression ref(QStringLiteral("&#(\\d+);"));
-    QString out;
-    int at = 0;
-    for (auto it = ref.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out += text.mid(at, m.capturedStart() - at);
-        out += QChar(m.captured(1).toInt());
-        at = m.capturedEnd();
-    }
-    return out + text.mid(at);
-}
-
 QByteArray contents(const QString &file)
 {
     QFile f(file);
@@ -128,13 +111,7 @@ private slots:
         if (!readback::haveTools())
             QSKIP("pdftotext, pdfinfo or unrtf missing (poppler-utils, unrtf)");
         m_unrtf = path(QStringLiteral("unrtf"));
-        QVERIFY(QDir().mkpath(m_unrtf));
-        const QDir shipped(QStringLiteral("/usr/share/unrtf"));
-        for (const QString &name : shipped.entryList(QDir::Files))
-            QVERIFY(QFile::copy(shipped.filePath(name), m_unrtf + QLatin1Char('/') + name));
-        QFile conf(m_unrtf + QStringLiteral("/text.conf"));
-        QVERIFY(conf.open(QIODevice::Append));
-        conf.write("unisymbol_print\n\t&#%;\n");
+        QVERIFY(readback::makeUnrtfConfig(m_unrtf));
     }
 
     void exportsReadBack_data();
@@ -175,12 +152,11 @@ void TestReport::exportsReadBack()
     switch (format) {
     case Format::Pdf: text = readback::pdfText(file, true); break;
     case Format::Html: text = readback::htmlText(file); break;
-    case Format::Rtf: text = unrtfText(file, m_unrtf); break;
+    case Format::Rtf: text = readback::rtfText(file, m_unrtf); break;
     }
     QStringList lines;
     for (const QString &l : readback::lines(text))
-        if (!l.startsWith(QLatin1String("###")) && !l.startsWith(QLatin1String("-----"))) // unrtf's heading
-            lines << readback::words(l);
+        lines << readback::words(l);
     const QStringList expected{QStringLiteral("Заголовок отчёта"), readback::words(QStringLiteral("Имя: ") + TrickyName),
                                QStringLiteral("Код: 7; Уровень: 2"), QStringLiteral("Обычный жирный конец")};
     QCOMPARE(lines, expected);

@@ -133,7 +133,8 @@ QString htmlRuns(const QTextBlock &b)
             left = tabs.at(tabIndex).position;
             ++tabIndex;
         } else {
-            out += column;
+            // The text after the last stop is a box of its own too, so every column is one.
+            out += QStringLiteral("<span style=\"display:inline-block\">") + column + QStringLiteral("</span>");
         }
         column.clear();
     };
