@@ -15,7 +15,7 @@ namespace readback {
 
 inline bool haveTools()
 {
-    for (const char *tool : {"pdftotext", "pdfinfo", "unrtf"})
+    for (const char *tool : {"pdftotext", "pdfinfo", "pdffonts", "unrtf"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             return false;
     return true;

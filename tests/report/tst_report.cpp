@@ -11,7 +11,9 @@
 #include "report/ReportWriters.h"
 
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -119,6 +121,8 @@ private slots:
     void pdfPageAndMargins();
     void rtfPaperAndRules();
     void longReportLosesNoLine();
+    void frameOnEveryPage_data();
+    void frameOnEveryPage();
     void findMovesToThePage();
     void previewButtons();
     void exportAsksBeforeReplacing_data();
@@ -184,6 +188,10 @@ void TestReport::pdfPageAndMargins()
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))),
              qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("PDF version:\\s+1\\.6"))), qPrintable(info));
+    // The families the reports name come out as their metric-compatible Liberation fonts.
+    const QString fonts = readback::run(QStringLiteral("pdffonts"), {file});
+    QVERIFY2(fonts.contains(QStringLiteral("LiberationSerif-Bold")) && fonts.contains(QStringLiteral("LiberationSans")),
+             qPrintable(fonts));
 
     // Words start no nearer than 10 mm to the left and top edges, and the left column at 10 mm.
     const QString boxes = readback::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
@@ -229,6 +237,35 @@ void TestReport::longReportLosesNoLine()
     for (int i = 1; i <= 300; ++i)
         expected << QString::number(i);
     QCOMPARE(numbers, expected);
+}
+
+void TestReport::frameOnEveryPage_data()
+{
+    QTest::addColumn<bool>("frame");
+    QTest::newRow("framed") << true;
+    QTest::newRow("plain") << false;
+}
+
+// The frame runs along the printable area of the first and the last page alike.
+void TestReport::frameOnEveryPage()
+{
+    QFETCH(bool, frame);
+    auto r = longReport();
+    PageSetup setup = r->pageSetup();
+    setup.frame = frame;
+    r->setPageSetup(setup);
+    const QSizeF size = r->pageSizeUnits();
+    for (int page : {0, r->pageCount() - 1}) {
+        QImage image(size.toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        r->paintPage(&p, page, 96);
+        p.end();
+        const int y = image.height() * 3 / 4; // below the text of the last page
+        QCOMPARE(qGray(image.pixel(0, y)) < 128, frame);
+        QCOMPARE(qGray(image.pixel(image.width() - 1, y)) < 128, frame);
+        QCOMPARE(qGray(image.pixel(image.width() / 2, image.height() - 1)) < 128, frame);
+    }
 }
 
 // Find shows the page the PDF has the text on.
