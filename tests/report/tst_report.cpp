@@ -254,17 +254,24 @@ void TestReport::frameOnEveryPage()
     PageSetup setup = r->pageSetup();
     setup.frame = frame;
     r->setPageSetup(setup);
-    const QSizeF size = r->pageSizeUnits();
+    const QSize size = r->pageSizeUnits().toSize();
     for (int page : {0, r->pageCount() - 1}) {
-        QImage image(size.toSize(), QImage::Format_RGB32);
+        QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter p(&image);
         r->paintPage(&p, page, 96);
         p.end();
-        const int y = image.height() * 3 / 4; // below the text of the last page
-        QCOMPARE(qGray(image.pixel(0, y)) < 128, frame);
-        QCOMPARE(qGray(image.pixel(image.width() - 1, y)) < 128, frame);
-        QCOMPARE(qGray(image.pixel(image.width() / 2, image.height() - 1)) < 128, frame);
+        // Share of dark pixels along each edge: all of them with the frame, few without.
+        auto dark = [&image](QPoint from, QPoint step, int n) {
+            int count = 0;
+            for (int i = 0; i < n; ++i)
+                count += qGray(image.pixel(from + step * i)) < 128;
+            return double(count) / n;
+        };
+        const int w = size.width(), h = size.height();
+        for (double share : {dark({0, 0}, {1, 0}, w), dark({0, h - 1}, {1, 0}, w), dark({0, 0}, {0, 1}, h),
+                             dark({w - 1, 0}, {0, 1}, h)})
+            QVERIFY2(frame ? share == 1.0 : share < 0.5, qPrintable(QString::number(share)));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QPrinterInfo>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextTable>
 
@@ -139,12 +140,73 @@ double Report::unitsPerCm()
     return kDpi / 2.54;
 }
 
+namespace {
+constexpr int kTablesPerPiece = 8;
+}
+
 Report::Report(const PageSetup &setup) : m_setup(setup), m_doc(std::make_unique<QTextDocument>())
 {
     m_doc->setUndoRedoEnabled(false);
     m_doc->setDocumentMargin(0);
     m_doc->setUseDesignMetrics(true);
+    QTextCursor c(m_doc.get());
+    c.setBlockFormat(spacerFormat());
+    c.setBlockCharFormat(spacerChars());
     relayout();
+}
+
+QTextDocument *Report::document() const
+{
+    flush();
+    return m_doc.get();
+}
+
+void Report::resetStage() const
+{
+    if (!m_stage) {
+        m_stage = std::make_unique<QTextDocument>();
+        m_stage->setUndoRedoEnabled(false);
+        m_stage->setDocumentMargin(0);
+    } else {
+        m_stage->clear();
+    }
+    m_stage->setPageSize(m_doc->pageSize());
+    // The stage's first block joins the document's empty last block: it stays an empty spacer.
+    QTextCursor c(m_stage.get());
+    c.setBlockFormat(spacerFormat());
+    c.setBlockCharFormat(spacerChars());
+    m_tailFree = false;
+    m_stagedTables = 0;
+    m_staged = false;
+    m_stageRuled.clear();
+}
+
+QTextCursor Report::stageEnd()
+{
+    if (!m_stage)
+        resetStage();
+    QTextCursor c(m_stage.get());
+    c.movePosition(QTextCursor::End);
+    m_staged = true;
+    return c;
+}
+
+void Report::flush() const
+{
+    if (!m_staged)
+        return;
+    QTextCursor c(m_doc.get());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    const QTextBlock last = m_doc->lastBlock();
+    if (!last.text().isEmpty() || !last.blockFormat().boolProperty(Spacer))
+        c.insertBlock(spacerFormat(), spacerChars());
+    const int offset = m_doc->blockCount() - 1;
+    c.insertFragment(QTextDocumentFragment(m_stage.get()));
+    c.endEditBlock();
+    for (int n : m_stageRuled)
+        m_ruled.push_back(offset + n);
+    resetStage();
 }
 
 Report::~Report() = default;
@@ -157,6 +219,7 @@ void Report::setPageSetup(const PageSetup &setup)
 
 void Report::relayout()
 {
+    flush();
     const QRectF area = m_setup.layout().paintRect(QPageLayout::Inch);
     m_doc->setPageSize(QSizeF(area.width() * kDpi, area.height() * kDpi));
     // Paragraph widths were set as right margins against the old text width.
@@ -173,6 +236,7 @@ void Report::relayout()
 
 void Report::ensureLayout() const
 {
+    flush();
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     if (layout->paintDevice() != layoutDevice())
         layout->setPaintDevice(layoutDevice());
@@ -180,6 +244,7 @@ void Report::ensureLayout() const
 
 QSizeF Report::pageSizeUnits() const
 {
+    flush();
     return m_doc->pageSize();
 }
 
@@ -190,8 +255,7 @@ void Report::paragraph(const QString &text, const Font &font, const Block &block
 
 void Report::paragraph(const Runs &runs, const Font &font, const Block &block)
 {
-    QTextCursor c(m_doc.get());
-    c.movePosition(QTextCursor::End);
+    QTextCursor c = stageEnd();
     c.beginEditBlock();
     appendBlock(c, runs, font, block);
     c.endEditBlock();
@@ -232,7 +296,7 @@ void Report::appendBlock(QTextCursor &c, const Runs &runs, const Font &font, con
     for (const Run &run : runs)
         c.insertText(blockText(run.text), charFormat(font, run));
     if (block.above != Rule::None || block.below != Rule::None)
-        m_ruled.push_back(c.block().blockNumber());
+        m_stageRuled.push_back(c.block().blockNumber());
 }
 
 void Report::prepareTail(QTextCursor &c)
@@ -246,8 +310,7 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
 {
     if (widthsCm.isEmpty() || rows.isEmpty())
         return;
-    QTextCursor c(m_doc.get());
-    c.movePosition(QTextCursor::End);
+    QTextCursor c = stageEnd();
     c.beginEditBlock();
     if (m_tailFree)
         prepareTail(c);
@@ -320,6 +383,8 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
     prepareTail(c);
     m_tailFree = true;
     c.endEditBlock();
+    if (++m_stagedTables >= kTablesPerPiece)
+        flush();
 }
 
 void Report::pageBreak()

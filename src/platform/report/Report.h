@@ -122,7 +122,7 @@ public:
     void table(const QList<double> &widthsCm, const QList<Row> &rows, double spaceBeforeCm = 0);
     void pageBreak();
 
-    QTextDocument *document() const { return m_doc.get(); }
+    QTextDocument *document() const;
     int pageCount() const;
     // The printable area in layout units.
     QSizeF pageSizeUnits() const;
@@ -143,14 +143,23 @@ private:
     void relayout();
     void ensureLayout() const;
     void prepareTail(QTextCursor &c);
+    // Content is built in a small staging document and moved over in pieces: every table
+    // inserted into a large document makes Qt scan the whole document's frames again.
+    void flush() const;
+    void resetStage() const;
+    QTextCursor stageEnd();
 
     PageSetup m_setup;
     Font m_defaultFont;
     QString m_title;
     std::unique_ptr<QTextDocument> m_doc;
-    bool m_tailFree = true;   // the last block is empty and unused: the next paragraph takes it
-    bool m_breakNext = false; // the next paragraph or table starts a page
-    std::vector<int> m_ruled; // top-level blocks with a rule, in document order
+    mutable std::unique_ptr<QTextDocument> m_stage;
+    mutable bool m_tailFree = true;   // the stage's last block is empty and unused: the next paragraph takes it
+    mutable int m_stagedTables = 0;
+    mutable bool m_staged = false;    // the stage holds content not yet in the document
+    bool m_breakNext = false;         // the next paragraph or table starts a page
+    mutable std::vector<int> m_ruled;       // top-level blocks of the document with a rule, in order
+    mutable std::vector<int> m_stageRuled;  // the same in the stage
 };
 
 // Text format of a font and a run over it.
