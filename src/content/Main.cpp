@@ -16,6 +16,7 @@
 #include "content/FirmList.h"
 #include "content/PersList.h"
 #include "content/PostList.h"
+#include "content/ProgPrint.h"
 #include "content/Quest.h"
 #include "content/TaskList.h"
 #include "content/TemaList.h"
@@ -376,7 +377,9 @@ void TfmMain::nTrainingProgPrintClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    // TfmProgPrint.
+    if (!fmProgPrint)
+        fmProgPrint = new TfmProgPrint(this);
+    fmProgPrint->showModal();
 }
 
 void TfmMain::nDataTestingReglamClick()

@@ -1,0 +1,485 @@
+#include "report/Report.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinterInfo>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <array>
+
+namespace report {
+
+namespace {
+
+constexpr double kDpi = 96.0;
+
+// Fonts are laid out for this device whatever the report is painted on later, so a page breaks
+// at the same line on the screen, in a PDF and on paper.
+QPaintDevice *layoutDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(kDpi / 0.0254);
+        image.setDotsPerMeterX(dpm);
+        image.setDotsPerMeterY(dpm);
+        return image;
+    }();
+    return &device;
+}
+
+double cm(double value)
+{
+    return value * Report::unitsPerCm();
+}
+
+// Line feeds in data break the line, not the paragraph: a paragraph or a cell stays one block.
+QString blockText(QString text)
+{
+    text.remove(QLatin1Char('\r'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+QTextBlockFormat spacerFormat()
+{
+    QTextBlockFormat f;
+    f.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    f.setProperty(Spacer, true);
+    return f;
+}
+
+QTextCharFormat spacerChars()
+{
+    QTextCharFormat f;
+    f.setFontPointSize(1);
+    return f;
+}
+
+Qt::Alignment horizontal(Qt::Alignment a)
+{
+    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
+    return h ? h : Qt::AlignLeft;
+}
+
+void setBorder(QTextTableCellFormat &f, bool top, Rule rule)
+{
+    const double width = rule == Rule::None ? 0 : 1;
+    const auto style = rule == Rule::Dotted ? QTextFrameFormat::BorderStyle_Dotted : QTextFrameFormat::BorderStyle_Solid;
+    if (top) {
+        f.setTopBorder(width);
+        f.setTopBorderStyle(style);
+        f.setTopBorderBrush(Qt::black);
+    } else {
+        f.setBottomBorder(width);
+        f.setBottomBorderStyle(style);
+        f.setBottomBorderBrush(Qt::black);
+    }
+}
+
+void drawRule(QPainter *p, Rule rule, double x1, double x2, double y)
+{
+    QPen pen(Qt::black, 1);
+    pen.setStyle(rule == Rule::Dotted ? Qt::DotLine : Qt::SolidLine);
+    p->setPen(pen);
+    p->drawLine(QPointF(x1, y), QPointF(x2, y));
+}
+
+} // namespace
+
+QPageLayout PageSetup::layout() const
+{
+    return QPageLayout(size, orientation, marginsMm, QPageLayout::Millimeter);
+}
+
+PageSetup PageSetup::fromLayout(const QPageLayout &layout, bool frame)
+{
+    PageSetup s;
+    s.size = layout.pageSize();
+    s.orientation = layout.orientation();
+    s.marginsMm = layout.margins(QPageLayout::Millimeter);
+    s.frame = frame;
+    return s;
+}
+
+PageSetup PageSetup::defaultPrinterPaper()
+{
+    PageSetup s;
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (!printer.isNull()) {
+        const QPageSize size = printer.defaultPageSize();
+        if (size.isValid())
+            s.size = size;
+    }
+    return s;
+}
+
+QTextCharFormat charFormat(const Font &font, const Run &run)
+{
+    QTextCharFormat f;
+    f.setFontFamilies({font.family});
+    if (font.px > 0)
+        f.setProperty(QTextFormat::FontPixelSize, font.px);
+    else
+        f.setFontPointSize(font.pt);
+    f.setFontWeight(font.bold || run.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(font.italic || run.italic);
+    f.setFontUnderline(font.underline || run.underline);
+    f.setForeground(Qt::black);
+    return f;
+}
+
+double Report::unitsPerCm()
+{
+    return kDpi / 2.54;
+}
+
+namespace {
+constexpr int kTablesPerPiece = 8;
+}
+
+Report::Report(const PageSetup &setup) : m_setup(setup), m_doc(std::make_unique<QTextDocument>())
+{
+    m_doc->setUndoRedoEnabled(false);
+    m_doc->setDocumentMargin(0);
+    m_doc->setUseDesignMetrics(true);
+    QTextCursor c(m_doc.get());
+    c.setBlockFormat(spacerFormat());
+    c.setBlockCharFormat(spacerChars());
+    relayout();
+}
+
+QTextDocument *Report::document() const
+{
+    flush();
+    return m_doc.get();
+}
+
+void Report::resetStage() const
+{
+    if (!m_stage) {
+        m_stage = std::make_unique<QTextDocument>();
+        m_stage->setUndoRedoEnabled(false);
+        m_stage->setDocumentMargin(0);
+    } else {
+        m_stage->clear();
+    }
+    m_stage->setPageSize(m_doc->pageSize());
+    // The stage's first block joins the document's empty last block: it stays an empty spacer.
+    QTextCursor c(m_stage.get());
+    c.setBlockFormat(spacerFormat());
+    c.setBlockCharFormat(spacerChars());
+    m_tailFree = false;
+    m_stagedTables = 0;
+    m_staged = false;
+    m_stageRuled.clear();
+}
+
+QTextCursor Report::stageEnd()
+{
+    if (!m_stage)
+        resetStage();
+    QTextCursor c(m_stage.get());
+    c.movePosition(QTextCursor::End);
+    m_staged = true;
+    return c;
+}
+
+void Report::flush() const
+{
+    if (!m_staged)
+        return;
+    QTextCursor c(m_doc.get());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    const QTextBlock last = m_doc->lastBlock();
+    if (!last.text().isEmpty() || !last.blockFormat().boolProperty(Spacer))
+        c.insertBlock(spacerFormat(), spacerChars());
+    const int offset = m_doc->blockCount() - 1;
+    c.insertFragment(QTextDocumentFragment(m_stage.get()));
+    c.endEditBlock();
+    for (int n : m_stageRuled)
+        m_ruled.push_back(offset + n);
+    resetStage();
+}
+
+Report::~Report() = default;
+
+void Report::setPageSetup(const PageSetup &setup)
+{
+    m_setup = setup;
+    relayout();
+}
+
+void Report::relayout()
+{
+    flush();
+    const QRectF area = m_setup.layout().paintRect(QPageLayout::Inch);
+    m_doc->setPageSize(QSizeF(area.width() * kDpi, area.height() * kDpi));
+    // Paragraph widths were set as right margins against the old text width.
+    const double width = m_doc->pageSize().width();
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QVariant w = b.blockFormat().property(QTextFormat::UserProperty);
+        if (!w.isValid())
+            continue;
+        QTextBlockFormat f = b.blockFormat();
+        f.setRightMargin(qMax(0.0, width - f.leftMargin() - w.toDouble()));
+        QTextCursor(b).setBlockFormat(f);
+    }
+}
+
+void Report::ensureLayout() const
+{
+    flush();
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    if (layout->paintDevice() != layoutDevice())
+        layout->setPaintDevice(layoutDevice());
+}
+
+QSizeF Report::pageSizeUnits() const
+{
+    flush();
+    return m_doc->pageSize();
+}
+
+void Report::paragraph(const QString &text, const Font &font, const Block &block)
+{
+    paragraph(plain(text), font, block);
+}
+
+void Report::paragraph(const Runs &runs, const Font &font, const Block &block)
+{
+    QTextCursor c = stageEnd();
+    c.beginEditBlock();
+    appendBlock(c, runs, font, block);
+    c.endEditBlock();
+}
+
+void Report::appendBlock(QTextCursor &c, const Runs &runs, const Font &font, const Block &block)
+{
+    QTextBlockFormat bf;
+    bf.setAlignment(horizontal(block.align));
+    bf.setLeftMargin(cm(block.indentCm));
+    if (block.widthCm > 0) {
+        bf.setProperty(QTextFormat::UserProperty, cm(block.widthCm));
+        bf.setRightMargin(qMax(0.0, m_doc->pageSize().width() - cm(block.indentCm) - cm(block.widthCm)));
+    }
+    bf.setTopMargin(cm(block.spaceBeforeCm));
+    if (!block.tabsCm.isEmpty()) {
+        QList<QTextOption::Tab> tabs;
+        for (double t : block.tabsCm)
+            tabs.append(QTextOption::Tab(cm(t), QTextOption::LeftTab));
+        bf.setTabPositions(tabs);
+    }
+    if (block.above != Rule::None)
+        bf.setProperty(RuleAbove, int(block.above));
+    if (block.below != Rule::None)
+        bf.setProperty(RuleBelow, int(block.below));
+    if (block.pageBreakBefore || m_breakNext)
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    m_breakNext = false;
+
+    const QTextCharFormat base = charFormat(font);
+    if (m_tailFree) {
+        c.setBlockFormat(bf);
+        c.setBlockCharFormat(base);
+        m_tailFree = false;
+    } else {
+        c.insertBlock(bf, base);
+    }
+    for (const Run &run : runs)
+        c.insertText(blockText(run.text), charFormat(font, run));
+    if (block.above != Rule::None || block.below != Rule::None)
+        m_stageRuled.push_back(c.block().blockNumber());
+}
+
+void Report::prepareTail(QTextCursor &c)
+{
+    // The block a table leaves before and after itself shows nothing.
+    c.setBlockFormat(spacerFormat());
+    c.setBlockCharFormat(spacerChars());
+}
+
+void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double spaceBeforeCm)
+{
+    if (widthsCm.isEmpty() || rows.isEmpty())
+        return;
+    QTextCursor c = stageEnd();
+    c.beginEditBlock();
+    if (m_tailFree)
+        prepareTail(c);
+    else
+        c.insertBlock(spacerFormat(), spacerChars());
+
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setBorderCollapse(true);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(0);
+    tf.setMargin(0);
+    tf.setTopMargin(cm(spaceBeforeCm));
+    tf.setAlignment(Qt::AlignLeft);
+    QVector<QTextLength> widths;
+    double total = 0;
+    for (double w : widthsCm) {
+        widths.append(QTextLength(QTextLength::FixedLength, cm(w)));
+        total += w;
+    }
+    tf.setColumnWidthConstraints(widths);
+    tf.setWidth(QTextLength(QTextLength::FixedLength, cm(total)));
+    if (m_breakNext)
+        tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    m_breakNext = false;
+
+    const int columns = widthsCm.size();
+    QTextTable *t = c.insertTable(rows.size(), columns, tf);
+    // Which grid positions the spans of earlier cells cover.
+    QVector<QVector<bool>> taken(rows.size(), QVector<bool>(columns, false));
+    QList<std::array<int, 4>> merges;
+    for (int r = 0; r < rows.size(); ++r) {
+        int col = 0;
+        for (const Cell &cell : rows.at(r)) {
+            while (col < columns && taken[r][col])
+                ++col;
+            if (col >= columns)
+                break;
+            const int colSpan = qBound(1, cell.columnSpan, columns - col);
+            const int rowSpan = qBound(1, cell.rowSpan, int(rows.size()) - r);
+            for (int rr = r; rr < r + rowSpan; ++rr)
+                for (int cc = col; cc < col + colSpan; ++cc)
+                    taken[rr][cc] = true;
+            if (colSpan > 1 || rowSpan > 1)
+                merges.append({r, col, rowSpan, colSpan});
+            QTextTableCell tc = t->cellAt(r, col);
+            QTextTableCellFormat cf;
+            cf.setLeftPadding(1);
+            cf.setRightPadding(1);
+            cf.setTopPadding(1);
+            cf.setBottomPadding(1);
+            setBorder(cf, true, cell.top);
+            setBorder(cf, false, cell.bottom);
+            tc.setFormat(cf);
+            QTextCursor cc = tc.firstCursorPosition();
+            QTextBlockFormat bf;
+            bf.setAlignment(horizontal(cell.align));
+            cc.setBlockFormat(bf);
+            // Not the block's character format: in a cell's first block that is the cell's own.
+            cc.setCharFormat(charFormat(cell.font));
+            for (const Run &run : cell.runs)
+                cc.insertText(blockText(run.text), charFormat(cell.font, run));
+            col += colSpan;
+        }
+    }
+    // Merged after filling: a cell's new format would drop its spans.
+    for (const auto &m : merges)
+        t->mergeCells(m[0], m[1], m[2], m[3]);
+    c.movePosition(QTextCursor::End);
+    prepareTail(c);
+    m_tailFree = true;
+    c.endEditBlock();
+    if (++m_stagedTables >= kTablesPerPiece)
+        flush();
+}
+
+void Report::pageBreak()
+{
+    m_breakNext = true;
+}
+
+int Report::pageCount() const
+{
+    ensureLayout();
+    return m_doc->pageCount();
+}
+
+int Report::findPage(const QString &text, int from, QTextDocument::FindFlags flags) const
+{
+    if (text.isEmpty())
+        return -1;
+    ensureLayout();
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    const double h = m_doc->pageSize().height();
+    int start = 0;
+    if (from > 0) {
+        start = layout->hitTest(QPointF(0, from * h), Qt::FuzzyHit);
+        if (start < 0)
+            return -1;
+    }
+    const QTextCursor found = m_doc->find(text, start, flags);
+    if (found.isNull())
+        return -1;
+    const QTextBlock block = found.block();
+    const QRectF r = layout->blockBoundingRect(block);
+    double y = r.top();
+    if (QTextLayout *tl = block.layout()) {
+        const QTextLine line = tl->lineForTextPosition(found.selectionStart() - block.position());
+        if (line.isValid())
+            y += line.y();
+    }
+    return qBound(0, int(y / h), pageCount() - 1);
+}
+
+void Report::paintPage(QPainter *p, int page, double dpi) const
+{
+    ensureLayout();
+    const QSizeF size = m_doc->pageSize();
+    const double scale = dpi / kDpi;
+    p->save();
+    p->scale(scale, scale);
+    if (m_setup.frame) {
+        p->setPen(QPen(Qt::black, 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+    }
+    const QRectF pageRect(0, page * size.height(), size.width(), size.height());
+    p->translate(0, -pageRect.top());
+    p->setClipRect(pageRect);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = pageRect;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    layout->draw(p, ctx);
+
+    // Rules of paragraphs: the painter of the document has none.
+    auto firstBelow = std::partition_point(m_ruled.begin(), m_ruled.end(), [&](int n) {
+        return layout->blockBoundingRect(m_doc->findBlockByNumber(n)).bottom() < pageRect.top();
+    });
+    for (auto it = firstBelow; it != m_ruled.end(); ++it) {
+        const QTextBlock b = m_doc->findBlockByNumber(*it);
+        const QRectF r = layout->blockBoundingRect(b);
+        if (r.top() > pageRect.bottom())
+            break;
+        const QTextBlockFormat f = b.blockFormat();
+        const double x1 = f.leftMargin();
+        const double x2 = size.width() - f.rightMargin();
+        const Rule above = Rule(f.intProperty(RuleAbove));
+        const Rule below = Rule(f.intProperty(RuleBelow));
+        // A paragraph pushed to the next page starts at the page's top, not at its margin.
+        if (above != Rule::None)
+            drawRule(p, above, x1, x2, r.top() + f.topMargin() + 0.5);
+        if (below != Rule::None)
+            drawRule(p, below, x1, x2, r.bottom() - f.bottomMargin() - 0.5);
+    }
+    p->restore();
+}
+
+void Report::print(QPagedPaintDevice *device) const
+{
+    device->setPageLayout(m_setup.layout());
+    QPainter p(device);
+    const int pages = pageCount();
+    const double dpi = device->logicalDpiX();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            device->newPage();
+        paintPage(&p, i, dpi);
+    }
+}
+
+} // namespace report

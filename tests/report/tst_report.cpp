@@ -1,0 +1,434 @@
+// The report layer: what its exports hold when read back by ordinary tools, the page and its
+// margins, page breaks, the preview's find and buttons, and exports over existing or
+// unwritable files.
+#include "ReadBack.h"
+
+#include "../frame/ReadOnlyFolder.h"
+#include "DialogDriver.h"
+
+#include "report/Report.h"
+#include "report/ReportPreview.h"
+#include "report/ReportWriters.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace report;
+using testsupport::DialogDriver;
+
+namespace {
+
+// A name that looks like markup and holds a run of five spaces: both must come out as typed.
+const QString TrickyName = QStringLiteral("Программа <b>жирная</b>     пять «ёлка» №1");
+
+Font arial(double pt = 10, bool bold = false, bool italic = false)
+{
+    Font f;
+    f.pt = pt;
+    f.bold = bold;
+    f.italic = italic;
+    return f;
+}
+
+std::unique_ptr<Report> smallReport()
+{
+    auto r = std::make_unique<Report>();
+    Block centred;
+    centred.align = Qt::AlignHCenter;
+    Font times = arial(14, true);
+    times.family = QStringLiteral("Times New Roman");
+    r->paragraph(QStringLiteral("Заголовок отчёта"), times, centred);
+    r->table({3.0, 16.0},
+             {Row{Cell(QStringLiteral("Имя:"), arial(10, true)), Cell(TrickyName, arial())},
+              Row{Cell(QStringLiteral("Код: 7;    Уровень: 2"), arial()).span(2).rules(Rule::None, Rule::Dotted)}});
+    Block ruled;
+    ruled.below = Rule::Solid;
+    r->paragraph(Runs{{QStringLiteral("Обычный ")}, {QStringLiteral("жирный"), true}, {QStringLiteral(" конец")}}, arial(), ruled);
+    return r;
+}
+
+// 300 question pairs, each line numbered so that a lost or doubled line shows.
+std::unique_ptr<Report> longReport()
+{
+    auto r = std::make_unique<Report>();
+    Block codes;
+    codes.tabsCm = {2.1, 4.2};
+    codes.spaceBeforeCm = 0.3;
+    Block text;
+    text.below = Rule::Solid;
+    for (int i = 1; i <= 300; ++i) {
+        r->paragraph(QStringLiteral("Разд: %1\tГлава: 1\tКод: %1").arg(i), arial(10, false, true), codes);
+        r->paragraph(QStringLiteral("Текст задания номер %1").arg(i), arial(), text);
+    }
+    return r;
+}
+
+QString extOf(Format f)
+{
+    return f == Format::Pdf ? QStringLiteral("pdf") : f == Format::Html ? QStringLiteral("html") : QStringLiteral("rtf");
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(report::Format)
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_unrtf; // unrtf's settings with Unicode printed as numeric references
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // The preview of a report, shown without its modal loop.
+    std::unique_ptr<ReportPreview> preview(Report *r)
+    {
+        auto p = std::make_unique<ReportPreview>(r);
+        p->show();
+        return p;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        if (!readback::haveTools())
+            QSKIP("pdftotext, pdfinfo or unrtf missing (poppler-utils, unrtf)");
+        m_unrtf = path(QStringLiteral("unrtf"));
+        QVERIFY(readback::makeUnrtfConfig(m_unrtf));
+    }
+
+    void exportsReadBack_data();
+    void exportsReadBack();
+    void pdfPageAndMargins();
+    void rtfPaperAndRules();
+    void longReportLosesNoLine();
+    void frameOnEveryPage_data();
+    void frameOnEveryPage();
+    void findMovesToThePage();
+    void previewButtons();
+    void exportAsksBeforeReplacing_data();
+    void exportAsksBeforeReplacing();
+    void unwritableFolderWritesNothing();
+    void printWithoutPrinterGoesToPdf();
+};
+
+void TestReport::exportsReadBack_data()
+{
+    QTest::addColumn<Format>("format");
+    QTest::newRow("pdf") << Format::Pdf;
+    QTest::newRow("html") << Format::Html;
+    QTest::newRow("rtf") << Format::Rtf;
+}
+
+// Each export holds the lines in order, Cyrillic intact, markup-like text and spaces as typed.
+// Each export holds the lines in order with Cyrillic intact, and the name that looks like markup
+// as typed. Readers place words by their own rules (pdftotext from glyph positions, unrtf joins
+// runs of spaces), so lines are compared word by word and the run of five spaces is looked for
+// where the format keeps it: in the HTML text, as a wide gap in the PDF's layout, in the RTF
+// file itself.
+void TestReport::exportsReadBack()
+{
+    QFETCH(Format, format);
+    auto r = smallReport();
+    const QString file = path(QStringLiteral("small.") + extOf(format));
+    QString error;
+    QVERIFY2(exportTo(*r, format, file, &error), qPrintable(error));
+    QString text;
+    switch (format) {
+    case Format::Pdf: text = readback::pdfText(file, true); break;
+    case Format::Html: text = readback::htmlText(file); break;
+    case Format::Rtf: text = readback::rtfText(file, m_unrtf); break;
+    }
+    QStringList lines;
+    for (const QString &l : readback::lines(text))
+        lines << readback::words(l);
+    const QStringList expected{QStringLiteral("Заголовок отчёта"), readback::words(QStringLiteral("Имя: ") + TrickyName),
+                               QStringLiteral("Код: 7; Уровень: 2"), QStringLiteral("Обычный жирный конец")};
+    QCOMPARE(lines, expected);
+    switch (format) {
+    case Format::Pdf:
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("</b> {3,7}пять"))), qPrintable(text));
+        break;
+    case Format::Html:
+        QVERIFY(text.contains(TrickyName));
+        QVERIFY(text.contains(QStringLiteral("Код: 7;    Уровень: 2")));
+        QVERIFY(contents(file).contains("<meta charset=\"utf-8\">"));
+        break;
+    case Format::Rtf:
+        QVERIFY(contents(file).contains("<b>") && contents(file).contains("</b>     "));
+        break;
+    }
+}
+
+void TestReport::pdfPageAndMargins()
+{
+    auto r = smallReport();
+    const QString file = path(QStringLiteral("page.pdf"));
+    QVERIFY(exportTo(*r, Format::Pdf, file));
+    const QString info = readback::pdfInfo(file);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))),
+             qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("PDF version:\\s+1\\.6"))), qPrintable(info));
+    // The families the reports name come out as their metric-compatible Liberation fonts.
+    const QString fonts = readback::run(QStringLiteral("pdffonts"), {file});
+    QVERIFY2(fonts.contains(QStringLiteral("LiberationSerif-Bold")) && fonts.contains(QStringLiteral("LiberationSans")),
+             qPrintable(fonts));
+
+    // Words start no nearer than 10 mm to the left and top edges, and the left column at 10 mm.
+    const QString boxes = readback::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    QRegularExpression word(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\""));
+    double left = 1e9, top = 1e9, right = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        left = qMin(left, m.captured(1).toDouble());
+        top = qMin(top, m.captured(2).toDouble());
+        right = qMax(right, m.captured(3).toDouble());
+    }
+    const double mm10 = 72.0 / 2.54;
+    QVERIFY2(left >= mm10 - 0.5 && left < mm10 + 2, qPrintable(QString::number(left)));
+    QVERIFY2(top >= mm10 - 0.5 && top < mm10 + 6, qPrintable(QString::number(top)));
+    QVERIFY2(right <= 595.28 - mm10 + 0.5, qPrintable(QString::number(right)));
+}
+
+// The RTF carries A4 with 10 mm margins in twips, the code page and both kinds of rule.
+void TestReport::rtfPaperAndRules()
+{
+    const QByteArray rtf = toRtf(*smallReport());
+    for (const char *part : {"\\ansicpg1251", "\\paperw11906", "\\paperh16838", "\\margl567", "\\margr567",
+                             "\\margt567", "\\margb567", "\\clbrdrb\\brdrdot", "\\brdrb\\brdrs", "\\cellx1701",
+                             "\\cellx10772", "\\b "})
+        QVERIFY2(rtf.contains(part), part);
+    QVERIFY(!rtf.contains("<b>жирная") && rtf.contains("<b>")); // Cyrillic goes as \'hh, markup as text
+}
+
+void TestReport::longReportLosesNoLine()
+{
+    auto r = longReport();
+    const QString file = path(QStringLiteral("long.pdf"));
+    QVERIFY(exportTo(*r, Format::Pdf, file));
+    const QString text = readback::pdfText(file);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
+    QCOMPARE(pages.size(), r->pageCount());
+    QStringList numbers;
+    for (const QString &line : readback::lines(text))
+        if (line.startsWith(QStringLiteral("Текст задания номер ")))
+            numbers << line.mid(20);
+    QStringList expected;
+    for (int i = 1; i <= 300; ++i)
+        expected << QString::number(i);
+    QCOMPARE(numbers, expected);
+}
+
+void TestReport::frameOnEveryPage_data()
+{
+    QTest::addColumn<bool>("frame");
+    QTest::newRow("framed") << true;
+    QTest::newRow("plain") << false;
+}
+
+// The frame runs along the printable area of the first and the last page alike.
+void TestReport::frameOnEveryPage()
+{
+    QFETCH(bool, frame);
+    auto r = longReport();
+    PageSetup setup = r->pageSetup();
+    setup.frame = frame;
+    r->setPageSetup(setup);
+    const QSize size = r->pageSizeUnits().toSize();
+    for (int page : {0, r->pageCount() - 1}) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        r->paintPage(&p, page, 96);
+        p.end();
+        // Share of dark pixels along each edge: all of them with the frame, few without.
+        auto dark = [&image](QPoint from, QPoint step, int n) {
+            int count = 0;
+            for (int i = 0; i < n; ++i)
+                count += qGray(image.pixel(from + step * i)) < 128;
+            return double(count) / n;
+        };
+        const int w = size.width(), h = size.height();
+        for (double share : {dark({0, 0}, {1, 0}, w), dark({0, h - 1}, {1, 0}, w), dark({0, 0}, {0, 1}, h),
+                             dark({w - 1, 0}, {0, 1}, h)})
+            QVERIFY2(frame ? share == 1.0 : share < 0.5, qPrintable(QString::number(share)));
+    }
+}
+
+// Find shows the page the PDF has the text on.
+void TestReport::findMovesToThePage()
+{
+    auto r = longReport();
+    const QString file = path(QStringLiteral("find.pdf"));
+    QVERIFY(exportTo(*r, Format::Pdf, file));
+    const QStringList pages = readback::pdfText(file).split(QLatin1Char('\f'));
+    QVERIFY(pages.size() > 3);
+    QString target;
+    for (const QString &line : readback::lines(pages.at(2)))
+        if (line.startsWith(QStringLiteral("Текст задания номер "))) {
+            target = line;
+            break;
+        }
+    QVERIFY(!target.isEmpty());
+
+    auto p = preview(r.get());
+    QCOMPARE(p->currentPage(), 0);
+    p->edFind->setText(target);
+    QTest::mouseClick(p->bFind, Qt::LeftButton);
+    QCOMPARE(p->currentPage(), 2);
+    QCOMPARE(p->edPage->value(), 3);
+
+    DialogDriver driver;
+    p->edFind->setText(QStringLiteral("нет такого текста"));
+    QTest::mouseClick(p->bFind, Qt::LeftButton);
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(p->currentPage(), 2);
+}
+
+void TestReport::previewButtons()
+{
+    auto r = longReport();
+    auto p = preview(r.get());
+    for (const char *name : {"bPrint", "bExportPdf", "bExportHtml", "bExportRtf", "bPageSetup", "bZoomIn", "bZoomOut",
+                             "bFirst", "bPrior", "bNext", "bLast", "bFind", "bClose"})
+        QVERIFY2(p->findChild<QToolButton *>(QLatin1String(name)), name);
+    // The engine's own file format and designer do not exist here.
+    for (const char *name : {"bLoad", "bSave", "bEdit", "bTools", "bOutline", "bDesign"})
+        QVERIFY2(!p->findChild<QWidget *>(QLatin1String(name)), name);
+
+    QVERIFY(!p->bFirst->isEnabled() && !p->bPrior->isEnabled() && p->bNext->isEnabled());
+    QTest::mouseClick(p->bNext, Qt::LeftButton);
+    QCOMPARE(p->currentPage(), 1);
+    QTest::mouseClick(p->bLast, Qt::LeftButton);
+    QCOMPARE(p->currentPage(), r->pageCount() - 1);
+    QVERIFY(!p->bNext->isEnabled());
+    const double zoom = p->zoom();
+    QTest::mouseClick(p->bZoomIn, Qt::LeftButton);
+    QVERIFY(p->zoom() > zoom);
+    QCOMPARE(ReportPreview::defaultFileName(Format::Rtf), QStringLiteral("try.rtf"));
+}
+
+void TestReport::exportAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("yes") << QMessageBox::Yes << true;
+    QTest::newRow("no") << QMessageBox::No << false;
+}
+
+void TestReport::exportAsksBeforeReplacing()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, replaced);
+    const QString file = path(QStringLiteral("existing.pdf"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("old");
+    }
+    auto r = smallReport();
+    auto p = preview(r.get());
+    DialogDriver driver;
+    driver.handleNext([file](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        QVERIFY(d);
+        // The name as typed: selectFile races the dialog's own first selection.
+        QLineEdit *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(file);
+        // Declining the replace question leaves the file dialog open: then it is cancelled.
+        QTimer::singleShot(0, d, [d] {
+            static_cast<QDialog *>(d)->accept();
+            if (d->isVisible())
+                d->reject();
+        });
+    });
+    driver.pressNext(answer);
+    QTest::mouseClick(p->bExportPdf, Qt::LeftButton);
+    QVERIFY(driver.count() >= 2);
+    QCOMPARE(driver.seen().at(0).objectName, QStringLiteral("dlgExport"));
+    QCOMPARE(driver.seen().at(1).className, QStringLiteral("QMessageBox"));
+    QVERIFY(driver.seen().at(1).text.contains(QFileInfo(file).fileName()));
+    QCOMPARE(contents(file).startsWith("%PDF-1.6"), replaced);
+    if (!replaced)
+        QCOMPARE(contents(file), QByteArray("old"));
+}
+
+void TestReport::unwritableFolderWritesNothing()
+{
+    const QString folder = path(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    ReadOnlyFolder locked(folder);
+    if (!locked.ok())
+        QSKIP("this file system cannot make a folder unwritable");
+    const QString file = folder + QStringLiteral("/out.rtf");
+    auto r = smallReport();
+    auto p = preview(r.get());
+    DialogDriver driver;
+    driver.handleNext([file](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        QVERIFY(d);
+        // The name as typed: selectFile races the dialog's own first selection.
+        QLineEdit *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(file);
+        QTimer::singleShot(0, d, [d] { static_cast<QDialog *>(d)->accept(); });
+    });
+    QTest::mouseClick(p->bExportRtf, Qt::LeftButton);
+    QCOMPARE(driver.count(), 2);
+    const testsupport::SeenDialog box = driver.seen().at(1);
+    QCOMPARE(box.caption, QStringLiteral("Экспорт"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.startsWith(QStringLiteral("Не удалось записать файл\n") + file), qPrintable(box.text));
+    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// With no printer installed the print dialog offers printing to a PDF file, and printing there
+// does not wait on anything.
+void TestReport::printWithoutPrinterGoesToPdf()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("a printer is installed here");
+    const QString file = path(QStringLiteral("printed.pdf"));
+    auto r = smallReport();
+    auto p = preview(r.get());
+    DialogDriver driver;
+    QPrinter::OutputFormat offered = QPrinter::NativeFormat;
+    driver.handleNext([file, &offered](QWidget *w) {
+        auto *d = qobject_cast<QPrintDialog *>(w);
+        QVERIFY(d);
+        offered = d->printer()->outputFormat();
+        QLineEdit *name = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(name);
+        name->setText(file);
+        QTimer::singleShot(0, d, [d] { static_cast<QDialog *>(d)->accept(); });
+    });
+    QTest::mouseClick(p->bPrint, Qt::LeftButton);
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(driver.seen().at(0).objectName, QStringLiteral("dlgPrint"));
+    QCOMPARE(offered, QPrinter::PdfFormat);
+    QVERIFY(readback::pdfText(file).contains(QStringLiteral("Заголовок отчёта")));
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
