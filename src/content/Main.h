@@ -116,10 +116,6 @@ private:
     // The base of a kind is connected, connecting it first when it is not.
     bool needBase(DbKind kind);
     void openHelp(const QString &fileName);
-    void showConnectError(const fb::Error &e);
-    void dropConnection(fb::Database *db);
-
-    std::unique_ptr<fb::Query> dst; // identity probe of ConnectDB
     std::unique_ptr<QTemporaryDir> m_tempDir;
     bool m_closed = false;
 };

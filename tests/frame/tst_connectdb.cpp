@@ -267,18 +267,29 @@ private slots:
                  QStringLiteral("Версия базы данных тестовых заданий = 3.0.1.4\nТребуется база данных версии 3.0.1.3"));
     }
 
-    // The probe reads through the base's own default transaction and leaves it usable.
-    void probeUsesTheDefaultTransaction()
+    // The probe reads through a transaction of its own: work pending in another base's
+    // transaction survives checking the other bases.
+    void probeLeavesOtherTransactions()
     {
+        TempBase btz(DbKind::BTZ, 2);
         TempBase person(DbKind::Person);
+        TempBase prot(DbKind::Prot);
+        dm->DB_BTZ->setConnectionString(btz.path());
         dm->DB_Person->setConnectionString(person.path());
+        dm->DB_Prot->setConnectionString(prot.path());
+        QVERIFY(fmMain->ConnectDB(DbKind::Prot));
+        QVERIFY(!dm->IBTransaction4->isActive());
+
+        fb::Query insert(dm->IBTransaction4, QStringLiteral("insert into Sys (Param, Content) values ('Probe', 'x')"));
+        insert.execute();
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
-        QVERIFY(dm->IBTransaction3->isActive());
-        QVERIFY(!dm->IBTransaction1->isActive());
-        fb::Query q(dm->IBTransaction3, QStringLiteral("select count(*) as qCnt from Sys"));
+        QVERIFY(dm->IBTransaction4->isActive());
+        fb::Query q(dm->IBTransaction4, QStringLiteral("select count(*) as qCnt from Sys where Param = 'Probe'"));
         q.execute();
         QVERIFY(q.next());
-        QVERIFY(q.toInt(QStringLiteral("qCnt")) >= 2);
+        QCOMPARE(q.toInt(QStringLiteral("qCnt")), 1);
+        dm->IBTransaction4->rollback();
     }
 };
 

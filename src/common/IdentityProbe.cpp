@@ -1,0 +1,175 @@
+#include "common/IdentityProbe.h"
+
+#include "app/MessageBox.h"
+#include "app/WaitCursor.h"
+#include "common/DbAccount.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+
+namespace {
+
+const QString RequiredVersion = QStringLiteral("3.0.1.3");
+const QString SqlVersionDB = QStringLiteral("Select * from Sys where Param= 'VersionDB'");
+const QString SqlDBType = QStringLiteral("Select * from Sys where Param= 'DBType'");
+const QString SqlCurLevel = QStringLiteral("Select * from Sys where Param= 'CurLevel'");
+
+const QString Attention = QStringLiteral("Внимание!");
+
+// Content of the probe's one row; empty (and *found false) when there is no row.
+QString readContent(fb::Query &q, const QString &sql, bool *found = nullptr)
+{
+    q.setSql(sql);
+    q.execute();
+    const bool row = q.next();
+    if (found)
+        *found = row;
+    const QString content = row ? q.toString(QStringLiteral("Content")) : QString();
+    q.close();
+    return content;
+}
+
+void dropConnection(fb::Database *db)
+{
+    try {
+        db->disconnect();
+    } catch (const fb::Error &) {
+        // The layer has let the connection go either way; the failure was reported already.
+    }
+}
+
+void showConnectError(const fb::Error &e)
+{
+    const auto *server = dynamic_cast<const fb::ServerError *>(&e);
+    if (!server) {
+        app::messageBox(QStringLiteral("В результате попытки подключения к БД\n  получено сообщение об ошибке:\n")
+                            + e.message(),
+                        QStringLiteral("Ошибка клиента базы данных"), QMessageBox::Critical);
+        return;
+    }
+    const intptr_t code = server->errorCode();
+    const QString number = QString::number(qint64(code));
+    switch (code) {
+    case fb::codes::login_error:
+    case fb::codes::login:
+        app::messageBox(QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.\n"
+                                       "Обратитесь к Администратору БД.\nКод ошибки: ")
+                            + number,
+                        Attention, QMessageBox::Information);
+        break;
+    case fb::codes::io_error:
+    case fb::codes::bad_db_format:
+        app::messageBox(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
+                                       "Возможно, выбранный файл не является базой данных ВЕЛТ.\nКод ошибки: ")
+                            + number + QStringLiteral("\n"),
+                        Attention, QMessageBox::Information);
+        break;
+    case fb::codes::no_priv:
+        app::messageBox(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
+                                       "Не хватает прав для доступа к базе данных ВЕЛТ.\nКод ошибки: ")
+                            + number,
+                        Attention, QMessageBox::Information);
+        break;
+    default:
+        app::messageBox(QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об ошибке:\n")
+                            + server->message() + QStringLiteral("\nКод ошибки: ") + number,
+                        QStringLiteral("Ошибка сервера"), QMessageBox::Critical);
+    }
+}
+
+// Reads the rows and disconnects the base when one of them is wrong; false after a wrong row.
+bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel)
+{
+    QString word;
+    QString expected;
+    switch (kind) {
+    case DbKind::BTZ:
+        word = QStringLiteral("тестовых заданий ");
+        expected = QStringLiteral("BTZ");
+        break;
+    case DbKind::Person:
+        word = QStringLiteral("сотрудников ");
+        expected = QStringLiteral("Person");
+        break;
+    case DbKind::Prot:
+        word = QStringLiteral("протоколов ");
+        expected = QStringLiteral("Prot");
+    }
+
+    const QString version = readContent(q, SqlVersionDB);
+    if (version != RequiredVersion) {
+        app::messageBox(QStringLiteral("Версия базы данных ") + word + QStringLiteral("= ") + version
+                            + QStringLiteral("\nТребуется база данных версии ") + RequiredVersion,
+                        Attention, QMessageBox::Information);
+        dropConnection(db);
+        return false;
+    }
+
+    const QString type = readContent(q, SqlDBType);
+    if (type != expected) {
+        const QString found = type == QLatin1String("BTZ")    ? QStringLiteral("тестовых заданий.")
+                              : type == QLatin1String("Prot") ? QStringLiteral("протоколов.")
+                                                              : QStringLiteral("сотрудников.");
+        app::messageBox(QStringLiteral("Попытка подключить БД ") + found + QStringLiteral("\nТребуется БД ") + word,
+                        Attention, QMessageBox::Information);
+        dropConnection(db);
+        return false;
+    }
+
+    if (kind == DbKind::BTZ && curLevel) {
+        bool found = false;
+        const QString content = readContent(q, SqlCurLevel, &found);
+        int level = 0;
+        if (found) {
+            bool ok = false;
+            level = content.toInt(&ok, 10);
+            if (!ok) {
+                // A base whose level cannot be read is not used: new rows would get a wrong level.
+                app::messageBox(QStringLiteral("Уровень доступа базы данных ") + word + QStringLiteral("= ") + content
+                                    + QStringLiteral("\nТребуется целое число"),
+                                Attention, QMessageBox::Information);
+                dropConnection(db);
+                return false;
+            }
+        }
+        *curLevel = level;
+    }
+    return true;
+}
+
+} // namespace
+
+bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel)
+{
+    app::WaitCursor wait;
+    if (!db)
+        return false;
+    db->disconnect();
+    try {
+        const DbAccount account = DbAccount::load();
+        db->setUser(account.userName());
+        db->setPassword(account.password());
+        db->setCharset(QStringLiteral("WIN1251"));
+        db->connect();
+
+        // Its own read-only transaction: the base's default one may hold someone's unwritten work.
+        fb::Transaction tr(db);
+        fb::TransactionOptions options;
+        options.readOnly = true;
+        tr.setOptions(options);
+        tr.setEndAction(fb::Transaction::EndAction::Rollback);
+        fb::Query q(&tr);
+        // The Script column of VersionDB holds a whole schema: never fetched here.
+        q.setDeferBlobs(true);
+        if (!checkRows(db, q, kind, curLevel))
+            return false;
+        tr.rollback();
+    } catch (const fb::Error &e) {
+        // Whatever failed, a base that has not passed its check is not kept.
+        showConnectError(e);
+        dropConnection(db);
+        return false;
+    }
+    return db->isConnected();
+}

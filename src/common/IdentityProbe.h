@@ -1,0 +1,16 @@
+#pragma once
+
+#include "common/DbKind.h"
+
+namespace fb {
+class Database;
+} // namespace fb
+
+// The connection routine the programs share: connects the base of a kind anew with the system's
+// account and checks its identity rows in Sys (VersionDB, DBType). When curLevel is given and the
+// base is the test-task base, its CurLevel row is read into it too (no row reads as 0).
+// True when the base is connected and identified; otherwise the message has been shown and the
+// base is disconnected. The rows are read through a transaction of the probe's own, so no
+// transaction of this or another base is ended by it. Errors other than the engine's and the
+// client layer's pass on to the caller.
+bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel = nullptr);
