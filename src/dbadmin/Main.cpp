@@ -3,9 +3,8 @@
 #include "app/Application.h"
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
-#include "app/WaitCursor.h"
 #include "common/About.h"
-#include "common/DbAccount.h"
+#include "common/IdentityProbe.h"
 #include "common/SetDB_BTZConnect.h"
 #include "common/SetDB_PersConnect.h"
 #include "common/SetDB_ProtConnect.h"
@@ -14,8 +13,6 @@
 #include "dbadmin/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
-#include "fb/Query.h"
-#include "fb/Transaction.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -34,12 +31,6 @@ QPointer<TfmMain> fmMain;
 
 namespace {
 
-const QString RequiredVersion = QStringLiteral("3.0.1.3");
-const QString SqlVersionDB = QStringLiteral("Select * from Sys where Param= 'VersionDB'");
-const QString SqlDBType = QStringLiteral("Select * from Sys where Param= 'DBType'");
-const QString SqlCurLevel = QStringLiteral("Select * from Sys where Param= 'CurLevel'");
-
-const QString Attention = QStringLiteral("Внимание!");
 const QString ModuleName = QStringLiteral("Модуль администрирования БД");
 
 // "name.ext" -> "name.INI"; a name without an extension gets one.
@@ -48,25 +39,6 @@ QString withIniExtension(const QString &path)
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     return (dot > slash ? path.left(dot) : path) + QStringLiteral(".INI");
-}
-
-// Content of the probe's one row; empty (and *found false) when there is no row.
-QString readContent(fb::Query &q, bool *found = nullptr)
-{
-    q.execute();
-    const bool row = q.next();
-    if (found)
-        *found = row;
-    return row ? q.toString(QStringLiteral("Content")) : QString();
-}
-
-void dropConnection(fb::Database *db)
-{
-    try {
-        db->disconnect();
-    } catch (const fb::Error &) {
-        // The layer has let the connection go either way; the failure was reported already.
-    }
 }
 
 } // namespace
@@ -116,9 +88,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    dst = std::make_unique<fb::Query>(dm ? dm->IBTransaction1 : nullptr);
-    // The Script column of VersionDB holds a whole schema: never fetched here.
-    dst->setDeferBlobs(true);
     job = new DatabaseJob(this, this);
 
     connectionHost = this;
@@ -260,132 +229,9 @@ fb::Database *TfmMain::databaseOf(DbKind kind) const
     return nullptr;
 }
 
-void TfmMain::showConnectError(const fb::Error &e)
-{
-    const auto *server = dynamic_cast<const fb::ServerError *>(&e);
-    if (!server) {
-        app::messageBox(QStringLiteral("В результате попытки подключения к БД\n  получено сообщение об ошибке:\n")
-                            + e.message(),
-                        QStringLiteral("Ошибка клиента базы данных"), QMessageBox::Critical);
-        return;
-    }
-    const intptr_t code = server->errorCode();
-    const QString number = QString::number(qint64(code));
-    switch (code) {
-    case fb::codes::login_error:
-    case fb::codes::login:
-        app::messageBox(QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.\n"
-                                       "Обратитесь к Администратору БД.\nКод ошибки: ")
-                            + number,
-                        Attention, QMessageBox::Information);
-        break;
-    case fb::codes::io_error:
-    case fb::codes::bad_db_format:
-        app::messageBox(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
-                                       "Возможно, выбранный файл не является базой данных ВЕЛТ.\nКод ошибки: ")
-                            + number + QStringLiteral("\n"),
-                        Attention, QMessageBox::Information);
-        break;
-    case fb::codes::no_priv:
-        app::messageBox(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
-                                       "Не хватает прав для доступа к базе данных ВЕЛТ.\nКод ошибки: ")
-                            + number,
-                        Attention, QMessageBox::Information);
-        break;
-    default:
-        app::messageBox(QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об ошибке:\n")
-                            + server->message() + QStringLiteral("\nКод ошибки: ") + number,
-                        QStringLiteral("Ошибка сервера"), QMessageBox::Critical);
-    }
-}
-
 bool TfmMain::ConnectDB(DbKind kind)
 {
-    app::WaitCursor wait;
-    fb::Database *db = databaseOf(kind);
-    if (!db)
-        return false;
-    QString word;
-    QString expected;
-    switch (kind) {
-    case DbKind::BTZ:
-        word = QStringLiteral("тестовых заданий ");
-        expected = QStringLiteral("BTZ");
-        break;
-    case DbKind::Person:
-        word = QStringLiteral("сотрудников ");
-        expected = QStringLiteral("Person");
-        break;
-    case DbKind::Prot:
-        word = QStringLiteral("протоколов ");
-        expected = QStringLiteral("Prot");
-    }
-
-    dropConnection(db);
-    try {
-        const DbAccount account = DbAccount::load();
-        db->setUser(account.userName());
-        db->setPassword(account.password());
-        db->setCharset(QStringLiteral("WIN1251"));
-        db->connect();
-
-        dst->close();
-        if (fb::Transaction *previous = dst->transaction(); previous && previous->isActive())
-            previous->rollback();
-        fb::Transaction *tr = db->defaultTransaction();
-        dst->setTransaction(tr);
-        tr->ensureStarted();
-
-        dst->setSql(SqlVersionDB);
-        const QString version = readContent(*dst);
-        if (version != RequiredVersion) {
-            app::messageBox(QStringLiteral("Версия базы данных ") + word + QStringLiteral("= ") + version
-                                + QStringLiteral("\nТребуется база данных версии ") + RequiredVersion,
-                            Attention, QMessageBox::Information);
-            db->disconnect();
-        }
-        dst->close();
-
-        if (db->isConnected()) {
-            dst->setSql(SqlDBType);
-            const QString type = readContent(*dst);
-            if (type != expected) {
-                const QString found = type == QLatin1String("BTZ")    ? QStringLiteral("тестовых заданий.")
-                                      : type == QLatin1String("Prot") ? QStringLiteral("протоколов.")
-                                                                      : QStringLiteral("сотрудников.");
-                app::messageBox(QStringLiteral("Попытка подключить БД ") + found + QStringLiteral("\nТребуется БД ") + word,
-                                Attention, QMessageBox::Information);
-                db->disconnect();
-            }
-            dst->close();
-        }
-
-        if (kind == DbKind::BTZ && db->isConnected()) {
-            dst->setSql(SqlCurLevel);
-            bool found = false;
-            const QString content = readContent(*dst, &found);
-            dst->close();
-            int level = 0;
-            if (found) {
-                bool ok = false;
-                level = content.toInt(&ok, 10);
-                if (!ok) {
-                    // A base whose level cannot be read is not kept: an update would merge by a wrong level.
-                    app::messageBox(QStringLiteral("Уровень доступа базы данных ") + word + QStringLiteral("= ") + content
-                                        + QStringLiteral("\nТребуется целое число"),
-                                    Attention, QMessageBox::Information);
-                    dropConnection(db);
-                    return false;
-                }
-            }
-            CurLevel = level;
-        }
-    } catch (const fb::Error &e) {
-        showConnectError(e);
-        dropConnection(db);
-        return false;
-    }
-    return db->isConnected();
+    return connectIdentified(databaseOf(kind), kind, &CurLevel);
 }
 
 bool TfmMain::needBTZ()

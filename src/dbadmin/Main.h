@@ -5,8 +5,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <memory>
-
 class DatabaseJob;
 class QAction;
 class QLabel;
@@ -18,8 +16,6 @@ class TfmSetDB_ProtConnect;
 
 namespace fb {
 class Database;
-class Error;
-class Query;
 } // namespace fb
 
 // The administration program's main window: the menu of the jobs on whole database files, the
@@ -117,9 +113,7 @@ private:
     // The test-task base is connected, connecting it first when it is not.
     bool needBTZ();
     void openHelp(const QString &fileName);
-    void showConnectError(const fb::Error &e);
 
-    std::unique_ptr<fb::Query> dst; // identity probe of ConnectDB
     bool m_closed = false;
 };
 
