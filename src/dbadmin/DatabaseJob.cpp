@@ -1,0 +1,503 @@
+#include "dbadmin/DatabaseJob.h"
+
+#include "app/MessageBox.h"
+#include "common/DbAccount.h"
+#include "common/SharedState.h"
+#include "dbadmin/ViewMessage.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/ScriptRunner.h"
+#include "fb/Transaction.h"
+#include "fb/Win1251.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using jobs::ColumnType;
+
+// How often a long table lets the windows repaint.
+constexpr qint64 repaintMs = 100;
+
+// Drops what the user does to any window of the program while a job runs: a click or a key that
+// arrived during the job must not run a command after it either.
+class InputBlock : public QObject {
+public:
+    InputBlock() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputBlock() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::Close:
+            // A close event arrives accepted: ignored, the window stays.
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+const QDateTime &zeroDateTime()
+{
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    return zero;
+}
+
+[[noreturn]] void badValue(const QString &table, const QString &column)
+{
+    throw fb::ClientError(QStringLiteral("Значение столбца %1.%2 не может быть прочитано").arg(table, column));
+}
+
+// A column of the reader's row with its blob read, when it is one.
+QVariant sourceValue(fb::Query &q, int index)
+{
+    const QVariant v = q.value(index);
+    if (v.userType() != qMetaTypeId<fb::BlobId>())
+        return v;
+    const QByteArray bytes = q.readBlob(v.value<fb::BlobId>());
+    if (q.column(index).isTextBlob())
+        return fb::fromWin1251(bytes);
+    return bytes;
+}
+
+qint64 asInteger(const QVariant &v, const QString &table, const QString &column)
+{
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 x = v.typeId() == QMetaType::QString ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
+    if (!ok)
+        badValue(table, column);
+    return x;
+}
+
+QVariant valueByType(const QVariant &v, ColumnType type, const QString &table, const QString &column)
+{
+    switch (type) {
+    case ColumnType::Int:
+    case ColumnType::ProgLevel:
+        return asInteger(v, table, column);
+    case ColumnType::NullIfZero:
+    case ColumnType::ProgCode: {
+        const qint64 x = asInteger(v, table, column);
+        return x == 0 ? QVariant() : QVariant(x);
+    }
+    case ColumnType::Float: {
+        if (v.isNull())
+            return 0.0;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            badValue(table, column);
+        return d;
+    }
+    case ColumnType::Text:
+        if (v.isNull())
+            return QStringLiteral("");
+        if (v.typeId() == QMetaType::QByteArray)
+            return fb::fromWin1251(v.toByteArray());
+        return v.toString();
+    case ColumnType::DateTime:
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            return zeroDateTime();
+        case QMetaType::QDateTime:
+            return v;
+        case QMetaType::QDate:
+            return QDateTime(v.toDate(), QTime(0, 0));
+        case QMetaType::QTime:
+            return QDateTime(zeroDateTime().date(), v.toTime());
+        default:
+            if (v.isNull())
+                return zeroDateTime();
+            badValue(table, column);
+        }
+    case ColumnType::AsIs:
+        return v;
+    }
+    return v;
+}
+
+// A plain path is a file of the embedded engine; "host[/port]:path" lives on a server.
+bool isLocalPath(const QString &connectionString)
+{
+    return connectionString.startsWith(QLatin1Char('/')) || !connectionString.contains(QLatin1Char(':'));
+}
+
+bool isThisMachine(QString host)
+{
+    const int slash = host.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        host.truncate(slash); // the port
+    host = host.toLower();
+    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host.startsWith(QLatin1String("127.")))
+        return true;
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) == 0)
+        return host == QString::fromLocal8Bit(name).toLower();
+    return false;
+}
+
+// The file of a connection string on this machine; empty for a base elsewhere.
+QString localFileOf(const QString &connectionString)
+{
+    if (isLocalPath(connectionString))
+        return connectionString;
+    const int colon = connectionString.indexOf(QLatin1Char(':'));
+    if (!isThisMachine(connectionString.left(colon)))
+        return QString();
+    return connectionString.mid(colon + 1);
+}
+
+// A name beside the target that no file has yet; the engine refuses to create over one that
+// appears in between, so a race costs the job, never someone else's file.
+QString temporaryNameFor(const QString &target)
+{
+    const QFileInfo info(target);
+    for (;;) {
+        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                             + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+} // namespace
+
+DatabaseJob::DatabaseJob(ConnectionHost *host, QWidget *owner) : QObject(owner), m_host(host), m_owner(owner)
+{
+    Exp_DB = new fb::Database(this);
+    Exp_DB->setObjectName(QStringLiteral("Exp_DB"));
+    trExp = new fb::Transaction(Exp_DB, this);
+    trExp->setObjectName(QStringLiteral("trExp"));
+    // A connection that ends before the job's commit takes none of the job's rows with it.
+    trExp->setEndAction(fb::Transaction::EndAction::Rollback);
+    Exp_DB->setDefaultTransaction(trExp);
+    IBXScript1 = std::make_unique<fb::ScriptRunner>(Exp_DB, trExp);
+    qExp = std::make_unique<fb::Query>(trExp);
+    qExp_ = std::make_unique<fb::Query>(trExp);
+    dstOldDB = std::make_unique<fb::Query>();
+    // Pictures are read only for the rows that name one.
+    dstOldDB->setDeferBlobs(true);
+
+    dlgSave = new QFileDialog(owner);
+    dlgSave->setObjectName(QStringLiteral("dlgSave"));
+    dlgSave->setAcceptMode(QFileDialog::AcceptSave);
+    dlgSave->setFileMode(QFileDialog::AnyFile);
+    dlgSave->setOption(QFileDialog::DontUseNativeDialog);
+    // The job asks its own overwrite question.
+    dlgSave->setOption(QFileDialog::DontConfirmOverwrite);
+    dlgSave->setDefaultSuffix(QStringLiteral("fdb"));
+    dlgSave->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
+}
+
+DatabaseJob::~DatabaseJob()
+{
+    closeProgress();
+    try {
+        Exp_DB->disconnect();
+    } catch (...) {
+    }
+}
+
+QString DatabaseJob::openBaseRefusal(const QString &path) const
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return QString(); // no such file: it cannot be an open base
+    for (DbKind kind : {DbKind::BTZ, DbKind::Person, DbKind::Prot}) {
+        fb::Database *db = m_host->databaseOf(kind);
+        if (!db || !db->isConnected())
+            continue;
+        const QString file = localFileOf(db->connectionString());
+        if (!file.isEmpty() && QFileInfo(file).canonicalFilePath() == target)
+            return QStringLiteral("Файл ") + path + QStringLiteral(" является подключенной базой данных.\nВыберите другой файл.");
+    }
+    return QString();
+}
+
+bool DatabaseJob::chooseTarget(QString *target)
+{
+    if (dlgSave->exec() != QDialog::Accepted || dlgSave->selectedFiles().isEmpty())
+        return false;
+    *target = dlgSave->selectedFiles().constFirst();
+    // Renaming the new file onto a connected base would destroy that base under its connection.
+    const QString refusal = openBaseRefusal(*target);
+    if (!refusal.isEmpty()) {
+        app::messageBox(refusal, QStringLiteral("Внимание"), QMessageBox::Warning, QMessageBox::Ok, m_owner);
+        return false;
+    }
+    if (QFileInfo::exists(*target)) {
+        const int answer = app::messageBox(QStringLiteral("Файл ") + *target + QStringLiteral(" уже существует.\nПереписать?"),
+                                           QString(), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, m_owner);
+        if (answer != app::mrYes)
+            return false;
+    }
+    return true;
+}
+
+bool DatabaseJob::run(const jobs::Job &job)
+{
+    if (m_running)
+        return false;
+    fb::Database *source = m_host->databaseOf(job.source);
+    fb::Database *btz = m_host->databaseOf(DbKind::BTZ);
+    if (!source)
+        return false;
+
+    // A1: a base that no longer answers is connected anew.
+    if (!(source->isConnected() && source->ping()) && !m_host->ConnectDB(job.source))
+        return false;
+    dstOldDB->setTransaction(source->defaultTransaction());
+    // The staff and protocol jobs leave the reader on the test-task base, as they found it.
+    struct ReaderBack {
+        fb::Query *reader;
+        fb::Database *btz;
+        bool active;
+        ~ReaderBack()
+        {
+            if (active && btz)
+                reader->setTransaction(btz->defaultTransaction());
+        }
+    } readerBack{dstOldDB.get(), btz, job.source != DbKind::BTZ};
+
+    QString target;
+    if (!chooseTarget(&target))
+        return false;
+
+    const QString temp = temporaryNameFor(target);
+    bool failed = false;
+    {
+        m_running = true;
+        InputBlock block;
+        m_created = false;
+        try {
+            if (job.showsProgress) {
+                if (!fmViewMessage)
+                    fmViewMessage = new TfmViewMessage(m_owner);
+                fmViewMessage->lbMess->setText(job.firstStepText);
+                fmViewMessage->pb->setValue(0);
+                fmViewMessage->show();
+                emit progressStep(job.firstStepText, 0);
+                pumpEvents();
+            }
+            build(job, temp);
+            // Only a complete base takes the target's name; the rename replaces it in one step.
+            if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+                throw fb::ClientError(QStringLiteral("Не удалось переименовать файл %1: %2")
+                                          .arg(temp, QString::fromLocal8Bit(strerror(errno))));
+            m_created = false;
+        } catch (...) {
+            failed = true;
+            closeProgress();
+            try {
+                dstOldDB->close();
+                if (trExp->isActive())
+                    trExp->rollback();
+            } catch (...) {
+            }
+            try {
+                Exp_DB->disconnect();
+            } catch (...) {
+            }
+            if (m_created)
+                QFile::remove(temp);
+            m_created = false;
+        }
+        m_running = false;
+    }
+
+    closeProgress();
+    if (failed) {
+        app::messageBox(job.failureText, QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, m_owner);
+        return false;
+    }
+    Exp_DB->setConnectionString(target);
+    app::messageBox(job.successText + target, job.successCaption, QMessageBox::Information, QMessageBox::Ok, m_owner);
+    return true;
+}
+
+void DatabaseJob::build(const jobs::Job &job, const QString &temp)
+{
+    // B1: the account afresh for this job; the new file keeps no copy of the password.
+    {
+        const DbAccount account = DbAccount::load();
+        Exp_DB->disconnect();
+        Exp_DB->setConnectionString(temp);
+        Exp_DB->setUser(account.userName());
+        Exp_DB->setPassword(account.password());
+        Exp_DB->setCharset(QStringLiteral("WIN1251"));
+        Exp_DB->create(8192, QStringLiteral("WIN1251"));
+        m_created = true;
+        Exp_DB->disconnect();
+        Exp_DB->connect();
+        Exp_DB->setPassword(QString());
+    }
+    // B2
+    trExp->start();
+
+    // C: the source's own definitions, checked whole by the runner before the first one runs.
+    dstOldDB->setSql(jobs::scriptSql());
+    dstOldDB->execute();
+    if (!dstOldDB->next())
+        throw fb::ClientError(QStringLiteral("В исходной базе нет сценария схемы"));
+    const QString script = sourceValue(*dstOldDB, 0).toString();
+    dstOldDB->close();
+    IBXScript1->run(script);
+    if (trExp->isActive())
+        trExp->commit();
+
+    // D
+    QString generators = job.fixedGeneratorScript;
+    if (!job.generators.isEmpty()) {
+        QStringList lines;
+        for (const QString &g : job.generators) {
+            dstOldDB->setSql(jobs::generatorSql(g));
+            dstOldDB->execute();
+            if (!dstOldDB->next())
+                throw fb::ClientError(QStringLiteral("Генератор %1 не вернул значения").arg(g));
+            // 64-bit values, written in decimal.
+            const qint64 value = dstOldDB->value(0).toLongLong();
+            dstOldDB->close();
+            lines << QStringLiteral("SET GENERATOR ") + g + QStringLiteral(" TO ") + QString::number(value)
+                         + QLatin1Char(';');
+        }
+        generators = lines.join(QLatin1Char('\n'));
+    }
+    IBXScript1->run(generators);
+
+    // E
+    for (const jobs::Table &table : job.tables) {
+        if (!table.stepText.isEmpty())
+            step(table.stepText, table.stepPosition);
+        copyTable(table);
+    }
+
+    // G1
+    dstOldDB->close();
+    trExp->commit();
+    Exp_DB->disconnect();
+}
+
+void DatabaseJob::copyTable(const jobs::Table &table)
+{
+    dstOldDB->setSql(table.selectSql());
+    qExp->setSql(table.insertSql());
+    const bool pictures = !table.pictureUpdate.isEmpty();
+    if (pictures)
+        qExp_->setSql(table.pictureUpdate);
+    dstOldDB->execute();
+
+    // Source columns are looked up once per table.
+    QVector<int> sources;
+    for (const jobs::Column &col : table.columns) {
+        const int i = dstOldDB->columnIndex(col.name);
+        if (i < 0)
+            throw fb::ClientError(QStringLiteral("В таблице %1 исходной базы нет столбца %2").arg(table.name, col.name));
+        sources << i;
+    }
+    int pictFile = -1;
+    int pictBody = -1;
+    QVector<int> keys;
+    if (pictures) {
+        pictFile = dstOldDB->columnIndex(QStringLiteral("PictFile"));
+        pictBody = dstOldDB->columnIndex(QStringLiteral("PictBody"));
+        if (pictFile < 0 || pictBody < 0)
+            throw fb::ClientError(QStringLiteral("В таблице %1 исходной базы нет рисунков").arg(table.name));
+        for (const QString &k : table.pictureKeys)
+            keys << dstOldDB->columnIndex(k);
+    }
+
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    qint64 rows = 0;
+    while (dstOldDB->next()) {
+        bool progNull = false;
+        for (int c = 0; c < table.columns.size(); ++c) {
+            const jobs::Column &col = table.columns.at(c);
+            QVariant v = valueByType(sourceValue(*dstOldDB, sources.at(c)), col.type, table.name, col.name);
+            if (col.type == ColumnType::ProgCode)
+                progNull = v.isNull();
+            else if (col.type == ColumnType::ProgLevel && progNull)
+                v = QVariant();
+            qExp->setParam(col.name, v);
+        }
+        qExp->execute();
+
+        // F: the insert leaves PictBody empty; only a row that names its picture gets the bytes.
+        if (pictures && !dstOldDB->value(pictFile).toString().isEmpty()) {
+            const QVariant body = sourceValue(*dstOldDB, pictBody);
+            if (!body.isNull()) {
+                for (int k = 0; k < keys.size(); ++k)
+                    qExp_->setParam(table.pictureKeys.at(k),
+                                    asInteger(dstOldDB->value(keys.at(k)), table.name, table.pictureKeys.at(k)));
+                qExp_->setParam(QStringLiteral("PictBody"), body.toByteArray());
+                qExp_->execute();
+            }
+        }
+
+        if ((++rows & 63) == 0 && sincePaint.elapsed() >= repaintMs) {
+            pumpEvents();
+            sincePaint.restart();
+        }
+    }
+    dstOldDB->close();
+}
+
+void DatabaseJob::step(const QString &text, int position)
+{
+    if (fmViewMessage) {
+        fmViewMessage->lbMess->setText(text);
+        fmViewMessage->pb->setValue(position);
+    }
+    emit progressStep(text, position);
+    pumpEvents();
+}
+
+void DatabaseJob::pumpEvents()
+{
+    // Input is dropped by the job's filter; paints, timers and the window system go on.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void DatabaseJob::closeProgress()
+{
+    // Freed, not closed: a job's input filter refuses close requests.
+    if (fmViewMessage) {
+        fmViewMessage->hide();
+        delete fmViewMessage;
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/DbKind.h"
+#include "dbadmin/JobTables.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class ConnectionHost;
+class QFileDialog;
+class QWidget;
+
+namespace fb {
+class Database;
+class Query;
+class ScriptRunner;
+class Transaction;
+} // namespace fb
+
+// The components every job that writes a database file uses, and the run of such a job: the
+// source is connected (or ConnectDB asked), the target chosen and confirmed, then the new base is
+// built from the source's own schema script in a temporary file beside the target, its
+// generators set, its tables copied row by row, and only after the final commit is the file
+// renamed onto the target. A failure rolls back, removes the temporary file and leaves an
+// existing target as it was.
+//
+// While a job runs the program takes no input: mouse, keys, shortcuts and close requests are
+// dropped for every window, though the windows keep repainting.
+class DatabaseJob : public QObject {
+    Q_OBJECT
+public:
+    // host: the main window's connection routine and bases; owner: the window that runs the
+    // jobs, owner of the save dialog and the progress window.
+    DatabaseJob(ConnectionHost *host, QWidget *owner);
+    ~DatabaseJob() override;
+
+    fb::Database *Exp_DB = nullptr;   // the new file
+    fb::Transaction *trExp = nullptr; // its transaction: scripts and every insert
+    std::unique_ptr<fb::ScriptRunner> IBXScript1;
+    std::unique_ptr<fb::Query> qExp;     // the insert of the table being copied
+    std::unique_ptr<fb::Query> qExp_;    // the picture update
+    std::unique_ptr<fb::Query> dstOldDB; // the source reader; it only selects
+    QFileDialog *dlgSave = nullptr;
+
+    // Runs the job to its end, showing every outcome itself. True when the new file was written.
+    bool run(const jobs::Job &job);
+    bool isRunning() const { return m_running; }
+
+    // "Файл " + path + " является подключенной базой данных.\nВыберите другой файл." when path
+    // is the file of a base the program has connected; empty otherwise.
+    QString openBaseRefusal(const QString &path) const;
+
+signals:
+    // A step text and position were set on the progress window, just before it repaints.
+    void progressStep(const QString &text, int position);
+
+private:
+    bool chooseTarget(QString *target);
+    void build(const jobs::Job &job, const QString &temp);
+    void copyTable(const jobs::Table &table);
+    void step(const QString &text, int position);
+    void pumpEvents();
+    void closeProgress();
+
+    ConnectionHost *m_host;
+    QPointer<QWidget> m_owner;
+    bool m_running = false;
+    bool m_created = false; // the temporary file is ours to remove
+};

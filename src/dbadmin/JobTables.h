@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/DbKind.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What each database job copies: its tables with the columns of their inserts and the type each
+// column is read by, its generators, progress texts and messages. The jobs of the administration
+// program take these and nothing else; the new base's definitions come from the source's script.
+namespace jobs {
+
+enum class ColumnType {
+    Int,         // read as an integer, NULL -> 0
+    Float,       // read as a floating number, NULL -> 0.0
+    Text,        // read as text, NULL -> ""
+    DateTime,    // read as a date-time, NULL -> 30.12.1899 00:00
+    AsIs,        // carried over as it is, NULL stays NULL
+    NullIfZero,  // read as an integer; 0 and NULL are written as NULL
+    ProgCode,    // as NullIfZero, and when it is written as NULL so is the ProgLevel of the row
+    ProgLevel,   // an integer that follows the row's ProgCode column
+};
+
+struct Column {
+    QString name;
+    ColumnType type;
+};
+
+struct Table {
+    QString name;
+    QList<Column> columns;
+    // Tables with pictures: the update that writes PictBody after each insert, and its keys.
+    QString pictureUpdate;
+    QStringList pictureKeys;
+    // A progress step set before the table is copied; empty text: none.
+    QString stepText;
+    int stepPosition = 0;
+
+    // "Select * from " + name.
+    QString selectSql() const;
+    // "Insert into <name> (<columns>) values (:<columns>)".
+    QString insertSql() const;
+};
+
+struct Job {
+    DbKind source;
+    bool showsProgress = false;
+    QString firstStepText; // B0
+    // Copies set these to the source's values; an empty base runs the fixed script instead.
+    QStringList generators;
+    QString fixedGeneratorScript;
+    QList<Table> tables;
+    QString successText; // followed by the file name
+    QString successCaption;
+    QString failureText;
+};
+
+Job copyBTZ();
+Job newBTZ();
+Job copyPers();
+Job newPers();
+Job copyProt();
+Job newProt();
+
+// The select of the schema script a source keeps.
+QString scriptSql();
+// "Select GEN_ID(<generator>,0) as gen from RDB$DATABASE"; the generator is one of the jobs' own names.
+QString generatorSql(const QString &generator);
+
+} // namespace jobs

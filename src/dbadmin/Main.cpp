@@ -1,0 +1,375 @@
+#include "dbadmin/Main.h"
+
+#include "app/Application.h"
+#include "app/IniFile.h"
+#include "app/MessageBox.h"
+#include "common/About.h"
+#include "common/IdentityProbe.h"
+#include "common/SetDB_BTZConnect.h"
+#include "common/SetDB_PersConnect.h"
+#include "common/SetDB_ProtConnect.h"
+#include "dbadmin/DatabaseJob.h"
+#include "dbadmin/JobTables.h"
+#include "dbadmin/dmMain.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+QPointer<TfmMain> fmMain;
+
+namespace {
+
+const QString ModuleName = QStringLiteral("Модуль администрирования БД");
+
+// "name.ext" -> "name.INI"; a name without an extension gets one.
+QString withIniExtension(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? path.left(dot) : path) + QStringLiteral(".INI");
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QStringLiteral("ВЕЛТ-Администрирование "));
+    resize(800, 600);
+    setMinimumSize(800, 600);
+
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    lbTitle = new QLabel(client);
+    lbTitle->setObjectName(QStringLiteral("lbTitle"));
+    lbTitle->setTextFormat(Qt::PlainText);
+    lbTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lbTitle->setFixedHeight(105);
+    QFont titleFont(QStringLiteral("Times New Roman"));
+    titleFont.setPixelSize(24);
+    titleFont.setBold(true);
+    lbTitle->setFont(titleFont);
+    layout->addWidget(lbTitle);
+
+    // The background: a gradient stretched over the client area below the title.
+    im = new QLabel(client);
+    im->setObjectName(QStringLiteral("im"));
+    {
+        QLinearGradient g(0, 0, 0, 1);
+        g.setCoordinateMode(QGradient::ObjectBoundingMode);
+        g.setColorAt(0, QColor(0xe8, 0xee, 0xf6));
+        g.setColorAt(1, QColor(0x9d, 0xb4, 0xd3));
+        QPalette imPal = im->palette();
+        imPal.setBrush(QPalette::Window, QBrush(g));
+        im->setPalette(imPal);
+        im->setAutoFillBackground(true);
+    }
+    im->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    layout->addWidget(im, 1);
+    setCentralWidget(client);
+
+    buildMenu();
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    job = new DatabaseJob(this, this);
+
+    connectionHost = this;
+    FormCreate();
+}
+
+TfmMain::~TfmMain()
+{
+    if (connectionHost == this)
+        connectionHost = nullptr;
+}
+
+void TfmMain::buildMenu()
+{
+    MainMenu = menuBar();
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+
+    auto menu = [](QWidget *owner, QMenu *&slot, const char *name, const QString &title) {
+        slot = new QMenu(title, owner);
+        slot->setObjectName(QString::fromLatin1(name));
+        if (auto *bar = qobject_cast<QMenuBar *>(owner))
+            bar->addMenu(slot);
+        else
+            static_cast<QMenu *>(owner)->addMenu(slot);
+    };
+    auto item = [this](QMenu *m, QAction *&slot, const char *name, const QString &caption,
+                       void (TfmMain::*handler)(), const QKeySequence &shortcut = QKeySequence()) {
+        slot = new QAction(caption, this);
+        slot->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty())
+            slot->setShortcut(shortcut);
+        connect(slot, &QAction::triggered, this, handler);
+        m->addAction(slot);
+    };
+    const QString btz = QStringLiteral("База тестовых заданий");
+    const QString pers = QStringLiteral("База сотрудников");
+    const QString prot = QStringLiteral("База протоколов");
+
+    menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
+    item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));
+
+    menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Функции модуля"));
+    menu(nFunctionModul, nFullUpdateBTZ, "nFullUpdateBTZ", QStringLiteral("Обновление базы ТЗ"));
+    item(nFullUpdateBTZ, nnPrepareUpdateBTZ, "nnPrepareUpdateBTZ", QStringLiteral("Подготовить обновление"),
+         &TfmMain::nPrepareUpdateBTZClick);
+    item(nFullUpdateBTZ, nnAcceptUpdateBTZ, "nnAcceptUpdateBTZ", QStringLiteral("Принять обновление"),
+         &TfmMain::nAcceptingUpdatesBTZClick);
+    menu(nFunctionModul, nPartUpdateBTZ, "nPartUpdateBTZ", QStringLiteral("Частичные копии базы ТЗ"));
+    item(nPartUpdateBTZ, nnPartialCopyBTZTema, "nnPartialCopyBTZTema", QStringLiteral("Фильтр по темам"),
+         &TfmMain::nnPartialCopyBTZTemaClick);
+    item(nPartUpdateBTZ, nnPartialCopyBTZDoc, "nnPartialCopyBTZDoc", QStringLiteral("Фильтр по документам"),
+         &TfmMain::nnPartialCopyBTZDocClick);
+    item(nPartUpdateBTZ, nnPartialCopyBTZProg, "nnPartialCopyBTZProg", QStringLiteral("Фильтр по программам"),
+         &TfmMain::nnPartialCopyBTZProgClick);
+    menu(nFunctionModul, nCopyDB, "nCopyDB", QStringLiteral("Копии БД"));
+    item(nCopyDB, nnCopyDBBTZ, "nnCopyDBBTZ", btz, &TfmMain::nCopyDBBTZAllClick);
+    item(nCopyDB, nnCopyDBPers, "nnCopyDBPers", pers, &TfmMain::nCopyDBPersClick);
+    item(nCopyDB, nnCopyDBProt, "nnCopyDBProt", prot, &TfmMain::nCopyDBProtClick);
+    menu(nFunctionModul, nNewDB, "nNewDB", QStringLiteral("Пустые БД"));
+    item(nNewDB, nnNewDBBTZ, "nnNewDBBTZ", btz, &TfmMain::nNewDBBTZClick);
+    item(nNewDB, nnNewDBPers, "nnNewDBPers", pers, &TfmMain::nNewDBPersClick);
+    item(nNewDB, nnNewDBProt, "nnNewDBProt", prot, &TfmMain::nNewDBProtClick);
+
+    menu(MainMenu, nSet, "nSet", QStringLiteral("Настройки"));
+    item(nSet, nSetDBBTZ, "nSetDBBTZ", QStringLiteral("БД тестовых заданий"), &TfmMain::nSetDBBTZClick);
+    item(nSet, nSetDBPers, "nSetDBPers", QStringLiteral("БД сотрудников"), &TfmMain::nSetDBPersClick);
+    item(nSet, nSetDBProt, "nSetDBProt", QStringLiteral("БД протоколов"), &TfmMain::nSetDBProtClick);
+    item(nSet, nSetVELT, "nSetVELT", QStringLiteral("Создание пользователя VELT"), &TfmMain::nSetVELTClick);
+    item(nSet, nSetSYSDBA, "nSetSYSDBA", QStringLiteral("Изменение пароля для SYSDBA"), &TfmMain::nSetSYSDBAClick);
+
+    menu(MainMenu, nQuestion, "nQuestion", QStringLiteral("?"));
+    item(nQuestion, nDocCommon, "nDocCommon", QStringLiteral("Общее описание"), &TfmMain::nDocCommonClick);
+    item(nQuestion, nDocHowToUse, "nDocHowToUse", QStringLiteral("Справка по модулю"), &TfmMain::nDocHowToUseClick,
+         QKeySequence(Qt::Key_F1));
+    item(nQuestion, nAbout, "nAbout", QStringLiteral("О программе"), &TfmMain::nAboutClick);
+}
+
+void TfmMain::FormCreate()
+{
+    lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
+                                    "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
+                                    "Модуль администрирования БД"));
+
+    ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
+
+    app::IniFile ini(IniFileName);
+    ini.load(); // unreadable reads as empty
+    if (dm) {
+        dm->DB_BTZ->setConnectionString(ini.value(QStringLiteral("DB_BTZ"), QStringLiteral("Name")));
+        dm->DB_Person->setConnectionString(ini.value(QStringLiteral("DB_Pers"), QStringLiteral("Name")));
+        dm->DB_Prot->setConnectionString(ini.value(QStringLiteral("DB_Prot"), QStringLiteral("Name")));
+    }
+    // The account itself is read afresh at each connection and each job (common/DbAccount.h).
+}
+
+bool TfmMain::busy() const
+{
+    return job && job->isRunning();
+}
+
+void TfmMain::closeEvent(QCloseEvent *e)
+{
+    if (busy()) {
+        e->ignore();
+        return;
+    }
+    if (!m_closed) {
+        m_closed = true;
+        FormClose();
+    }
+    e->accept();
+    emit closed();
+}
+
+void TfmMain::FormClose()
+{
+    if (!dm)
+        return;
+    for (fb::Database *db : {dm->DB_BTZ, dm->DB_Person, dm->DB_Prot}) {
+        try {
+            db->disconnect();
+        } catch (const fb::Error &e) {
+            // Disconnected anyway; the next base is still closed.
+            app::showError(e.message());
+        }
+    }
+}
+
+fb::Database *TfmMain::databaseOf(DbKind kind) const
+{
+    if (!dm)
+        return nullptr;
+    switch (kind) {
+    case DbKind::BTZ: return dm->DB_BTZ;
+    case DbKind::Person: return dm->DB_Person;
+    case DbKind::Prot: return dm->DB_Prot;
+    }
+    return nullptr;
+}
+
+bool TfmMain::ConnectDB(DbKind kind)
+{
+    return connectIdentified(databaseOf(kind), kind, &CurLevel);
+}
+
+bool TfmMain::needBTZ()
+{
+    return (dm && dm->DB_BTZ->isConnected()) || ConnectDB(DbKind::BTZ);
+}
+
+void TfmMain::openHelp(const QString &fileName)
+{
+    const QString path = ExePath + fileName;
+    const QFileInfo info(path);
+    if (info.isFile() && info.isReadable() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+    app::messageBox(QStringLiteral("Не удалось открыть документ.\nФайл ") + path + QStringLiteral(" не найден."),
+                    QStringLiteral("Внимание"), QMessageBox::Information);
+}
+
+void TfmMain::nExitClick()
+{
+    if (busy())
+        return;
+    close();
+}
+
+// The update package and the partial copies come with their own units; until then their
+// commands stop here without a word.
+
+void TfmMain::nPrepareUpdateBTZClick() {}
+
+void TfmMain::nAcceptingUpdatesBTZClick() {}
+
+void TfmMain::nnPartialCopyBTZTemaClick()
+{
+    if (busy() || !needBTZ())
+        return;
+    // TfmDBCopyTema.
+}
+
+void TfmMain::nnPartialCopyBTZDocClick()
+{
+    if (busy() || !needBTZ())
+        return;
+    // TfmDBCopyDoc.
+}
+
+void TfmMain::nnPartialCopyBTZProgClick()
+{
+    if (busy() || !needBTZ())
+        return;
+    // TfmDBCopyProg.
+}
+
+void TfmMain::nCopyDBBTZAllClick()
+{
+    if (!busy())
+        job->run(jobs::copyBTZ());
+}
+
+void TfmMain::nCopyDBPersClick()
+{
+    if (!busy())
+        job->run(jobs::copyPers());
+}
+
+void TfmMain::nCopyDBProtClick()
+{
+    if (!busy())
+        job->run(jobs::copyProt());
+}
+
+void TfmMain::nNewDBBTZClick()
+{
+    if (!busy())
+        job->run(jobs::newBTZ());
+}
+
+void TfmMain::nNewDBPersClick()
+{
+    if (!busy())
+        job->run(jobs::newPers());
+}
+
+void TfmMain::nNewDBProtClick()
+{
+    if (!busy())
+        job->run(jobs::newProt());
+}
+
+void TfmMain::nSetDBBTZClick()
+{
+    if (busy())
+        return;
+    if (!fmSetDB_BTZConnect)
+        fmSetDB_BTZConnect = new TfmSetDB_BTZConnect(this);
+    fmSetDB_BTZConnect->exec();
+}
+
+void TfmMain::nSetDBPersClick()
+{
+    if (busy())
+        return;
+    if (!fmSetDB_PersConnect)
+        fmSetDB_PersConnect = new TfmSetDB_PersConnect(this);
+    fmSetDB_PersConnect->exec();
+}
+
+void TfmMain::nSetDBProtClick()
+{
+    if (busy())
+        return;
+    if (!fmSetDB_ProtConnect)
+        fmSetDB_ProtConnect = new TfmSetDB_ProtConnect(this);
+    fmSetDB_ProtConnect->exec();
+}
+
+// The database user and the administrator's password come with their own unit.
+void TfmMain::nSetVELTClick() {}
+
+void TfmMain::nSetSYSDBAClick() {}
+
+void TfmMain::nDocCommonClick()
+{
+    if (!busy())
+        openHelp(QStringLiteral("VELT_C.pdf"));
+}
+
+void TfmMain::nDocHowToUseClick()
+{
+    if (!busy())
+        openHelp(QStringLiteral("VELT_A.pdf"));
+}
+
+void TfmMain::nAboutClick()
+{
+    if (busy())
+        return;
+    // Made once and kept for the next use.
+    if (!fmAbout)
+        fmAbout = new TfmAbout(ModuleName, this);
+    fmAbout->exec();
+}

@@ -1,0 +1,440 @@
+// The six jobs of the administration program on real bases: what the new files hold, the column
+// rules of the copies, the progress window, and what a failed or refused job leaves behind.
+#include "../frame/ReadOnlyFolder.h"
+#include "AdminFixture.h"
+#include "Rows.h"
+#include "TempBase.h"
+#include "common/DbAccount.h"
+#include "dbadmin/DatabaseJob.h"
+#include "dbadmin/ViewMessage.h"
+#include "fb/Database.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <memory>
+
+using testsupport::BaseConnection;
+using testsupport::DialogDriver;
+using testsupport::TempBase;
+
+namespace {
+
+const QString BtzRows = QStringLiteral(
+    "INSERT INTO Tema (TemaCode, TemaLevel, TemaName) VALUES (1, 1, 'Тема');\n"
+    "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'doc.htm');\n"
+    "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n"
+    "INSERT INTO Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
+    " ParaCode, QuestCode, QuestType, QuestText, PictFile, PictBody)"
+    " VALUES (1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, NULL, 'a.png', X'00FF0D0A1A0A7F80');\n"
+    "INSERT INTO Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
+    " ParaCode, QuestCode, QuestType, QuestText, PictFile, PictBody)"
+    " VALUES (2, 1, 1, 1, 1, 1, 0, 0, 0, 2, 1, 'Вопрос', '', X'010203');\n"
+    "INSERT INTO Answer (AnsCode, SysQuestCode, SysQuestLevel, AnsText, Correct) VALUES (1, 1, 1, 'Да', NULL);\n"
+    "INSERT INTO Answer (AnsCode, SysQuestCode, SysQuestLevel, AnsText, Correct) VALUES (2, 1, 1, 'Нет', 1);\n"
+    "INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (7, 2, 1, 'Программа');\n"
+    "INSERT INTO QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) VALUES (7, 2, 1, 1);\n"
+    "INSERT INTO QCardSet (QCardSetCode, QCardSetName, ProgCode, ProgLevel) VALUES (1, 'Без программы', NULL, NULL);\n"
+    "INSERT INTO QCardSet (QCardSetCode, QCardSetName, ProgCode, ProgLevel) VALUES (2, 'С программой', 7, 2);\n"
+    "INSERT INTO QCard (QCardSetCode, QCardCode, QCardName) VALUES (2, 1, 'Билет');\n"
+    "INSERT INTO QCardList (QCardSetCode, QCardCode, SysQuestCode, SysQuestLevel) VALUES (2, 1, 1, 1);\n"
+    "INSERT INTO TestOpt (TestCode, TestName, TestType, Ex) VALUES (1, 'Регламент', 1, 0.3);\n"
+    "INSERT INTO Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode) VALUES (1, 'нули', 0, 0, 0);\n"
+    "INSERT INTO Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode) VALUES (2, 'без программы', 0, 2, 1);\n"
+    "INSERT INTO Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode) VALUES (3, 'с программой', 7, 2, 1);\n"
+    "INSERT INTO TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp) VALUES (3, 1, 1, 1, 1, 5, 0);\n"
+    "INSERT INTO Sys (Param, Content) VALUES ('Другое', 'значение');\n"
+    "SET GENERATOR GN_TEMACODE TO 57;\n"
+    "SET GENERATOR GN_TESTCODE TO 4;\n"
+    "SET GENERATOR GN_SYSQUESTCODE TO 5000000000;\n");
+
+const QString PersRows = QStringLiteral(
+    "INSERT INTO Firm (FirmCode, FirmName) VALUES (1, 'Цех');\n"
+    "INSERT INTO Post (PostCode, PostName) VALUES (1, 'Мастер');\n"
+    "INSERT INTO Person (PersCode, FIO, FirmCode, PostCode) VALUES (1, 'Иванов', 1, 1);\n"
+    "INSERT INTO Person (PersCode, FIO, FirmCode, PostCode) VALUES (2, 'Отказ', 1, 1);\n"
+    "SET GENERATOR GN_PERSCODE TO 2;\n");
+
+const QString ProtRows = QStringLiteral(
+    "INSERT INTO Protocol (ProtCode, CurDate, FIO, TestBegin, TestEnd, TestInterval, Mark)"
+    " VALUES (1, '2024-05-01', 'Иванов', '2024-05-01 10:00:00', NULL, '00:10:00', 4.5);\n"
+    "INSERT INTO ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) VALUES (1, 1, 1, 'Тема');\n"
+    "INSERT INTO ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) VALUES (1, 2, 1, 'Вторая');\n"
+    "INSERT INTO ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName) VALUES (1, 1, 1, 1, 1, 'Д');\n"
+    "INSERT INTO ProtQuest (ProtCode, SysQuestCode, SysQuestLevel, QuestText, PictFile, PictBody)"
+    " VALUES (1, 1, 1, 'Вопрос', 'p.png', X'89504E47');\n"
+    "INSERT INTO ProtAns (ProtCode, SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) VALUES (1, 1, 1, 1, 'Да', 1);\n"
+    "SET GENERATOR GN_PROTCODE TO 1;\n");
+
+// A trigger only the source's stored script knows: it refuses one of the source's rows.
+QString refusingTrigger(const QString &table, const QString &column)
+{
+    return QStringLiteral("\nCREATE EXCEPTION E_REFUSED 'отклонено';\nSET TERM ^ ;\n"
+                          "CREATE TRIGGER %1_REFUSE FOR %1 BEFORE INSERT AS BEGIN\n"
+                          "  IF (NEW.%2 = 'Отказ') THEN EXCEPTION E_REFUSED;\nEND^\nSET TERM ; ^\n")
+        .arg(table, column);
+}
+
+const QStringList BtzTables = {"Tema", "Doc", "TemaDoc", "Quest", "Answer", "Programm", "QuestProg", "QCardSet",
+                               "QCard", "QCardList", "Sys", "TestOpt", "Task", "TaskList"};
+const QStringList PersTables = {"Sys", "Firm", "Post", "Person"};
+const QStringList ProtTables = {"Sys", "Protocol", "ProtTema", "ProtDoc", "ProtQuest", "ProtAns"};
+const QStringList BtzGenerators = {"GN_QCARDSET", "GN_DOCCODE", "GN_PROGCODE", "GN_SYSQUESTCODE",
+                                   "GN_TASKCODE", "GN_TEMACODE", "GN_TESTCODE"};
+
+// Every row of a query on a base file, its values as text ("NULL" for NULL) joined by "|".
+QStringList rowsOf(const QString &file, const QString &sql)
+{
+    BaseConnection c;
+    c.db.setConnectionString(file);
+    c.db.setUser(DbAccount::load().userName());
+    c.db.connect();
+    fb::Query q(&c.tr, sql);
+    q.execute();
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.columnCount(); ++i)
+        {
+            const QVariant v = q.value(i);
+            cells << (v.isNull() ? QStringLiteral("NULL")
+                      : v.typeId() == QMetaType::QByteArray ? QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex())
+                                                            : v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+qint64 countOf(const QString &file, const QString &table)
+{
+    return rowsOf(file, QStringLiteral("select count(*) from ") + table).value(0).toLongLong();
+}
+
+QString generatorOf(const QString &file, const QString &g)
+{
+    return rowsOf(file, QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(g)).value(0);
+}
+
+// A source base of a kind with the small fixture rows, and optionally more script for its Sys row.
+std::unique_ptr<TempBase> sourceBase(DbKind kind, const QString &scriptTail = QString())
+{
+    auto base = std::make_unique<TempBase>(kind, 3);
+    auto c = base->connect();
+    runScript(c->db, c->tr, kind == DbKind::BTZ ? BtzRows : kind == DbKind::Person ? PersRows : ProtRows);
+    if (!scriptTail.isEmpty()) {
+        fb::Query q(&c->tr, QStringLiteral("update Sys set Script = Script || :Tail where Param = 'VersionDB'"));
+        q.setParam(QStringLiteral("Tail"), scriptTail);
+        q.execute();
+        c->tr.commit();
+    }
+    return base;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestAdminJobs : public QObject {
+    Q_OBJECT
+
+private:
+    AdminFixture m_fx;
+    std::unique_ptr<TempBase> m_btz, m_pers, m_prot;
+    QTemporaryDir m_out;
+
+    QAction *action(const QString &name) { return fmMain->findChild<QAction *>(name); }
+
+    void pointAtSources()
+    {
+        dm->DB_BTZ->setConnectionString(m_btz->path());
+        dm->DB_Person->setConnectionString(m_pers->path());
+        dm->DB_Prot->setConnectionString(m_prot->path());
+    }
+
+    // Runs a job command onto target and returns what the boxes after the save dialog showed.
+    QList<testsupport::SeenDialog> run(const QString &item, const QString &target,
+                                       QList<QMessageBox::StandardButton> answers = {})
+    {
+        DialogDriver driver;
+        answerSaveDialog(driver, target);
+        for (auto a : answers)
+            driver.pressNext(a);
+        action(item)->trigger();
+        QList<testsupport::SeenDialog> seen = driver.seen();
+        if (!seen.isEmpty())
+            seen.removeFirst(); // the save dialog
+        return seen;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fx.setUp());
+        m_btz = sourceBase(DbKind::BTZ);
+        m_pers = sourceBase(DbKind::Person);
+        m_prot = sourceBase(DbKind::Prot);
+    }
+    void init()
+    {
+        m_fx.create();
+        pointAtSources();
+    }
+    void cleanup() { m_fx.destroy(); }
+
+    void jobs_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        const QString created = QStringLiteral("База данных успешно создана.\nСфрмирован файл\n");
+        QTest::newRow("copy of the test-task base") << "nnCopyDBBTZ" << 1 << true
+                                                   << "Экспорт БД завершен. Сформирован файл\n" << "Выгрузка";
+        QTest::newRow("copy of the staff base") << "nnCopyDBPers" << 2 << true << created << "Внимание";
+        QTest::newRow("copy of the protocol base") << "nnCopyDBProt" << 3 << true << created << "Внимание";
+        QTest::newRow("empty test-task base") << "nnNewDBBTZ" << 1 << false << created << "Внимание";
+        QTest::newRow("empty staff base") << "nnNewDBPers" << 2 << false << created << "Внимание";
+        QTest::newRow("empty protocol base") << "nnNewDBProt" << 3 << false << created << "Внимание";
+    }
+
+    void jobs()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, kind);
+        QFETCH(bool, whole);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("new.fdb"));
+        const auto seen = run(item, target);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().caption, caption);
+        QCOMPARE(seen.first().text, text + target);
+        QCOMPARE(int(seen.first().icon), int(QMessageBox::Information));
+        QCOMPARE(filesIn(dir.path()), QStringList{"new.fdb"});
+        QVERIFY(!fmViewMessage);
+
+        const TempBase &source = kind == 1 ? *m_btz : kind == 2 ? *m_pers : *m_prot;
+        const QStringList &tables = kind == 1 ? BtzTables : kind == 2 ? PersTables : ProtTables;
+        for (const QString &t : tables) {
+            const qint64 expected = whole || t == QLatin1String("Sys") ? countOf(source.path(), t) : 0;
+            QVERIFY(expected > 0 || !whole);
+            QCOMPARE(countOf(target, t), expected);
+        }
+        QCOMPARE(rowsOf(target, "select Param, Content from Sys order by Param"),
+                 rowsOf(source.path(), "select Param, Content from Sys order by Param"));
+        if (kind == 1) {
+            for (const QString &g : BtzGenerators)
+                QCOMPARE(generatorOf(target, g), whole ? generatorOf(source.path(), g) : QStringLiteral("0"));
+            if (whole) {
+                QCOMPARE(generatorOf(target, "GN_TEMACODE"), QStringLiteral("57"));
+                QCOMPARE(generatorOf(target, "GN_TESTCODE"), QStringLiteral("4"));
+                QCOMPARE(generatorOf(target, "GN_SYSQUESTCODE"), QStringLiteral("5000000000"));
+            } else {
+                QCOMPARE(rowsOf(target, "select Content from Sys where Param = 'CurLevel'"), QStringList{"3"});
+            }
+        }
+
+        // The new file is a base of its kind for the program itself.
+        fb::Database *db = fmMain->databaseOf(DbKind(kind));
+        db->setConnectionString(target);
+        DialogDriver quiet;
+        QVERIFY(fmMain->ConnectDB(DbKind(kind)));
+        QCOMPARE(quiet.count(), 0);
+        db->disconnect();
+    }
+
+    void columnRules_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Task: zeros, program 0 at level 2, program 7/2")
+            << 1 << "select TaskCode, TestCode, ProgCode, ProgLevel from Task order by TaskCode"
+            << QStringList{"1|NULL|NULL|NULL", "2|1|NULL|NULL", "3|1|7|2"};
+        QTest::newRow("QCardSet keeps a NULL program")
+            << 1 << "select QCardSetCode, ProgCode, ProgLevel from QCardSet order by 1"
+            << QStringList{"1|NULL|NULL", "2|7|2"};
+        QTest::newRow("NULL Answer.Correct becomes 0")
+            << 1 << "select AnsCode, Correct from Answer order by 1" << QStringList{"1|0", "2|1"};
+        QTest::newRow("NULL QuestText becomes empty")
+            << 1 << "select SysQuestCode, '[' || QuestText || ']' from Quest order by 1" << QStringList{"1|[]", "2|[Вопрос]"};
+        QTest::newRow("picture byte for byte; none without PictFile")
+            << 1 << "select SysQuestCode, PictBody from Quest order by 1"
+            << QStringList{"1|0x00ff0d0a1a0a7f80", "2|NULL"};
+        QTest::newRow("NULL TestEnd becomes 30.12.1899 00:00")
+            << 3 << "select ProtCode, cast(TestEnd as varchar(30)), cast(TestInterval as varchar(20)) from Protocol"
+            << QStringList{"1|1899-12-30 00:00:00.0000|00:10:00.0000"};
+        QTest::newRow("protocol picture")
+            << 3 << "select SysQuestCode, PictBody from ProtQuest" << QStringList{"1|0x89504e47"};
+    }
+
+    void columnRules()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, rows);
+        const QString target = m_out.filePath(QStringLiteral("copy%1.fdb").arg(kind));
+        if (!QFileInfo::exists(target))
+            QCOMPARE(run(kind == 1 ? "nnCopyDBBTZ" : "nnCopyDBProt", target).size(), 1);
+        QCOMPARE(rowsOf(target, sql), rows);
+    }
+
+    // The protocol copy's steps in order; the window is gone before the final box, and what the
+    // user does meanwhile changes nothing.
+    void progressAndInput()
+    {
+        QStringList steps;
+        bool poked = false;
+        int visible = 0;
+        connect(fmMain->job, &DatabaseJob::progressStep, this, [&](const QString &text, int position) {
+            if (fmViewMessage && fmViewMessage->isVisible() && fmViewMessage->lbMess->text() == text
+                && fmViewMessage->pb->value() == position)
+                ++visible;
+            steps << text + QStringLiteral(" ") + QString::number(position);
+            if (poked)
+                return;
+            poked = true;
+            fmMain->close();
+            QTest::keyClick(fmMain, Qt::Key_F10);
+            QTest::keyClick(fmViewMessage, Qt::Key_Escape);
+            fmViewMessage->close();
+            action("nnNewDBPers")->trigger();
+            action("nAbout")->trigger();
+        });
+        fmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fmMain));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("prot.fdb"));
+        DialogDriver driver;
+        answerSaveDialog(driver, target);
+        bool windowGone = false;
+        driver.handleNext([&](QWidget *w) {
+            windowGone = !fmViewMessage;
+            w->close();
+        });
+        action("nnCopyDBProt")->trigger();
+        QCOMPARE(steps, QStringList({"Создание новой БД 0", "Перенос сведений о протоколах 20",
+                                     "Перенос сведений о вопросах 40", "Перенос сведений об ответах 70"}));
+        QCOMPARE(visible, 4);
+        QVERIFY(windowGone);
+        QCOMPARE(driver.count(), 2); // the save dialog and the success box, nothing of the pokes
+        QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
+        QVERIFY(fmMain->isVisible());
+        QCOMPARE(countOf(target, "ProtAns"), 1);
+        QCOMPARE(filesIn(dir.path()), QStringList{"prot.fdb"});
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("source");   // "": the shared sources; "trigger", "createdb": one of its own
+        QTest::addColumn<QString>("target");   // "new", "existing", "readonly", "source", "cancel"
+        QTest::addColumn<int>("overwrite");    // answer to the overwrite question, 0: none asked
+        QTest::addColumn<QStringList>("boxes"); // caption|text of the boxes after the dialog
+        const QString created = QStringLiteral("Ошибка|Ошибка создания БД");
+        const QString exported = QStringLiteral("Ошибка|Ошибка экспорта БД");
+        const int yes = QMessageBox::Yes;
+        const int no = QMessageBox::No;
+        QTest::newRow("staff row refused by a stored trigger")
+            << "nnCopyDBPers" << "trigger" << "existing" << yes << QStringList{"|overwrite", created};
+        QTest::newRow("test-task row refused by a stored trigger")
+            << "nnCopyDBBTZ" << "trigger" << "new" << 0 << QStringList{exported};
+        QTest::newRow("stored script creates a database")
+            << "nnNewDBProt" << "createdb" << "new" << 0 << QStringList{created};
+        QTest::newRow("save dialog cancelled") << "nnCopyDBPers" << "" << "cancel" << 0 << QStringList{};
+        QTest::newRow("no to the overwrite question")
+            << "nnCopyDBProt" << "" << "existing" << no << QStringList{"|overwrite"};
+        QTest::newRow("read-only folder") << "nnNewDBPers" << "" << "readonly" << 0 << QStringList{created};
+        QTest::newRow("the source's own file")
+            << "nnCopyDBBTZ" << "" << "source" << 0
+            << QStringList{"Внимание|Файл %1 является подключенной базой данных.\nВыберите другой файл."};
+    }
+
+    void failures()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(int, overwrite);
+        QFETCH(QStringList, boxes);
+
+        std::unique_ptr<TempBase> own;
+        if (source == QLatin1String("trigger")) {
+            const bool btz = item == QLatin1String("nnCopyDBBTZ");
+            own = sourceBase(btz ? DbKind::BTZ : DbKind::Person,
+                             btz ? refusingTrigger("Tema", "TemaName") : refusingTrigger("Person", "FIO"));
+            if (btz) {
+                auto c = own->connect();
+                runScript(c->db, c->tr, "INSERT INTO Tema (TemaCode, TemaLevel, TemaName) VALUES (2, 1, 'Отказ');");
+            }
+        } else if (source == QLatin1String("createdb")) {
+            own = sourceBase(DbKind::Prot, "\nCREATE DATABASE '/tmp/elsewhere.fdb';\n");
+        }
+        if (own)
+            fmMain->databaseOf(own->kind())->setConnectionString(own->path());
+
+        QTemporaryDir dir;
+        QString file = dir.filePath(QStringLiteral("target.fdb"));
+        const QByteArray old("an older file");
+        if (target == QLatin1String("existing")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        } else if (target == QLatin1String("cancel")) {
+            file.clear();
+        } else if (target == QLatin1String("source")) {
+            file = m_btz->path();
+        }
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (target == QLatin1String("readonly")) {
+            readOnly = std::make_unique<ReadOnlyFolder>(dir.path());
+            if (!readOnly->ok())
+                QSKIP("no way to make a folder read-only here");
+        }
+
+        QList<QMessageBox::StandardButton> answers;
+        if (overwrite)
+            answers << QMessageBox::StandardButton(overwrite);
+        const auto seen = run(item, file, answers);
+        QStringList shown;
+        for (const auto &d : seen) {
+            QString text = d.text;
+            if (text == QStringLiteral("Файл ") + file + QStringLiteral(" уже существует.\nПереписать?"))
+                text = QStringLiteral("overwrite");
+            shown << d.caption + QLatin1Char('|') + text;
+        }
+        for (QString &b : boxes)
+            b.replace(QStringLiteral("%1"), file);
+        QCOMPARE(shown, boxes);
+        if (!seen.isEmpty() && seen.last().caption == QLatin1String("Ошибка"))
+            QCOMPARE(int(seen.last().icon), int(QMessageBox::Critical));
+        readOnly.reset();
+
+        // Nothing new beside the target, and an existing one as it was.
+        if (target == QLatin1String("existing")) {
+            QCOMPARE(filesIn(dir.path()), QStringList{"target.fdb"});
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), old);
+        } else {
+            QCOMPARE(filesIn(dir.path()), QStringList());
+        }
+        QVERIFY(!fmViewMessage);
+        QVERIFY(!fmMain->job->isRunning());
+        if (own)
+            fmMain->databaseOf(own->kind())->disconnect();
+    }
+};
+
+QTEST_MAIN(TestAdminJobs)
+#include "tst_admin_jobs.moc"
