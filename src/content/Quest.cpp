@@ -657,9 +657,15 @@ void TfmQuest::SetAnsType()
     case 4: shown = 3; break;
     default: return;
     }
+    // Hide before showing: shown beside the old panel, the new one would be laid out at half the
+    // height and once more when the old one goes.
     for (int i = 0; i < 4; ++i)
-        panels[i].widget->setVisible(i == shown);
-    lbTZ->setText(QString::fromUtf8(panels[shown].title));
+        if (i != shown)
+            panels[i].widget->hide();
+    const QString title = QString::fromUtf8(panels[shown].title);
+    if (lbTZ->text() != title)
+        lbTZ->setText(title);
+    panels[shown].widget->show();
 }
 
 void TfmQuest::DelAnsType()

@@ -155,6 +155,7 @@ void Dataset::setSelectSql(const QString &sql)
     m_restQuery.reset();
     m_fields.clear();
     m_fieldIndex.clear();
+    m_describedColumns.clear();
 }
 
 QStringList Dataset::keyFields() const
@@ -309,6 +310,11 @@ void Dataset::close()
 
 void Dataset::describeFields()
 {
+    // A detail reopens for every master row with the same prepared statement: its fields stay.
+    // The kept copy holds the described columns alive, so a new description cannot take their place.
+    if (!m_fields.isEmpty() && m_describedColumns.constData() == m_select.columns().constData())
+        return;
+    m_describedColumns = m_select.columns();
     m_fields.clear();
     m_fieldIndex.clear();
     for (const fb::ColumnInfo &c : m_select.columns()) {
@@ -356,6 +362,7 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
     m_rest = Rest();
     try {
         if (isInMemory()) {
+            m_describedColumns.clear();
             m_fields.clear();
             m_fieldIndex.clear();
             for (const FieldInfo &f : std::as_const(m_memFields)) {
@@ -962,6 +969,10 @@ bool Dataset::gotoBookmark(Bookmark bm)
 
 int Dataset::fieldIndex(const QString &name) const
 {
+    // Forms mostly ask with the upper-case name already.
+    const auto it = m_fieldIndex.constFind(name);
+    if (it != m_fieldIndex.cend())
+        return it.value();
     return m_fieldIndex.value(name.toUpper(), -1);
 }
 

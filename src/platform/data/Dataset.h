@@ -384,6 +384,7 @@ private:
 
     State m_state = State::Inactive;
     QVector<FieldInfo> m_fields;
+    QVector<fb::ColumnInfo> m_describedColumns; // the select's columns m_fields were made from
     QHash<QString, int> m_fieldIndex;
     std::vector<Row> m_rows;
     std::vector<Change> m_log;

@@ -497,9 +497,11 @@ public:
         return QRect(15, y + (qMin(h, 22) - 13) / 2, 13, 13);
     }
 
+    // The table takes only the width of a row header's hint; its height would measure up to 200
+    // rows again after every change of the current row.
     QSize sizeHint() const override
     {
-        return QSize(m_grid->m_marksEnabled ? 32 : 16, QHeaderView::sizeHint().height());
+        return QSize(m_grid->m_marksEnabled ? 32 : 16, defaultSectionSize());
     }
 
 protected:
@@ -850,7 +852,9 @@ void DataGrid::syncViewToDataset()
         }
         const QModelIndex idx = m_model->index(row, col);
         m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_view->scrollTo(idx);
+        // A hidden view scrolls to its current row when it is shown; laying it out now is wasted.
+        if (m_view->isVisible())
+            m_view->scrollTo(idx);
     }
     m_syncing = false;
     m_view->verticalHeader()->viewport()->update();
