@@ -110,6 +110,12 @@ public:
     void bSaveClick();
     void bClearTextClick();
     void bAutoInputClick();
+    // The import's steps after its checks and questions, public for the benchmark: writes the
+    // parsed questions under the current pair in one transaction (on failure rolled back, false
+    // with the message and the line it belongs to, 0 for none), then reads the lists again on
+    // the pair and on lastSys.
+    bool writeImport(const QVector<questtext::Question> &questions, QVariant *lastSys, QString *error, int *errorLine);
+    void reopenAfterImport(const QVariantList &pair, const QVariant &lastSys);
 
     // The two number messages.
     static QString questNumberTakenText(const QVariant &questCode, bool retype);
@@ -132,13 +138,9 @@ private:
     void buildSearch(QWidget *parent);
     void defineImport();
     void updateTextButtons();
-    // Writes the parsed questions under the current pair in one transaction; on failure rolls
-    // back and returns false with the message and the line it belongs to (0: none).
-    bool writeImport(const QVector<questtext::Question> &questions, QVariant *lastSys, QString *error, int *errorLine);
     void useDecimalComma();
     bool locateFound(Dataset &found);
     void selectLine(int line);
-    void reopenAfterImport(const QVariantList &pair, const QVariant &lastSys);
 
     bool questBelowLevel() const;
     bool questRowLocked(int row) const;

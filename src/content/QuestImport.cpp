@@ -283,6 +283,16 @@ bool TfmQuest::writeImport(const QVector<questtext::Question> &questions, QVaria
         dstAutoAnswer->setParam(QStringLiteral("SysQuestCode"), QVariant());
         dstAutoAnswer->setParam(QStringLiteral("SysQuestLevel"), QVariant());
         dstAutoAnswer->open();
+        // Fields by index: a name lookup for every value of 50,000 rows is the import's largest cost.
+        auto indexes = [](Dataset *ds, const QStringList &names) {
+            QVector<int> out;
+            for (const QString &n : names)
+                out << ds->fieldIndex(n);
+            return out;
+        };
+        const QVector<int> qf = indexes(dstAutoQuest, {QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL"), QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL"), QStringLiteral("RAZDCODE"), QStringLiteral("GLAVACODE"), QStringLiteral("PARACODE"), QStringLiteral("QUESTCODE"), QStringLiteral("QUESTTYPE"), QStringLiteral("QUESTTEXT"), QStringLiteral("HELPFILE")});
+        const QVector<int> af = indexes(dstAutoAnswer, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("ANSCODE"), QStringLiteral("ANSTEXT"), QStringLiteral("CORRECT"), QStringLiteral("ANSTYPE"), QStringLiteral("ANSNUMBER"), QStringLiteral("PREC")});
+        const int sysField = dstAutoQuest->fieldIndex(QStringLiteral("SYSQUESTCODE"));
         // Next number of each section, chapter and paragraph, counting this import's questions.
         QHash<QString, int> next;
         for (const questtext::Question &q : questions) {
@@ -305,33 +315,33 @@ bool TfmQuest::writeImport(const QVector<questtext::Question> &questions, QVaria
             const int questCode = (*it)++;
 
             dstAutoQuest->append();
-            dstAutoQuest->setValue(QStringLiteral("SYSQUESTLEVEL"), CurLevel);
-            dstAutoQuest->setValue(QStringLiteral("TEMACODE"), pair.at(0));
-            dstAutoQuest->setValue(QStringLiteral("TEMALEVEL"), pair.at(1));
-            dstAutoQuest->setValue(QStringLiteral("DOCCODE"), pair.at(2));
-            dstAutoQuest->setValue(QStringLiteral("DOCLEVEL"), pair.at(3));
-            dstAutoQuest->setValue(QStringLiteral("RAZDCODE"), q.razdCode);
-            dstAutoQuest->setValue(QStringLiteral("GLAVACODE"), q.glavaCode);
-            dstAutoQuest->setValue(QStringLiteral("PARACODE"), q.paraCode);
-            dstAutoQuest->setValue(QStringLiteral("QUESTCODE"), questCode);
-            dstAutoQuest->setValue(QStringLiteral("QUESTTYPE"), q.questType);
-            dstAutoQuest->setValue(QStringLiteral("QUESTTEXT"), q.questText);
-            dstAutoQuest->setValue(QStringLiteral("HELPFILE"), q.helpFile.isEmpty() ? QVariant() : QVariant(q.helpFile));
+            dstAutoQuest->setValue(qf[0], CurLevel);
+            dstAutoQuest->setValue(qf[1], pair.at(0));
+            dstAutoQuest->setValue(qf[2], pair.at(1));
+            dstAutoQuest->setValue(qf[3], pair.at(2));
+            dstAutoQuest->setValue(qf[4], pair.at(3));
+            dstAutoQuest->setValue(qf[5], q.razdCode);
+            dstAutoQuest->setValue(qf[6], q.glavaCode);
+            dstAutoQuest->setValue(qf[7], q.paraCode);
+            dstAutoQuest->setValue(qf[8], questCode);
+            dstAutoQuest->setValue(qf[9], q.questType);
+            dstAutoQuest->setValue(qf[10], q.questText);
+            dstAutoQuest->setValue(qf[11], q.helpFile.isEmpty() ? QVariant() : QVariant(q.helpFile));
             dstAutoQuest->post();
-            const QVariant sys = dstAutoQuest->value(QStringLiteral("SYSQUESTCODE"));
+            const QVariant sys = dstAutoQuest->value(sysField);
             *lastSys = sys;
 
             for (const questtext::Answer &a : q.answers) {
                 line = a.line;
                 dstAutoAnswer->append();
-                dstAutoAnswer->setValue(QStringLiteral("SYSQUESTCODE"), sys);
-                dstAutoAnswer->setValue(QStringLiteral("SYSQUESTLEVEL"), CurLevel);
-                dstAutoAnswer->setValue(QStringLiteral("ANSCODE"), a.ansCode);
-                dstAutoAnswer->setValue(QStringLiteral("ANSTEXT"), a.ansText);
-                dstAutoAnswer->setValue(QStringLiteral("CORRECT"), a.correct);
-                dstAutoAnswer->setValue(QStringLiteral("ANSTYPE"), a.ansType);
-                dstAutoAnswer->setValue(QStringLiteral("ANSNUMBER"), a.ansNumber);
-                dstAutoAnswer->setValue(QStringLiteral("PREC"), a.prec);
+                dstAutoAnswer->setValue(af[0], sys);
+                dstAutoAnswer->setValue(af[1], CurLevel);
+                dstAutoAnswer->setValue(af[2], a.ansCode);
+                dstAutoAnswer->setValue(af[3], a.ansText);
+                dstAutoAnswer->setValue(af[4], a.correct);
+                dstAutoAnswer->setValue(af[5], a.ansType);
+                dstAutoAnswer->setValue(af[6], a.ansNumber);
+                dstAutoAnswer->setValue(af[7], a.prec);
                 dstAutoAnswer->post();
             }
         }
