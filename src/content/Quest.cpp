@@ -7,6 +7,7 @@
 #include "common/ViewLib.h"
 #include "common/ViewPict.h"
 #include "content/DocList.h"
+#include "content/QuestSearch.h"
 #include "content/SelectLibFile.h"
 #include "content/dmMain.h"
 #include "data/Abort.h"
@@ -195,6 +196,7 @@ TfmQuest::TfmQuest(QWidget *owner) : TBaseForm(owner)
 
     defineQuestions();
     defineAnswers();
+    defineImport();
     buildLayout();
 
     keepLayouts({ehTemaList, ehDocList, ehQuestList, ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative},
@@ -510,6 +512,7 @@ void TfmQuest::buildLayout()
 
     pnlText = new QWidget(Splitter4);
     pnlText->setObjectName(QStringLiteral("pnlText"));
+    buildNotepad();
     Splitter4->addWidget(pnlAnswers);
     Splitter4->addWidget(pnlText);
     Splitter4->setStretchFactor(0, 1);
@@ -527,8 +530,7 @@ void TfmQuest::buildLayout()
 
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-    pnlFind = new QWidget(pnlBottom);
-    pnlFind->setObjectName(QStringLiteral("pnlFind"));
+    buildSearch(pnlBottom);
     bExit = new QPushButton(QStringLiteral("Выход"), pnlBottom);
     bExit->setObjectName(QStringLiteral("bExit"));
     bExit->setToolTip(QStringLiteral("Закрыть окно"));
@@ -1208,7 +1210,7 @@ void TfmQuest::closeEvent(QCloseEvent *e)
     delete fmSelectLibFile.data();
     delete fmViewLib.data();
     delete fmViewPict.data();
-    for (Dataset *ds : {dstAnswer, dstAnsStatement, dstAnsAssociative, dstQuest, dstTemaDoc, dstTema})
+    for (Dataset *ds : {dstFind, dstAnswer, dstAnsStatement, dstAnsAssociative, dstQuest, dstTemaDoc, dstTema})
         ds->close();
     if (fmQuest == this)
         fmQuest = nullptr;

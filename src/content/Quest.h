@@ -1,21 +1,27 @@
 #pragma once
 
 #include "common/BaseFormUnit.h"
+#include "content/QuestSearch.h"
 #include "data/Dataset.h"
 
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 
 class DataGrid;
 class DataNavigator;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QWidget;
 namespace fb {
 class Transaction;
+}
+namespace questtext {
+struct Question;
 }
 
 // The question and answer editor: every theme, the documents of the current theme, the questions
@@ -55,9 +61,19 @@ public:
     QLineEdit *edAnsNumber = nullptr;
     QLineEdit *edPrec = nullptr;
     DataNavigator *navNumber = nullptr;
-    QWidget *pnlText = nullptr; // the question text import fills it
+    QWidget *pnlText = nullptr; // the notepad of the question text import
+    QPlainTextEdit *mText = nullptr;
+    QPushButton *bLoad = nullptr;
+    QPushButton *bSave = nullptr;
+    QPushButton *bAutoInput = nullptr;
+    QPushButton *bClearText = nullptr;
     QWidget *pnlBottom = nullptr;
-    QWidget *pnlFind = nullptr; // the question search fills it
+    QuestSearch *pnlFind = nullptr; // the question search; its buttons follow
+    QPushButton *bPrev = nullptr;
+    QPushButton *bFind = nullptr;
+    QPushButton *bNext = nullptr;
+    QPushButton *bClear = nullptr;
+    QLabel *lbFoundCnt = nullptr;
     QPushButton *bExit = nullptr;
 
     Dataset *dstTema = nullptr;           // every theme with its question count (IBTransaction1)
@@ -69,7 +85,10 @@ public:
     Dataset *dstAnswerDel = nullptr;      // deleting one of its rows deletes every answer of the question
     Dataset *dstQuestCodeList = nullptr;  // stored numbers of a question group
     Dataset *dstAnsCodeList = nullptr;    // stored answer numbers of a question
-    Dataset *dstAutoAnswer = nullptr;     // answers of a question, read for the choice warnings
+    Dataset *dstAutoAnswer = nullptr;     // answers of a question, read for the choice warnings; the import inserts them
+    Dataset *dstAutoQuestCodeList = nullptr; // largest number of a question group, levels not considered (mQCode)
+    Dataset *dstAutoQuest = nullptr;      // the import inserts its questions through it
+    Dataset *dstFind = nullptr;           // search results (IBTransaction1), owned by pnlFind
 
     // Shows the answer panel of the current type and its title.
     void SetAnsType();
@@ -85,6 +104,18 @@ public:
     void clearPictureClick();
 
     int currentType() const { return m_curType; }
+
+    // The notepad's commands.
+    void bLoadClick();
+    void bSaveClick();
+    void bClearTextClick();
+    void bAutoInputClick();
+    // The import's steps after its checks and questions, public for the benchmark: writes the
+    // parsed questions under the current pair in one transaction (on failure rolled back, false
+    // with the message and the line it belongs to, 0 for none), then reads the lists again on
+    // the pair and on lastSys.
+    bool writeImport(const QVector<questtext::Question> &questions, QVariant *lastSys, QString *error, int *errorLine);
+    void reopenAfterImport(const QVariantList &pair, const QVariant &lastSys);
 
     // The two number messages.
     static QString questNumberTakenText(const QVariant &questCode, bool retype);
@@ -103,6 +134,13 @@ private:
     void defineQuestions();
     void defineAnswers();
     void buildLayout();
+    void buildNotepad();
+    void buildSearch(QWidget *parent);
+    void defineImport();
+    void updateTextButtons();
+    void useDecimalComma();
+    bool locateFound(Dataset &found);
+    void selectLine(int line);
 
     bool questBelowLevel() const;
     bool questRowLocked(int row) const;

@@ -139,6 +139,7 @@ void Dataset::setTransaction(fb::Transaction *tr)
     m_delete.reset();
     m_refresh.reset();
     m_restQuery.reset();
+    m_gen.reset();
     if (m_tr) {
         m_tr->addClient(this);
         m_endedConn = connect(m_tr, &fb::Transaction::ended, this, &Dataset::onTransactionEnded);
@@ -196,6 +197,7 @@ void Dataset::setGenerator(const QString &field, const QString &generator, int i
     m_genField = field;
     m_genName = generator;
     m_genIncrement = increment;
+    m_gen.reset();
 }
 
 void Dataset::setFields(const QList<FieldInfo> &fields)
@@ -550,6 +552,7 @@ void Dataset::databaseDetaching()
     m_delete.reset();
     m_refresh.reset();
     m_restQuery.reset();
+    m_gen.reset();
 }
 
 void Dataset::transactionDestroyed()
@@ -561,6 +564,7 @@ void Dataset::transactionDestroyed()
     m_delete.reset();
     m_refresh.reset();
     m_restQuery.reset();
+    m_gen.reset();
     disconnect(m_endedConn);
     m_tr = nullptr;
 }
@@ -1222,7 +1226,15 @@ void Dataset::insertAt(bool atEnd)
             const int g = fieldIndex(m_genField);
             if (g < 0)
                 throw fb::ClientError(QStringLiteral("В наборе данных нет поля «%1»").arg(m_genField));
-            m_buf[g] = convert(g, fb::Query::generatorValue(m_tr, m_genName, m_genIncrement));
+            // Prepared once: a dataset that appends many rows draws a value for each.
+            if (!m_gen)
+                m_gen = std::make_unique<fb::Query>(m_tr, fb::Query::generatorSql(m_genName, m_genIncrement));
+            m_gen->execute();
+            if (!m_gen->next())
+                throw fb::ClientError(QStringLiteral("Генератор «%1» не вернул значения").arg(m_genName));
+            const QVariant v = m_gen->value(0);
+            m_gen->close();
+            m_buf[g] = convert(g, v);
         }
         fire(NewRecord);
     } catch (...) {

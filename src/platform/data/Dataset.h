@@ -358,6 +358,7 @@ private:
     QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
     fb::Query m_select;
     std::unique_ptr<fb::Query> m_insert, m_modify, m_delete, m_refresh, m_restQuery;
+    std::unique_ptr<fb::Query> m_gen; // draws the generator field's value
     bool m_cached = false;
     bool m_readOnly = false;
     bool m_deferBlobs = false;

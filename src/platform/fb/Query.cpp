@@ -770,12 +770,17 @@ QByteArray Query::toBytes(const QString &name) const
     return v.toByteArray();
 }
 
-qint64 Query::generatorValue(Transaction *tr, const QString &generator, int increment)
+QString Query::generatorSql(const QString &generator, int increment)
 {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
     if (!ident.match(generator).hasMatch())
         throw ClientError(QStringLiteral("Недопустимое имя генератора «%1»").arg(generator));
-    Query q(tr, QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(increment));
+    return QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(increment);
+}
+
+qint64 Query::generatorValue(Transaction *tr, const QString &generator, int increment)
+{
+    Query q(tr, generatorSql(generator, increment));
     q.execute();
     if (!q.next())
         throw ClientError(QStringLiteral("Генератор «%1» не вернул значения").arg(generator));

@@ -110,6 +110,8 @@ public:
 
     // Next value of a generator: gen_id(name, increment). The name must be a plain identifier.
     static qint64 generatorValue(Transaction *tr, const QString &generator, int increment = 1);
+    // Its statement; the name must be a plain identifier.
+    static QString generatorSql(const QString &generator, int increment = 1);
 
     // :Name -> ? outside literals and comments; names returned in order of appearance.
     static QString translate(const QString &sql, QStringList *names);

@@ -1,0 +1,351 @@
+// The question editor's text import and its question search, each against the bare client work
+// of the same result in the same run:
+// - importing a text of questions with four answers each into one theme-document pair (parsing,
+//   numbering, inserting through the editor's datasets, committing, reading the lists again)
+//   against inserting the same rows through bare prepared statements in one transaction;
+// - a text search over every question of the base through the editor's search bar (the result
+//   set and the three lists moved to the first hit) against the bare search query.
+//
+//   velt-bench-questimport [--size tiny|full] [--runs N]
+//
+// full: 10,000 questions imported, a base of 100,000 searched; tiny: 300 and 2,000.
+#include "Harness.h"
+#include "Synthetic.h"
+
+#include "common/DbAccount.h"
+#include "common/DbCreator.h"
+#include "common/SharedState.h"
+#include "content/Quest.h"
+#include "content/QuestSearch.h"
+#include "content/QuestText.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ibase.h>
+
+namespace {
+
+QString lockDir;
+const QString Token = QStringLiteral("искомое");
+
+void stopEngine()
+{
+    fb_shutdown(0, fb_shutrsn_exit_called);
+    if (!lockDir.isEmpty())
+        QDir(lockDir).removeRecursively();
+}
+
+// questions with 4 choice answers each, over 100 sections and chapters.
+QString importText(int questions)
+{
+    QString text = QStringLiteral("Раздел;Глава;Параграф;Тип;Текст;;;Ссылка\n");
+    for (int i = 0; i < questions; ++i) {
+        text += QStringLiteral("%1;%2;1;1;\"Вопрос %3; с точкой с запятой\";;;docs/d%1.htm#p%2\n")
+                    .arg(i % 10 + 1)
+                    .arg(i / 10 % 10 + 1)
+                    .arg(i);
+        for (int a = 0; a < 4; ++a)
+            text += QStringLiteral(";;;;Ответ %1 на вопрос %2;%3\n").arg(a + 1).arg(i).arg(a == 0 ? 1 : 0);
+    }
+    return text;
+}
+
+int scalar(fb::Database &db, const QString &sql)
+{
+    fb::Transaction tr(&db);
+    fb::Query q(&tr, sql);
+    q.execute();
+    const int v = q.next() ? q.value(0).toInt() : 0;
+    q.close();
+    tr.commit();
+    return v;
+}
+
+// What an import stored past mark, so both sides can be seen to have written the same; then
+// removes it (outside the timed part) for the next run.
+void takeBack(fb::Database &db, int mark, bench::RunResult &r)
+{
+    fb::Transaction tr(&db);
+    {
+        const QString past = QString::number(mark);
+        fb::Query q(&tr, QStringLiteral("select count(*), sum(QuestCode * 7 + RazdCode * 3 + GlavaCode),"
+                                        " sum(char_length(QuestText) + char_length(HelpFile)) from Quest where SysQuestCode > ")
+                             + past);
+        q.execute();
+        q.next();
+        r.rows = q.value(0).toLongLong();
+        r.checksum = quint64(q.value(1).toLongLong()) + quint64(q.value(2).toLongLong());
+        q.close();
+        fb::Query a(&tr, QStringLiteral("select count(*), sum(AnsCode * 5 + Correct + char_length(AnsText)) from Answer"
+                                        " where SysQuestCode > ")
+                             + past);
+        a.execute();
+        a.next();
+        r.rows += a.value(0).toLongLong();
+        r.checksum += quint64(a.value(1).toLongLong()) * 13;
+        a.close();
+        fb::Query del(&tr, QStringLiteral("delete from Quest where SysQuestCode > ") + past);
+        del.execute();
+    }
+    tr.commit();
+}
+
+bench::RunResult importLayer(TfmQuest *form, const QString &text)
+{
+    bench::RunResult r;
+    fb::Database &db = *dm->DB_BTZ;
+    const int mark = scalar(db, QStringLiteral("select max(SysQuestCode) from Quest"));
+    QElapsedTimer t;
+    t.start();
+    const questtext::Result parsed = questtext::parse(questtext::splitLines(text));
+    const QVariantList pair{form->dstTemaDoc->value(QStringLiteral("TEMACODE")),
+                            form->dstTemaDoc->value(QStringLiteral("TEMALEVEL")),
+                            form->dstTemaDoc->value(QStringLiteral("DOCCODE")),
+                            form->dstTemaDoc->value(QStringLiteral("DOCLEVEL"))};
+    QVariant last;
+    QString error;
+    int line = 0;
+    if (!parsed.ok() || !form->writeImport(parsed.questions, &last, &error, &line))
+        throw fb::ClientError(QStringLiteral("the import failed: ") + error + parsed.error.message());
+    form->reopenAfterImport(pair, last);
+    r.nanos = t.nsecsElapsed();
+    takeBack(db, mark, r);
+    return r;
+}
+
+const char *const kQuestInsert =
+    "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
+    " ParaCode, QuestCode, QuestType, QuestText, HelpFile) values (:SysQuestCode, :SysQuestLevel, :TemaCode,"
+    " :TemaLevel, :DocCode, :DocLevel, :RazdCode, :GlavaCode, :ParaCode, :QuestCode, :QuestType, :QuestText, :HelpFile)";
+const char *const kAnswerInsert =
+    "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) values (:SysQuestCode, :SysQuestLevel,"
+    " :AnsCode, :AnsText, :Correct)";
+
+bench::RunResult importBare(const QVector<questtext::Question> &questions, const QVariantList &pair)
+{
+    bench::RunResult r;
+    fb::Database &db = *dm->DB_BTZ;
+    const int mark = scalar(db, QStringLiteral("select max(SysQuestCode) from Quest"));
+    QElapsedTimer t;
+    t.start();
+    {
+        fb::Transaction tr(&db);
+        fb::Query gen(&tr, QStringLiteral("select gen_id(GN_SYSQUESTCODE, 1) from rdb$database"));
+        fb::Query quest(&tr, QString::fromUtf8(kQuestInsert));
+        fb::Query answer(&tr, QString::fromUtf8(kAnswerInsert));
+        QHash<int, int> next; // the pair's groups are empty before each run
+        for (const questtext::Question &q : questions) {
+            gen.execute();
+            gen.next();
+            const int sys = gen.value(0).toInt();
+            gen.close();
+            quest.setParam(QStringLiteral("SysQuestCode"), sys);
+            quest.setParam(QStringLiteral("SysQuestLevel"), CurLevel);
+            quest.setParam(QStringLiteral("TemaCode"), pair.at(0));
+            quest.setParam(QStringLiteral("TemaLevel"), pair.at(1));
+            quest.setParam(QStringLiteral("DocCode"), pair.at(2));
+            quest.setParam(QStringLiteral("DocLevel"), pair.at(3));
+            quest.setParam(QStringLiteral("RazdCode"), q.razdCode);
+            quest.setParam(QStringLiteral("GlavaCode"), q.glavaCode);
+            quest.setParam(QStringLiteral("ParaCode"), q.paraCode);
+            quest.setParam(QStringLiteral("QuestCode"), ++next[q.razdCode * 1000 + q.glavaCode]);
+            quest.setParam(QStringLiteral("QuestType"), q.questType);
+            quest.setParam(QStringLiteral("QuestText"), q.questText);
+            quest.setParam(QStringLiteral("HelpFile"), q.helpFile);
+            quest.execute();
+            for (const questtext::Answer &a : q.answers) {
+                answer.setParam(QStringLiteral("SysQuestCode"), sys);
+                answer.setParam(QStringLiteral("SysQuestLevel"), CurLevel);
+                answer.setParam(QStringLiteral("AnsCode"), a.ansCode);
+                answer.setParam(QStringLiteral("AnsText"), a.ansText);
+                answer.setParam(QStringLiteral("Correct"), a.correct);
+                answer.execute();
+            }
+        }
+        tr.commit();
+    }
+    r.nanos = t.nsecsElapsed();
+    takeBack(db, mark, r);
+    return r;
+}
+
+bench::RunResult searchLayer(TfmQuest *form)
+{
+    bench::RunResult r;
+    QElapsedTimer t;
+    t.start();
+    form->pnlFind->search(Token);
+    r.nanos = t.nsecsElapsed();
+    Dataset *found = form->dstFind;
+    for (int i = 0; i < found->rowCount(); ++i)
+        r.checksum += quint64(found->value(i, 0).toInt());
+    r.rows = found->rowCount();
+    form->pnlFind->bClearClick();
+    return r;
+}
+
+bench::RunResult searchBare()
+{
+    bench::RunResult r;
+    QElapsedTimer t;
+    t.start();
+    {
+        fb::Transaction tr(dm->DB_BTZ);
+        fb::Query q(&tr, QuestSearch::statement(QuestSearch::Scope::All, false));
+        q.setParam(QStringLiteral("FindText"), Token);
+        q.execute();
+        while (q.next()) {
+            r.checksum += quint64(q.value(0).toInt());
+            ++r.rows;
+        }
+        tr.commit();
+    }
+    r.nanos = t.nsecsElapsed();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+        return 2;
+    }
+    lockDir = QFile::decodeName(pattern);
+    qputenv("FIREBIRD_LOCK", pattern);
+    std::atexit(stopEngine);
+
+    QApplication app(argc, argv);
+    int imported = 10000;
+    int searched = 100000;
+    bench::Settings settings;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
+            const QString v = args.at(++i);
+            if (v == QLatin1String("tiny")) {
+                imported = 300;
+                searched = 2000;
+            } else if (v != QLatin1String("full")) {
+                std::fprintf(stderr, "--size takes tiny or full\n");
+                return 2;
+            }
+        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            settings.runs = qMax(1, args.at(++i).toInt());
+        } else {
+            std::fprintf(stderr, "usage: velt-bench-questimport [--size tiny|full] [--runs N]\n");
+            return 2;
+        }
+    }
+
+    try {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
+        const QString path = dir.filePath(QStringLiteral("questimport.fdb"));
+        const DbAccount account = DbAccount::load();
+        createBase(DbKind::BTZ, path, account.userName(), account.password(), bench::kLevel);
+        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
+
+        dm = new Tdm;
+        dm->DB_BTZ->setConnectionString(path);
+        dm->DB_BTZ->setUser(account.userName());
+        dm->DB_BTZ->setPassword(account.password());
+        dm->DB_BTZ->connect();
+        CurLevel = bench::kLevel;
+        {
+            bench::Sizes s;
+            s.themes = 10;
+            s.docs = 50;
+            const bench::Skeleton sk = bench::skeletonFor(s);
+            std::vector<bench::QuestRow> quests;
+            std::vector<bench::AnswerRow> answers;
+            bench::makeQuestions(sk, 1, searched, 0, 0, 0, bench::kSeed, &quests, &answers);
+            // One question in ten thousand carries the word searched for.
+            for (bench::QuestRow &q : quests)
+                if (q.sysCode % 10000 == 7)
+                    q.text += QLatin1Char(' ') + Token.toUpper();
+            const qint64 nanos = bench::timeNanos([&] {
+                fb::Transaction tr(dm->DB_BTZ);
+                bench::fillSkeleton(&tr, s, sk);
+                bench::LayerWriter w(&tr);
+                w.insertQuestions(quests);
+                // The import goes into a document of its own, first in theme 1's list.
+                fb::Query(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (0, %1, 'Импорт')")
+                                   .arg(bench::kLevel))
+                    .execute();
+                fb::Query(&tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel)"
+                                              " values (1, %1, 0, %1)")
+                                   .arg(bench::kLevel))
+                    .execute();
+                // The generator past the codes used, as a real base has it.
+                fb::Query(&tr, QStringLiteral("alter sequence GN_SYSQUESTCODE restart with %1").arg(searched + 1))
+                    .execute();
+                tr.commit();
+            });
+            bench::print(QStringLiteral("generated %1 questions over %2 theme-document pairs in %3 ms")
+                             .arg(searched)
+                             .arg(sk.links.size())
+                             .arg(nanos / 1e6, 0, 'f', 1));
+        }
+
+        auto *form = new TfmQuest;
+        form->show();
+        QCoreApplication::processEvents();
+        const QString text = importText(imported);
+        const questtext::Result parsed = questtext::parse(questtext::splitLines(text));
+        const QVariantList pair{form->dstTemaDoc->value(QStringLiteral("TEMACODE")),
+                                form->dstTemaDoc->value(QStringLiteral("TEMALEVEL")),
+                                form->dstTemaDoc->value(QStringLiteral("DOCCODE")),
+                                form->dstTemaDoc->value(QStringLiteral("DOCLEVEL"))};
+
+        // The harness compares rows per second: at most k times the bare time is a throughput
+        // of at least 1 / k of the bare one.
+        bench::Comparison im;
+        im.name = QStringLiteral("question import: %1 questions with 4 answers each").arg(imported);
+        im.rowsText = QStringLiteral("rows stored");
+        im.layer = [form, &text] { return importLayer(form, text); };
+        im.bare = [&parsed, &pair] { return importBare(parsed.questions, pair); };
+        bench::Settings importGoal = settings;
+        importGoal.goal = 1.0 / 1.3;
+        bench::print(QStringLiteral("goal: the import in at most 1.3 times the bare inserts' time (throughput ratio >= 0.77)"));
+        bool same = bench::compare(im, importGoal);
+
+        bench::Comparison se;
+        se.name = QStringLiteral("question search by text over %1 questions").arg(searched);
+        se.rowsText = QStringLiteral("questions found");
+        se.layer = [form] { return searchLayer(form); };
+        se.bare = [] { return searchBare(); };
+        se.runsFactor = 3;
+        bench::Settings searchGoal = settings;
+        searchGoal.goal = 1.0 / 1.2;
+        bench::print(QStringLiteral("goal: the search in at most 1.2 times the bare query's time (throughput ratio >= 0.83)"));
+        same = bench::compare(se, searchGoal) && same;
+
+        form->close();
+        delete form;
+        dm->DB_BTZ->disconnect();
+        delete dm.data();
+        return same ? 0 : 1;
+    } catch (const fb::Error &e) {
+        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+}
