@@ -104,6 +104,16 @@ qint64 asInteger(const QVariant &v, const QString &table, const QString &column)
     return x;
 }
 
+// An empty or missing value is no integer here: a level must be one.
+qint64 asStrictInteger(const QVariant &v, const QString &table, const QString &column)
+{
+    bool ok = false;
+    const qint64 x = v.toString().trimmed().toLongLong(&ok);
+    if (v.isNull() || !ok)
+        badValue(table, column);
+    return x;
+}
+
 QVariant valueByType(const QVariant &v, ColumnType type, const QString &table, const QString &column)
 {
     switch (type) {
@@ -146,6 +156,7 @@ QVariant valueByType(const QVariant &v, ColumnType type, const QString &table, c
             badValue(table, column);
         }
     case ColumnType::AsIs:
+    case ColumnType::LevelUp: // by the row, in copyTable
         return v;
     }
     return v;
@@ -278,6 +289,9 @@ bool DatabaseJob::run(const jobs::Job &job)
     if (!source)
         return false;
 
+    QString target;
+    if (job.targetFirst && !chooseTarget(&target))
+        return false;
     // A1: a base that no longer answers is connected anew.
     if (!(source->isConnected() && source->ping()) && !m_host->ConnectDB(job.source))
         return false;
@@ -294,8 +308,7 @@ bool DatabaseJob::run(const jobs::Job &job)
         }
     } readerBack{dstOldDB.get(), btz, job.source != DbKind::BTZ};
 
-    QString target;
-    if (!chooseTarget(&target))
+    if (!job.targetFirst && !chooseTarget(&target))
         return false;
 
     const QString temp = temporaryNameFor(target);
@@ -305,6 +318,10 @@ bool DatabaseJob::run(const jobs::Job &job)
         InputBlock block;
         m_created = false;
         try {
+            if (job.check) {
+                job.check(*dstOldDB);
+                dstOldDB->close();
+            }
             if (job.showsProgress) {
                 if (!fmViewMessage)
                     fmViewMessage = new TfmViewMessage(m_owner);
@@ -347,6 +364,20 @@ bool DatabaseJob::run(const jobs::Job &job)
     }
     Exp_DB->setConnectionString(target);
     app::messageBox(job.successText + target, job.successCaption, QMessageBox::Information, QMessageBox::Ok, m_owner);
+    return true;
+}
+
+bool DatabaseJob::runExclusive(const std::function<void()> &work)
+{
+    if (m_running)
+        return false;
+    struct Running {
+        bool &flag;
+        ~Running() { flag = false; }
+    } running{m_running};
+    m_running = true;
+    InputBlock block;
+    work();
     return true;
 }
 
@@ -441,6 +472,8 @@ void DatabaseJob::copyTable(const jobs::Table &table)
             keys << dstOldDB->columnIndex(k);
     }
 
+    const int param = dstOldDB->columnIndex(QStringLiteral("Param"));
+
     QElapsedTimer sincePaint;
     sincePaint.start();
     qint64 rows = 0;
@@ -449,7 +482,14 @@ void DatabaseJob::copyTable(const jobs::Table &table)
         for (int c = 0; c < table.columns.size(); ++c) {
             const jobs::Column &col = table.columns.at(c);
             QVariant v = valueByType(sourceValue(*dstOldDB, sources.at(c)), col.type, table.name, col.name);
-            if (col.type == ColumnType::ProgCode)
+            if (col.type == ColumnType::LevelUp) {
+                if (param < 0)
+                    throw fb::ClientError(QStringLiteral("В таблице %1 исходной базы нет столбца Param").arg(table.name));
+                if (dstOldDB->value(param).toString() == QLatin1String("CurLevel"))
+                    v = QString::number(asStrictInteger(v, table.name, col.name) + 1);
+                else
+                    v = valueByType(v, ColumnType::Text, table.name, col.name);
+            } else if (col.type == ColumnType::ProgCode)
                 progNull = v.isNull();
             else if (col.type == ColumnType::ProgLevel && progNull)
                 v = QVariant();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ConnectionHost;
@@ -48,6 +49,9 @@ public:
     // Runs the job to its end, showing every outcome itself. True when the new file was written.
     bool run(const jobs::Job &job);
     bool isRunning() const { return m_running; }
+    // Runs work under a job's rules: no input and no closing meanwhile, isRunning() true. An
+    // error of work goes on to the caller. False, without running it, while a job runs.
+    bool runExclusive(const std::function<void()> &work);
 
     // "Файл " + path + " является подключенной базой данных.\nВыберите другой файл." when path
     // is the file of a base the program has connected; empty otherwise.

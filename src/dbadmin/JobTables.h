@@ -3,12 +3,17 @@
 #include "common/DbKind.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
 // What each database job copies: its tables with the columns of their inserts and the type each
 // column is read by, its generators, progress texts and messages. The jobs of the administration
 // program take these and nothing else; the new base's definitions come from the source's script.
+namespace fb {
+class Query;
+} // namespace fb
+
 namespace jobs {
 
 enum class ColumnType {
@@ -20,6 +25,7 @@ enum class ColumnType {
     NullIfZero,  // read as an integer; 0 and NULL are written as NULL
     ProgCode,    // as NullIfZero, and when it is written as NULL so is the ProgLevel of the row
     ProgLevel,   // an integer that follows the row's ProgCode column
+    LevelUp,     // Sys.Content: one higher in the row whose Param is exactly "CurLevel", else text
 };
 
 struct Column {
@@ -54,6 +60,10 @@ struct Job {
     QString successText; // followed by the file name
     QString successCaption;
     QString failureText;
+    // The target is chosen and confirmed before the source is connected.
+    bool targetFirst = false;
+    // Run on the source reader before the new base is made; an error is the job's failure.
+    std::function<void(fb::Query &source)> check;
 };
 
 Job copyBTZ();

@@ -10,6 +10,7 @@
 #include "common/SetDB_ProtConnect.h"
 #include "dbadmin/DatabaseJob.h"
 #include "dbadmin/JobTables.h"
+#include "dbadmin/UpdatePackage.h"
 #include "dbadmin/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -89,6 +90,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
         move(screen->availableGeometry().center() - rect().center());
 
     job = new DatabaseJob(this, this);
+    accept = new UpdateAccept(this, job, this);
 
     connectionHost = this;
     FormCreate();
@@ -256,12 +258,20 @@ void TfmMain::nExitClick()
     close();
 }
 
-// The update package and the partial copies come with their own units; until then their
-// commands stop here without a word.
+void TfmMain::nPrepareUpdateBTZClick()
+{
+    if (!busy())
+        job->run(jobs::prepareUpdateBTZ());
+}
 
-void TfmMain::nPrepareUpdateBTZClick() {}
+void TfmMain::nAcceptingUpdatesBTZClick()
+{
+    if (!busy())
+        accept->run();
+}
 
-void TfmMain::nAcceptingUpdatesBTZClick() {}
+// The partial copies come with their own units; until then their commands stop here without a
+// word.
 
 void TfmMain::nnPartialCopyBTZTemaClick()
 {

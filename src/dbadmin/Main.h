@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class DatabaseJob;
+class UpdateAccept;
 class QAction;
 class QLabel;
 class QMenu;
@@ -69,6 +70,8 @@ public:
 
     // Exp_DB, trExp, IBXScript1, qExp, qExp_, dstOldDB and dlgSave, and the run of a job.
     DatabaseJob *job = nullptr;
+    // Imp_DB, trImp and dlgOpen, and the accepting of an update package.
+    UpdateAccept *accept = nullptr;
 
     // The connection dialogs, made on first use and kept for the next.
     QPointer<TfmSetDB_BTZConnect> fmSetDB_BTZConnect;
