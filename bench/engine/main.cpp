@@ -1,0 +1,368 @@
+// A test drawn and loaded as the test runner does it: 200 questions (two from the first document
+// of each theme), 4 answers each, one in ten with a 50 KB picture, from a program of 100,000
+// questions in 100 themes of 10 documents; against the same statements through the bare client
+// in the same run (one query per document, one per question, one answer query per question) with
+// the same random steps and the same picture files.
+//
+//   velt-bench-engine [--size tiny|full] [--runs N]
+//
+// tiny: 10 themes of 10 documents with 10 questions each, 20 drawn.
+#include "Bare.h"
+#include "Harness.h"
+
+#include "app/FileReplace.h"
+#include "common/DbAccount.h"
+#include "common/DbCreator.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+#include "fb/Win1251.h"
+#include "testing/TestEngine.h"
+#include "testing/dmMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ibase.h>
+
+namespace {
+
+QString lockDir;
+
+void stopEngine()
+{
+    fb_shutdown(0, fb_shutrsn_exit_called);
+    if (!lockDir.isEmpty())
+        QDir(lockDir).removeRecursively();
+}
+
+struct Size {
+    int themes = 100;
+    int docs = 10;       // per theme
+    int questions = 100; // per document
+    int drawn = 2;       // from the first document of each theme
+    int pictureBytes = 50 * 1024;
+};
+Size size;
+
+constexpr quint64 kSeed = 20261216;
+
+// The same seed at every draw, so both sides and every run draw the same questions.
+class FixedSeed final : public Clock {
+public:
+    quint64 seed() const override { return kSeed; }
+};
+
+// Questions numbered in theme and document order, each with 4 choice answers, all in program 1.
+// The first document of every tenth theme carries a picture on each question, so one in ten of
+// the drawn questions has one.
+void generate(fb::Database &db)
+{
+    fb::Transaction tr(&db);
+    fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:c, 1, :n)"));
+    fb::Query doc(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:c, 1, :n)"));
+    fb::Query link(&tr, QStringLiteral(
+        "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
+    fb::Query quest(&tr, QStringLiteral(
+        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
+        " GlavaCode, ParaCode, QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody)"
+        " values (:q, 1, :t, 1, :d, 1, 1, 1, 1, :q, 1, :text, :help, :pf, :pc, :pb)"));
+    fb::Query prog(&tr, QStringLiteral(
+        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
+    fb::Query answer(&tr, QStringLiteral(
+        "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType)"
+        " values (:q, 1, :a, :text, :c, 0)"));
+    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName)"
+                                  " values (1, 1, 1, 'Программа')")).execute();
+    QByteArray picture(size.pictureBytes, '\0');
+    for (int i = 0; i < picture.size(); ++i)
+        picture[i] = char((i * 131 + 7) & 0xff);
+    int q = 0;
+    for (int t = 1; t <= size.themes; ++t) {
+        tema.setParam(QStringLiteral("c"), t);
+        tema.setParam(QStringLiteral("n"), QStringLiteral("Тема %1").arg(t));
+        tema.execute();
+        for (int j = 1; j <= size.docs; ++j) {
+            const int d = (t - 1) * size.docs + j;
+            doc.setParam(QStringLiteral("c"), d);
+            doc.setParam(QStringLiteral("n"), QStringLiteral("Документ %1").arg(d));
+            doc.execute();
+            link.setParam(QStringLiteral("t"), t);
+            link.setParam(QStringLiteral("d"), d);
+            link.execute();
+            const bool pictures = j == 1 && t % 10 == 0;
+            for (int k = 0; k < size.questions; ++k) {
+                ++q;
+                quest.setParam(QStringLiteral("q"), q);
+                quest.setParam(QStringLiteral("t"), t);
+                quest.setParam(QStringLiteral("d"), d);
+                quest.setParam(QStringLiteral("text"), QStringLiteral("Текст вопроса %1 о порядке работ").arg(q));
+                quest.setParam(QStringLiteral("help"), QStringLiteral("doc%1.htm#p%2").arg(d).arg(k));
+                quest.setParam(QStringLiteral("pf"), pictures ? QVariant(QStringLiteral(".png")) : QVariant());
+                quest.setParam(QStringLiteral("pc"), pictures ? QVariant(QStringLiteral("Схема")) : QVariant());
+                quest.setParam(QStringLiteral("pb"), pictures ? QVariant(picture) : QVariant());
+                quest.execute();
+                prog.setParam(QStringLiteral("q"), q);
+                prog.execute();
+                for (int a = 1; a <= 4; ++a) {
+                    answer.setParam(QStringLiteral("q"), q);
+                    answer.setParam(QStringLiteral("a"), a);
+                    answer.setParam(QStringLiteral("text"), QStringLiteral("Ответ %1 на вопрос %2").arg(a).arg(q));
+                    answer.setParam(QStringLiteral("c"), a == 1 ? 1 : 0);
+                    answer.execute();
+                }
+            }
+        }
+    }
+    tr.commit();
+}
+
+QList<TTema> composition()
+{
+    QList<TTema> themes{TTema()};
+    for (int t = 1; t <= size.themes; ++t) {
+        TTema tema;
+        tema.TemaCode = t;
+        tema.TemaLevel = 1;
+        TDoc d;
+        d.DocCode = (t - 1) * size.docs + 1;
+        d.DocLevel = 1;
+        d.qCnt = size.questions;
+        d.SelQuest = size.drawn;
+        tema.Docs << d;
+        themes << tema;
+    }
+    return themes;
+}
+
+void add(bench::RunResult &r, const TQuestEl &q)
+{
+    r.checksum += quint64(q.SysQuestCode) * 7 + quint64(q.QuestText.size()) + quint64(q.PictBody.size())
+                  + quint64(q.DocName.size()) * 3;
+    ++r.rows;
+    for (const TAnsEl &a : q.Answers) {
+        r.checksum += quint64(a.AnsCode) * 11 + quint64(a.AnsNum) + quint64(a.AnsText.size());
+        ++r.rows;
+    }
+}
+
+bench::RunResult layerRun(const QString &pictDir)
+{
+    GeneratorRandom random;
+    FixedSeed clock;
+    TestDraw draw(dm->dstQuest, dm->dstAns, random, clock);
+    QList<TTema> themes = composition();
+    QElapsedTimer t;
+    t.start();
+    const QList<TQuestEl> qs = draw.drawByComposition(themes, 1, 1, pictDir);
+    bench::RunResult r;
+    r.nanos = t.nsecsElapsed();
+    for (const TQuestEl &q : qs)
+        add(r, q);
+    return r;
+}
+
+const char *const kDoc =
+    "Select q.SysQuestCode, q.SysQuestLevel from Quest q where q.DocCode= ? AND q.DocLevel= ?"
+    " AND q.TemaCode= ? AND q.TemaLevel= ? AND EXISTS (Select * from QuestProg qp where"
+    " qp.ProgCode= ? AND qp.ProgLevel= ? AND qp.SysQuestCode= q.SysQuestCode AND"
+    " qp.SysQuestLevel= q.SysQuestLevel) ORDER BY q.SysQuestCode, q.SysQuestLevel";
+const char *const kQuest =
+    "Select q.TemaCode, q.TemaLevel, q.SysQuestCode, q.SysQuestLevel, q.QuestText, q.QuestType, q.HelpFile,"
+    " q.PictFile, q.PictBody, q.PictComment, d.DocName, q.DocCode, q.DocLevel from Quest q, Doc d where"
+    " q.SysQuestCode = ? AND q.SysQuestLevel= ? AND q.DocCode=d.DocCode AND q.DocLevel= d.DocLevel";
+const char *const kAns = "select * from Answer\nwhere SysQuestCode= ? AND SysQuestLevel= ?\nORDER BY AnsCode";
+
+QString text(const bare::Statement &s, unsigned i)
+{
+    if (s.isNull(i))
+        return QString();
+    unsigned len = 0;
+    const char *p = s.getText(i, &len);
+    return fb::fromWin1251(p, int(len));
+}
+
+QByteArray blob(bare::Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const bare::Statement &s,
+                unsigned i)
+{
+    QByteArray out;
+    if (!s.isNull(i))
+        bare::readBlob(st, att, tra, s.getQuad(i), out);
+    return out;
+}
+
+bench::RunResult bareRun(const QString &path, const QString &user, const QString &pictDir)
+{
+    bench::RunResult r;
+    bare::Status st;
+    Firebird::IAttachment *att = bare::attach(st, path, user);
+    Firebird::ITransaction *tra = bare::startTransaction(st, att);
+    QElapsedTimer t;
+    t.start();
+    {
+        GeneratorRandom random;
+        random.seed(kSeed);
+        QList<TTema> themes = composition();
+        shareGroups(themes, random);
+        bare::Statement doc(st, att, tra, kDoc);
+        QList<QuestKey> keys;
+        for (int ti = 1; ti < themes.size(); ++ti)
+            for (int di = 1; di < themes[ti].Docs.size(); ++di) {
+                const TDoc &d = themes[ti].Docs[di];
+                const int v[] = {d.DocCode, d.DocLevel, themes[ti].TemaCode, themes[ti].TemaLevel, 1, 1};
+                for (unsigned i = 0; i < 6; ++i)
+                    doc.setInt(i, v[i]);
+                doc.open(st, tra);
+                QList<QuestKey> rows;
+                while (doc.fetch(st))
+                    rows.append({doc.getInt(0), doc.getInt(1)});
+                doc.closeCursor(st);
+                for (int row : pickRows(rows.size(), d.SelQuest, random))
+                    keys.append(rows[row - 1]);
+            }
+        const QVector<int> order = askingOrder(keys.size(), random);
+        QDir().mkpath(pictDir);
+        bare::Statement quest(st, att, tra, kQuest);
+        QList<TQuestEl> qs;
+        for (int entry : order) {
+            quest.setInt(0, keys[entry].SysQuestCode);
+            quest.setInt(1, keys[entry].SysQuestLevel);
+            quest.open(st, tra);
+            if (quest.fetch(st)) {
+                TQuestEl q;
+                q.TemaCode = quest.getInt(0);
+                q.TemaLevel = quest.getInt(1);
+                q.SysQuestCode = quest.getInt(2);
+                q.SysQuestLevel = quest.getInt(3);
+                q.QuestText = fb::fromWin1251(blob(st, att, tra, quest, 4));
+                q.QuestType = std::max(1, quest.isNull(5) ? 0 : quest.getInt(5));
+                q.HelpFile = text(quest, 6);
+                const QString pictFile = text(quest, 7);
+                q.PictComment = text(quest, 9);
+                q.DocName = text(quest, 10);
+                q.DocCode = quest.getInt(11);
+                q.DocLevel = quest.getInt(12);
+                if (!pictFile.isEmpty()) {
+                    const QString p = drawPicturePath(pictDir, q.SysQuestCode, q.SysQuestLevel, pictFile);
+                    if (!p.isEmpty()) {
+                        q.PictBody = blob(st, att, tra, quest, 8);
+                        if (!app::replaceFile(p, q.PictBody, app::LinkMode::ReplaceLink, nullptr, 0600))
+                            throw std::runtime_error("picture not written");
+                        q.PictPath = p;
+                    }
+                }
+                qs.append(q);
+            }
+            quest.closeCursor(st);
+        }
+        bare::Statement ans(st, att, tra, kAns);
+        for (TQuestEl &q : qs) {
+            ans.setInt(0, q.SysQuestCode);
+            ans.setInt(1, q.SysQuestLevel);
+            ans.open(st, tra);
+            QVector<AnswerRow> rows;
+            while (ans.fetch(st)) {
+                AnswerRow a;
+                a.AnsCode = ans.getInt(2);
+                a.AnsText = fb::fromWin1251(blob(st, att, tra, ans, 3));
+                a.Correct = ans.isNull(4) ? 0 : ans.getInt(4);
+                a.AnsType = ans.isNull(5) ? 0 : ans.getInt(5);
+                a.AnsNumber = ans.isNull(6) ? 0.0 : ans.getDouble(6);
+                a.Prec = ans.isNull(7) ? 0.0 : ans.getDouble(7);
+                rows.append(a);
+            }
+            ans.closeCursor(st);
+            q.Answers = arrangeAnswers(q.QuestType, rows, random);
+        }
+        r.nanos = t.nsecsElapsed();
+        for (const TQuestEl &q : qs)
+            add(r, q);
+    }
+    tra->commit(&st);
+    tra->release();
+    bare::detach(st, att);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+        return 2;
+    }
+    lockDir = QFile::decodeName(pattern);
+    qputenv("FIREBIRD_LOCK", pattern);
+    std::atexit(stopEngine);
+
+    QCoreApplication app(argc, argv);
+    bench::Settings settings;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
+            const QString v = args.at(++i);
+            if (v == QLatin1String("tiny")) {
+                size = Size{10, 10, 10, 2, 50 * 1024};
+            } else if (v != QLatin1String("full")) {
+                std::fprintf(stderr, "--size takes tiny or full\n");
+                return 2;
+            }
+        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            settings.runs = qMax(1, args.at(++i).toInt());
+        } else {
+            std::fprintf(stderr, "usage: velt-bench-engine [--size tiny|full] [--runs N]\n");
+            return 2;
+        }
+    }
+
+    try {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
+        const QString path = dir.filePath(QStringLiteral("engine.fdb"));
+        const DbAccount account = DbAccount::load();
+        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
+        bare::setForcedWritesOff(path, account.userName());
+
+        dm = new Tdm;
+        dm->DB_BTZ->setConnectionString(path);
+        dm->DB_BTZ->setUser(account.userName());
+        dm->DB_BTZ->setPassword(account.password());
+        dm->DB_BTZ->connect();
+        const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
+        bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions with 4 answers each in %4 ms")
+                         .arg(size.themes)
+                         .arg(size.docs)
+                         .arg(size.themes * size.docs * size.questions)
+                         .arg(made / 1e6, 0, 'f', 1));
+
+        // Throughputs are compared: at most 1.2 times the bare time is a ratio of at least 1 / 1.2.
+        settings.goal = 1.0 / 1.2;
+        bench::print(QStringLiteral("goal: the draw in at most 1.2 times the bare time (throughput ratio >= 0.83)"));
+        const QString layerPict = dir.filePath(QStringLiteral("layer/Pict"));
+        const QString barePict = dir.filePath(QStringLiteral("bare/Pict"));
+        QDir().mkpath(dir.filePath(QStringLiteral("layer")));
+        bench::Comparison c;
+        c.name = QStringLiteral("test draw: %1 questions drawn and loaded").arg(size.themes * size.drawn);
+        c.rowsText = QStringLiteral("questions and answers");
+        c.layer = [&] { return layerRun(layerPict); };
+        c.bare = [&] { return bareRun(path, account.userName(), barePict); };
+        const bool same = bench::compare(c, settings);
+
+        dm->DB_BTZ->disconnect();
+        delete dm.data();
+        return same ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
+        return 1;
+    }
+}
