@@ -17,6 +17,7 @@ namespace {
 const char *const kSection = "Account";
 const char *const kUserKey = "DbUserName";
 const char *const kPasswordKey = "DbPassword";
+const char *const kSysdbaKey = "DefaultSysdbaPassword";
 // A settings file is a few lines; anything much larger is not ours.
 constexpr qint64 kMaxFileSize = 64 * 1024;
 
@@ -171,6 +172,11 @@ QString DbAccount::defaultPassword()
     return QStringLiteral("Velt3013");
 }
 
+QString DbAccount::shippedSysdbaPassword()
+{
+    return QStringLiteral("plumtrove");
+}
+
 QString DbAccount::settingsFilePath()
 {
     // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
@@ -199,6 +205,8 @@ DbAccount DbAccount::load()
     };
     account.m_userName = pick("VELT_DB_USER", kUserKey, defaultUserName());
     account.m_password = pick("VELT_DB_PASSWORD", kPasswordKey, defaultPassword());
+    const QString sysdba = lookup(text, QLatin1String(kSysdbaKey));
+    account.m_defaultSysdbaPassword = sysdba.isEmpty() ? shippedSysdbaPassword() : sysdba;
     return account;
 }
 
