@@ -229,10 +229,18 @@ bool DbAccount::save(const QString &userName, const QString &password, QString *
     if (!makePrivateFolders(dir, &reason))
         return fail(reason);
 
-    const QByteArray content = QStringLiteral("[%1]\n%2=%3\n%4=%5\n")
-                                   .arg(QLatin1String(kSection), QLatin1String(kUserKey), userName,
-                                        QLatin1String(kPasswordKey), password)
-                                   .toUtf8();
+    QByteArray content = QStringLiteral("[%1]\n%2=%3\n%4=%5\n")
+                             .arg(QLatin1String(kSection), QLatin1String(kUserKey), userName,
+                                  QLatin1String(kPasswordKey), password)
+                             .toUtf8();
+    // The administrator's default password lives in the same file; a new account keeps it.
+    QString oldText;
+    QString ignored;
+    if (readSettingsFile(path, &oldText, &ignored)) {
+        const QString sysdba = lookup(oldText, QLatin1String(kSysdbaKey));
+        if (!sysdba.isEmpty() && !hasBreak(sysdba))
+            content += QStringLiteral("%1=%2\n").arg(QLatin1String(kSysdbaKey), sysdba).toUtf8();
+    }
 
     // mkstemp creates the file with mode 0600 whatever the umask; it is renamed into place
     // only when complete.

@@ -34,8 +34,8 @@ public:
 
     // Writes the settings file (its folder is made with mode 0700 when missing). The file
     // is created with mode 0600 under a temporary name and renamed over the old one, so
-    // it is never readable by others, not even for a moment. Values holding a line break
-    // are refused. Returns false and, when error is given, the reason.
+    // it is never readable by others, not even for a moment; a DefaultSysdbaPassword of the
+    // old file, when it was usable, is kept. Values holding a line break are refused. Returns false and, when error is given, the reason.
     static bool save(const QString &userName, const QString &password, QString *error = nullptr);
 
 private:
