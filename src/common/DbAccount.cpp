@@ -17,6 +17,7 @@ namespace {
 const char *const kSection = "Account";
 const char *const kUserKey = "DbUserName";
 const char *const kPasswordKey = "DbPassword";
+const char *const kSysdbaKey = "DefaultSysdbaPassword";
 // A settings file is a few lines; anything much larger is not ours.
 constexpr qint64 kMaxFileSize = 64 * 1024;
 
@@ -171,6 +172,11 @@ QString DbAccount::defaultPassword()
     return QStringLiteral("Velt3013");
 }
 
+QString DbAccount::shippedSysdbaPassword()
+{
+    return QStringLiteral("plumtrove");
+}
+
 QString DbAccount::settingsFilePath()
 {
     // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
@@ -199,6 +205,8 @@ DbAccount DbAccount::load()
     };
     account.m_userName = pick("VELT_DB_USER", kUserKey, defaultUserName());
     account.m_password = pick("VELT_DB_PASSWORD", kPasswordKey, defaultPassword());
+    const QString sysdba = lookup(text, QLatin1String(kSysdbaKey));
+    account.m_defaultSysdbaPassword = sysdba.isEmpty() ? shippedSysdbaPassword() : sysdba;
     return account;
 }
 
@@ -221,10 +229,18 @@ bool DbAccount::save(const QString &userName, const QString &password, QString *
     if (!makePrivateFolders(dir, &reason))
         return fail(reason);
 
-    const QByteArray content = QStringLiteral("[%1]\n%2=%3\n%4=%5\n")
-                                   .arg(QLatin1String(kSection), QLatin1String(kUserKey), userName,
-                                        QLatin1String(kPasswordKey), password)
-                                   .toUtf8();
+    QByteArray content = QStringLiteral("[%1]\n%2=%3\n%4=%5\n")
+                             .arg(QLatin1String(kSection), QLatin1String(kUserKey), userName,
+                                  QLatin1String(kPasswordKey), password)
+                             .toUtf8();
+    // The administrator's default password lives in the same file; a new account keeps it.
+    QString oldText;
+    QString ignored;
+    if (readSettingsFile(path, &oldText, &ignored)) {
+        const QString sysdba = lookup(oldText, QLatin1String(kSysdbaKey));
+        if (!sysdba.isEmpty() && !hasBreak(sysdba))
+            content += QStringLiteral("%1=%2\n").arg(QLatin1String(kSysdbaKey), sysdba).toUtf8();
+    }
 
     // mkstemp creates the file with mode 0600 whatever the umask; it is renamed into place
     // only when complete.

@@ -9,6 +9,7 @@
 #include "common/SetDB_PersConnect.h"
 #include "common/SetDB_ProtConnect.h"
 #include "dbadmin/DatabaseJob.h"
+#include "dbadmin/DbUser.h"
 #include "dbadmin/JobTables.h"
 #include "dbadmin/UpdatePackage.h"
 #include "dbadmin/dmMain.h"
@@ -357,10 +358,17 @@ void TfmMain::nSetDBProtClick()
     fmSetDB_ProtConnect->exec();
 }
 
-// The database user and the administrator's password come with their own unit.
-void TfmMain::nSetVELTClick() {}
+void TfmMain::nSetVELTClick()
+{
+    if (!busy())
+        dbuser::createUser(this);
+}
 
-void TfmMain::nSetSYSDBAClick() {}
+void TfmMain::nSetSYSDBAClick()
+{
+    if (!busy())
+        dbuser::changeSysdbaPassword(this);
+}
 
 void TfmMain::nDocCommonClick()
 {

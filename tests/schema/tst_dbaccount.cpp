@@ -50,6 +50,8 @@ private slots:
     void saveWritesPrivateFile();
     void saveReplacesReadableFile();
     void saveRefusesLineBreaks();
+    void saveKeepsSysdbaDefault_data();
+    void saveKeepsSysdbaDefault();
 
 private:
     QTemporaryDir *m_home = nullptr;
@@ -228,6 +230,26 @@ void TestDbAccount::saveRefusesLineBreaks()
     QVERIFY(!DbAccount::save(QStringLiteral("ALICE"), QStringLiteral("pw\n[Account]\nDbUserName=EVE"), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFileInfo::exists(path()));
+}
+
+void TestDbAccount::saveKeepsSysdbaDefault_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("private file") << 0600 << "Adm-1";
+    // Others could have written it: its value is not carried into the private file.
+    QTest::newRow("file others may read") << 0644 << "plumtrove";
+}
+
+void TestDbAccount::saveKeepsSysdbaDefault()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, after);
+    writeFile(path(), "[Account]\nDbUserName=OLD\nDefaultSysdbaPassword=Adm-1\n", mode_t(mode));
+    QVERIFY(DbAccount::save(QStringLiteral("NEW"), QStringLiteral("pw")));
+    const DbAccount a = DbAccount::load();
+    QCOMPARE(a.userName(), QStringLiteral("NEW"));
+    QCOMPARE(a.defaultSysdbaPassword(), after);
 }
 
 QTEST_GUILESS_MAIN(TestDbAccount)
