@@ -26,12 +26,6 @@ QString resourceName(DbKind kind)
     throw fb::ClientError(QStringLiteral("Неизвестный вид базы данных: %1").arg(static_cast<int>(kind)));
 }
 
-// A plain path is a file of the embedded engine; "server:path" lives on a server.
-bool isLocalPath(const QString &connectionString)
-{
-    return connectionString.startsWith(QLatin1Char('/')) || !connectionString.contains(QLatin1Char(':'));
-}
-
 // Removes a base that was created but not finished. Failures here are not reported: the
 // error that got us here is the one the caller must see.
 void discard(fb::Database &db, const QString &connectionString)
@@ -50,7 +44,7 @@ void discard(fb::Database &db, const QString &connectionString)
         db.disconnect();
     } catch (const fb::Error &) {
     }
-    if (isLocalPath(connectionString))
+    if (fb::isLocalPath(connectionString))
         QFile::remove(connectionString);
 }
 

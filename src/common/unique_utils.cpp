@@ -26,7 +26,13 @@ socklen_t abstractAddress(const QString &id, sockaddr_un *addr)
 
 QString guardSocketName(const QString &id, unsigned uid)
 {
-    return id + QLatin1Char('-') + QString::number(uid);
+    // A scope keeps a set of processes (the programs a test starts) apart from the same user's
+    // real modules; a user can only narrow their own guard with it.
+    const QString scope = qEnvironmentVariable("VELT_GUARD_SCOPE");
+    QString name = id + QLatin1Char('-') + QString::number(uid);
+    if (!scope.isEmpty())
+        name += QLatin1Char('-') + scope;
+    return name;
 }
 
 TUniqueInstance::TUniqueInstance(const QString &id) : m_id(id) {}

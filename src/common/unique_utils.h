@@ -38,7 +38,8 @@ private:
     QString m_id;
 };
 
-// The socket name of a module id for a user: the id, "-" and the user id ("VELT_K-1000").
+// The socket name of a module id for a user: the id, "-" and the user id ("VELT_K-1000"), and
+// "-" and VELT_GUARD_SCOPE when that is set.
 QString guardSocketName(const QString &id, unsigned uid);
 
 // One step of the start-up guard: a module id and the warning shown when that module runs.

@@ -162,12 +162,6 @@ QVariant valueByType(const QVariant &v, ColumnType type, const QString &table, c
     return v;
 }
 
-// A plain path is a file of the embedded engine; "host[/port]:path" lives on a server.
-bool isLocalPath(const QString &connectionString)
-{
-    return connectionString.startsWith(QLatin1Char('/')) || !connectionString.contains(QLatin1Char(':'));
-}
-
 bool isThisMachine(QString host)
 {
     const int slash = host.indexOf(QLatin1Char('/'));
@@ -185,7 +179,7 @@ bool isThisMachine(QString host)
 // The file of a connection string on this machine; empty for a base elsewhere.
 QString localFileOf(const QString &connectionString)
 {
-    if (isLocalPath(connectionString))
+    if (fb::isLocalPath(connectionString))
         return connectionString;
     const int colon = connectionString.indexOf(QLatin1Char(':'));
     if (!isThisMachine(connectionString.left(colon)))

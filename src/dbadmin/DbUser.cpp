@@ -26,11 +26,6 @@ namespace {
 
 const QString Sysdba = QStringLiteral("SYSDBA");
 
-bool isLocalPath(const QString &connectionString)
-{
-    return connectionString.startsWith(QLatin1Char('/')) || !connectionString.contains(QLatin1Char(':'));
-}
-
 void information(const QString &text)
 {
     app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information);
@@ -62,7 +57,7 @@ void grantCreateDatabase(const QString &connectionString, const QString &adminPa
 void grantOnChosenFile(TfmMain *main, const QString &btzName, const QString &server, const QString &adminPassword,
                        const QString &user)
 {
-    const QString btzPath = isLocalPath(btzName) ? btzName : btzName.mid(btzName.indexOf(QLatin1Char(':')) + 1);
+    const QString btzPath = fb::isLocalPath(btzName) ? btzName : btzName.mid(btzName.indexOf(QLatin1Char(':')) + 1);
     QFileDialog dlgOpen(main);
     dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
     dlgOpen.setOption(QFileDialog::DontUseNativeDialog);
@@ -115,7 +110,7 @@ bool isPlainIdentifier(const QString &name)
 
 QString throughServer(const QString &connectionString, const QString &server)
 {
-    return isLocalPath(connectionString) ? server + QLatin1Char(':') + connectionString : connectionString;
+    return fb::isLocalPath(connectionString) ? server + QLatin1Char(':') + connectionString : connectionString;
 }
 
 void createUser(TfmMain *main)

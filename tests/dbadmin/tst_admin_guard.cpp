@@ -98,6 +98,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // The holders and the programs inherit it: their names stay apart from any other run's.
+        qputenv("VELT_GUARD_SCOPE", QByteArray::number(QCoreApplication::applicationPid()));
         for (const char *id : {"VELT_T", "VELT_O", "VELT_K", "VELT_A"})
             if (held(QString::fromLatin1(id)))
                 QSKIP(qPrintable(QStringLiteral("%1 is held by a module running on this machine").arg(id)));

@@ -37,7 +37,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // The holder and the program inherit it: their names stay apart from any other run's.
+        qputenv("VELT_GUARD_SCOPE", QByteArray::number(QCoreApplication::applicationPid()));
+    }
 
     void cleanup()
     {

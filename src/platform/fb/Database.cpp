@@ -190,4 +190,9 @@ bool Database::ping()
     return false;
 }
 
+bool isLocalPath(const QString &connectionString)
+{
+    return connectionString.startsWith(QLatin1Char('/')) || !connectionString.contains(QLatin1Char(':'));
+}
+
 } // namespace fb

@@ -12,6 +12,9 @@ namespace fb {
 
 class Transaction;
 
+// A plain path is a file of the embedded engine; "host[/port]:path" lives on a server.
+bool isLocalPath(const QString &connectionString);
+
 // One connection to a database: "server:path" or a plain local path (embedded engine).
 class Database : public QObject {
     Q_OBJECT
