@@ -48,6 +48,9 @@ public:
     // Runs the job to its end, showing every outcome itself. True when the new file was written.
     bool run(const jobs::Job &job);
     bool isRunning() const { return m_running; }
+    // The build of run() alone, without dialogs, progress window or rename: the new base is made
+    // at path from source, which the caller has connected. For timing the copy itself.
+    void buildFrom(fb::Database *source, const jobs::Job &job, const QString &path);
 
     // "Файл " + path + " является подключенной базой данных.\nВыберите другой файл." when path
     // is the file of a base the program has connected; empty otherwise.
