@@ -146,7 +146,7 @@ std::vector<std::string> storedScript(const Workspace &ws, const QString &source
     job.buildFrom(&source, what, target);
 }
 
-RunResult jobCopy(const Workspace &ws, QWidget *owner, const jobs::Job &what, const QString &source)
+RunResult jobCopy(const Workspace &ws, DatabaseJob &job, const jobs::Job &what, const QString &source)
 {
     const QString target = ws.dir + QStringLiteral("/copy-job.fdb");
     QFile::remove(target);
@@ -157,7 +157,6 @@ RunResult jobCopy(const Workspace &ws, QWidget *owner, const jobs::Job &what, co
         fb::Transaction tr(&src);
         src.setDefaultTransaction(&tr);
         src.connect();
-        DatabaseJob job(nullptr, owner);
         const auto t0 = Clock::now();
         jobCopyWork(job, src, what, target);
         nanos = since(t0);
@@ -241,6 +240,8 @@ bool runCopy(const QString &name, const Workspace &ws, const Settings &s, QWidge
 {
     bare::CopyPlan plan{what, storedScript(ws, source)};
     std::vector<qint64> jobTimes, bareTimes;
+    // One runner for every run, as the program keeps one.
+    DatabaseJob job(nullptr, owner);
     Comparison c;
     c.name = name;
     c.rowsText = QStringLiteral("the job's build of a whole copy of %1 (goal: at most 1.3 times the bare copy's "
@@ -248,7 +249,7 @@ bool runCopy(const QString &name, const Workspace &ws, const Settings &s, QWidge
                      .arg(QFileInfo(source).fileName())
                      .arg(s.goal, 0, 'f', 3);
     c.layer = [&] {
-        const RunResult r = jobCopy(ws, owner, what, source);
+        const RunResult r = jobCopy(ws, job, what, source);
         jobTimes.push_back(r.nanos);
         return r;
     };
@@ -261,14 +262,21 @@ bool runCopy(const QString &name, const Workspace &ws, const Settings &s, QWidge
     // The warm-up runs are the first of each list.
     jobTimes.erase(jobTimes.begin());
     bareTimes.erase(bareTimes.begin());
-    const double job = medianSeconds(jobTimes);
-    const double bare = medianSeconds(bareTimes);
+    const double jobMedian = medianSeconds(jobTimes);
+    const double bareMedian = medianSeconds(bareTimes);
+    // The two sides of one run ran back to back: the median of those ratios is the steadiest
+    // figure on a shared machine (kept in nanoseconds, as medianSeconds takes them).
+    std::vector<qint64> paired;
+    for (size_t i = 0; i < jobTimes.size() && i < bareTimes.size(); ++i)
+        paired.push_back(bareTimes[i] > 0 ? jobTimes[i] * 1000000000 / bareTimes[i] : 0);
     const GbakTimes g = gbakRuns(ws, source, s.runs);
-    print(QStringLiteral("  medians: job %1 s, bare %2 s, time ratio job/bare %3; gbak backup %4 s + restore %5 s "
-                         "= %6 s (%7 runs)")
-              .arg(job, 0, 'f', 2)
-              .arg(bare, 0, 'f', 2)
-              .arg(bare > 0 ? job / bare : 0.0, 0, 'f', 3)
+    print(QStringLiteral("  time: job %1 s, bare %2 s (medians); job/bare %3 (median of the runs' ratios), "
+                         "median/median %4 (goal <= 1.30)")
+              .arg(jobMedian, 0, 'f', 2)
+              .arg(bareMedian, 0, 'f', 2)
+              .arg(medianSeconds(paired), 0, 'f', 3)
+              .arg(bareMedian > 0 ? jobMedian / bareMedian : 0.0, 0, 'f', 3));
+    print(QStringLiteral("  beside: gbak backup %1 s + restore %2 s = %3 s (medians of %4 runs)")
               .arg(medianSeconds(g.backup), 0, 'f', 2)
               .arg(medianSeconds(g.restore), 0, 'f', 2)
               .arg(medianSeconds(g.total), 0, 'f', 2)
