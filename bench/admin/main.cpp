@@ -55,14 +55,21 @@ qint64 since(Clock::time_point t0)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
 }
 
-double medianSeconds(std::vector<qint64> v)
+double median(std::vector<double> v)
 {
     if (v.empty())
         return 0.0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
-    const double m = n % 2 ? static_cast<double>(v[n / 2]) : (static_cast<double>(v[n / 2 - 1]) + static_cast<double>(v[n / 2])) / 2.0;
-    return m / 1e9;
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+double medianSeconds(const std::vector<qint64> &nanos)
+{
+    std::vector<double> seconds;
+    for (qint64 t : nanos)
+        seconds.push_back(static_cast<double>(t) / 1e9);
+    return median(seconds);
 }
 
 void setUp(fb::Database &db, const Workspace &ws, const QString &path)
@@ -265,16 +272,16 @@ bool runCopy(const QString &name, const Workspace &ws, const Settings &s, QWidge
     const double jobMedian = medianSeconds(jobTimes);
     const double bareMedian = medianSeconds(bareTimes);
     // The two sides of one run ran back to back: the median of those ratios is the steadiest
-    // figure on a shared machine (kept in nanoseconds, as medianSeconds takes them).
-    std::vector<qint64> paired;
+    // figure on a shared machine.
+    std::vector<double> paired;
     for (size_t i = 0; i < jobTimes.size() && i < bareTimes.size(); ++i)
-        paired.push_back(bareTimes[i] > 0 ? jobTimes[i] * 1000000000 / bareTimes[i] : 0);
+        paired.push_back(bareTimes[i] > 0 ? static_cast<double>(jobTimes[i]) / static_cast<double>(bareTimes[i]) : 0.0);
     const GbakTimes g = gbakRuns(ws, source, s.runs);
     print(QStringLiteral("  time: job %1 s, bare %2 s (medians); job/bare %3 (median of the runs' ratios), "
                          "median/median %4 (goal <= 1.30)")
               .arg(jobMedian, 0, 'f', 2)
               .arg(bareMedian, 0, 'f', 2)
-              .arg(medianSeconds(paired), 0, 'f', 3)
+              .arg(median(paired), 0, 'f', 3)
               .arg(bareMedian > 0 ? jobMedian / bareMedian : 0.0, 0, 'f', 3));
     print(QStringLiteral("  beside: gbak backup %1 s + restore %2 s = %3 s (medians of %4 runs)")
               .arg(medianSeconds(g.backup), 0, 'f', 2)
