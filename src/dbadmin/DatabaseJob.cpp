@@ -375,6 +375,12 @@ bool DatabaseJob::runExclusive(const std::function<void()> &work)
     return true;
 }
 
+void DatabaseJob::buildFrom(fb::Database *source, const jobs::Job &job, const QString &path)
+{
+    dstOldDB->setTransaction(source->defaultTransaction());
+    build(job, path);
+}
+
 void DatabaseJob::build(const jobs::Job &job, const QString &temp)
 {
     // B1: the account afresh for this job; the new file keeps no copy of the password.

@@ -52,6 +52,9 @@ public:
     // Runs work under a job's rules: no input and no closing meanwhile, isRunning() true. An
     // error of work goes on to the caller. False, without running it, while a job runs.
     bool runExclusive(const std::function<void()> &work);
+    // The build of run() alone, without dialogs, progress window or rename: the new base is made
+    // at path from source, which the caller has connected. For timing the copy itself.
+    void buildFrom(fb::Database *source, const jobs::Job &job, const QString &path);
 
     // "Файл " + path + " является подключенной базой данных.\nВыберите другой файл." when path
     // is the file of a base the program has connected; empty otherwise.
