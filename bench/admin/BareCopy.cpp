@@ -147,6 +147,7 @@ struct Copier {
             std::memset(p, 0, s.length);
             return;
         case ColumnType::Text:
+        case ColumnType::LevelUp: // a text like any other in the copies timed here
             ins.setNull(s.toNull, false);
             if (s.type == SQL_BLOB) {
                 const ISC_QUAD id = writeBlob(st, dst, dstTra, nullptr, 0);
