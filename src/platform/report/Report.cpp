@@ -364,6 +364,8 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
             cf.setBottomPadding(1);
             setBorder(cf, true, cell.top);
             setBorder(cf, false, cell.bottom);
+            if (cell.align & Qt::AlignBottom)
+                cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
             tc.setFormat(cf);
             QTextCursor cc = tc.firstCursorPosition();
             QTextBlockFormat bf;

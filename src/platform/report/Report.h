@@ -76,7 +76,8 @@ struct Block {
 };
 
 // One cell of a table row. A cell covering later columns or rows names its spans; the cells
-// it covers are left out of the rows.
+// it covers are left out of the rows. Qt::AlignBottom in align sets the cell's text on the
+// row's last line.
 struct Cell {
     Runs runs;
     Font font;
