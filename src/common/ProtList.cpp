@@ -61,13 +61,18 @@ TfmProtList::TfmProtList(QWidget *owner) : TBaseForm(owner)
     dstProtList->setTransaction(protTransaction());
     dstProtList->setSelectSql(SqlProtList);
     dstProtList->setCachedUpdates(true);
-    dstProtList->setReadOnly(true);
+    // The navigator offers delete only for a dataset that can delete; its own delete never runs,
+    // bDelClick takes it over.
+    dstProtList->setDeleteSql(SqlDelProt);
     dstProtList->setKeyFields({QStringLiteral("PROTCODE")});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ehProt = makeGrid(QStringLiteral("ehProt"), this);
     ehProt->setDataset(dstProtList);
+    // Not read-only: the navigator's delete follows the allowed operations, which hold nothing
+    // but delete, and that only while rows are marked.
+    ehProt->setReadOnly(false);
     ehProt->setAllowedOperations({});
     ehProt->navigator()->setVisibleButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
                                             DataNavigator::Last, DataNavigator::Delete, DataNavigator::Refresh});
@@ -147,6 +152,7 @@ void TfmProtList::openList()
 void TfmProtList::setViewOnly(bool on)
 {
     m_viewOnly = on;
+    ehProt->setReadOnly(on);
     ehProt->clearRowMarks();
     ehProt->setRowMarksEnabled(!on);
     ehProtSelectionChanged();
