@@ -38,13 +38,15 @@ public:
 
     // The codes of the marked rows in list order.
     QList<int> markedCodes() const;
+    // What bDelClick does once the deletion is confirmed: the protocols go in one transaction,
+    // a failure is reported and undone, and the list is read again.
+    void deleteProtocols(const QList<int> &codes);
 
 protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void openList();
-    void deleteProtocols(const QList<int> &codes);
 
     bool m_viewOnly = false;
 };
