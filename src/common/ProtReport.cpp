@@ -43,7 +43,6 @@ const QString SqlSelAns = QStringLiteral(
     " where ProtCode = :ProtCode and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel"
     " order by AnsCode");
 
-constexpr double FullWidth = 19.0;
 constexpr double PxPerCm = 37.7953;
 
 struct Answer {
@@ -178,10 +177,17 @@ std::vector<Answer> sortedBy(std::vector<Answer> rows, bool byType, const QVaria
     return rows;
 }
 
-// A bold label beside a value taking the rest of the width; the row is as high as its higher cell.
+// A bold label with the value beside it, every further line of the value under its first. A
+// paragraph with a hanging label, not a table: a long protocol has thousands of them.
 void labelled(report::Report &r, const QString &label, const Runs &value, const Font &font, double labelCm)
 {
-    r.table({labelCm, FullWidth - labelCm}, {Row{Cell(Runs{bold(label)}, font), Cell(value, font)}});
+    Block b;
+    b.indentCm = labelCm;
+    b.hangCm = labelCm;
+    b.tabsCm = {labelCm};
+    Runs runs{bold(label), Run{QStringLiteral("\t")}};
+    runs.append(value);
+    r.paragraph(runs, font, b);
 }
 
 } // namespace
@@ -401,19 +407,39 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                             while (split < rows.size() && rows[split].ansType == 1)
                                 ++split;
                             const size_t n = qMax(split, rows.size() - split);
+                            // A row whose two texts each fit on one line of their column is a line with
+                            // tab stops at the columns; other rows are rows of a table. The two look
+                            // alike, and a long protocol is not laid out as thousands of tables.
+                            const QFontMetricsF metrics(report::charFormat(font).font());
+                            const double column = 7.75 * PxPerCm - 4;
+                            auto fits = [&metrics, column](const QString &text) {
+                                return !text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= column;
+                            };
                             QList<Row> table;
+                            auto flushTable = [&] {
+                                if (!table.isEmpty())
+                                    rep.table({1.25, 7.75, 1.0, 7.75}, table);
+                                table.clear();
+                            };
+                            Block tabbed;
+                            tabbed.tabsCm = {1.25, 10.0};
                             for (size_t i = 0; i < n; ++i) {
-                                Cell left(QString(), font), right(QString(), font);
+                                QString left, right;
                                 if (i < split)
-                                    left = Cell(codeText(rows[i].correct) + QStringLiteral(". ") + rows[i].text, font);
+                                    left = codeText(rows[i].correct) + QStringLiteral(". ") + rows[i].text;
                                 if (split + i < rows.size()) {
                                     const Answer &a = rows[split + i];
-                                    right = Cell(codeText(entered ? a.ansNum : a.correct) + QStringLiteral(". ") + a.text, font);
+                                    right = codeText(entered ? a.ansNum : a.correct) + QStringLiteral(". ") + a.text;
                                 }
-                                table.append(Row{Cell(QString(), font), left, Cell(QString(), font), right});
+                                if (fits(left) && fits(right)) {
+                                    flushTable();
+                                    rep.paragraph(QStringLiteral("\t") + left + QStringLiteral("\t") + right, font, tabbed);
+                                } else {
+                                    table.append(Row{Cell(QString(), font), Cell(left, font), Cell(QString(), font),
+                                                     Cell(right, font)});
+                                }
                             }
-                            if (!table.isEmpty())
-                                rep.table({1.25, 7.75, 1.0, 7.75}, table);
+                            flushTable();
                         };
                         rep.paragraph(Runs{bold(QStringLiteral("Установлено соответствие: "))}, font);
                         pairs(sortedBy(answers, true, &Answer::ansNum), true);

@@ -266,6 +266,8 @@ void Report::appendBlock(QTextCursor &c, const Runs &runs, const Font &font, con
     QTextBlockFormat bf;
     bf.setAlignment(horizontal(block.align));
     bf.setLeftMargin(cm(block.indentCm));
+    if (block.hangCm > 0)
+        bf.setTextIndent(-cm(block.hangCm));
     if (block.widthCm > 0) {
         bf.setProperty(QTextFormat::UserProperty, cm(block.widthCm));
         bf.setRightMargin(qMax(0.0, m_doc->pageSize().width() - cm(block.indentCm) - cm(block.widthCm)));

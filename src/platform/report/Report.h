@@ -70,6 +70,9 @@ struct Block {
     double widthCm = 0;
     QList<double> tabsCm;
     double spaceBeforeCm = 0;
+    // The first line starts this much left of the indent: a label hanging before text whose
+    // further lines keep to the indent (with a tab stop at the indent after the label).
+    double hangCm = 0;
     Rule above = Rule::None;
     Rule below = Rule::None;
     bool pageBreakBefore = false;
