@@ -101,7 +101,8 @@ QString seed()
     s += ansRow(12, 4, 2, QStringLiteral("Утв два"), 2, 1, 0, 0, 0, 0);
     s += ansRow(12, 4, 3, QStringLiteral("Асс два"), 2, 2, 1, 0, 0, 0);
     s += ansRow(12, 4, 4, QStringLiteral("Асс один"), 1, 2, -1, 0, 0, 0);
-    s += ansRow(12, 4, 5, QStringLiteral("Асс лишняя"), 3, 2, 2, 0, 0, 0);
+    // Two lines: its row of the two-column list is laid out as a table row.
+    s += ansRow(12, 4, 5, QStringLiteral("Асс лишняя\nхвост"), 3, 2, 2, 0, 0, 0);
     s += QStringLiteral("insert into ProtAns (ProtCode, SysQuestCode, SysQuestLevel, AnsCode, AnsNumEtalon, AnsNumSet,"
                         " AnsNumPrec, flSelCorrAns) values (12, 5, 1, 1, 3.5, 3.25, 0.01, 0);\n");
     s += ansRow(12, 7, 1, QStringLiteral("Верный ответ семь"), 1, 0, 0, 1, 1, 1);
@@ -606,9 +607,11 @@ void TestProtocols::printout_data()
         "1. Утв один -. Асс один",
         "2. Утв два 1. Асс два",
         "2. Асс лишняя",
+        "хвост",
         "Верное соответствие:",
         "1. Утв один 1. Асс один",
         "3. Асс лишняя",
+        "хвост",
         "Тестовое задание № 5",
         "Введён неверный ответ: 3,25",
         "Правильный ответ: 3,5",
