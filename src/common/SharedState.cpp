@@ -14,6 +14,8 @@ int SelFirmCode = 0;
 QString SelFirmName;
 int SelPostCode = 0;
 QString SelPostName;
+int CurProtCode = 0;
+quint8 ByTicketSet = 0;
 
 ConnectionHost *connectionHost = nullptr;
 DataModuleHost *dataModuleHost = nullptr;

@@ -26,6 +26,8 @@ extern int SelFirmCode;     // department chosen in the department list; -1: the
 extern QString SelFirmName;
 extern int SelPostCode;     // post chosen in the post list; -1: the list was empty
 extern QString SelPostName;
+extern int CurProtCode;     // the protocol the protocol viewer shows
+extern quint8 ByTicketSet;  // 1: that protocol was a test by ticket set
 
 // The program's main window as the shared connection dialogs reach it: its connection routine
 // and the database component of each kind (1 test-task, 2 staff, 3 protocol base).
@@ -49,6 +51,9 @@ public:
     virtual fb::Transaction *testTypeTransaction() const = 0;
     // On DB_Person: the staff, department and post lists (IBTransaction3).
     virtual fb::Transaction *staffTransaction() const = 0;
+    // The protocol base (DB_Prot) and the transaction its list and viewer read in (IBTransaction4).
+    virtual fb::Database *protocolDatabase() const = 0;
+    virtual fb::Transaction *protocolTransaction() const = 0;
 
 protected:
     ~DataModuleHost() = default;

@@ -9,6 +9,7 @@
 #include "common/IdentityProbe.h"
 #include "common/SetDB_BTZConnect.h"
 #include "common/SetDB_PersConnect.h"
+#include "common/ProtList.h"
 #include "common/SetDB_ProtConnect.h"
 #include "common/SetLibraryConnect.h"
 #include "common/TempFolders.h"
@@ -415,7 +416,9 @@ void TfmMain::nDataTestingProtocolClick()
 {
     if (!needBase(DbKind::Prot))
         return;
-    // TfmProtList.
+    if (!fmProtList)
+        fmProtList = new TfmProtList(this);
+    fmProtList->showModal();
 }
 
 void TfmMain::nStudentClick()

@@ -33,6 +33,8 @@ public:
 
     fb::Transaction *testTypeTransaction() const override { return IBTransaction2; }
     fb::Transaction *staffTransaction() const override { return IBTransaction3; }
+    fb::Database *protocolDatabase() const override { return DB_Prot; }
+    fb::Transaction *protocolTransaction() const override { return IBTransaction4; }
 
     fb::Database *DB_BTZ = nullptr;    // test-task base, default transaction IBTransaction1
     fb::Database *DB_Person = nullptr; // staff base, default transaction IBTransaction3
@@ -117,12 +119,10 @@ extern int CurDocLevel;
 extern int CurProgCode;
 extern int CurProgLevel;
 extern quint8 EditMode; // 1: opened for changing; 0: to choose, or for viewing
-extern int CurProtCode;
 extern int CurSysQuestCode;
 extern int CurSysQuestLevel;
 extern int CurQuestType;
 extern int CurQCardSetCode;
-extern quint8 ByTicketSet;
 extern QString LastPictDir;
 // Answer of the last delete confirmation and the row to return to afterwards; they live from a
 // before-delete handler to the matching after-delete handler.

@@ -9,6 +9,7 @@
 #include "common/IdentityProbe.h"
 #include "common/SetDB_BTZConnect.h"
 #include "common/SetDB_PersConnect.h"
+#include "common/ProtList.h"
 #include "common/SetDB_ProtConnect.h"
 #include "common/SetLibraryConnect.h"
 #include "common/TempFolders.h"
@@ -380,9 +381,13 @@ void TfmMain::nDataTestingSetTicketClick()
 
 void TfmMain::nDataTestingProtocolClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
-    // TfmProtList, its ehProt made view-only with makeProtocolGridViewOnly.
+    if (!fmProtList)
+        fmProtList = new TfmProtList(this);
+    fmProtList->setViewOnly(true);
+    makeProtocolGridViewOnly(fmProtList->ehProt);
+    fmProtList->showModal();
 }
 
 void TfmMain::nDataTestingReglamClick()

@@ -31,11 +31,9 @@ QString CurFio;
 QString CurFirmName;
 QString CurPostName;
 bool PersEditAllowed = false;
-bool ByTicketSet = false;
 int CurQCardSetCode = 0;
 int CurQCardCode = 0;
 QString CurQCardName;
-int CurProtCode = 0;
 int MenuFontSize = -1;
 
 namespace {

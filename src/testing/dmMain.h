@@ -28,6 +28,8 @@ public:
 
     fb::Transaction *testTypeTransaction() const override { return IBTransaction2; }
     fb::Transaction *staffTransaction() const override { return IBTransaction3; }
+    fb::Database *protocolDatabase() const override { return DB_Prot; }
+    fb::Transaction *protocolTransaction() const override { return IBTransaction4; }
 
     fb::Database *DB_BTZ = nullptr;    // default transaction IBTransaction1
     fb::Database *DB_Person = nullptr; // default transaction IBTransaction3
@@ -75,9 +77,7 @@ extern QString CurFio;
 extern QString CurFirmName;
 extern QString CurPostName;
 extern bool PersEditAllowed; // [DB_Pers] PersEdit, read once at start-up
-extern bool ByTicketSet;
 extern int CurQCardSetCode;
 extern int CurQCardCode;
 extern QString CurQCardName;
-extern int CurProtCode;
 extern int MenuFontSize; // per-user menu font mode: -1 unset, 0 system font, 1 and 2 larger

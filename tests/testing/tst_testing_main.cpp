@@ -3,6 +3,7 @@
 #include "TestingFixture.h"
 
 #include "../frame/ReadOnlyFolder.h"
+#include "common/ProtList.h"
 #include "common/SetDB_BTZConnect.h"
 #include "fb/Database.h"
 #include "fb/Transaction.h"
@@ -301,6 +302,7 @@ private slots:
         QTest::newRow("ticket sets, test-task base unreachable") << "nDataTestingSetTicket" << "btz" << 1 << true;
         QTest::newRow("templates, test-task base unreachable") << "nDataTestingTempl" << "btz" << 1 << false;
         QTest::newRow("protocols, test-task base unreachable") << "nDataTestingProtocol" << "btz" << 1 << false;
+        QTest::newRow("protocols, protocol base unreachable") << "nDataTestingProtocol" << "prot" << 1 << false;
         QTest::newRow("staff, test-task base unreachable") << "nStudent" << "btz" << 1 << false;
     }
 
@@ -330,6 +332,28 @@ private slots:
         QCOMPARE(CurPersCode, reset ? 0 : 6);
         QCOMPARE(CurProgCode, reset && action == QLatin1String("nDataTestingFree") ? 0 : 7);
         QCOMPARE(dm->DB_BTZ->isConnected(), unreachable != QLatin1String("btz"));
+    }
+
+    // The protocol list opens view-only: no row marks, nothing to delete.
+    void protocolsFromTheMenu()
+    {
+        m_fx.start();
+        DialogDriver driver;
+        bool viewOnly = false, marks = true, readOnly = false;
+        driver.handleNext([&](QWidget *w) {
+            if (auto *list = qobject_cast<TfmProtList *>(w)) {
+                viewOnly = list->isViewOnly();
+                marks = list->ehProt->rowMarksEnabled();
+                readOnly = list->ehProt->isReadOnly();
+            }
+            w->close();
+        });
+        fmMain->nDataTestingProtocol->trigger();
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.last().objectName, QStringLiteral("fmProtList"));
+        QVERIFY(viewOnly && !marks && readOnly);
+        flushDeletes();
+        QVERIFY(fmProtList.isNull());
     }
 
     void regulationsFromTheMenu()

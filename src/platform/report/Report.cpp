@@ -266,6 +266,8 @@ void Report::appendBlock(QTextCursor &c, const Runs &runs, const Font &font, con
     QTextBlockFormat bf;
     bf.setAlignment(horizontal(block.align));
     bf.setLeftMargin(cm(block.indentCm));
+    if (block.hangCm > 0)
+        bf.setTextIndent(-cm(block.hangCm));
     if (block.widthCm > 0) {
         bf.setProperty(QTextFormat::UserProperty, cm(block.widthCm));
         bf.setRightMargin(qMax(0.0, m_doc->pageSize().width() - cm(block.indentCm) - cm(block.widthCm)));
@@ -364,6 +366,8 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
             cf.setBottomPadding(1);
             setBorder(cf, true, cell.top);
             setBorder(cf, false, cell.bottom);
+            if (cell.align & Qt::AlignBottom)
+                cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
             tc.setFormat(cf);
             QTextCursor cc = tc.firstCursorPosition();
             QTextBlockFormat bf;

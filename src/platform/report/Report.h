@@ -70,13 +70,17 @@ struct Block {
     double widthCm = 0;
     QList<double> tabsCm;
     double spaceBeforeCm = 0;
+    // The first line starts this much left of the indent: a label hanging before text whose
+    // further lines keep to the indent (with a tab stop at the indent after the label).
+    double hangCm = 0;
     Rule above = Rule::None;
     Rule below = Rule::None;
     bool pageBreakBefore = false;
 };
 
 // One cell of a table row. A cell covering later columns or rows names its spans; the cells
-// it covers are left out of the rows.
+// it covers are left out of the rows. Qt::AlignBottom in align sets the cell's text on the
+// row's last line.
 struct Cell {
     Runs runs;
     Font font;

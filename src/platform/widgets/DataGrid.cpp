@@ -104,6 +104,7 @@ GridColumn &GridColumn::setFooter(Footer kind, std::function<QString()> text)
 }
 GridColumn &GridColumn::setFooterAlignment(Qt::Alignment a) { m_footerAlignment = a; changed(); return *this; }
 GridColumn &GridColumn::setCellText(std::function<QString(int)> text) { m_cellText = std::move(text); changed(); return *this; }
+GridColumn &GridColumn::setCellColor(std::function<QColor(int)> color) { m_cellColor = std::move(color); changed(); return *this; }
 GridColumn &GridColumn::setUpdateData(std::function<void(QVariant &)> hook) { m_updateData = std::move(hook); return *this; }
 GridColumn &GridColumn::addButton(const Button &button) { m_buttons.append(button); changed(); return *this; }
 GridColumn &GridColumn::clearButtons() { m_buttons.clear(); changed(); return *this; }
@@ -140,6 +141,13 @@ public:
             if (!c->m_checkBox)
                 return QVariant();
             return sameValue(DatasetModel::data(index, ValueRole), c->m_checked) ? Qt::Checked : Qt::Unchecked;
+        case Qt::BackgroundRole:
+            if (c->m_cellColor) {
+                const QColor color = c->m_cellColor(row);
+                if (color.isValid())
+                    return QBrush(color);
+            }
+            return DatasetModel::data(index, role);
         case Qt::ForegroundRole:
             if (row != dataset()->currentRow() && m_grid->isRowLocked(row))
                 return m_grid->palette().brush(QPalette::Disabled, QPalette::Text);

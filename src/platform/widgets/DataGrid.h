@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "widgets/DataNavigator.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QJsonObject>
 #include <QPointer>
@@ -67,6 +68,8 @@ public:
     GridColumn &setFooterAlignment(Qt::Alignment alignment);
     // Text of a cell computed by the form (a column without a field, or a shown value of its own).
     GridColumn &setCellText(std::function<QString(int row)> text);
+    // Background of a cell chosen by the form; an invalid colour keeps the grid's own.
+    GridColumn &setCellColor(std::function<QColor(int row)> color);
     // Runs before a typed value reaches the field: may change it, or throw (Abort: silently refused).
     GridColumn &setUpdateData(std::function<void(QVariant &value)> hook);
     GridColumn &addButton(const Button &button);
@@ -98,6 +101,7 @@ private:
     std::function<QString()> m_footerText;
     Qt::Alignment m_footerAlignment = Qt::AlignRight | Qt::AlignVCenter;
     std::function<QString(int)> m_cellText;
+    std::function<QColor(int)> m_cellColor;
     std::function<void(QVariant &)> m_updateData;
     QList<Button> m_buttons;
     bool m_buttonsLeft = false;

@@ -1,0 +1,545 @@
+// The protocol report of the viewer: built anew from the protocol's rows every time it is asked
+// for, in one pass over themes, documents and questions.
+#include "common/ProtView.h"
+
+#include "common/SharedState.h"
+#include "data/Dataset.h"
+#include "fb/Query.h"
+#include "report/Report.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetricsF>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using report::Block;
+using report::Cell;
+using report::Font;
+using report::Row;
+using report::Rule;
+using report::Run;
+using report::Runs;
+
+namespace {
+
+const QString SqlTemaList = QStringLiteral(
+    "select TemaCode, TemaLevel, TemaName from ProtTema where ProtCode = :ProtCode");
+const QString SqlDocList = QStringLiteral(
+    "select * from ProtDoc where ProtCode = :ProtCode and TemaCode = :TemaCode and TemaLevel = :TemaLevel");
+// The picture is not part of the printout: its blob is not read.
+const QString SqlRezList = QStringLiteral(
+    "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, QuestType, QuestText, Correct,"
+    " Ball, CorrAnsCnt, SelAnsCnt, SelCorrAnsCnt from ProtQuest where ProtCode = :ProtCode"
+    " and TemaCode = :TemaCode and TemaLevel = :TemaLevel and DocCode = :DocCode and DocLevel = :DocLevel");
+// Read once per question in AnsCode order; the other orders are sorted from these rows.
+const QString SqlSelAns = QStringLiteral(
+    "select AnsCode, AnsText, Correct, AnsType, AnsNum, AnsNumEtalon, AnsNumSet, flCorrAns, flSelAns from ProtAns"
+    " where ProtCode = :ProtCode and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel"
+    " order by AnsCode");
+
+constexpr double PxPerCm = 37.7953;
+
+struct Answer {
+    int ansCode = 0;
+    QString text;
+    QVariant correct;
+    int ansType = 0;
+    QVariant ansNum;
+    QVariant etalon;
+    QVariant numSet;
+    int flCorrAns = 0;
+    int flSelAns = 0;
+};
+
+struct Counts {
+    int all = 0;
+    int right = 0;
+    int wrong = 0;
+    int notFull = 0;
+    double balls = 0;
+
+    void add(const Counts &o)
+    {
+        all += o.all;
+        right += o.right;
+        wrong += o.wrong;
+        notFull += o.notFull;
+        balls += o.balls;
+    }
+};
+
+QString comma(QString s)
+{
+    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString fixed2(double v)
+{
+    return comma(QString::number(v, 'f', 2));
+}
+
+// The value as a number field shows it: no trailing zeros, a decimal comma.
+QString fieldNumber(const QVariant &v)
+{
+    return v.isNull() ? QString() : comma(QString::number(v.toDouble(), 'g', 15));
+}
+
+// k (share of n, rounded half away from zero); 0 of 0 is "0 (0%)".
+QString share(int k, int n)
+{
+    const long percent = n > 0 ? std::lround(double(k) * 100.0 / double(n)) : 0;
+    return QStringLiteral("%1 (%2%)").arg(k).arg(percent);
+}
+
+// Code "-" when nothing was entered (negative), else the number.
+QString codeText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    return v.toInt() < 0 ? QStringLiteral("-") : QString::number(v.toInt());
+}
+
+double textWidthCm(const QString &text, const Font &font)
+{
+    const QFont f = report::charFormat(font).font();
+    return QFontMetricsF(f).horizontalAdvance(text) / PxPerCm + 0.1;
+}
+
+Run bold(const QString &text, bool italic = false)
+{
+    Run r{text};
+    r.bold = true;
+    r.italic = italic;
+    return r;
+}
+
+// " (верно) " with its emphasis.
+void appendRightMark(Runs &runs)
+{
+    runs.append(Run{QStringLiteral(" ")});
+    runs.append(bold(QStringLiteral("(")));
+    runs.append(bold(QStringLiteral("верно"), true));
+    runs.append(bold(QStringLiteral(")")));
+    runs.append(Run{QStringLiteral(" ")});
+}
+
+void appendLine(Runs &runs)
+{
+    if (!runs.isEmpty())
+        runs.append(Run{QStringLiteral("\n")});
+}
+
+std::vector<Answer> readAnswers(fb::Query &q, int protCode, int code, int level)
+{
+    q.setParam(QStringLiteral("ProtCode"), protCode);
+    q.setParam(QStringLiteral("SysQuestCode"), code);
+    q.setParam(QStringLiteral("SysQuestLevel"), level);
+    q.execute();
+    std::vector<Answer> rows;
+    while (q.next()) {
+        Answer a;
+        a.ansCode = q.toInt(QStringLiteral("ANSCODE"));
+        a.text = q.toString(QStringLiteral("ANSTEXT"));
+        a.correct = q.value(QStringLiteral("CORRECT"));
+        a.ansType = q.toInt(QStringLiteral("ANSTYPE"));
+        a.ansNum = q.value(QStringLiteral("ANSNUM"));
+        a.etalon = q.value(QStringLiteral("ANSNUMETALON"));
+        a.numSet = q.value(QStringLiteral("ANSNUMSET"));
+        a.flCorrAns = q.toInt(QStringLiteral("FLCORRANS"));
+        a.flSelAns = q.toInt(QStringLiteral("FLSELANS"));
+        rows.push_back(a);
+    }
+    q.close();
+    return rows;
+}
+
+// The base's ascending order: NULL first, then by value; ties keep the AnsCode order.
+bool lessNullFirst(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    return a.toInt() < b.toInt();
+}
+
+std::vector<Answer> sortedBy(std::vector<Answer> rows, bool byType, const QVariant Answer::*key)
+{
+    std::stable_sort(rows.begin(), rows.end(), [byType, key](const Answer &x, const Answer &y) {
+        if (byType && x.ansType != y.ansType)
+            return x.ansType < y.ansType;
+        return lessNullFirst(x.*key, y.*key);
+    });
+    return rows;
+}
+
+// A bold label with the value beside it, every further line of the value under its first. A
+// paragraph with a hanging label, not a table: a long protocol has thousands of them.
+void labelled(report::Report &r, const QString &label, const Runs &value, const Font &font, double labelCm)
+{
+    Block b;
+    b.indentCm = labelCm;
+    b.hangCm = labelCm;
+    b.tabsCm = {labelCm};
+    Runs runs{bold(label), Run{QStringLiteral("\t")}};
+    runs.append(value);
+    r.paragraph(runs, font, b);
+}
+
+} // namespace
+
+std::unique_ptr<report::Report> TfmProtView::rProtNew()
+{
+    auto r = std::make_unique<report::Report>(report::PageSetup::defaultPrinterPaper());
+    r->setTitle(QStringLiteral("ПРОТОКОЛ"));
+    const Font font = r->defaultFont();
+    Dataset *p = dstProtView;
+    const bool any = !p->isEmpty();
+    auto field = [p, any](const char *name) { return any ? p->value(QString::fromLatin1(name)) : QVariant(); };
+    const int protCode = any ? field("PROTCODE").toInt() : CurProtCode;
+    const int testType = field("TESTTYPE").toInt();
+    const bool allQuest = cbAllQuest->isChecked();
+    const bool allAns = cbAllAns->isChecked();
+
+    // While it is built the options cannot change and the window takes no print or exit.
+    struct Busy {
+        TfmProtView *v;
+        explicit Busy(TfmProtView *view) : v(view)
+        {
+            v->m_building = true;
+            v->pb->setMaximum(qMax(0, v->dstProtView->isEmpty() ? 0 : v->dstProtView->value(QStringLiteral("QUESTCNT")).toInt()));
+            v->pb->setValue(0);
+            v->pb->show();
+            v->cbAllQuest->hide();
+            v->cbAllAns->hide();
+            v->bPrint->setEnabled(false);
+            v->bExit->setEnabled(false);
+        }
+        ~Busy()
+        {
+            v->pb->hide();
+            v->cbAllQuest->show();
+            v->cbAllAns->show();
+            v->bPrint->setEnabled(true);
+            v->bExit->setEnabled(true);
+            v->m_building = false;
+        }
+    } busy(this);
+
+    fb::Transaction *tr = dstProtView->transaction();
+    fb::Query qTema(tr, SqlTemaList), qDoc(tr, SqlDocList), qRez(tr, SqlRezList), qAns(tr, SqlSelAns);
+
+    std::vector<std::function<void(report::Report &)>> blocks;
+    QList<Row> themeRows;
+    Counts total;
+    int lastTemaCode = -1, lastTemaLevel = -1, lastDocCode = -1, lastDocLevel = -1;
+
+    struct Tema {
+        int code, level;
+        QString name;
+    };
+    std::vector<Tema> themes;
+    qTema.setParam(QStringLiteral("ProtCode"), protCode);
+    qTema.execute();
+    while (qTema.next())
+        themes.push_back({qTema.toInt(QStringLiteral("TEMACODE")), qTema.toInt(QStringLiteral("TEMALEVEL")),
+                          qTema.toString(QStringLiteral("TEMANAME"))});
+    qTema.close();
+
+    const Font small = font.sized(8);
+    for (const Tema &tema : themes) {
+        Counts counts;
+        lastDocCode = lastDocLevel = -1;
+        struct Doc {
+            int code, level;
+            QString name;
+        };
+        std::vector<Doc> docs;
+        qDoc.setParam(QStringLiteral("ProtCode"), protCode);
+        qDoc.setParam(QStringLiteral("TemaCode"), tema.code);
+        qDoc.setParam(QStringLiteral("TemaLevel"), tema.level);
+        qDoc.execute();
+        while (qDoc.next())
+            docs.push_back({qDoc.toInt(QStringLiteral("DOCCODE")), qDoc.toInt(QStringLiteral("DOCLEVEL")),
+                            qDoc.toString(QStringLiteral("DOCNAME"))});
+        qDoc.close();
+        for (const Doc &doc : docs) {
+            qRez.setParam(QStringLiteral("ProtCode"), protCode);
+            qRez.setParam(QStringLiteral("TemaCode"), tema.code);
+            qRez.setParam(QStringLiteral("TemaLevel"), tema.level);
+            qRez.setParam(QStringLiteral("DocCode"), doc.code);
+            qRez.setParam(QStringLiteral("DocLevel"), doc.level);
+            qRez.execute();
+            struct Quest {
+                int code, level, type, correct, corrCnt, selCnt, selCorrCnt;
+                double ball;
+                QString text;
+            };
+            std::vector<Quest> quests;
+            while (qRez.next())
+                quests.push_back({qRez.toInt(QStringLiteral("SYSQUESTCODE")), qRez.toInt(QStringLiteral("SYSQUESTLEVEL")),
+                                  qRez.toInt(QStringLiteral("QUESTTYPE")), qRez.toInt(QStringLiteral("CORRECT")),
+                                  qRez.toInt(QStringLiteral("CORRANSCNT")), qRez.toInt(QStringLiteral("SELANSCNT")),
+                                  qRez.toInt(QStringLiteral("SELCORRANSCNT")), qRez.toDouble(QStringLiteral("BALL")),
+                                  qRez.toString(QStringLiteral("QUESTTEXT"))});
+            qRez.close();
+            for (const Quest &q : quests) {
+                ++counts.all;
+                counts.balls += q.ball;
+                switch (q.correct) {
+                case 0: (testType == 3 ? counts.notFull : counts.wrong)++; break;
+                case 1: ++counts.right; break;
+                case 2: ++counts.wrong; break;
+                case 3: (testType == 1 ? counts.wrong : counts.notFull)++; break;
+                default: break;
+                }
+                pb->setValue(pb->value() + 1);
+                if (q.correct == 1 && !allQuest)
+                    continue;
+
+                // Heading: "Неверные ответы" once, the theme and document where they change.
+                Runs heading;
+                Rule rule = Rule::Dotted;
+                auto underlined = [](const QString &text) {
+                    Run run = bold(text);
+                    run.underline = true;
+                    return run;
+                };
+                if (blocks.empty() && !allQuest)
+                    heading.append(underlined(QStringLiteral("Неверные ответы")));
+                if (tema.code != lastTemaCode || tema.level != lastTemaLevel) {
+                    appendLine(heading);
+                    heading.append(underlined(QStringLiteral("ТЕМА: ") + tema.name));
+                    lastTemaCode = tema.code;
+                    lastTemaLevel = tema.level;
+                    rule = Rule::Solid;
+                }
+                if (doc.code != lastDocCode || doc.level != lastDocLevel) {
+                    appendLine(heading);
+                    heading.append(underlined(QStringLiteral("ДОКУМЕНТ: ") + doc.name));
+                    lastDocCode = doc.code;
+                    lastDocLevel = doc.level;
+                    rule = Rule::Solid;
+                }
+                appendLine(heading);
+                heading.append(bold(QStringLiteral("Тестовое задание № ") + QString::number(q.code)));
+
+                std::vector<Answer> answers;
+                if (q.type >= 1 && q.type <= 4)
+                    answers = readAnswers(qAns, protCode, q.code, q.level);
+                blocks.push_back([=](report::Report &rep) {
+                    Block hb;
+                    hb.align = Qt::AlignHCenter;
+                    hb.above = rule;
+                    hb.spaceBeforeCm = 0.2;
+                    rep.paragraph(heading, font, hb);
+                    labelled(rep, QStringLiteral("Вопрос: "), report::plain(q.text), font,
+                             textWidthCm(QStringLiteral("Вопрос: "), font.withBold()));
+                    const QString lead = QStringLiteral("               ");
+                    auto entry = [](Runs &runs, const QString &code, const QString &text, bool mark) {
+                        appendLine(runs);
+                        runs.append(Run{code + QStringLiteral(". ")});
+                        if (mark)
+                            appendRightMark(runs);
+                        runs.append(Run{text});
+                    };
+                    Block indented;
+                    indented.indentCm = 1.25;
+                    indented.widthCm = 17.75;
+                    switch (q.type) {
+                    case 1: {
+                        const QString gap = QStringLiteral("             ");
+                        rep.paragraph(Runs{bold(lead + QStringLiteral("Всего ответов: ")),
+                                           bold(QString::number(q.corrCnt), true), bold(gap + QStringLiteral("Выбрано: ")),
+                                           bold(QString::number(q.selCnt), true),
+                                           bold(gap + QStringLiteral("Из них правильных: ")),
+                                           bold(QString::number(q.selCorrCnt), true)},
+                                      font);
+                        Runs chosen;
+                        for (const Answer &a : answers)
+                            if (a.flSelAns >= 1)
+                                entry(chosen, QString::number(a.ansCode), a.text, a.flCorrAns == 1);
+                        if (chosen.isEmpty()) {
+                            Run none{QStringLiteral("Выбранных ответов нет")};
+                            none.italic = true;
+                            chosen.append(none);
+                        }
+                        labelled(rep, QStringLiteral("Ответ: "), chosen, font,
+                                 textWidthCm(QStringLiteral("Ответ: "), font.withBold()));
+                        if (allAns) {
+                            Runs all;
+                            for (const Answer &a : answers)
+                                entry(all, QString::number(a.ansCode), a.text, a.correct.toInt() == 1);
+                            const QString label = QStringLiteral("      Все ответы:");
+                            labelled(rep, label, all, font, qMin(130.0 / PxPerCm, textWidthCm(label, font.withBold())));
+                        }
+                        break;
+                    }
+                    case 2: {
+                        rep.paragraph(Runs{bold(lead + (q.correct == 1 ? QStringLiteral("Последовательность введена верно.")
+                                                                       : QStringLiteral("Последовательность введена неверно.")))},
+                                      font);
+                        rep.paragraph(Runs{bold(QStringLiteral("Введена последовательность: "))}, font);
+                        Runs entered;
+                        for (const Answer &a : sortedBy(answers, false, &Answer::ansNum))
+                            entry(entered, codeText(a.ansNum), a.text, false);
+                        rep.paragraph(entered, font, indented);
+                        if (q.correct != 1 && allAns) {
+                            rep.paragraph(Runs{bold(QStringLiteral("Верная последовательность: "))}, font);
+                            Runs right;
+                            for (const Answer &a : answers)
+                                entry(right, QString::number(a.ansCode), a.text, false);
+                            rep.paragraph(right, font, indented);
+                        }
+                        break;
+                    }
+                    case 3: {
+                        rep.paragraph(Runs{bold(lead + (q.correct == 1 ? QStringLiteral("Соответствие установлено верно.")
+                                                                       : QStringLiteral("Соответствие установлено неверно.")))},
+                                      font);
+                        // Leading statements, then every remaining row as an association, paired by position.
+                        auto pairs = [&rep, &font](const std::vector<Answer> &rows, bool entered) {
+                            size_t split = 0;
+                            while (split < rows.size() && rows[split].ansType == 1)
+                                ++split;
+                            const size_t n = qMax(split, rows.size() - split);
+                            // A row whose two texts each fit on one line of their column is a line with
+                            // tab stops at the columns; other rows are rows of a table. The two look
+                            // alike, and a long protocol is not laid out as thousands of tables.
+                            const QFontMetricsF metrics(report::charFormat(font).font());
+                            const double column = 7.75 * PxPerCm - 4;
+                            auto fits = [&metrics, column](const QString &text) {
+                                return !text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= column;
+                            };
+                            QList<Row> table;
+                            auto flushTable = [&] {
+                                if (!table.isEmpty())
+                                    rep.table({1.25, 7.75, 1.0, 7.75}, table);
+                                table.clear();
+                            };
+                            Block tabbed;
+                            tabbed.tabsCm = {1.25, 10.0};
+                            for (size_t i = 0; i < n; ++i) {
+                                QString left, right;
+                                if (i < split)
+                                    left = codeText(rows[i].correct) + QStringLiteral(". ") + rows[i].text;
+                                if (split + i < rows.size()) {
+                                    const Answer &a = rows[split + i];
+                                    right = codeText(entered ? a.ansNum : a.correct) + QStringLiteral(". ") + a.text;
+                                }
+                                if (fits(left) && fits(right)) {
+                                    flushTable();
+                                    rep.paragraph(QStringLiteral("\t") + left + QStringLiteral("\t") + right, font, tabbed);
+                                } else {
+                                    table.append(Row{Cell(QString(), font), Cell(left, font), Cell(QString(), font),
+                                                     Cell(right, font)});
+                                }
+                            }
+                            flushTable();
+                        };
+                        rep.paragraph(Runs{bold(QStringLiteral("Установлено соответствие: "))}, font);
+                        pairs(sortedBy(answers, true, &Answer::ansNum), true);
+                        if (q.correct != 1 && allAns) {
+                            rep.paragraph(Runs{bold(QStringLiteral("Верное соответствие: "))}, font);
+                            pairs(sortedBy(answers, true, &Answer::correct), false);
+                        }
+                        break;
+                    }
+                    case 4: {
+                        const QVariant set = answers.empty() ? QVariant() : answers.front().numSet;
+                        rep.paragraph(Runs{bold(lead + (q.correct == 1 ? QStringLiteral("Введён верный ответ: ")
+                                                                       : QStringLiteral("Введён неверный ответ: "))),
+                                           Run{fieldNumber(set)}},
+                                      font);
+                        if (q.correct != 1 && allAns) {
+                            const QVariant etalon = answers.empty() ? QVariant() : answers.front().etalon;
+                            labelled(rep, QStringLiteral("Правильный ответ: "), report::plain(fieldNumber(etalon)), font,
+                                     textWidthCm(QStringLiteral("Правильный ответ: "), font.withBold()));
+                        }
+                        break;
+                    }
+                    default: break;
+                    }
+                });
+            }
+        }
+        total.add(counts);
+        if (counts.all > 0) {
+            // Counts stand level with the last line of a wrapped name: bottom-aligned cells.
+            const Qt::Alignment bottom = Qt::AlignLeft | Qt::AlignBottom;
+            themeRows.append(Row{Cell(QStringLiteral("  ") + tema.name, font), Cell(QString::number(counts.all), small, bottom),
+                                 Cell(share(counts.right, counts.all), small, bottom),
+                                 Cell(share(counts.wrong, counts.all), small, bottom),
+                                 Cell(share(counts.notFull, counts.all), small, bottom),
+                                 Cell(fixed2(counts.balls), small, bottom)});
+        }
+        QApplication::processEvents();
+    }
+
+    // Title block.
+    Block centred;
+    centred.align = Qt::AlignHCenter;
+    r->paragraph(QStringLiteral("ПРОТОКОЛ"), font.sized(12).withBold(), centred);
+    const int n = total.all;
+    QString mark;
+    if (testType == 2 || testType == 3)
+        mark = fixed2(field("MARK").toDouble()) + QStringLiteral(" баллов из ") + fixed2(n * field("CORRECT").toDouble());
+    else
+        mark = fieldNumber(field("MARK"));
+    const QVariant date = field("CURDATE");
+    QString typeName;
+    switch (testType) {
+    case 1: typeName = QStringLiteral("4-х бальная оценка"); break;
+    case 2: typeName = QStringLiteral("Сумма балов за правильные ответы"); break;
+    case 3: typeName = QStringLiteral("Сумма балов и штрафов"); break;
+    default: break;
+    }
+    const QList<QPair<QString, QString>> title = {
+        {QStringLiteral("Фамилия И.О."), field("FIO").toString()},
+        {QStringLiteral("Дата тестирования"), date.isNull() ? QString() : date.toDate().toString(QStringLiteral("dd.MM.yyyy"))},
+        {QStringLiteral("Должность"), field("POSTNAME").toString()},
+        {QStringLiteral("Место работы"), field("FIRMNAME").toString()},
+        {QStringLiteral("Результат"), mark},
+        {QStringLiteral("Время тестирования"), testIntervalText(field("TESTINTERVAL"))},
+        {QStringLiteral("Следующая проверка"), hasNextDate() ? field("NEXTDATE").toString() : QStringLiteral("Не установлена")},
+        {QStringLiteral("Программа"), field("PROGNAME").toString()},
+        {QStringLiteral("Билет"), ByTicketSet == 1 ? field("QCARDNAME").toString() : QStringLiteral("Не использовался")},
+        {QStringLiteral("Тип оценки"), typeName},
+    };
+    QList<Row> titleRows;
+    for (const auto &line : title)
+        titleRows.append(Row{Cell(line.first, font.withBold()), Cell(line.second, font)});
+    r->table({4, 15}, titleRows);
+
+    // Theme table: header, one row per theme with questions, totals.
+    QList<Row> table;
+    auto header = [](const QString &text, const Font &f) { return Cell(Runs{bold(text)}, f); };
+    table.append(Row{header(QStringLiteral("Т Е М Ы "), font), header(QStringLiteral("Всего "), small),
+                     header(QStringLiteral("Правильных "), small), header(QStringLiteral("Неправильных "), small),
+                     header(QStringLiteral("Неполных "), small), header(QStringLiteral("Баллы "), small)});
+    table.append(themeRows);
+    const Qt::Alignment bottom = Qt::AlignLeft | Qt::AlignBottom;
+    table.append(Row{Cell(Runs{Run{QStringLiteral("  ")}, bold(QStringLiteral("И Т О Г О :"))}, font),
+                     Cell(Runs{bold(QString::number(n))}, small, bottom),
+                     Cell(Runs{bold(share(total.right, n))}, small, bottom),
+                     Cell(Runs{bold(share(total.wrong, n))}, small, bottom),
+                     Cell(Runs{bold(share(total.notFull, n))}, small, bottom),
+                     Cell(Runs{bold(fixed2(total.balls))}, small, bottom)});
+    r->table({9.4, 1.1, 2.4, 2.8, 1.9, 1.4}, table, 0.2);
+
+    for (const auto &block : blocks)
+        block(*r);
+
+    // The board's text: under the last block in Courier New, or alone in the default font.
+    Block board;
+    board.above = Rule::Solid;
+    board.spaceBeforeCm = 0.2;
+    const QString examiner = field("EXAMINER").toString();
+    const Font boardFont = blocks.empty() ? font.withBold() : Font{QStringLiteral("Courier New"), 10}.withBold();
+    r->paragraph(examiner, boardFont, board);
+    return r;
+}
