@@ -447,6 +447,11 @@ void TfmLessons::bProgClick()
     fmProgList->showModal();
     if (CurProgCode <= 0)
         return;
+    loadProgram();
+}
+
+bool TfmLessons::loadProgram()
+{
     ThemesLoaded = false;
     lbProg->setText(CurProgName);
     // Moving through the themes while loading neither repaints nor runs the theme handlers.
@@ -458,6 +463,7 @@ void TfmLessons::bProgClick()
     ehTemaList->setUpdatesEnabled(true);
     if (loaded)
         ThemesLoaded = true;
+    return loaded;
 }
 
 bool TfmLessons::loadComposition()

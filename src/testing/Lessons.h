@@ -68,6 +68,9 @@ public:
     void bPersClick();
     void bTestTypeClick();
     void bProgClick();
+    // The composition of CurProgCode/CurProgLevel, to the first theme shown; a failure is shown
+    // and leaves the composition empty.
+    bool loadProgram();
     void bTestClick();
     void bGruopClick();
     void bUnGroupClick();
