@@ -279,18 +279,29 @@ int TemaDocModel::bUnGroupClick()
 
 int TemaDocModel::temaCount(int tema) const
 {
+    return countOf(tema, false);
+}
+
+int TemaDocModel::temaDrawCount(int tema) const
+{
+    return countOf(tema, true);
+}
+
+int TemaDocModel::countOf(int tema, bool drawn) const
+{
     if (!validTema(tema))
         return 0;
     const QList<TDoc> &docs = m_themes[tema].Docs;
     if (docs.size() < 2)
         return 0;
-    int sum = docs[1].SelQuest;
+    auto count = [drawn](const TDoc &d) { return drawn ? std::max(d.SelQuest, 0) : d.SelQuest; };
+    int sum = count(docs[1]);
     int lastGroup = docs[1].Grp;
     for (int j = 2; j < docs.size(); ++j) {
         if (docs[j].Grp == 0) {
-            sum += docs[j].SelQuest;
+            sum += count(docs[j]);
         } else if (docs[j].Grp != lastGroup) {
-            sum += docs[j].SelQuest;
+            sum += count(docs[j]);
             lastGroup = docs[j].Grp;
         }
     }
@@ -310,6 +321,22 @@ int TemaDocModel::rowsTotal() const
     int sum = 0;
     for (const MTDocRow &r : m_rows)
         sum += r.SelQuest;
+    return sum;
+}
+
+int TemaDocModel::rowsDrawTotal() const
+{
+    int sum = 0;
+    for (const MTDocRow &r : m_rows)
+        sum += std::max(r.SelQuest, 0);
+    return sum;
+}
+
+int TemaDocModel::drawTotal() const
+{
+    int sum = 0;
+    for (int i = 1; i <= lastTema(); ++i)
+        sum += i == m_current ? rowsDrawTotal() : temaDrawCount(i);
     return sum;
 }
 

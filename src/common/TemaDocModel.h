@@ -123,6 +123,12 @@ public:
     // sum as the current theme's SelQuest, the sum of SelQuest over all themes.
     int rowsTotal() const;
     int applyRowsTotal();
+    // The same counts as a draw takes them: a negative count is kept as typed but draws nothing,
+    // so it counts 0. drawTotal() takes the current theme by its rows, the others by temaCount's
+    // rule.
+    int temaDrawCount(int tema) const;
+    int rowsDrawTotal() const;
+    int drawTotal() const;
 
     // The rows a save writes once the current theme is written back: theme by theme, every
     // document with SelQuest > 0, its group number as RenGroup gives it, so every theme's groups
@@ -135,6 +141,7 @@ private:
     void copyRowCounts();
     int regroup(int grp);
     static QList<int> renumbered(const QList<TDoc> &docs);
+    int countOf(int tema, bool drawn) const;
 
     QList<TTema> m_themes{TTema()};
     QList<MTDocRow> m_rows;

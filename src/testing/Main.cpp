@@ -15,6 +15,7 @@
 #include "common/TempFolders.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
+#include "testing/Lessons.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"
 #include "testing/dmMain.h"
@@ -360,7 +361,10 @@ void TfmMain::nDataTestingFreeClick()
     CurTestCode = 0;
     CurProgCode = 0;
     CurPersCode = 0;
-    // TfmLessons, caption "Формирование теста".
+    if (!fmLessons)
+        fmLessons = new TfmLessons(this);
+    fmLessons->setWindowTitle(QStringLiteral("Формирование теста"));
+    fmLessons->showModal();
 }
 
 void TfmMain::nDataTestingTemplClick()

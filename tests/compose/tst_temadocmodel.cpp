@@ -101,6 +101,8 @@ private slots:
     void RenGroup();
     void temaCount_data();
     void temaCount();
+    void drawCounts_data();
+    void drawCounts();
     void countEntry_data();
     void countEntry();
     void applyStoredRows_data();
@@ -266,6 +268,44 @@ void TemaDocModelTest::temaCount()
         got << m.temaCount(i);
     QCOMPARE(got, counts);
     QTEST(m.overallTotal(), "overall");
+}
+
+void TemaDocModelTest::drawCounts_data()
+{
+    QTest::addColumn<QString>("themes");
+    QTest::addColumn<QList<int>>("counts"); // temaDrawCount of each theme
+    QTest::addColumn<QString>("typed");     // into the rows of theme 1 after filling it: "Num:count"
+    QTest::addColumn<int>("rows");          // rowsDrawTotal
+    QTest::addColumn<int>("overall");       // drawTotal
+
+    QTest::newRow("negative documents count 0") << "0:-2 0:3 / 0:4 0:-1" << QList<int>{3, 4} << "" << 3 << 7;
+    QTest::newRow("a negative group counts 0 once") << "0:2 1:-5 1:-5" << QList<int>{2} << "" << 2 << 2;
+    QTest::newRow("no documents") << " / 0:5" << QList<int>{0, 5} << "" << 0 << 5;
+    // The rows are newer than the documents until they are written back.
+    QTest::newRow("typed rows count for the current theme")
+        << "0:1 0:1 / 0:6" << QList<int>{2, 6} << "1:-3 2:4" << 4 << 10;
+}
+
+void TemaDocModelTest::drawCounts()
+{
+    QFETCH(QString, themes);
+    QFETCH(QList<int>, counts);
+    QFETCH(QString, typed);
+    TemaDocModel m;
+    for (const QString &spec : themes.split(QLatin1Char('/')))
+        addDocsWithGrp(m, m.addTema(1, m.lastTema() + 1, QString()), spec, true);
+    QList<int> got;
+    for (int i = 1; i <= m.lastTema(); ++i)
+        got << m.temaDrawCount(i);
+    QCOMPARE(got, counts);
+
+    m.FillTemaDocMem(1);
+    for (const QString &item : typed.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        QVERIFY(m.setSelQuest(parts[0].toInt(), parts[1].toInt()));
+    }
+    QTEST(m.rowsDrawTotal(), "rows");
+    QTEST(m.drawTotal(), "overall");
 }
 
 void TemaDocModelTest::countEntry_data()

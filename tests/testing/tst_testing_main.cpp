@@ -297,13 +297,14 @@ private slots:
         QTest::addColumn<QString>("unreachable"); // the base given a missing file: btz, prot
         QTest::addColumn<int>("messages");
         QTest::addColumn<bool>("reset");      // CurTestCode and CurPersCode are 0 afterwards
-        QTest::newRow("free test, protocol base unreachable") << "nDataTestingFree" << "prot" << 1 << false;
-        QTest::newRow("free test") << "nDataTestingFree" << QString() << 0 << true;
-        QTest::newRow("ticket sets, test-task base unreachable") << "nDataTestingSetTicket" << "btz" << 1 << true;
-        QTest::newRow("templates, test-task base unreachable") << "nDataTestingTempl" << "btz" << 1 << false;
-        QTest::newRow("protocols, test-task base unreachable") << "nDataTestingProtocol" << "btz" << 1 << false;
-        QTest::newRow("protocols, protocol base unreachable") << "nDataTestingProtocol" << "prot" << 1 << false;
-        QTest::newRow("staff, test-task base unreachable") << "nStudent" << "btz" << 1 << false;
+        QTest::addColumn<QString>("opens");   // the window shown past the gate, closed by the driver
+        QTest::newRow("free test, protocol base unreachable") << "nDataTestingFree" << "prot" << 1 << false << QString();
+        QTest::newRow("free test") << "nDataTestingFree" << QString() << 0 << true << "TfmLessons";
+        QTest::newRow("ticket sets, test-task base unreachable") << "nDataTestingSetTicket" << "btz" << 1 << true << QString();
+        QTest::newRow("templates, test-task base unreachable") << "nDataTestingTempl" << "btz" << 1 << false << QString();
+        QTest::newRow("protocols, test-task base unreachable") << "nDataTestingProtocol" << "btz" << 1 << false << QString();
+        QTest::newRow("protocols, protocol base unreachable") << "nDataTestingProtocol" << "prot" << 1 << false << QString();
+        QTest::newRow("staff, test-task base unreachable") << "nStudent" << "btz" << 1 << false << QString();
     }
 
     // A command stops at a base that does not connect, after its message; the choice state is
@@ -314,6 +315,7 @@ private slots:
         QFETCH(QString, unreachable);
         QFETCH(int, messages);
         QFETCH(bool, reset);
+        QFETCH(QString, opens);
         m_fx.start();
         QTemporaryDir dir;
         if (unreachable == QLatin1String("prot"))
@@ -325,8 +327,10 @@ private slots:
         CurProgCode = 7;
         DialogDriver driver;
         fmMain->findChild<QAction *>(action)->trigger();
-        QCOMPARE(driver.count(), messages);
-        if (messages)
+        QCOMPARE(driver.count(), messages + (opens.isEmpty() ? 0 : 1));
+        if (!opens.isEmpty())
+            QCOMPARE(driver.last().className, opens);
+        else if (messages)
             QVERIFY(driver.last().text.startsWith(QStringLiteral("Ошибка подключения к файлу базы данных.")));
         QCOMPARE(CurTestCode, reset ? 0 : 5);
         QCOMPARE(CurPersCode, reset ? 0 : 6);

@@ -1,0 +1,276 @@
+// The test composer choosing a program of many themes and documents, until its first theme is
+// shown; against the same statements through the bare client in the same run (the theme query
+// and one document query per theme).
+//
+//   velt-bench-composer [--size tiny|full] [--runs N]
+//
+// full: 500 themes of 20 documents, 10 questions each (100,000); tiny: 10 themes of 5
+// documents, 4 questions each.
+#include "Bare.h"
+#include "Harness.h"
+
+#include "common/DbAccount.h"
+#include "common/DbCreator.h"
+#include "common/SharedState.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+#include "testing/Lessons.h"
+#include "testing/dmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ibase.h>
+
+namespace {
+
+QString lockDir;
+
+void stopEngine()
+{
+    fb_shutdown(0, fb_shutrsn_exit_called);
+    if (!lockDir.isEmpty())
+        QDir(lockDir).removeRecursively();
+}
+
+struct Size {
+    int themes = 500;
+    int docs = 20;      // per theme
+    int questions = 10; // per document
+};
+Size size;
+
+constexpr int kProg = 1;
+
+// Every theme its own documents, every question in the program.
+void generate(fb::Database &db)
+{
+    fb::Transaction tr(&db);
+    fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:c, 1, :n)"));
+    fb::Query doc(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:c, 1, :n)"));
+    fb::Query link(&tr, QStringLiteral(
+        "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
+    fb::Query quest(&tr, QStringLiteral(
+        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
+        " GlavaCode, ParaCode, QuestCode, QuestType) values (:q, 1, :t, 1, :d, 1, 1, 1, 1, :q, 1)"));
+    fb::Query prog(&tr, QStringLiteral(
+        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
+    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName)"
+                                  " values (1, 1, 1, 'Программа')")).execute();
+    int q = 0;
+    for (int t = 1; t <= size.themes; ++t) {
+        tema.setParam(QStringLiteral("c"), t);
+        tema.setParam(QStringLiteral("n"), QStringLiteral("Тема %1").arg(t));
+        tema.execute();
+        for (int j = 1; j <= size.docs; ++j) {
+            const int d = (t - 1) * size.docs + j;
+            doc.setParam(QStringLiteral("c"), d);
+            doc.setParam(QStringLiteral("n"), QStringLiteral("Документ %1").arg(d));
+            doc.execute();
+            link.setParam(QStringLiteral("t"), t);
+            link.setParam(QStringLiteral("d"), d);
+            link.execute();
+            for (int k = 0; k < size.questions; ++k) {
+                ++q;
+                quest.setParam(QStringLiteral("q"), q);
+                quest.setParam(QStringLiteral("t"), t);
+                quest.setParam(QStringLiteral("d"), d);
+                quest.execute();
+                prog.setParam(QStringLiteral("q"), q);
+                prog.execute();
+            }
+        }
+    }
+    tr.commit();
+}
+
+// The composer's statements, as the bare side runs them.
+const char *const kTema =
+    "select t.TemaLevel, t.TemaCode, t.TemaName,\n"
+    "COUNT(q.SYSQUESTCODE) as qCnt\n"
+    "from Tema t, QUEST q \n"
+    "where \n"
+    "q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel AND \n"
+    "  EXISTS(Select * from QuestProg qp where q.SysQuestCode= qp.SysQuestCode AND q.SysQuestLevel= qp.SysQuestLevel"
+    " AND qp.ProgCode= ? AND qp.ProgLevel= ? \n"
+    "  )\n"
+    "GROUP BY t.TemaCode, t.TemaName, t.TemaLevel\n"
+    "ORDER BY t.TemaLevel, t.TemaCode";
+const char *const kDoc =
+    "select d.DocLevel, d.DOCCODE, d.DocName, \n"
+    "COUNT(q.SYSQUESTCODE) as qCnt\n"
+    "from DOC d, QUEST q\n"
+    "where \n"
+    " q.DocCode= d.DocCode AND q.DocLevel= d.DocLevel AND q.TemaCode = ? AND q.TemaLevel = ? AND\n"
+    "     EXISTS (Select * from QuestProg qp where qp.SysQuestCode= q.SysQuestCode AND qp.SysQuestLevel= q.SysQuestLevel"
+    " AND qp.ProgCode= ? AND qp.ProgLevel= ?)\n"
+    "GROUP BY d.DocLevel, d.DOCCODE, d.DocName\n"
+    "ORDER BY d.DocLevel, d.DOCCODE";
+
+TfmLessons *composer;
+
+bench::RunResult layerRun()
+{
+    bench::RunResult r;
+    CurProgCode = kProg;
+    CurProgLevel = 1;
+    CurProgName = QStringLiteral("Программа");
+    QElapsedTimer t;
+    t.start();
+    const bool loaded = composer->loadProgram();
+    QCoreApplication::processEvents();
+    r.nanos = t.nsecsElapsed();
+    if (!loaded)
+        return {0, -1, 0};
+    const TemaDocModel &m = composer->model();
+    for (int i = 1; i <= m.lastTema(); ++i) {
+        const TTema &tema = m.Themes().at(i);
+        r.checksum += quint64(tema.TemaCode);
+        ++r.rows;
+        for (int j = 1; j < tema.Docs.size(); ++j) {
+            const TDoc &d = tema.Docs.at(j);
+            r.checksum += quint64(d.DocCode) * 7 + quint64(d.qCnt);
+            ++r.rows;
+        }
+    }
+    return r;
+}
+
+bench::RunResult bareRun(const QString &path, const QString &user)
+{
+    bench::RunResult r;
+    bare::Status st;
+    Firebird::IAttachment *att = bare::attach(st, path, user);
+    Firebird::ITransaction *tra = bare::startTransaction(st, att);
+    QElapsedTimer t;
+    t.start();
+    {
+        bare::Statement tema(st, att, tra, kTema);
+        bare::Statement doc(st, att, tra, kDoc);
+        tema.setInt(0, kProg);
+        tema.setInt(1, 1);
+        tema.open(st, tra);
+        QList<QPair<int, int>> themes;
+        while (tema.fetch(st)) {
+            unsigned len = 0;
+            themes.append({tema.getInt(1), tema.getInt(0)});
+            QString::fromLocal8Bit(tema.getText(2, &len), int(len));
+            r.checksum += quint64(tema.getInt(1));
+            ++r.rows;
+        }
+        tema.closeCursor(st);
+        for (const auto &th : themes) {
+            doc.setInt(0, th.first);
+            doc.setInt(1, th.second);
+            doc.setInt(2, kProg);
+            doc.setInt(3, 1);
+            doc.open(st, tra);
+            while (doc.fetch(st)) {
+                unsigned len = 0;
+                QString::fromLocal8Bit(doc.getText(2, &len), int(len));
+                r.checksum += quint64(doc.getInt(1)) * 7 + quint64(doc.getInt(3));
+                ++r.rows;
+            }
+            doc.closeCursor(st);
+        }
+    }
+    r.nanos = t.nsecsElapsed();
+    tra->commit(&st);
+    tra->release();
+    bare::detach(st, att);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+        return 2;
+    }
+    lockDir = QFile::decodeName(pattern);
+    qputenv("FIREBIRD_LOCK", pattern);
+    std::atexit(stopEngine);
+
+    QApplication app(argc, argv);
+    bench::Settings settings;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
+            const QString v = args.at(++i);
+            if (v == QLatin1String("tiny")) {
+                size = Size{10, 5, 4};
+            } else if (v != QLatin1String("full")) {
+                std::fprintf(stderr, "--size takes tiny or full\n");
+                return 2;
+            }
+        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            settings.runs = qMax(1, args.at(++i).toInt());
+        } else {
+            std::fprintf(stderr, "usage: velt-bench-composer [--size tiny|full] [--runs N]\n");
+            return 2;
+        }
+    }
+
+    try {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
+        const QString path = dir.filePath(QStringLiteral("composer.fdb"));
+        const DbAccount account = DbAccount::load();
+        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
+        bare::setForcedWritesOff(path, account.userName());
+        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
+
+        dm = new Tdm;
+        dm->DB_BTZ->setConnectionString(path);
+        dm->DB_BTZ->setUser(account.userName());
+        dm->DB_BTZ->setPassword(account.password());
+        dm->DB_BTZ->connect();
+        const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
+        bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions in %4 ms")
+                         .arg(size.themes)
+                         .arg(size.docs)
+                         .arg(size.themes * size.docs * size.questions)
+                         .arg(made / 1e6, 0, 'f', 1));
+
+        // The composer in free mode, shown; each run chooses the program anew.
+        CurTestCode = 0;
+        CurPersCode = 0;
+        CurProgCode = 0;
+        composer = new TfmLessons;
+        composer->show();
+        QCoreApplication::processEvents();
+
+        // Throughputs are compared: at most 1.2 times the bare time is a ratio of at least 1 / 1.2.
+        settings.goal = 1.0 / 1.2;
+        bench::print(QStringLiteral("goal: ours in at most 1.2 times the bare time (throughput ratio >= 0.83)"));
+        bench::Comparison load;
+        load.name = QStringLiteral("test composer: a program chosen, to the first theme shown");
+        load.rowsText = QStringLiteral("themes and documents");
+        load.layer = [] { return layerRun(); };
+        load.bare = [&] { return bareRun(path, account.userName()); };
+        const bool same = bench::compare(load, settings);
+
+        composer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dm->DB_BTZ->disconnect();
+        delete dm.data();
+        return same ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
+        return 1;
+    }
+}

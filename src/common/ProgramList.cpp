@@ -1,0 +1,84 @@
+#include "common/ProgramList.h"
+
+#include "common/FormKit.h"
+#include "data/Dataset.h"
+#include "widgets/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString SqlProg = QStringLiteral(
+    "select p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel,\n"
+    "  (Select COUNT(*) from QuestProg where QuestProg.ProgCode= p.ProgCode AND QuestProg.ProgLevel=p.ProgLevel ) as qCnt\n"
+    "from PROGRAMM p\n"
+    "GROUP BY p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel\n"
+    "ORDER BY p.ProgNum");
+
+} // namespace
+
+ProgramList::ProgramList(QWidget *owner, fb::Transaction *tr) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmProgList"));
+    setWindowTitle(QStringLiteral("Справочник программ обучения"));
+    setMinimumSize(800, 600);
+
+    dstProg = new Dataset(this);
+    dstProg->setObjectName(QStringLiteral("dstProg"));
+    dstProg->setTransaction(tr);
+    dstProg->setSelectSql(SqlProg);
+    dstProg->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
+    dstProg->setReadOnly(true);
+
+    ehProgList = makeGrid(QStringLiteral("ehProgList"), this);
+    ehProgList->setReadOnly(true);
+    ehProgList->addColumn(QStringLiteral("PROGCODE"), QStringLiteral("Код"), 60)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Count);
+    ehProgList->addColumn(QStringLiteral("PROGLEVEL"), QStringLiteral("Ур."), 40);
+    ehProgList->addColumn(QStringLiteral("PROGNUM"), QStringLiteral("Номер"), 70);
+    ehProgList->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"), 450);
+    ehProgList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 70);
+    ehProgList->setDataset(dstProg);
+
+    auto *pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    bSelect = new QPushButton(QStringLiteral("Выбрать"), pnBottom);
+    bSelect->setObjectName(QStringLiteral("bSelect"));
+    bSelect->setToolTip(QStringLiteral("Выбрать текущую тему"));
+    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
+    bExit->setObjectName(QStringLiteral("bExit"));
+    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->addStretch(1);
+    bottom->addWidget(bSelect);
+    bottom->addWidget(bExit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ehProgList, 1);
+    layout->addWidget(pnBottom);
+
+    connect(bSelect, &QPushButton::clicked, this, [this] { bSelectClick(); });
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+
+    keepLayouts({ehProgList});
+    dstProg->open();
+}
+
+ProgramList::~ProgramList() = default;
+
+void ProgramList::firstShow()
+{
+    const QPair<int, int> program = openOn();
+    if (program.first > 0)
+        dstProg->locate(QStringLiteral("PROGCODE;PROGLEVEL"), {program.first, program.second});
+}
+
+void ProgramList::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    dstProg->close();
+}

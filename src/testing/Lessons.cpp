@@ -1,0 +1,714 @@
+#include "testing/Lessons.h"
+
+#include "app/Application.h"
+#include "app/MessageBox.h"
+#include "common/FormKit.h"
+#include "data/Abort.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "testing/Main.h"
+#include "testing/PersList.h"
+#include "testing/ProgList.h"
+#include "testing/TestTypeList.h"
+#include "testing/dmMain.h"
+#include "widgets/DataGrid.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+QPointer<TfmLessons> fmLessons;
+
+namespace {
+
+const QString SqlTema = QStringLiteral(
+    "select t.TemaLevel, t.TemaCode, t.TemaName,\n"
+    "COUNT(q.SYSQUESTCODE) as qCnt\n"
+    "from Tema t, QUEST q \n"
+    "where \n"
+    "q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel AND \n"
+    "  EXISTS(Select * from QuestProg qp where q.SysQuestCode= qp.SysQuestCode AND q.SysQuestLevel= qp.SysQuestLevel"
+    " AND qp.ProgCode= :ProgCode AND qp.ProgLevel= :ProgLevel \n"
+    "  )\n"
+    "GROUP BY t.TemaCode, t.TemaName, t.TemaLevel\n"
+    "ORDER BY t.TemaLevel, t.TemaCode");
+
+// Every document with questions of the theme in the program, whether or not TemaDoc links it.
+const QString SqlDoc = QStringLiteral(
+    "select d.DocLevel, d.DOCCODE, d.DocName, \n"
+    "COUNT(q.SYSQUESTCODE) as qCnt\n"
+    "from DOC d, QUEST q\n"
+    "where \n"
+    " q.DocCode= d.DocCode AND q.DocLevel= d.DocLevel AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND\n"
+    "     EXISTS (Select * from QuestProg qp where qp.SysQuestCode= q.SysQuestCode AND qp.SysQuestLevel= q.SysQuestLevel"
+    " AND qp.ProgCode= :ProgCode AND qp.ProgLevel= :ProgLevel)\n"
+    "GROUP BY d.DocLevel, d.DOCCODE, d.DocName\n"
+    "ORDER BY d.DocLevel, d.DOCCODE");
+
+const QString SelQuestField = QStringLiteral("SELQUEST");
+constexpr int SelQuestColumn = 4; // "Выбрано" of ehDoc
+
+void attention(const QString &text, QWidget *parent)
+{
+    app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, parent);
+}
+
+QDateTimeEdit *makeDateField(const QString &name, QWidget *parent)
+{
+    auto *field = new QDateTimeEdit(parent);
+    field->setObjectName(name);
+    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    field->setCalendarPopup(true);
+    return field;
+}
+
+QLabel *caption(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+QDateTime CalcNextDateTime(const QDateTime &date, double years)
+{
+    double whole = 0;
+    QDate next;
+    if (std::modf(years, &whole) == 0.0) {
+        // QDate::addYears turns 29 February into 28 February in a common year.
+        next = date.date().addDays(-1).addYears(int(whole));
+    } else {
+        // nearbyint rounds a half to the even neighbour in the default rounding mode.
+        next = date.date().addDays(qint64(std::nearbyint(365.0 * years)) - 1);
+    }
+    if (next.dayOfWeek() == Qt::Saturday)
+        next = next.addDays(-1);
+    else if (next.dayOfWeek() == Qt::Sunday)
+        next = next.addDays(-2);
+    return QDateTime(next, date.time());
+}
+
+TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmLessons"));
+    setWindowTitle(QStringLiteral("Формирование теста"));
+    setMinimumSize(800, 600);
+    resize(900, 700);
+    CurShowNextDate = false;
+
+    dstTema = new Dataset(this);
+    dstTema->setObjectName(QStringLiteral("dstTema"));
+    dstTema->setTransaction(dm->IBTransaction1);
+    dstTema->setSelectSql(SqlTema);
+    dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
+    dstTema->setReadOnly(true);
+    dstTema->setHook(Dataset::BeforeScroll, [this](Dataset &) { dstTemaBeforeScroll(); });
+    dstTema->setHook(Dataset::AfterScroll, [this](Dataset &) { dstTemaAfterScroll(); });
+
+    MTDoc = new Dataset(this);
+    MTDoc->setObjectName(QStringLiteral("MTDoc"));
+    MTDoc->setFields({FieldInfo(QStringLiteral("CHK"), QMetaType::Bool),
+                      FieldInfo(QStringLiteral("NUM"), QMetaType::Int),
+                      FieldInfo(QStringLiteral("NAME"), QMetaType::QString),
+                      FieldInfo(QStringLiteral("GROUP"), QMetaType::Int),
+                      FieldInfo(SelQuestField, QMetaType::Int),
+                      FieldInfo(QStringLiteral("QUESTCNT"), QMetaType::Int),
+                      FieldInfo(QStringLiteral("LEVEL"), QMetaType::Int),
+                      FieldInfo(QStringLiteral("CODE"), QMetaType::Int)});
+    MTDoc->setHook(Dataset::AfterPost, [this](Dataset &) { MTDocAfterPost(); });
+
+    // Person, program, regulation and dates.
+    auto *pnTop = new QWidget(this);
+    pnTop->setObjectName(QStringLiteral("pnTop"));
+    auto button = [pnTop](const QString &name, const QString &hint) {
+        auto *b = new QToolButton(pnTop);
+        b->setObjectName(name);
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(hint);
+        return b;
+    };
+    lbFio = caption(QStringLiteral("lbFio"), QString(), pnTop);
+    bPers = button(QStringLiteral("bPers"), QStringLiteral("Выбрать обучаемого"));
+    lbFirm = caption(QStringLiteral("lbFirm"), QString(), pnTop);
+    lbPost = caption(QStringLiteral("lbPost"), QString(), pnTop);
+    lbProg = caption(QStringLiteral("lbProg"), QString(), pnTop);
+    bProg = button(QStringLiteral("bProg"), QStringLiteral("Выбрать программу обучения"));
+    lbTitle = caption(QStringLiteral("lbTitle"), QString(), pnTop);
+    bTestType = button(QStringLiteral("bTestType"), QStringLiteral("Выбрать регламент тестирования"));
+    stDate = caption(QStringLiteral("stDate"), QStringLiteral("Дата тестирования:"), pnTop);
+    dtDate = makeDateField(QStringLiteral("dtDate"), pnTop);
+    stNextDate = caption(QStringLiteral("stNextDate"), QStringLiteral("Следующее тестирование:"), pnTop);
+    dtNextDate = makeDateField(QStringLiteral("dtNextDate"), pnTop);
+    stNextDate->hide();
+    dtNextDate->hide();
+    auto *heading = new QGridLayout(pnTop);
+    heading->setContentsMargins(0, 0, 0, 0);
+    int line = 0;
+    auto addLine = [&](const char *name, const QString &text, QWidget *value, QWidget *b) {
+        heading->addWidget(caption(QString::fromLatin1(name), text, pnTop), line, 0);
+        heading->addWidget(value, line, 1, 1, b ? 1 : 2);
+        if (b)
+            heading->addWidget(b, line, 2);
+        ++line;
+    };
+    addLine("stFIO", QStringLiteral("ФИО:"), lbFio, bPers);
+    addLine("stFirm", QStringLiteral("Место работы:"), lbFirm, nullptr);
+    addLine("stPost", QStringLiteral("Должность:"), lbPost, nullptr);
+    addLine("stProg", QStringLiteral("Программа:"), lbProg, bProg);
+    addLine("stTitle", QStringLiteral("Регламент тестирования:"), lbTitle, bTestType);
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(stDate);
+    dates->addWidget(dtDate);
+    dates->addSpacing(20);
+    dates->addWidget(stNextDate);
+    dates->addWidget(dtNextDate);
+    dates->addStretch(1);
+    heading->addLayout(dates, line, 0, 1, 3);
+    heading->setColumnStretch(1, 1);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+
+    Panel1 = new QWidget(Splitter1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setMinimumHeight(70);
+    ehTemaList = makeGrid(QStringLiteral("ehTemaList"), Panel1);
+    ehTemaList->setReadOnly(true);
+    ehTemaList->navigator()->setVisibleButtons(
+        {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last});
+    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
+    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
+    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 450);
+    ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Всего"), 70).setFooter(GridColumn::Footer::Sum);
+    ehTemaList->addColumn(QStringLiteral("SCNT"), QStringLiteral("Выбрано"), 70)
+        .setAlignment(Qt::AlignRight | Qt::AlignVCenter)
+        .setCellText([this](int row) {
+            if (CurThemes.isEmpty())
+                return QString();
+            const int tema = m_temaIndex.value({intAt(dstTema, row, QStringLiteral("TEMACODE")),
+                                                intAt(dstTema, row, QStringLiteral("TEMALEVEL"))});
+            if (tema <= 0)
+                return QString();
+            return QString::number(tema == m_model.currentTema() ? m_model.rowsDrawTotal()
+                                                                 : m_model.temaDrawCount(tema));
+        })
+        .setFooter(GridColumn::Footer::Custom, [this] { return lbQuestSel->text(); });
+    ehTemaList->setDataset(dstTema);
+    auto *top = new QVBoxLayout(Panel1);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(ehTemaList, 1);
+
+    auto *p2 = new QWidget(Splitter1);
+    p2->setObjectName(QStringLiteral("p2"));
+    ehDoc = new DataGrid(p2);
+    ehDoc->setObjectName(QStringLiteral("ehDoc"));
+    ehDoc->setColumnsFitWidth(true);
+    ehDoc->setRowAutoHeight(true);
+    ehDoc->setAllowedOperations(DataGrid::UpdateOp);
+    ehDoc->navigator()->setVisibleButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
+                                           DataNavigator::Last, DataNavigator::Post, DataNavigator::Cancel});
+    ehDoc->addColumn(QStringLiteral("CODE"), QStringLiteral("Код"), 60)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Count);
+    ehDoc->addColumn(QStringLiteral("LEVEL"), QStringLiteral("Ур."), 40).setReadOnly();
+    ehDoc->addColumn(QStringLiteral("NAME"), QStringLiteral("Документ"), 450).setReadOnly();
+    ehDoc->addColumn(QStringLiteral("QUESTCNT"), QStringLiteral("Всего"), 70)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Sum);
+    ehDoc->addColumn(SelQuestField, QStringLiteral("Выбрано"), 70)
+        .setFooter(GridColumn::Footer::Sum)
+        .setUpdateData([this](QVariant &value) { ehDocColumns4UpdateData(value); });
+    ehDoc->addColumn(QStringLiteral("GROUP"), QStringLiteral("Group")).setReadOnly().setVisible(false);
+    ehDoc->addColumn(QStringLiteral("NUM"), QStringLiteral("Num")).setReadOnly().setVisible(false);
+    ehDoc->addColumn(QStringLiteral("CHK"), QStringLiteral("chk")).setReadOnly().setVisible(false);
+    ehDoc->setDataset(MTDoc);
+    ehDoc->setRowMarksEnabled(true);
+    ehDoc->view()->installEventFilter(this);
+    ehDoc->view()->viewport()->installEventFilter(this);
+
+    const QWidget *w = this;
+    bGruop = new QToolButton(p2);
+    bGruop->setObjectName(QStringLiteral("bGruop"));
+    bGruop->setIcon(w->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    bGruop->setToolTip(QStringLiteral("Группировать выбранные документы"));
+    bGruop->setEnabled(false);
+    bUnGroup = new QToolButton(p2);
+    bUnGroup->setObjectName(QStringLiteral("bUnGroup"));
+    bUnGroup->setIcon(w->style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    bUnGroup->setToolTip(QStringLiteral("Разгруппировать выбранные документыы"));
+    bUnGroup->setEnabled(false);
+    auto *side = new QVBoxLayout;
+    side->addWidget(bGruop);
+    side->addWidget(bUnGroup);
+    side->addStretch(1);
+    auto *lower = new QHBoxLayout(p2);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->addWidget(ehDoc, 1);
+    lower->addLayout(side);
+
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(p2);
+    Splitter1->setSizes({250, 300});
+
+    // Totals and the start.
+    auto *pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    lbQuestCnt = caption(QStringLiteral("lbQuestCnt"), QStringLiteral("0"), pnBottom);
+    lbQuestTemSel = caption(QStringLiteral("lbQuestTemSel"), QStringLiteral("0"), pnBottom);
+    lbQuestSel = caption(QStringLiteral("lbQuestSel"), QStringLiteral("0"), pnBottom);
+    bTest = new QPushButton(QStringLiteral("Тестирование"), pnBottom);
+    bTest->setObjectName(QStringLiteral("bTest"));
+    bTest->setToolTip(QStringLiteral("Начать тестирование"));
+    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
+    bExit->setObjectName(QStringLiteral("bExit"));
+    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->addWidget(caption(QStringLiteral("stQuestCnt"), QStringLiteral("Всего вопросов:"), pnBottom));
+    bottom->addWidget(lbQuestCnt);
+    bottom->addSpacing(20);
+    bottom->addWidget(caption(QStringLiteral("stQuestTemSel"), QStringLiteral("Выбрано по теме:"), pnBottom));
+    bottom->addWidget(lbQuestTemSel);
+    bottom->addSpacing(20);
+    bottom->addWidget(caption(QStringLiteral("stQuestSel"), QStringLiteral("Выбрано всего:"), pnBottom));
+    bottom->addWidget(lbQuestSel);
+    bottom->addStretch(1);
+    bottom->addWidget(bTest);
+    bottom->addWidget(bExit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pnTop);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(pnBottom);
+
+    connect(bPers, &QToolButton::clicked, this, &TfmLessons::bPersClick);
+    connect(bTestType, &QToolButton::clicked, this, &TfmLessons::bTestTypeClick);
+    connect(bProg, &QToolButton::clicked, this, &TfmLessons::bProgClick);
+    connect(bGruop, &QToolButton::clicked, this, &TfmLessons::bGruopClick);
+    connect(bUnGroup, &QToolButton::clicked, this, &TfmLessons::bUnGroupClick);
+    connect(bTest, &QPushButton::clicked, this, &TfmLessons::bTestClick);
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this, [this] { dtDateChange(); });
+    connect(dtNextDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_assigning)
+            m_autoNextDate = false;
+    });
+    connect(ehDoc, &DataGrid::rowMarkChanged, this, [this](int row, bool marked) {
+        m_model.setChk(intAt(MTDoc, row, QStringLiteral("NUM")), marked);
+    });
+    connect(ehDoc, &DataGrid::rowMarksChanged, this, &TfmLessons::updateGroupButtons);
+
+    keepLayouts({ehTemaList, ehDoc}, {Splitter1});
+
+    m_assigning = true;
+    dtDate->setDateTime(QDateTime::currentDateTime());
+    m_assigning = false;
+    setNextDate(CalcNextDateTime(dtDate->dateTime(), 3));
+    dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+}
+
+TfmLessons::~TfmLessons() = default;
+
+void TfmLessons::setNextDate(const QDateTime &value)
+{
+    m_assigning = true;
+    dtNextDate->setDateTime(value);
+    m_assigning = false;
+}
+
+void TfmLessons::publish()
+{
+    CurThemes = m_model.Themes();
+}
+
+void TfmLessons::firstShow()
+{
+    if (CurTestCode > 0) {
+        lbTitle->setText(CurTestName);
+        setNextDate(CalcNextDateTime(dtDate->dateTime(), CurNextDateYears));
+    }
+    if (CurPersCode > 0) {
+        lbFio->setText(CurFio);
+        lbFirm->setText(CurFirmName);
+        lbPost->setText(CurPostName);
+    }
+    MTDoc->open();
+    if (CurProgCode <= 0) {
+        // The list stays empty: no program has a code of 0 or below.
+        CurThemes.clear();
+        m_model.clear();
+        dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
+        dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        try {
+            dstTema->open();
+        } catch (const std::exception &e) {
+            app::showError(fb::userMessage(e));
+        }
+        return;
+    }
+    lbProg->setText(CurProgName);
+    if (CurThemes.isEmpty())
+        return;
+    // Template mode: the opener has put the composition into CurThemes.
+    m_model.clear();
+    m_model.Themes() = CurThemes;
+    int questions = 0;
+    for (int i = 1; i <= m_model.lastTema(); ++i) {
+        const TTema &t = m_model.Themes().at(i);
+        m_temaIndex.insert({t.TemaCode, t.TemaLevel}, i);
+        questions += t.qCnt;
+    }
+    try {
+        dstTema->open();
+    } catch (const std::exception &e) {
+        app::showError(fb::userMessage(e));
+        return;
+    }
+    m_model.FillTemaDocMem(temaOfCurrentRow());
+    showDocRows();
+    ThemesLoaded = true;
+    lbQuestCnt->setText(QString::number(questions));
+    lbQuestSel->setText(QString::number(m_model.drawTotal()));
+    ehTemaList->updateFooters();
+}
+
+int TfmLessons::temaOfCurrentRow() const
+{
+    if (!dstTema->isActive() || dstTema->currentRow() < 0)
+        return 0;
+    return m_temaIndex.value({dstTema->value(QStringLiteral("TEMACODE")).toInt(),
+                              dstTema->value(QStringLiteral("TEMALEVEL")).toInt()});
+}
+
+void TfmLessons::bPersClick()
+{
+    // Datasets of this layer do not connect their base themselves.
+    if (!dm->DB_Person->isConnected() && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
+        return;
+    if (!fmPersList)
+        fmPersList = new TfmPersList(this);
+    fmPersList->bSelect->show();
+    fmPersList->showModal();
+    if (CurPersCode <= 0)
+        return;
+    lbFio->setText(CurFio);
+    lbFirm->setText(CurFirmName);
+    lbPost->setText(CurPostName);
+}
+
+void TfmLessons::bTestTypeClick()
+{
+    if (!fmTestTypeList)
+        fmTestTypeList = new TfmTestTypeList(this);
+    fmTestTypeList->bSelect->show();
+    fmTestTypeList->ehTestType->setReadOnly(true);
+    fmTestTypeList->showModal();
+    if (CurTestCode < 1)
+        return;
+    lbTitle->setText(CurTestName);
+    stNextDate->setVisible(CurShowNextDate);
+    dtNextDate->setVisible(CurShowNextDate);
+    if (CurShowNextDate)
+        setNextDate(CalcNextDateTime(dtDate->dateTime(), CurNextDateYears));
+}
+
+void TfmLessons::dtDateChange()
+{
+    if (m_assigning || !m_autoNextDate)
+        return;
+    setNextDate(CalcNextDateTime(dtDate->dateTime(), CurTestCode > 0 ? CurNextDateYears : 3));
+}
+
+void TfmLessons::bProgClick()
+{
+    if (!postDocRow())
+        return;
+    if (!fmProgList)
+        fmProgList = new TfmProgList(this);
+    fmProgList->bSelect->show();
+    fmProgList->showModal();
+    if (CurProgCode <= 0)
+        return;
+    loadProgram();
+}
+
+bool TfmLessons::loadProgram()
+{
+    ThemesLoaded = false;
+    lbProg->setText(CurProgName);
+    // Moving through the themes while loading neither repaints nor runs the theme handlers.
+    ehTemaList->setUpdatesEnabled(false);
+    QCoreApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool loaded = loadComposition();
+    QApplication::restoreOverrideCursor();
+    ehTemaList->setUpdatesEnabled(true);
+    if (loaded)
+        ThemesLoaded = true;
+    return loaded;
+}
+
+bool TfmLessons::loadComposition()
+{
+    m_model.clear();
+    m_temaIndex.clear();
+    try {
+        dstTema->close();
+        dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
+        dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        dstTema->open();
+        dstTema->fetchAll();
+        fb::Query docs(dm->IBTransaction1, SqlDoc);
+        docs.setParam(QStringLiteral("ProgCode"), CurProgCode);
+        docs.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        const int codeField = dstTema->fieldIndex(QStringLiteral("TEMACODE"));
+        const int levelField = dstTema->fieldIndex(QStringLiteral("TEMALEVEL"));
+        const int nameField = dstTema->fieldIndex(QStringLiteral("TEMANAME"));
+        int questions = 0;
+        for (int row = 0; row < dstTema->rowCount(); ++row) {
+            const int code = dstTema->value(row, codeField).toInt();
+            const int level = dstTema->value(row, levelField).toInt();
+            const int tema = m_model.addTema(level, code, dstTema->value(row, nameField).toString());
+            m_temaIndex.insert({code, level}, tema);
+            docs.setParam(QStringLiteral("TemaCode"), code);
+            docs.setParam(QStringLiteral("TemaLevel"), level);
+            docs.execute();
+            while (docs.next())
+                m_model.addDoc(tema, docs.value(0).toInt(), docs.value(1).toInt(), docs.value(2).toString(),
+                               docs.value(3).toInt());
+            docs.close();
+            questions += m_model.Themes().at(tema).qCnt;
+        }
+        dstTema->first();
+        m_model.FillTemaDocMem(temaOfCurrentRow());
+        publish();
+        showDocRows();
+        lbQuestCnt->setText(QString::number(questions));
+        lbQuestSel->setText(QStringLiteral("0"));
+        ehTemaList->updateFooters();
+        return true;
+    } catch (const std::exception &e) {
+        // Nothing half-loaded stays behind: the start is refused until a program loads.
+        clearComposition();
+        app::showError(fb::userMessage(e));
+        return false;
+    }
+}
+
+void TfmLessons::clearComposition()
+{
+    m_model.clear();
+    m_temaIndex.clear();
+    CurThemes.clear();
+    dstTema->close();
+    showDocRows();
+    lbQuestCnt->setText(QStringLiteral("0"));
+    lbQuestTemSel->setText(QStringLiteral("0"));
+    lbQuestSel->setText(QStringLiteral("0"));
+}
+
+void TfmLessons::showDocRows()
+{
+    m_filling = true;
+    ehDoc->clearRowMarks();
+    if (MTDoc->isEditing())
+        MTDoc->cancel();
+    if (!MTDoc->isActive())
+        MTDoc->open();
+    MTDoc->clearRows();
+    for (const MTDocRow &r : m_model.MTDoc()) {
+        MTDoc->append();
+        MTDoc->setValue(QStringLiteral("CHK"), r.chk);
+        MTDoc->setValue(QStringLiteral("NUM"), r.Num);
+        MTDoc->setValue(QStringLiteral("NAME"), r.Name);
+        MTDoc->setValue(QStringLiteral("GROUP"), r.Group);
+        MTDoc->setValue(SelQuestField, r.SelQuest);
+        MTDoc->setValue(QStringLiteral("QUESTCNT"), r.QuestCnt);
+        MTDoc->setValue(QStringLiteral("LEVEL"), r.Level ? QVariant(*r.Level) : QVariant());
+        MTDoc->setValue(QStringLiteral("CODE"), r.Code ? QVariant(*r.Code) : QVariant());
+        MTDoc->post();
+    }
+    MTDoc->first();
+    m_filling = false;
+    lbQuestTemSel->setText(QString::number(m_model.rowsDrawTotal()));
+    updateGroupButtons();
+    ehDoc->updateFooters();
+}
+
+bool TfmLessons::postDocRow()
+{
+    if (!MTDoc->isActive())
+        return true;
+    try {
+        MTDoc->checkBrowseMode();
+    } catch (const Abort &) {
+        return false;
+    }
+    return !MTDoc->isEditing();
+}
+
+void TfmLessons::dstTemaBeforeScroll()
+{
+    if (!ThemesLoaded)
+        return;
+    if (!postDocRow())
+        throw Abort();
+    m_model.writeBack();
+    publish();
+    lbQuestSel->setText(QString::number(m_model.drawTotal()));
+}
+
+void TfmLessons::dstTemaAfterScroll()
+{
+    if (!ThemesLoaded)
+        return;
+    const int tema = temaOfCurrentRow();
+    if (tema == m_model.currentTema())
+        return;
+    m_model.FillTemaDocMem(tema);
+    showDocRows();
+    ehTemaList->updateFooters();
+}
+
+void TfmLessons::ehDocColumns4UpdateData(QVariant &value)
+{
+    const CountEntry entry = TemaDocModel::countEntry(value.toString().trimmed(),
+                                                      MTDoc->value(QStringLiteral("QUESTCNT")).toInt());
+    value = entry.value;
+    // Shown once the cell's editor is gone: a message box taking the focus from an editor that is
+    // handing over its value closes that editor under the view.
+    if (entry.messageDue)
+        QTimer::singleShot(0, this, [this] {
+            app::messageBox(TemaDocModel::countEntryMessage(), QStringLiteral("Ошибка"), QMessageBox::Critical,
+                            QMessageBox::Ok, this);
+        });
+}
+
+void TfmLessons::MTDocAfterPost()
+{
+    if (m_filling)
+        return;
+    m_model.setSelQuest(MTDoc->value(QStringLiteral("NUM")).toInt(), MTDoc->value(SelQuestField).toInt());
+    countsChanged();
+}
+
+void TfmLessons::countsChanged()
+{
+    if (CurThemes.isEmpty())
+        return;
+    m_model.applyRowsTotal();
+    publish();
+    lbQuestTemSel->setText(QString::number(m_model.rowsDrawTotal()));
+    lbQuestSel->setText(QString::number(m_model.drawTotal()));
+    ehTemaList->updateFooters();
+    ehTemaList->view()->viewport()->update();
+    ehDoc->updateFooters();
+}
+
+void TfmLessons::updateGroupButtons()
+{
+    const GroupButtons b = m_model.groupButtons(true);
+    bGruop->setEnabled(b.bGruop);
+    bUnGroup->setEnabled(b.bUnGroup);
+}
+
+void TfmLessons::startCountEntry()
+{
+    // Counts are typed without the navigator's Edit: typing into "Выбрано" starts editing the row.
+    if (MTDoc->isActive() && !MTDoc->isEditing() && MTDoc->currentRow() >= 0
+        && ehDoc->view()->currentIndex().column() == SelQuestColumn)
+        MTDoc->edit();
+}
+
+bool TfmLessons::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ehDoc->view() && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The cell's editor hands its value over first (queued by the view); the row is
+            // posted after it.
+            if (MTDoc->isEditing())
+                QTimer::singleShot(0, this, [this] {
+                    if (MTDoc->isEditing())
+                        postDocRow();
+                });
+        } else if (key->key() == Qt::Key_F2 || (!key->text().isEmpty() && key->text().at(0).isPrint())) {
+            startCountEntry();
+        }
+    } else if (watched == ehDoc->view()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QModelIndex idx = ehDoc->view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (idx.isValid() && idx.row() == MTDoc->currentRow())
+            startCountEntry();
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+void TfmLessons::bGruopClick()
+{
+    if (!ThemesLoaded || !postDocRow())
+        return;
+    m_model.bGruopClick();
+    showDocRows();
+    countsChanged();
+}
+
+void TfmLessons::bUnGroupClick()
+{
+    if (!ThemesLoaded || !postDocRow())
+        return;
+    m_model.bUnGroupClick();
+    showDocRows();
+    countsChanged();
+}
+
+void TfmLessons::bTestClick()
+{
+    if (ThemesLoaded) {
+        if (!postDocRow())
+            return;
+        dstTemaBeforeScroll();
+        ehTemaList->updateFooters();
+        ehTemaList->view()->viewport()->update();
+    }
+    if (CurTestCode <= 0)
+        return attention(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
+    if (CurPersCode <= 0)
+        return attention(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), this);
+    if (CurProgCode <= 0)
+        return attention(QStringLiteral("Выберите ПРОГРАММУ"), this);
+    if (CurThemes.isEmpty())
+        return attention(QStringLiteral("Выберите ТЕМЫ"), this);
+    // The total counts a negative count as 0, as the draw does.
+    if (lbQuestSel->text() == QLatin1String("0"))
+        return attention(QStringLiteral("Задайте количество вопросов по документам"), this);
+    if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
+        return;
+    // A free test after a ticket-set test is drawn by composition.
+    ByTicketSet = false;
+    // The test runner starts here, over this form, which closes when it returns.
+}
+
+void TfmLessons::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    MTDoc->close();
+    dstTema->close();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "common/BaseFormUnit.h"
+#include "common/TemaDocModel.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPair>
+#include <QPointer>
+
+class DataGrid;
+class Dataset;
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QWidget;
+
+// The date of the next testing after a test on `date` under a regulation of `years` years: the
+// day before, that many years on (a whole number), or 365 days a year rounded half to even, less
+// one; a Saturday or a Sunday moves back to the Friday. The time of day is kept.
+QDateTime CalcNextDateTime(const QDateTime &date, double years);
+
+// The composer of one test for one person: person, regulation, program, testing and next testing
+// date, and the count drawn from each document or document group of every theme. The rules of
+// the composition are TemaDocModel's; CurThemes gets a copy of its themes whenever they change, so
+// the runner reads what is shown. Free mode: CurProgCode <= 0 when it is first shown; template
+// mode: the opener has filled CurProgCode and CurThemes and hidden bProg. Reads DB_BTZ through
+// IBTransaction1 and writes nothing.
+class TfmLessons : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmLessons(QWidget *owner = nullptr);
+    ~TfmLessons() override;
+
+    QLabel *lbFio = nullptr;
+    QLabel *lbFirm = nullptr;
+    QLabel *lbPost = nullptr;
+    QToolButton *bPers = nullptr;
+    QLabel *lbProg = nullptr;
+    QToolButton *bProg = nullptr;
+    QLabel *lbTitle = nullptr;
+    QToolButton *bTestType = nullptr;
+    QLabel *stDate = nullptr;
+    QDateTimeEdit *dtDate = nullptr;
+    QLabel *stNextDate = nullptr;
+    QDateTimeEdit *dtNextDate = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    DataGrid *ehTemaList = nullptr;
+    DataGrid *ehDoc = nullptr;
+    QToolButton *bGruop = nullptr;
+    QToolButton *bUnGroup = nullptr;
+    QLabel *lbQuestCnt = nullptr;
+    QLabel *lbQuestTemSel = nullptr;
+    QLabel *lbQuestSel = nullptr;
+    QPushButton *bTest = nullptr;
+    QPushButton *bExit = nullptr;
+
+    Dataset *dstTema = nullptr; // themes with questions in the program
+    Dataset *MTDoc = nullptr;   // the rows of the current theme, in memory
+
+    bool ThemesLoaded = false; // the document table of a loaded composition is filled
+
+    TemaDocModel &model() { return m_model; }
+
+    void bPersClick();
+    void bTestTypeClick();
+    void bProgClick();
+    // The composition of CurProgCode/CurProgLevel, to the first theme shown; a failure is shown
+    // and leaves the composition empty.
+    bool loadProgram();
+    void bTestClick();
+    void bGruopClick();
+    void bUnGroupClick();
+    void SortTemaDoc(int tema) { m_model.SortTemaDoc(tema); }
+
+protected:
+    void firstShow() override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool loadComposition();
+    void clearComposition();
+    void dstTemaBeforeScroll();
+    void dstTemaAfterScroll();
+    void dtDateChange();
+    void ehDocColumns4UpdateData(QVariant &value);
+    void MTDocAfterPost();
+    void showDocRows();
+    void countsChanged();
+    void updateGroupButtons();
+    int temaOfCurrentRow() const;
+    bool postDocRow();
+    void startCountEntry();
+    void setNextDate(const QDateTime &value);
+    void publish();
+
+    TemaDocModel m_model;
+    QHash<QPair<int, int>, int> m_temaIndex; // (TemaCode, TemaLevel) -> theme
+    bool m_filling = false;
+    bool m_autoNextDate = true;
+    bool m_assigning = false; // the form itself sets a date field
+};
+
+extern QPointer<TfmLessons> fmLessons;
