@@ -77,6 +77,7 @@ private slots:
     void refusedPostKeepsTyping_data();
     void refusedPostKeepsTyping();
     void maxLength();
+    void insertAfterSelectChanged();
     void deleteProtocol_data();
     void deleteProtocol();
     void moveWhileEditing_data();
@@ -443,6 +444,33 @@ void TestDataset::refusedPostKeepsTyping()
 }
 
 // A text field's length in characters is its column's, as the engine describes it.
+// The statements bind by the fields of the select the dataset was opened with: another select
+// over the same table, its columns in another order, still sends each value to its own column.
+void TestDataset::insertAfterSelectChanged()
+{
+    TestBase &base = *m_notes;
+    fb::ScriptRunner(&base.db, &base.tr).run(QString::fromUtf8(kNotesSeed));
+    Dataset notes;
+    notes.setTransaction(&base.tr);
+    notes.setInsertSql(QStringLiteral("insert into Note (Id, Code, Name) values (:Id, :Code, :NAME)"));
+    const QStringList selects{QString::fromUtf8(kNoteRows),
+                              QStringLiteral("select Name, Code, Id from Note order by Id")};
+    for (int k = 0; k < selects.size(); ++k) {
+        notes.setSelectSql(selects.at(k));
+        notes.open();
+        notes.append();
+        notes.setValue(QStringLiteral("Id"), 10 + k);
+        notes.setValue(QStringLiteral("Code"), QStringLiteral("C%1").arg(k));
+        notes.setValue(QStringLiteral("Name"), QStringLiteral("Имя %1").arg(k));
+        notes.post();
+        notes.close();
+    }
+    fb::Query stored(&base.tr, QStringLiteral("select Id, Code, Name from Note where Id >= 10 order by Id"));
+    stored.execute();
+    QCOMPARE(testsupport::queryRows(stored), (QStringList{QStringLiteral("10|C0|Имя 0"), QStringLiteral("11|C1|Имя 1")}));
+    base.tr.rollback();
+}
+
 void TestDataset::maxLength()
 {
     TestBase &base = *m_notes;

@@ -156,6 +156,7 @@ void Dataset::setSelectSql(const QString &sql)
     m_restQuery.reset();
     m_fields.clear();
     m_fieldIndex.clear();
+    ++m_fieldsGeneration;
     m_describedColumns.clear();
 }
 
@@ -319,6 +320,7 @@ void Dataset::describeFields()
     m_describedColumns = m_select.columns();
     m_fields.clear();
     m_fieldIndex.clear();
+    ++m_fieldsGeneration;
     for (const fb::ColumnInfo &c : m_select.columns()) {
         FieldInfo f;
         f.name = c.name;
@@ -367,6 +369,7 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
             m_describedColumns.clear();
             m_fields.clear();
             m_fieldIndex.clear();
+            ++m_fieldsGeneration;
             for (const FieldInfo &f : std::as_const(m_memFields)) {
                 if (!m_fieldIndex.contains(f.name.toUpper()))
                     m_fieldIndex.insert(f.name.toUpper(), m_fields.size());
@@ -1295,9 +1298,9 @@ void Dataset::post()
         r.status = UpdateStatus::Unmodified;
     } else if (!m_cached) {
         if (inserting)
-            runStatement(m_insert, m_insertSql, QStringLiteral("добавления"), m_buf, r.old, false);
+            runStatement(m_insert, m_insertPlan, m_insertSql, QStringLiteral("добавления"), m_buf, r.old, false);
         else
-            runStatement(m_modify, m_modifySql, QStringLiteral("изменения"), m_buf, r.old, true);
+            runStatement(m_modify, m_modifyPlan, m_modifySql, QStringLiteral("изменения"), m_buf, r.old, true);
         m_appliedUncommitted = true;
         r.values = m_buf;
         r.old = r.values;
@@ -1338,29 +1341,21 @@ void Dataset::checkBeforeSend(bool inserting) const
     const QString &sql = inserting ? m_insertSql : m_modifySql;
     if (sql.isEmpty())
         return;
-    QStringList names;
-    fb::Query::translate(sql, &names);
-    const QString target = targetTable(sql);
-    QSet<int> seen;
-    for (const QString &name : std::as_const(names)) {
-        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && fieldIndex(name.mid(4)) >= 0)
-            continue;
-        const int i = fieldIndex(name);
-        if (i < 0 || seen.contains(i))
-            continue;
-        seen.insert(i);
+    const StatementPlan &plan = planOf(inserting ? m_insertPlan : m_modifyPlan, sql);
+    for (const int i : plan.sent) {
         const FieldInfo &f = m_fields.at(i);
         const QVariant &v = m_buf.at(i);
         if (v.isNull()) {
-            if (!f.column.nullable && !target.isEmpty() && !f.column.field.isEmpty()
-                && f.column.relation.compare(target, Qt::CaseInsensitive) == 0)
+            if (!f.column.nullable && !plan.target.isEmpty() && !f.column.field.isEmpty()
+                && f.column.relation.compare(plan.target, Qt::CaseInsensitive) == 0)
                 throw fb::ClientError(QStringLiteral("Поле «%1» должно иметь значение").arg(f.name));
             continue;
         }
         if (v.typeId() != QMetaType::QString || f.binaryBlob)
             continue;
         const QString text = v.toString();
-        fb::toWin1251(text); // names a character the code page lacks
+        if (!fb::fitsWin1251(text))
+            fb::toWin1251(text); // names a character the code page lacks
         const int max = maxLength(i);
         if (max > 0 && text.size() > max)
             throw fb::ClientError(QStringLiteral("Текст поля «%1» длиннее %2 символов (в нём %3)")
@@ -1395,7 +1390,7 @@ void Dataset::remove()
     const int cur = m_current;
     if (!isInMemory() && !m_cached) {
         const Row &r = m_rows[cur];
-        runStatement(m_delete, m_deleteSql, QStringLiteral("удаления"), r.values, r.old, true);
+        runStatement(m_delete, m_deletePlan, m_deleteSql, QStringLiteral("удаления"), r.values, r.old, true);
         m_appliedUncommitted = true;
     }
     m_buf.clear();
@@ -1440,14 +1435,51 @@ void Dataset::checkBrowseMode()
 
 // ---------------------------------------------------------------- statements
 
-QVariant Dataset::paramValue(const QString &name) const
+const Dataset::StatementPlan &Dataset::planOf(StatementPlan &plan, const QString &sql) const
 {
-    if (m_master && m_master->hasField(name))
-        return m_master->currentRow() >= 0 ? m_master->value(name) : QVariant();
-    return m_params.value(name.toUpper());
+    if (plan.built && plan.fieldsGeneration == m_fieldsGeneration)
+        return plan;
+    QStringList positions;
+    fb::Query::translate(sql, &positions);
+    plan = StatementPlan();
+    // Distinct names in first-use order, compared without case: the order fb::Query numbers them in.
+    QSet<QString> seenNames;
+    QSet<int> seenFields;
+    for (const QString &name : std::as_const(positions)) {
+        const QString upper = name.toUpper();
+        if (seenNames.contains(upper))
+            continue;
+        seenNames.insert(upper);
+        StatementPlan::Param p;
+        if (upper.startsWith(QLatin1String("OLD_"))) {
+            p.field = fieldIndex(upper.mid(4));
+            if (p.field >= 0)
+                p.kind = StatementPlan::Param::Old;
+        }
+        if (p.kind == StatementPlan::Param::Other) {
+            p.field = fieldIndex(upper);
+            if (p.field >= 0) {
+                p.kind = StatementPlan::Param::Current;
+                if (!seenFields.contains(p.field)) {
+                    seenFields.insert(p.field);
+                    plan.sent.append(p.field);
+                }
+            } else {
+                p.name = name;
+                p.upper = upper;
+            }
+        }
+        plan.params.append(p);
+    }
+    plan.target = targetTable(sql);
+    plan.affectsRows = affectsRows(sql);
+    plan.fieldsGeneration = m_fieldsGeneration;
+    plan.built = true;
+    return plan;
 }
 
-void Dataset::bindRowParams(fb::Query &q, const QVector<QVariant> &values, const QVector<QVariant> &old)
+void Dataset::bindRowParams(fb::Query &q, const StatementPlan &plan, const QVector<QVariant> &values,
+                            const QVector<QVariant> &old)
 {
     auto blobSafe = [this](const QVariant &v) {
         // A blob left unread is copied through its bytes; binding its id would store nothing.
@@ -1456,29 +1488,33 @@ void Dataset::bindRowParams(fb::Query &q, const QVector<QVariant> &values, const
         const fb::BlobId id = v.value<fb::BlobId>();
         return id.isNull() ? QVariant() : QVariant(m_select.readBlob(id));
     };
-    for (const QString &name : q.paramNames()) {
-        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
-            const int i = fieldIndex(name.mid(4));
-            if (i >= 0) {
-                q.setParam(name, blobSafe(old.value(i)));
-                continue;
-            }
+    if (plan.params.size() != q.paramNames().size())
+        throw fb::ClientError(QStringLiteral("Параметры запроса не совпадают с его текстом"));
+    for (int k = 0; k < plan.params.size(); ++k) {
+        const StatementPlan::Param &p = plan.params.at(k);
+        switch (p.kind) {
+        case StatementPlan::Param::Old:
+            q.setParam(k, blobSafe(old.value(p.field)));
+            break;
+        case StatementPlan::Param::Current:
+            q.setParam(k, blobSafe(values.value(p.field)));
+            break;
+        case StatementPlan::Param::Other:
+            // The master's fields and the given parameters may change between rows.
+            if (m_master && m_master->hasField(p.upper))
+                q.setParam(k, m_master->currentRow() >= 0 ? m_master->value(p.upper) : QVariant());
+            else if (m_params.contains(p.upper))
+                q.setParam(k, m_params.value(p.upper));
+            else
+                throw fb::ClientError(QStringLiteral("Параметр «%1» не найден среди полей набора данных").arg(p.name));
+            break;
         }
-        const int i = fieldIndex(name);
-        if (i >= 0) {
-            q.setParam(name, blobSafe(values.value(i)));
-            continue;
-        }
-        if ((m_master && m_master->hasField(name)) || m_params.contains(name.toUpper())) {
-            q.setParam(name, paramValue(name));
-            continue;
-        }
-        throw fb::ClientError(QStringLiteral("Параметр «%1» не найден среди полей набора данных").arg(name));
     }
 }
 
-void Dataset::runStatement(std::unique_ptr<fb::Query> &q, const QString &sql, const QString &what,
-                           const QVector<QVariant> &values, const QVector<QVariant> &old, bool checkAffected)
+void Dataset::runStatement(std::unique_ptr<fb::Query> &q, StatementPlan &plan, const QString &sql,
+                           const QString &what, const QVector<QVariant> &values, const QVector<QVariant> &old,
+                           bool checkAffected)
 {
     if (sql.isEmpty())
         throw fb::ClientError(QStringLiteral("Для набора данных не задан запрос %1").arg(what));
@@ -1486,10 +1522,11 @@ void Dataset::runStatement(std::unique_ptr<fb::Query> &q, const QString &sql, co
         throw fb::ClientError(QStringLiteral("Набор данных не связан с транзакцией"));
     if (!q)
         q = std::make_unique<fb::Query>(m_tr, sql);
+    const StatementPlan &p = planOf(plan, sql);
     q->clearParams();
-    bindRowParams(*q, values, old);
+    bindRowParams(*q, p, values, old);
     q->execute();
-    if (checkAffected && affectsRows(sql) && q->rowsAffected() == 0)
+    if (checkAffected && p.affectsRows && q->rowsAffected() == 0)
         throw fb::ClientError(QStringLiteral("Запись не найдена в базе данных: её изменил или удалил другой пользователь"));
 }
 
@@ -1502,7 +1539,7 @@ bool Dataset::refreshRow(int row)
     m_refresh->setDeferBlobs(m_deferBlobs);
     m_refresh->clearParams();
     Row &r = m_rows[row];
-    bindRowParams(*m_refresh, r.values, r.old);
+    bindRowParams(*m_refresh, planOf(m_refreshPlan, m_refreshSql), r.values, r.old);
     m_refresh->execute();
     if (!m_refresh->next()) {
         const int previous = m_current;
@@ -1592,13 +1629,13 @@ void Dataset::applyUpdates()
             keepRow(p.row->id);
         switch (p.kind) {
         case UpdateStatus::Inserted:
-            runStatement(m_insert, m_insertSql, QStringLiteral("добавления"), p.row->values, p.row->old, false);
+            runStatement(m_insert, m_insertPlan, m_insertSql, QStringLiteral("добавления"), p.row->values, p.row->old, false);
             break;
         case UpdateStatus::Modified:
-            runStatement(m_modify, m_modifySql, QStringLiteral("изменения"), p.row->values, p.row->old, true);
+            runStatement(m_modify, m_modifyPlan, m_modifySql, QStringLiteral("изменения"), p.row->values, p.row->old, true);
             break;
         case UpdateStatus::Deleted:
-            runStatement(m_delete, m_deleteSql, QStringLiteral("удаления"), p.row->values, p.row->old, true);
+            runStatement(m_delete, m_deletePlan, m_deleteSql, QStringLiteral("удаления"), p.row->values, p.row->old, true);
             break;
         default:
             break;

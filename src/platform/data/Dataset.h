@@ -92,10 +92,10 @@ public:
     fb::Transaction *transaction() const { return m_tr; }
     void setSelectSql(const QString &sql);
     const QString &selectSql() const { return m_selectSql; }
-    void setInsertSql(const QString &sql) { m_insertSql = sql; m_insert.reset(); }
-    void setModifySql(const QString &sql) { m_modifySql = sql; m_modify.reset(); }
-    void setDeleteSql(const QString &sql) { m_deleteSql = sql; m_delete.reset(); }
-    void setRefreshSql(const QString &sql) { m_refreshSql = sql; m_refresh.reset(); }
+    void setInsertSql(const QString &sql) { m_insertSql = sql; m_insert.reset(); m_insertPlan = StatementPlan(); }
+    void setModifySql(const QString &sql) { m_modifySql = sql; m_modify.reset(); m_modifyPlan = StatementPlan(); }
+    void setDeleteSql(const QString &sql) { m_deleteSql = sql; m_delete.reset(); m_deletePlan = StatementPlan(); }
+    void setRefreshSql(const QString &sql) { m_refreshSql = sql; m_refresh.reset(); m_refreshPlan = StatementPlan(); }
     const QString &insertSql() const { return m_insertSql; }
     const QString &modifySql() const { return m_modifySql; }
     const QString &deleteSql() const { return m_deleteSql; }
@@ -302,6 +302,23 @@ private:
         qint64 rows = 0;
         QHash<int, RestSum> fields;
     };
+    // How the parameters of an insert, modify, delete or refresh statement take their values,
+    // worked out once per statement text and set of fields: the per-row path then goes by index
+    // instead of matching names.
+    struct StatementPlan {
+        struct Param {
+            enum Kind { Old, Current, Other } kind = Other;
+            int field = -1;
+            QString name;  // Other: as written
+            QString upper; // Other: upper-case
+        };
+        bool built = false;
+        quint64 fieldsGeneration = 0;
+        QVector<Param> params; // in the order of the statement's distinct parameters
+        QVector<int> sent;     // fields sent with their current value, each once
+        QString target;        // the table written, as targetTable gives it
+        bool affectsRows = false;
+    };
     struct Change {
         enum Kind { Insert, Modify, Delete } kind;
         quint64 id = 0;
@@ -338,10 +355,11 @@ private:
     const QVector<QVariant> &rowValues(int row) const;
     QVariant resolved(int row, int field) const;
     QVariant convert(int field, const QVariant &value) const;
-    void runStatement(std::unique_ptr<fb::Query> &q, const QString &sql, const QString &what,
+    const StatementPlan &planOf(StatementPlan &plan, const QString &sql) const;
+    void runStatement(std::unique_ptr<fb::Query> &q, StatementPlan &plan, const QString &sql, const QString &what,
                       const QVector<QVariant> &values, const QVector<QVariant> &old, bool checkAffected);
-    void bindRowParams(fb::Query &q, const QVector<QVariant> &values, const QVector<QVariant> &old);
-    QVariant paramValue(const QString &name) const;
+    void bindRowParams(fb::Query &q, const StatementPlan &plan, const QVector<QVariant> &values,
+                       const QVector<QVariant> &old);
     bool refreshRow(int row);
     QVariantList keyOf(const QVector<QVariant> &values) const;
     QVector<int> keyColumns() const;
@@ -359,6 +377,7 @@ private:
     fb::Query m_select;
     std::unique_ptr<fb::Query> m_insert, m_modify, m_delete, m_refresh, m_restQuery;
     std::unique_ptr<fb::Query> m_gen; // draws the generator field's value
+    mutable StatementPlan m_insertPlan, m_modifyPlan, m_deletePlan, m_refreshPlan;
     bool m_cached = false;
     bool m_readOnly = false;
     bool m_deferBlobs = false;
@@ -387,6 +406,7 @@ private:
     QVector<FieldInfo> m_fields;
     QVector<fb::ColumnInfo> m_describedColumns; // the select's columns m_fields were made from
     QHash<QString, int> m_fieldIndex;
+    quint64 m_fieldsGeneration = 1; // raised whenever m_fieldIndex is rebuilt
     std::vector<Row> m_rows;
     std::vector<Change> m_log;
     QVector<QVariant> m_buf;

@@ -344,6 +344,13 @@ void Query::setParam(const QString &name, const QVariant &value)
     m_params[it.value()] = value;
 }
 
+void Query::setParam(int index, const QVariant &value)
+{
+    if (index < 0 || index >= m_params.size())
+        throw ClientError(QStringLiteral("В запросе нет параметра номер %1").arg(index));
+    m_params[index] = value;
+}
+
 void Query::clearParams()
 {
     for (QVariant &v : m_params)

@@ -71,6 +71,9 @@ public:
     bool hasParam(const QString &name) const;
     void setParam(const QString &name, const QVariant &value);
     void setNull(const QString &name) { setParam(name, QVariant()); }
+    // By the parameter's place in paramNames(), for callers that bind the same statement many
+    // times; an index outside them -> ClientError.
+    void setParam(int index, const QVariant &value);
     void clearParams();
     // Read blob columns only on request (value() then holds a BlobId).
     void setDeferBlobs(bool defer) { m_deferBlobs = defer; }
