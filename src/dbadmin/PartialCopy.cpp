@@ -170,7 +170,8 @@ jobs::Job job(Filter filter, const QList<Key> &keys)
         if (t.name == QLatin1String("Task")) {
             // A template's regulation and program go over as plain integers: empty arrives as 0.
             for (jobs::Column &c : t.columns)
-                c.type = ColumnType::Int;
+                if (c.type != ColumnType::Text)
+                    c.type = ColumnType::Int;
         }
         if (isWhole(t.name))
             continue;
