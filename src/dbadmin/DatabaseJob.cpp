@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -450,71 +451,126 @@ void DatabaseJob::copyTable(const jobs::Table &table)
     const bool pictures = !table.pictureUpdate.isEmpty();
     if (pictures)
         qExp_->setSql(table.pictureUpdate);
-    dstOldDB->execute();
 
-    // Source columns are looked up once per table.
-    QVector<int> sources;
-    for (const jobs::Column &col : table.columns) {
-        const int i = dstOldDB->columnIndex(col.name);
-        if (i < 0)
-            throw fb::ClientError(QStringLiteral("В таблице %1 исходной базы нет столбца %2").arg(table.name, col.name));
-        sources << i;
+    // Columns whose values make a row one already written, and the keys met so far.
+    QVector<int> distinct;
+    for (const QString &name : table.distinctBy) {
+        int i = 0;
+        while (i < table.columns.size() && table.columns.at(i).name.compare(name, Qt::CaseInsensitive) != 0)
+            ++i;
+        if (i == table.columns.size())
+            throw fb::ClientError(QStringLiteral("В таблице %1 нет столбца %2").arg(table.name, name));
+        distinct << i;
     }
+    QSet<QString> written;
+
+    const QList<QVariantMap> runs = table.runs ? table.runs() : QList<QVariantMap>{QVariantMap()};
+    QVector<int> sources;
     int pictFile = -1;
     int pictBody = -1;
     QVector<int> keys;
-    if (pictures) {
-        pictFile = dstOldDB->columnIndex(QStringLiteral("PictFile"));
-        pictBody = dstOldDB->columnIndex(QStringLiteral("PictBody"));
-        if (pictFile < 0 || pictBody < 0)
-            throw fb::ClientError(QStringLiteral("В таблице %1 исходной базы нет рисунков").arg(table.name));
-        for (const QString &k : table.pictureKeys)
-            keys << dstOldDB->columnIndex(k);
-    }
-
-    const int param = dstOldDB->columnIndex(QStringLiteral("Param"));
-
+    int param = -1;
+    QVariantList values;
+    values.resize(table.columns.size());
     QElapsedTimer sincePaint;
     sincePaint.start();
     qint64 rows = 0;
-    while (dstOldDB->next()) {
-        bool progNull = false;
-        for (int c = 0; c < table.columns.size(); ++c) {
-            const jobs::Column &col = table.columns.at(c);
-            QVariant v = valueByType(sourceValue(*dstOldDB, sources.at(c)), col.type, table.name, col.name);
-            if (col.type == ColumnType::LevelUp) {
-                if (param < 0)
-                    throw fb::ClientError(QStringLiteral("В таблице %1 исходной базы нет столбца Param").arg(table.name));
-                if (dstOldDB->value(param).toString() == QLatin1String("CurLevel"))
-                    v = QString::number(asStrictInteger(v, table.name, col.name) + 1);
-                else
-                    v = valueByType(v, ColumnType::Text, table.name, col.name);
-            } else if (col.type == ColumnType::ProgCode)
-                progNull = v.isNull();
-            else if (col.type == ColumnType::ProgLevel && progNull)
-                v = QVariant();
-            qExp->setParam(col.name, v);
-        }
-        qExp->execute();
+    for (const QVariantMap &params : runs) {
+        for (auto p = params.cbegin(); p != params.cend(); ++p)
+            dstOldDB->setParam(p.key(), p.value());
+        emit sourceQuery(table.name, dstOldDB->sql(), params);
+        dstOldDB->execute();
 
-        // F: the insert leaves PictBody empty; only a row that names its picture gets the bytes.
-        if (pictures && !dstOldDB->value(pictFile).toString().isEmpty()) {
-            const QVariant body = sourceValue(*dstOldDB, pictBody);
-            if (!body.isNull()) {
-                for (int k = 0; k < keys.size(); ++k)
-                    qExp_->setParam(table.pictureKeys.at(k),
-                                    asInteger(dstOldDB->value(keys.at(k)), table.name, table.pictureKeys.at(k)));
-                qExp_->setParam(QStringLiteral("PictBody"), body.toByteArray());
-                qExp_->execute();
+        // Source columns are looked up once per table.
+        if (sources.isEmpty()) {
+            for (const jobs::Column &col : table.columns) {
+                const int i = dstOldDB->columnIndex(col.name);
+                if (i < 0)
+                    throw fb::ClientError(
+                        QStringLiteral("В таблице %1 исходной базы нет столбца %2").arg(table.name, col.name));
+                sources << i;
+            }
+            if (pictures) {
+                pictFile = dstOldDB->columnIndex(QStringLiteral("PictFile"));
+                pictBody = dstOldDB->columnIndex(QStringLiteral("PictBody"));
+                if (pictFile < 0 || pictBody < 0)
+                    throw fb::ClientError(QStringLiteral("В таблице %1 исходной базы нет рисунков").arg(table.name));
+                for (const QString &k : table.pictureKeys)
+                    keys << dstOldDB->columnIndex(k);
+            }
+            param = dstOldDB->columnIndex(QStringLiteral("Param"));
+        }
+
+        while (dstOldDB->next()) {
+            bool progNull = false;
+            for (int c = 0; c < table.columns.size(); ++c) {
+                const jobs::Column &col = table.columns.at(c);
+                QVariant v = valueByType(sourceValue(*dstOldDB, sources.at(c)), col.type, table.name, col.name);
+                if (col.type == ColumnType::LevelUp) {
+                    if (param < 0)
+                        throw fb::ClientError(QStringLiteral("В таблице %1 исходной базы нет столбца Param").arg(table.name));
+                    if (dstOldDB->value(param).toString() == QLatin1String("CurLevel"))
+                        v = QString::number(asStrictInteger(v, table.name, col.name) + 1);
+                    else
+                        v = valueByType(v, ColumnType::Text, table.name, col.name);
+                } else if (col.type == ColumnType::ProgCode)
+                    progNull = v.isNull();
+                else if (col.type == ColumnType::ProgLevel && progNull)
+                    v = QVariant();
+                values[c] = v;
+            }
+            if (!distinct.isEmpty()) {
+                QString key;
+                for (int c : distinct)
+                    key += values.at(c).toString() + QLatin1Char('|');
+                if (written.contains(key))
+                    continue;
+                written.insert(key);
+            }
+            for (int c = 0; c < table.columns.size(); ++c)
+                qExp->setParam(table.columns.at(c).name, values.at(c));
+            if (!insertRow(table.guarded))
+                continue;
+
+            // F: the insert leaves PictBody empty; only a row that names its picture gets the bytes.
+            if (pictures && !dstOldDB->value(pictFile).toString().isEmpty()) {
+                const QVariant body = sourceValue(*dstOldDB, pictBody);
+                if (!body.isNull()) {
+                    for (int k = 0; k < keys.size(); ++k)
+                        qExp_->setParam(table.pictureKeys.at(k),
+                                        asInteger(dstOldDB->value(keys.at(k)), table.name, table.pictureKeys.at(k)));
+                    qExp_->setParam(QStringLiteral("PictBody"), body.toByteArray());
+                    qExp_->execute();
+                }
+            }
+            if (table.rowWritten)
+                table.rowWritten(values);
+
+            if ((++rows & 63) == 0 && sincePaint.elapsed() >= repaintMs) {
+                pumpEvents();
+                sincePaint.restart();
             }
         }
-
-        if ((++rows & 63) == 0 && sincePaint.elapsed() >= repaintMs) {
-            pumpEvents();
-            sincePaint.restart();
-        }
+        dstOldDB->close();
     }
-    dstOldDB->close();
+}
+
+bool DatabaseJob::insertRow(bool guarded)
+{
+    if (!guarded) {
+        qExp->execute();
+        return true;
+    }
+    try {
+        qExp->execute();
+        return true;
+    } catch (const fb::ServerError &e) {
+        // Only the new base's integrity rules (SQLSTATE class 23) refuse a row that was reached
+        // twice; anything else would make an incomplete copy look complete.
+        if (e.sqlState().startsWith(QLatin1String("23")))
+            return false;
+        throw;
+    }
 }
 
 void DatabaseJob::step(const QString &text, int position)

@@ -63,11 +63,15 @@ public:
 signals:
     // A step text and position were set on the progress window, just before it repaints.
     void progressStep(const QString &text, int position);
+    // A table's query is about to run on the source with these parameters.
+    void sourceQuery(const QString &table, const QString &sql, const QVariantMap &params);
 
 private:
     bool chooseTarget(QString *target);
     void build(const jobs::Job &job, const QString &temp);
     void copyTable(const jobs::Table &table);
+    // Runs qExp; false when a guarded insert was refused by the new base's integrity rules.
+    bool insertRow(bool guarded);
     void step(const QString &text, int position);
     void pumpEvents();
     void closeProgress();

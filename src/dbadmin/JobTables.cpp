@@ -158,6 +158,8 @@ const QString CreateFailed = QStringLiteral("Ошибка создания БД"
 
 QString Table::selectSql() const
 {
+    if (!select.isEmpty())
+        return select;
     return QStringLiteral("Select * from ") + name;
 }
 

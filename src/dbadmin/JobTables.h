@@ -6,6 +6,10 @@
 #include <functional>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
 
 // What each database job copies: its tables with the columns of their inserts and the type each
 // column is read by, its generators, progress texts and messages. The jobs of the administration
@@ -43,7 +47,18 @@ struct Table {
     QString stepText;
     int stepPosition = 0;
 
-    // "Select * from " + name.
+    // Copies of a part of the source. select: the query on the source (empty: the whole table),
+    // run once per parameter set that runs gives, when the table's turn comes (no function: once,
+    // without parameters; an empty list: not at all). A guarded table drops a row the new base's
+    // integrity rules refuse (a repeated key) and goes on. Rows whose distinctBy columns were
+    // written already in this job are skipped. rowWritten sees the values of every row inserted.
+    QString select;
+    std::function<QList<QVariantMap>()> runs;
+    bool guarded = false;
+    QStringList distinctBy;
+    std::function<void(const QVariantList &values)> rowWritten;
+
+    // select, or "Select * from " + name.
     QString selectSql() const;
     // "Insert into <name> (<columns>) values (:<columns>)".
     QString insertSql() const;

@@ -8,6 +8,9 @@
 #include "common/SetDB_BTZConnect.h"
 #include "common/SetDB_PersConnect.h"
 #include "common/SetDB_ProtConnect.h"
+#include "dbadmin/DBCopyDoc.h"
+#include "dbadmin/DBCopyProg.h"
+#include "dbadmin/DBCopyTema.h"
 #include "dbadmin/DatabaseJob.h"
 #include "dbadmin/DbUser.h"
 #include "dbadmin/JobTables.h"
@@ -237,6 +240,12 @@ bool TfmMain::ConnectDB(DbKind kind)
     return connectIdentified(databaseOf(kind), kind, &CurLevel);
 }
 
+bool TfmMain::answeringBTZ()
+{
+    // A base that no longer answers is connected anew before a window lists it.
+    return (dm && dm->DB_BTZ->isConnected() && dm->DB_BTZ->ping()) || ConnectDB(DbKind::BTZ);
+}
+
 bool TfmMain::needBTZ()
 {
     return (dm && dm->DB_BTZ->isConnected()) || ConnectDB(DbKind::BTZ);
@@ -276,23 +285,29 @@ void TfmMain::nAcceptingUpdatesBTZClick()
 
 void TfmMain::nnPartialCopyBTZTemaClick()
 {
-    if (busy() || !needBTZ())
+    if (busy() || !answeringBTZ())
         return;
-    // TfmDBCopyTema.
+    if (!fmDBCopyTema)
+        fmDBCopyTema = new TfmDBCopyTema(this, this);
+    fmDBCopyTema->exec();
 }
 
 void TfmMain::nnPartialCopyBTZDocClick()
 {
-    if (busy() || !needBTZ())
+    if (busy() || !answeringBTZ())
         return;
-    // TfmDBCopyDoc.
+    if (!fmDBCopyDoc)
+        fmDBCopyDoc = new TfmDBCopyDoc(this, this);
+    fmDBCopyDoc->exec();
 }
 
 void TfmMain::nnPartialCopyBTZProgClick()
 {
-    if (busy() || !needBTZ())
+    if (busy() || !answeringBTZ())
         return;
-    // TfmDBCopyProg.
+    if (!fmDBCopyProg)
+        fmDBCopyProg = new TfmDBCopyProg(this, this);
+    fmDBCopyProg->exec();
 }
 
 void TfmMain::nCopyDBBTZAllClick()

@@ -115,6 +115,8 @@ private:
     bool busy() const;
     // The test-task base is connected, connecting it first when it is not.
     bool needBTZ();
+    // The same, and a connected base that does not answer the probe is connected anew.
+    bool answeringBTZ();
     void openHelp(const QString &fileName);
 
     bool m_closed = false;
