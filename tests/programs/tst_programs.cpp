@@ -253,36 +253,41 @@ void TestPrograms::removeByScope_data()
     QTest::addColumn<QStringList>("members");
     QTest::addColumn<QStringList>("templates");
     QTest::addColumn<QString>("lists");
+    QTest::addColumn<int>("docRec");
 
     const QStringList all{"1", "2", "3", "4", "6"};
     const QStringList allTasks{"1|1|1", "1|1|2", "1|1|3", "1|2|4", "2|1|1", "2|1|3"};
     QTest::newRow("last question of a pair") << 1 << 1 << 2 << 4 << QString() << QString()
                                              << QStringList{"1", "2", "3", "6"}
                                              << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"}
-                                             << "1|3,2|1 / 1|3 / 1,2,3";
+                                             << "1|3,2|1 / 1|3 / 1,2,3" << 1;
     QTest::newRow("one of three, the first") << 1 << 1 << 1 << 1 << QString() << QString()
-                                             << QStringList{"2", "3", "4", "6"} << allTasks << "1|3,2|1 / 1|2,2|1 / 2,3";
+                                             << QStringList{"2", "3", "4", "6"} << allTasks << "1|3,2|1 / 1|2,2|1 / 2,3" << 1;
     QTest::newRow("one of three, the last") << 1 << 1 << 1 << 3 << QString() << QString()
-                                            << QStringList{"1", "2", "4", "6"} << allTasks << "1|3,2|1 / 1|2,2|1 / 1,2";
+                                            << QStringList{"1", "2", "4", "6"} << allTasks << "1|3,2|1 / 1|2,2|1 / 1,2" << 1;
     QTest::newRow("document") << 2 << 1 << 1 << 0 << "Удалить все вопросы по документу: \nДокумент 1?" << "Yes"
                               << QStringList{"4", "6"} << QStringList{"1|1|2", "1|1|3", "1|2|4", "2|1|1", "2|1|3"}
-                              << "1|1,2|1 / 2|1 / 4";
+                              << "1|1,2|1 / 2|1 / 4" << 1;
+    QTest::newRow("document, the last row") << 2 << 1 << 2 << 0 << "Удалить все вопросы по документу: \nДокумент 2?" << "Yes"
+                                            << QStringList{"1", "2", "3", "6"}
+                                            << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"}
+                                            << "1|3,2|1 / 1|3 / 1,2,3" << 1;
     QTest::newRow("document, No") << 2 << 1 << 1 << 0 << "Удалить все вопросы по документу: \nДокумент 1?" << "No"
-                                  << all << allTasks << "1|4,2|1 / 1|3,2|1 / 1,2,3";
+                                  << all << allTasks << "1|4,2|1 / 1|3,2|1 / 1,2,3" << 1;
     QTest::newRow("theme, also documents without questions")
         << 3 << 1 << 1 << 0 << "Удалить все вопросы по теме: \nТема 1?" << "Yes" << QStringList{"6"}
-        << QStringList{"1|2|4", "2|1|1", "2|1|3"} << "1|0,2|1 /  / ";
+        << QStringList{"1|2|4", "2|1|1", "2|1|3"} << "1|0,2|1 /  / " << 0;
     QTest::newRow("section, another stays") << 4 << 1 << 1 << 2 << "Удалить все вопросы раздела: 1\nв документе: Документ 1?"
-                                            << "Yes" << QStringList{"3", "4", "6"} << allTasks << "1|2,2|1 / 1|1,2|1 / 3";
+                                            << "Yes" << QStringList{"3", "4", "6"} << allTasks << "1|2,2|1 / 1|1,2|1 / 3" << 1;
     QTest::newRow("section, none stays") << 4 << 1 << 2 << 4 << "Удалить все вопросы раздела: 1\nв документе: Документ 2?"
                                          << "Yes" << QStringList{"1", "2", "3", "6"}
-                                         << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"} << "1|3,2|1 / 1|3 / 1,2,3";
+                                         << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"} << "1|3,2|1 / 1|3 / 1,2,3" << 1;
     QTest::newRow("chapter, others stay") << 5 << 1 << 1 << 2 << "Удалить все вопросы главы: 2\nв документе: Документ 1?"
                                           << "Yes" << QStringList{"1", "3", "4", "6"} << allTasks
-                                          << "1|3,2|1 / 1|2,2|1 / 1,3";
+                                          << "1|3,2|1 / 1|2,2|1 / 1,3" << 1;
     QTest::newRow("chapter, none stays") << 5 << 2 << 4 << 6 << "Удалить все вопросы главы: 1\nв документе: Документ 4?"
                                          << "Yes" << QStringList{"1", "2", "3", "4"}
-                                         << QStringList{"1|1|1", "1|1|2", "1|1|3", "2|1|1", "2|1|3"} << "1|4,2|0 /  / ";
+                                         << QStringList{"1|1|1", "1|1|2", "1|1|3", "2|1|1", "2|1|3"} << "1|4,2|0 /  / " << 0;
 }
 
 // Removing by each scope: what the program and the templates hold afterwards, the question asked,
@@ -298,6 +303,7 @@ void TestPrograms::removeByScope()
     QFETCH(QStringList, members);
     QFETCH(QStringList, templates);
     QFETCH(QString, lists);
+    QFETCH(int, docRec);
     start();
     TfmProgQuest *f = openSet(1, 2, false);
     QVERIFY(f);
@@ -312,6 +318,8 @@ void TestPrograms::removeByScope()
     QCOMPARE(m_fx.rows(ProgRows), members);
     QCOMPARE(m_fx.rows(TaskRows), templates);
     QCOMPARE(listsOf(f), lists);
+    QCOMPARE(f->dstTemaDoc->recNo(), docRec);
+    QCOMPARE(f->bPrint->isEnabled(), !f->dstProgQuest->isEmpty());
     if (scope == 1 && quest == 3)
         QCOMPARE(f->dstProgQuest->recNo(), 2); // the row before the removed one
     else if (f->dstProgQuest->recordCount() > 0)
@@ -474,6 +482,17 @@ void TestPrograms::deleteProgram()
     fmProgList->show();
     QVERIFY(QTest::qWaitForWindowExposed(fmProgList));
     QVERIFY(dm->dstProg->locate(QStringLiteral("PROGCODE"), 1));
+    {
+        // The counts stay as read while the list is open.
+        TfmProgQuest *f = openSet(1, 2, false);
+        QVERIFY(f && stand(f, 2, 4, 6));
+        f->setScope(1);
+        f->bDel->click();
+        f->close();
+        flushDeletes();
+        QCOMPARE(m_fx.rows(ProgRows).size(), 4);
+        QCOMPARE(dm->dstProg->value(QStringLiteral("QCNT")).toInt(), 5);
+    }
     DialogDriver driver;
     driver.pressNext(QMessageBox::Yes);
     QTest::mouseClick(nav(fmProgList->ehProgList, "navDelete"), Qt::LeftButton);
