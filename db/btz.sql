@@ -101,8 +101,9 @@ CREATE TABLE Programm (
 );
 
 /*
-  No key to Programm: a program's question set can be filled while its own row is
-  still being inserted. A deleted question leaves the programs that held it.
+  No key to Programm: copies and update merges bring rows of programs in their own order.
+  The program list deletes a program's rows with it. A deleted question leaves the programs
+  that held it.
 */
 CREATE TABLE QuestProg (
   ProgCode      INTEGER NOT NULL,

@@ -17,6 +17,7 @@
 #include "content/FirmList.h"
 #include "content/PersList.h"
 #include "content/PostList.h"
+#include "content/ProgList.h"
 #include "content/ProgPrint.h"
 #include "content/Quest.h"
 #include "content/TaskList.h"
@@ -357,7 +358,9 @@ void TfmMain::nTrainingProgClick()
         return;
     CurProgCode = 0;
     EditMode = 1;
-    // TfmProgList.
+    if (!fmProgList)
+        fmProgList = new TfmProgList(this);
+    fmProgList->showModal();
 }
 
 void TfmMain::nTrainingProgCopyTaskSetClick()

@@ -1,5 +1,6 @@
 #include "content/dmMain.h"
 
+#include "content/ProgTasks.h"
 #include "app/Application.h"
 #include "app/MessageBox.h"
 #include "fb/Database.h"
@@ -29,6 +30,9 @@ quint8 DeleteConfirmed = 0;
 Dataset::Bookmark SavedBookmark = 0;
 
 namespace {
+
+// Key of the program a confirmed delete removes, from its before-delete to its after-delete.
+std::pair<int, int> deletedProgram;
 
 const QString kAttention = QStringLiteral("Внимание!");
 
@@ -449,6 +453,7 @@ void Tdm::dstProgAfterInsert(Dataset &ds)
 
 void Tdm::dstProgBeforeDelete(Dataset &ds)
 {
+    deletedProgram = {ds.value(QStringLiteral("ProgCode")).toInt(), ds.value(QStringLiteral("ProgLevel")).toInt()};
     DeleteConfirmed = askYes(QStringLiteral("Удалить\n") + quoted(ds.value(QStringLiteral("ProgName"))) + QLatin1Char('?'),
                              QMessageBox::Question)
                           ? 1
@@ -457,6 +462,17 @@ void Tdm::dstProgBeforeDelete(Dataset &ds)
 
 void Tdm::dstProgAfterDelete(Dataset &ds)
 {
+    // The program's memberships, templates and ticket sets go in the same transaction.
+    if (DeleteConfirmed == 1) {
+        try {
+            deleteProgramDependents(IBTransaction1, deletedProgram.first, deletedProgram.second);
+        } catch (const std::exception &e) {
+            DeleteConfirmed = 0;
+            completeDelete(ds);
+            app::showError(Dataset::errorMessage(e));
+            return;
+        }
+    }
     completeDelete(ds);
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/BaseFormUnit.h"
+
+#include <QPointer>
+
+class DataGrid;
+class QPushButton;
+class QWidget;
+
+// The training programs: one editable grid over dm->dstProg. The data module posts, cancels and
+// confirms deletions (a program takes its memberships, templates and ticket sets with it); the
+// list adds the level rule and opens a program's question set, for changing only while its row
+// is being edited or inserted.
+class TfmProgList : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmProgList(QWidget *owner = nullptr);
+    ~TfmProgList() override;
+
+    DataGrid *ehProgList = nullptr;
+    QWidget *pnBottom = nullptr;
+    QPushButton *bExit = nullptr;
+
+    // The ellipsis of "Программа": the question set of the current program.
+    void bEditClick();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    bool rowBelowLevel(int row) const;
+};
+
+extern QPointer<TfmProgList> fmProgList;

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "common/BaseFormUnit.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class DataGrid;
+class Dataset;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QWidget;
+class QuestSearch;
+
+namespace report {
+class Report;
+}
+
+// The question set of one program (CurProgCode, CurProgLevel): the program, and below it the
+// themes, documents and questions that are in it (remove mode) or not yet in it (add mode).
+// Questions are added or removed by question, document, theme, section or chapter; a removal
+// deletes from the program's templates the theme-document pairs it leaves empty. Opened with
+// EditMode 0, or for a program below CurLevel, the form only shows the set.
+class TfmProgQuest : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmProgQuest(QWidget *owner = nullptr);
+    ~TfmProgQuest() override;
+
+    // The lists (IBTransaction1), chained theme -> document -> question.
+    Dataset *dstProg = nullptr;
+    Dataset *dstTema = nullptr;
+    Dataset *dstTemaDoc = nullptr;
+    Dataset *dstProgQuest = nullptr;
+    // Rows of a bulk change (IBTransaction2).
+    Dataset *dstProgQuestTmp = nullptr;
+    Dataset *dstQuestRazd = nullptr;
+    Dataset *dstQuestGlava = nullptr;
+    Dataset *dstTemaDocTmp = nullptr;
+
+    QSplitter *Splitter1 = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    QSplitter *Splitter3 = nullptr;
+    DataGrid *ehProgList = nullptr;
+    DataGrid *ehTemaList = nullptr;
+    DataGrid *ehDocList = nullptr;
+    DataGrid *ehQuestList = nullptr;
+    QWidget *pnBottom = nullptr;
+    QuestSearch *pnlFind = nullptr;
+    QPushButton *bAdd = nullptr;
+    QPushButton *bDel = nullptr;
+    QPushButton *rbAdd = nullptr;
+    QPushButton *rbDel = nullptr;
+    QLabel *lbTypeDoc = nullptr;
+    QPushButton *bPrint = nullptr;
+    QCheckBox *cbAllAnsQuest = nullptr;
+    QPushButton *bExit = nullptr;
+
+    // 0 none, 1 question, 2 document, 3 theme, 4 section, 5 chapter.
+    int CurScope = 0;
+    bool isAddMode() const { return m_add; }
+    bool isEditable() const { return m_editable; }
+
+    void rbAddClick();
+    void rbDelClick();
+    void bAddClick();
+    void bDelClick();
+    void bPrintClick();
+    void bbLibClick();
+    void bPictureClick();
+    // Sets the scope as entering a grid or moving to a column of the question grid does.
+    void setScope(int scope);
+
+    // The printout of the question list, built and not shown.
+    std::unique_ptr<report::Report> Rep1();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void switchMode(bool add);
+    void EnableScopeButtons();
+    void setTitles();
+    bool locateFound(Dataset &found);
+    bool hasQuestion() const;
+    bool confirm(const QString &verb, int scope);
+    void addOne();
+    void removeOne();
+    void addBulk(int scope);
+    void removeBulk(int scope);
+    // Opens a bulk dataset of the current pair (and section or chapter) for the program.
+    void openBulk(Dataset *ds, const QVariant &temaCode, const QVariant &temaLevel, const QVariant &docCode,
+                  const QVariant &docLevel);
+    // The lists after a change: counts re-read, documents at docRec, questions at questRec.
+    void rereadLists(int docRec, int questRec);
+    // A failed change: IBTransaction2 rolled back, dm->dstPQ dropped, the lists re-read, the message.
+    void failed(const QString &message);
+    void reopenLists();
+    void updatePrint();
+
+    bool m_add = false;
+    bool m_editable = false;
+};
+
+extern QPointer<TfmProgQuest> fmProgQuest;
