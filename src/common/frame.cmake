@@ -10,6 +10,8 @@ target_sources(velt_common PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BaseFormUnit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormKit.h
   ${CMAKE_CURRENT_LIST_DIR}/FormKit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainFrame.h
+  ${CMAKE_CURRENT_LIST_DIR}/MainFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Splash.h
   ${CMAKE_CURRENT_LIST_DIR}/Splash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/About.h

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
+#include "common/MainFrame.h"
 #include "common/About.h"
 #include "common/IdentityProbe.h"
 #include "common/SetDB_BTZConnect.h"
@@ -23,12 +24,9 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -55,43 +53,13 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     resize(800, 600);
     setMinimumSize(800, 600);
 
-    auto *client = new QWidget(this);
-    auto *layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    lbTitle = new QLabel(client);
-    lbTitle->setObjectName(QStringLiteral("lbTitle"));
-    lbTitle->setTextFormat(Qt::PlainText);
-    lbTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lbTitle->setFixedHeight(105);
-    QFont titleFont(QStringLiteral("Times New Roman"));
-    titleFont.setPixelSize(24);
-    titleFont.setBold(true);
-    lbTitle->setFont(titleFont);
-    layout->addWidget(lbTitle);
-
-    // The background: a gradient stretched over the client area below the title.
-    im = new QLabel(client);
-    im->setObjectName(QStringLiteral("im"));
-    {
-        QLinearGradient g(0, 0, 0, 1);
-        g.setCoordinateMode(QGradient::ObjectBoundingMode);
-        g.setColorAt(0, QColor(0xe8, 0xee, 0xf6));
-        g.setColorAt(1, QColor(0x9d, 0xb4, 0xd3));
-        QPalette imPal = im->palette();
-        imPal.setBrush(QPalette::Window, QBrush(g));
-        im->setPalette(imPal);
-        im->setAutoFillBackground(true);
-    }
-    im->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    layout->addWidget(im, 1);
-    setCentralWidget(client);
+    const MainClient mc = buildMainClient(this, QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3));
+    lbTitle = mc.lbTitle;
+    im = mc.im;
 
     buildMenu();
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 
     job = new DatabaseJob(this, this);
     accept = new UpdateAccept(this, job, this);
@@ -213,14 +181,7 @@ void TfmMain::FormClose()
 {
     if (!dm)
         return;
-    for (fb::Database *db : {dm->DB_BTZ, dm->DB_Person, dm->DB_Prot}) {
-        try {
-            db->disconnect();
-        } catch (const fb::Error &e) {
-            // Disconnected anyway; the next base is still closed.
-            app::showError(e.message());
-        }
-    }
+    disconnectBases({dm->DB_BTZ, dm->DB_Person, dm->DB_Prot});
 }
 
 fb::Database *TfmMain::databaseOf(DbKind kind) const

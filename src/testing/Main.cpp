@@ -4,6 +4,7 @@
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
 #include "app/UserSettings.h"
+#include "common/MainFrame.h"
 #include "common/About.h"
 #include "common/BaseFormUnit.h"
 #include "common/IdentityProbe.h"
@@ -29,13 +30,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -92,46 +90,13 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     resize(800, 600);
     setMinimumSize(800, 600);
 
-    auto *client = new QWidget(this);
-    auto *layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    lbTitle = new QLabel(client);
-    lbTitle->setObjectName(QStringLiteral("lbTitle"));
-    lbTitle->setTextFormat(Qt::PlainText);
-    lbTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lbTitle->setFixedHeight(105);
-    QFont titleFont(QStringLiteral("Times New Roman"));
-    titleFont.setPixelSize(24);
-    titleFont.setBold(true);
-    lbTitle->setFont(titleFont);
-    QPalette pal = lbTitle->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    lbTitle->setPalette(pal);
-    layout->addWidget(lbTitle);
-
-    // The background: a gradient over the rest of the window, drawn at its size.
-    im = new QLabel(client);
-    im->setObjectName(QStringLiteral("im"));
-    {
-        QLinearGradient g(0, 0, 0, 1);
-        g.setCoordinateMode(QGradient::ObjectBoundingMode);
-        g.setColorAt(0, QColor(0xe8, 0xf2, 0xec));
-        g.setColorAt(1, QColor(0x9d, 0xc3, 0xb0));
-        QPalette imPal = im->palette();
-        imPal.setBrush(QPalette::Window, QBrush(g));
-        im->setPalette(imPal);
-        im->setAutoFillBackground(true);
-    }
-    im->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    layout->addWidget(im, 1);
-    setCentralWidget(client);
+    const MainClient mc = buildMainClient(this, QColor(0xe8, 0xf2, 0xec), QColor(0x9d, 0xc3, 0xb0));
+    lbTitle = mc.lbTitle;
+    im = mc.im;
 
     buildMenu();
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 
     connectionHost = this;
     FormCreate();
@@ -291,24 +256,11 @@ void TfmMain::FormClose()
 {
     SaveCfgSettings();
 
-    if (!TempDir.isEmpty()) {
-        QDir pict(TempDir + QStringLiteral("Pict"));
-        if (pict.exists())
-            pict.removeRecursively();
-        // The private folder itself goes too when nothing else is left in it.
-        QDir().rmdir(TempDir);
-    }
+    removePictureFolder();
 
     if (!dm)
         return;
-    for (fb::Database *db : {dm->DB_BTZ, dm->DB_Person, dm->DB_Prot}) {
-        try {
-            db->disconnect();
-        } catch (const fb::Error &e) {
-            // Disconnected anyway; the next base is still closed.
-            app::showError(e.message());
-        }
-    }
+    disconnectBases({dm->DB_BTZ, dm->DB_Person, dm->DB_Prot});
 }
 
 fb::Database *TfmMain::databaseOf(DbKind kind) const

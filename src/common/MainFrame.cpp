@@ -1,0 +1,80 @@
+#include "common/MainFrame.h"
+
+#include "app/Application.h"
+#include "common/SharedState.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMainWindow>
+#include <QScreen>
+#include <QVBoxLayout>
+
+MainClient buildMainClient(QMainWindow *window, const QColor &top, const QColor &bottom)
+{
+    MainClient c;
+    auto *client = new QWidget(window);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    c.lbTitle = new QLabel(client);
+    c.lbTitle->setObjectName(QStringLiteral("lbTitle"));
+    c.lbTitle->setTextFormat(Qt::PlainText);
+    c.lbTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    c.lbTitle->setFixedHeight(105);
+    QFont titleFont(QStringLiteral("Times New Roman"));
+    titleFont.setPixelSize(24);
+    titleFont.setBold(true);
+    c.lbTitle->setFont(titleFont);
+    QPalette pal = c.lbTitle->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    c.lbTitle->setPalette(pal);
+    layout->addWidget(c.lbTitle);
+
+    // Painted at the label's size, not a picture scaled to it.
+    c.im = new QLabel(client);
+    c.im->setObjectName(QStringLiteral("im"));
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    QPalette imPal = c.im->palette();
+    imPal.setBrush(QPalette::Window, QBrush(g));
+    c.im->setPalette(imPal);
+    c.im->setAutoFillBackground(true);
+    c.im->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    layout->addWidget(c.im, 1);
+    window->setCentralWidget(client);
+    return c;
+}
+
+void centreOnScreen(QMainWindow *window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+void removePictureFolder()
+{
+    if (TempDir.isEmpty())
+        return;
+    QDir pict(TempDir + QStringLiteral("Pict"));
+    if (pict.exists())
+        pict.removeRecursively();
+    QDir().rmdir(TempDir);
+}
+
+void disconnectBases(std::initializer_list<fb::Database *> bases)
+{
+    for (fb::Database *db : bases) {
+        try {
+            db->disconnect();
+        } catch (const fb::Error &e) {
+            app::showError(e.message());
+        }
+    }
+}
