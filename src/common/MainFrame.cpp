@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 #include "common/SharedState.h"
+#include "common/Splash.h"
+#include "common/TempFolders.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 
@@ -9,12 +11,19 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMainWindow>
 #include <QScreen>
 #include <QVBoxLayout>
 
-MainClient buildMainClient(QMainWindow *window, const QColor &top, const QColor &bottom)
+MainClient buildMainClient(QMainWindow *window, const QString &title, const QColor &top, const QColor &bottom)
 {
+    window->setObjectName(QStringLiteral("fmMain"));
+    window->setWindowTitle(title);
+    window->resize(800, 600);
+    window->setMinimumSize(800, 600);
+
     MainClient c;
     auto *client = new QWidget(window);
     auto *layout = new QVBoxLayout(client);
@@ -77,4 +86,54 @@ void disconnectBases(std::initializer_list<fb::Database *> bases)
             app::showError(e.message());
         }
     }
+}
+
+QMenu *addNamedMenu(QWidget *owner, QMenu *&slot, const char *name, const QString &title)
+{
+    slot = new QMenu(title, owner);
+    slot->setObjectName(QString::fromLatin1(name));
+    if (auto *bar = qobject_cast<QMenuBar *>(owner))
+        bar->addMenu(slot);
+    else
+        static_cast<QMenu *>(owner)->addMenu(slot);
+    return slot;
+}
+
+QAction *addNamedAction(QObject *owner, QMenu *menu, QAction *&slot, const char *name, const QString &caption,
+                        const QKeySequence &shortcut)
+{
+    slot = new QAction(caption, owner);
+    slot->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        slot->setShortcut(shortcut);
+    menu->addAction(slot);
+    return slot;
+}
+
+int runModule(app::Application &application, const ModuleStart &start, const std::function<QWidget *()> &make,
+              const std::function<void()> &unmake)
+{
+    std::unique_ptr<TUniqueInstance> guard = startUniqueGuard(start.guardOrder);
+    if (!guard)
+        return 1;
+    if (start.removeDeadTempDirs)
+        removeDeadTempDirs();
+
+    app::setTitle(start.title);
+
+    QWidget *window = make();
+    if (start.splash) {
+        TSplashForm splash;
+        splash.show();
+        splash.repaint();
+        QCoreApplication::processEvents();
+    }
+
+    window->show();
+    application.exec();
+
+    guard->StopServer();
+    guard.reset();
+    unmake();
+    return 0;
 }

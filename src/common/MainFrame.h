@@ -1,11 +1,27 @@
 #pragma once
 
-#include <QColor>
+#include "common/unique_utils.h"
 
+#include <QAction>
+#include <QColor>
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
 #include <initializer_list>
 
 class QLabel;
 class QMainWindow;
+class QMenu;
+class QWidget;
+
+namespace app {
+class Application;
+}
 
 namespace fb {
 class Database;
@@ -18,9 +34,10 @@ struct MainClient {
     QLabel *im = nullptr;
 };
 
-// Sets the window's central widget: lbTitle (Times New Roman, 24 px, bold, 105 px high) above im,
-// a gradient from top to bottom drawn at its size.
-MainClient buildMainClient(QMainWindow *window, const QColor &top, const QColor &bottom);
+// Names the window "fmMain" with the title, 800 × 600 and never smaller, and sets its central
+// widget: lbTitle (Times New Roman, 24 px, bold, 105 px high) above im, a gradient from top to
+// bottom drawn at its size.
+MainClient buildMainClient(QMainWindow *window, const QString &title, const QColor &top, const QColor &bottom);
 
 void centreOnScreen(QMainWindow *window);
 
@@ -29,3 +46,54 @@ void removePictureFolder();
 
 // Disconnects each base; a failure is shown and the next base is still closed.
 void disconnectBases(std::initializer_list<fb::Database *> bases);
+
+// The main menu's building blocks: a named menu in the bar or in another menu, and a named item
+// that calls the window's handler.
+QMenu *addNamedMenu(QWidget *owner, QMenu *&slot, const char *name, const QString &title);
+QAction *addNamedAction(QObject *owner, QMenu *menu, QAction *&slot, const char *name, const QString &caption,
+                        const QKeySequence &shortcut = QKeySequence());
+
+template <class Window>
+auto menuItemAdder(Window *window)
+{
+    return [window](QMenu *menu, QAction *&slot, const char *name, const QString &caption,
+                    void (Window::*handler)(), const QKeySequence &shortcut = QKeySequence()) {
+        QObject::connect(addNamedAction(window, menu, slot, name, caption, shortcut), &QAction::triggered,
+                         window, handler);
+    };
+}
+
+// How a module runs: the guard probes guardOrder (the module's own id last), the dead temporary
+// folders of earlier runs are removed where asked, the title is set; make creates the data module
+// and the main window and returns the window, shown after the splash where asked; when the loop
+// ends the guard lets go of the id and unmake deletes what make created. The window quits the
+// loop itself (its closed signal). Returns the exit code: 1 when another module runs.
+struct ModuleStart {
+    QList<GuardStep> guardOrder;
+    QString title;
+    bool removeDeadTempDirs = true;
+    bool splash = true;
+};
+int runModule(app::Application &application, const ModuleStart &start, const std::function<QWidget *()> &make,
+              const std::function<void()> &unmake);
+
+// The usual case: the data module and the main window into the module's globals; the window's
+// closed signal ends the loop.
+template <class DataModule, class Window>
+int runModule(app::Application &application, const ModuleStart &start, QPointer<DataModule> &dataModule,
+              QPointer<Window> &window)
+{
+    return runModule(
+        application, start,
+        [&]() -> QWidget * {
+            dataModule = new DataModule;
+            window = new Window;
+            QObject::connect(window, &Window::closed, QCoreApplication::instance(), &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+            return window;
+        },
+        [&] {
+            delete window.data();
+            delete dataModule.data();
+        });
+}

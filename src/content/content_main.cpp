@@ -1,7 +1,5 @@
 #include "app/Application.h"
-#include "common/Splash.h"
-#include "common/TempFolders.h"
-#include "common/unique_utils.h"
+#include "common/MainFrame.h"
 #include "content/Main.h"
 #include "content/Quest.h"
 #include "content/TemaDoc.h"
@@ -11,39 +9,15 @@ int main(int argc, char **argv)
 {
     app::Application application(argc, argv);
 
+    ModuleStart start;
     // Only one of the content, testing and learning modules runs at a time.
-    const QList<GuardStep> guardOrder = {
+    start.guardOrder = {
         {QStringLiteral("VELT_T"), alreadyRunningText(QStringLiteral("Модуль тестирования"))},
         {QStringLiteral("VELT_O"), alreadyRunningText(QStringLiteral("Модуль обучения"))},
         {QStringLiteral("VELT_K"), alreadyRunningText(QStringLiteral("Модуль управления контентом"))},
     };
-    std::unique_ptr<TUniqueInstance> guard = startUniqueGuard(guardOrder);
-    if (!guard)
-        return 1;
-    removeDeadTempDirs();
-
-    app::setTitle(QStringLiteral("ВЕЛТ - Модуль управления контентом"));
-
+    start.title = QStringLiteral("ВЕЛТ - Модуль управления контентом");
     // The theme and document forms open the question editor through this.
     showQuestEditor = openQuestEditor;
-
-    dm = new Tdm;
-    fmMain = new TfmMain;
-    QObject::connect(fmMain, &TfmMain::closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
-
-    {
-        TSplashForm splash;
-        splash.show();
-        splash.repaint();
-        QCoreApplication::processEvents();
-    }
-
-    fmMain->show();
-    application.exec();
-
-    guard->StopServer();
-    guard.reset();
-    delete fmMain;
-    delete dm;
-    return 0;
+    return runModule(application, start, dm, fmMain);
 }

@@ -48,12 +48,7 @@ QString withIniExtension(const QString &path)
 
 TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QStringLiteral("ВЕЛТ-Администрирование "));
-    resize(800, 600);
-    setMinimumSize(800, 600);
-
-    const MainClient mc = buildMainClient(this, QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3));
+    const MainClient mc = buildMainClient(this, QStringLiteral("ВЕЛТ-Администрирование "), QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3));
     lbTitle = mc.lbTitle;
     im = mc.im;
 
@@ -79,23 +74,8 @@ void TfmMain::buildMenu()
     MainMenu = menuBar();
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
 
-    auto menu = [](QWidget *owner, QMenu *&slot, const char *name, const QString &title) {
-        slot = new QMenu(title, owner);
-        slot->setObjectName(QString::fromLatin1(name));
-        if (auto *bar = qobject_cast<QMenuBar *>(owner))
-            bar->addMenu(slot);
-        else
-            static_cast<QMenu *>(owner)->addMenu(slot);
-    };
-    auto item = [this](QMenu *m, QAction *&slot, const char *name, const QString &caption,
-                       void (TfmMain::*handler)(), const QKeySequence &shortcut = QKeySequence()) {
-        slot = new QAction(caption, this);
-        slot->setObjectName(QString::fromLatin1(name));
-        if (!shortcut.isEmpty())
-            slot->setShortcut(shortcut);
-        connect(slot, &QAction::triggered, this, handler);
-        m->addAction(slot);
-    };
+    const auto menu = addNamedMenu;
+    const auto item = menuItemAdder(this);
     const QString btz = QStringLiteral("База тестовых заданий");
     const QString pers = QStringLiteral("База сотрудников");
     const QString prot = QStringLiteral("База протоколов");

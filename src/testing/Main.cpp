@@ -85,12 +85,7 @@ void makeProtocolGridViewOnly(DataGrid *grid)
 
 TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QStringLiteral("ВЕЛТ - Модуль тестирования"));
-    resize(800, 600);
-    setMinimumSize(800, 600);
-
-    const MainClient mc = buildMainClient(this, QColor(0xe8, 0xf2, 0xec), QColor(0x9d, 0xc3, 0xb0));
+    const MainClient mc = buildMainClient(this, QStringLiteral("ВЕЛТ - Модуль тестирования"), QColor(0xe8, 0xf2, 0xec), QColor(0x9d, 0xc3, 0xb0));
     lbTitle = mc.lbTitle;
     im = mc.im;
 
@@ -113,24 +108,8 @@ void TfmMain::buildMenu()
     MainMenu = menuBar();
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
 
-    auto menu = [](QWidget *owner, QMenu *&slot, const char *name, const QString &title) {
-        slot = new QMenu(title, owner);
-        slot->setObjectName(QString::fromLatin1(name));
-        if (auto *bar = qobject_cast<QMenuBar *>(owner))
-            bar->addMenu(slot);
-        else
-            static_cast<QMenu *>(owner)->addMenu(slot);
-        return slot;
-    };
-    auto item = [this](QMenu *m, QAction *&slot, const char *name, const QString &caption,
-                       void (TfmMain::*handler)(), const QKeySequence &shortcut = QKeySequence()) {
-        slot = new QAction(caption, this);
-        slot->setObjectName(QString::fromLatin1(name));
-        if (!shortcut.isEmpty())
-            slot->setShortcut(shortcut);
-        connect(slot, &QAction::triggered, this, handler);
-        m->addAction(slot);
-    };
+    const auto menu = addNamedMenu;
+    const auto item = menuItemAdder(this);
 
     menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
     item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));

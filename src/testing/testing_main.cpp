@@ -1,7 +1,5 @@
 #include "app/Application.h"
-#include "common/Splash.h"
-#include "common/TempFolders.h"
-#include "common/unique_utils.h"
+#include "common/MainFrame.h"
 #include "testing/Main.h"
 #include "testing/dmMain.h"
 
@@ -9,36 +7,13 @@ int main(int argc, char **argv)
 {
     app::Application application(argc, argv);
 
+    ModuleStart start;
     // Only one of the content, learning and testing modules runs at a time.
-    const QList<GuardStep> guardOrder = {
+    start.guardOrder = {
         {QStringLiteral("VELT_K"), alreadyRunningText(QStringLiteral("Модуль управления контентом"))},
         {QStringLiteral("VELT_O"), alreadyRunningText(QStringLiteral("Модуль обучения"))},
         {QStringLiteral("VELT_T"), alreadyRunningText(QStringLiteral("Модуль тестирования"))},
     };
-    std::unique_ptr<TUniqueInstance> guard = startUniqueGuard(guardOrder);
-    if (!guard)
-        return 1;
-    removeDeadTempDirs();
-
-    app::setTitle(QStringLiteral("ВЕЛТ - Модуль тестирования"));
-
-    dm = new Tdm;
-    fmMain = new TfmMain;
-    QObject::connect(fmMain, &TfmMain::closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
-
-    {
-        TSplashForm splash;
-        splash.show();
-        splash.repaint();
-        QCoreApplication::processEvents();
-    }
-
-    fmMain->show();
-    application.exec();
-
-    guard->StopServer();
-    guard.reset();
-    delete fmMain;
-    delete dm;
-    return 0;
+    start.title = QStringLiteral("ВЕЛТ - Модуль тестирования");
+    return runModule(application, start, dm, fmMain);
 }
