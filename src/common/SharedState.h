@@ -17,6 +17,7 @@ extern QString LibraryDir;       // its folder, ending in "/"; empty when Librar
 extern QString FormSettingsFile; // the per-user settings file
 extern QString TempDir;          // the program's private temporary folder, ending in "/"
 extern QString ExePath;          // folder of the executable, ending in "/"
+extern int MenuFontSize;         // per-user menu font mode: -1 unset, 0 system font, 1 and 2 larger
 extern int CurLevel;             // access level of the connected test-task base
 
 // The selection state the shared forms read and write.

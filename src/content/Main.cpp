@@ -29,20 +29,13 @@
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QUrl>
-#include <QVBoxLayout>
 
 QPointer<TfmMain> fmMain;
 
@@ -50,41 +43,20 @@ namespace {
 
 const QString ModuleName = QStringLiteral("Модуль управления контентом");
 
-// "name.ext" -> "name.INI"; a name without an extension gets one.
-QString withIniExtension(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > slash ? path.left(dot) : path) + QStringLiteral(".INI");
-}
-
-QString folderOf(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash >= 0 ? path.left(slash + 1) : QString();
-}
-
 } // namespace
 
-TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+TfmMain::TfmMain(QWidget *parent)
+    : ModuleWindow(QStringLiteral("ВЕЛТ - Модуль управления контентом"),
+                   QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3), parent)
 {
-    const MainClient mc = buildMainClient(this, QStringLiteral("ВЕЛТ - Модуль управления контентом"), QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3));
-    lbTitle = mc.lbTitle;
-    im = mc.im;
-
     buildMenu();
 
     centreOnScreen(this);
 
-    connectionHost = this;
     FormCreate();
 }
 
-TfmMain::~TfmMain()
-{
-    if (connectionHost == this)
-        connectionHost = nullptr;
-}
+TfmMain::~TfmMain() = default;
 
 void TfmMain::buildMenu()
 {
@@ -144,62 +116,19 @@ void TfmMain::buildMenu()
 
 void TfmMain::FormCreate()
 {
-    // A private folder (mode 0700, unique name) under the user's temporary folder.
-    m_tempDir = std::make_unique<QTemporaryDir>(programTempDirTemplate());
-    if (m_tempDir->isValid()) {
-        m_tempDir->setAutoRemove(false);
-        TempDir = m_tempDir->path() + QLatin1Char('/');
-    } else {
-        TempDir.clear();
-    }
-
+    setModulePaths(true, true);
     lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
                                     "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
                                     "Модуль управления контентом"));
 
-    ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
-    const QString title = app::title();
-    FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
-                       + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
-    LibraryDir.clear();
-
     app::IniFile ini(IniFileName);
     ini.load(); // unreadable reads as empty
-    if (dm) {
-        dm->DB_BTZ->setConnectionString(ini.value(QStringLiteral("DB_BTZ"), QStringLiteral("Name")));
-        dm->DB_Person->setConnectionString(ini.value(QStringLiteral("DB_Pers"), QStringLiteral("Name")));
-        dm->DB_Prot->setConnectionString(ini.value(QStringLiteral("DB_Prot"), QStringLiteral("Name")));
-    }
-    LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
-    LibraryDir = folderOf(LibraryKatalog);
+    if (dm)
+        readBaseNames(ini, dm->DB_BTZ, dm->DB_Person, dm->DB_Prot);
+    readLibraryKatalog(ini);
 
     LoadCfgSettings();
     QCoreApplication::processEvents();
-}
-
-void TfmMain::LoadCfgSettings()
-{
-    app::IniFile ini(FormSettingsFile);
-    ini.load();
-    MenuFontSize = ini.intValue(QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"), -1);
-}
-
-void TfmMain::SaveCfgSettings()
-{
-    if (!app::UserSettings::writeValue(FormSettingsFile, QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"),
-                                       QString::number(MenuFontSize)))
-        reportSettingsWriteError(FormSettingsFile, this);
-}
-
-void TfmMain::closeEvent(QCloseEvent *e)
-{
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    e->accept();
-    emit closed();
 }
 
 void TfmMain::FormClose()
@@ -236,16 +165,6 @@ bool TfmMain::needBase(DbKind kind)
     if (db && db->isConnected())
         return true;
     return ConnectDB(kind);
-}
-
-void TfmMain::openHelp(const QString &fileName)
-{
-    const QString path = ExePath + fileName;
-    const QFileInfo info(path);
-    if (info.isFile() && info.isReadable() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return;
-    app::messageBox(QStringLiteral("Не удалось открыть документ.\nФайл ") + path + QStringLiteral(" не найден."),
-                    QStringLiteral("Внимание"), QMessageBox::Information);
 }
 
 void TfmMain::nExitClick()
@@ -409,17 +328,7 @@ void TfmMain::nSetLibClick()
 
 void TfmMain::nSetDefaultParamClick()
 {
-    if (!QFileInfo::exists(FormSettingsFile))
-        return;
-    if (QFile::remove(FormSettingsFile)) {
-        LoadCfgSettings();
-        app::messageBox(QStringLiteral("Установлен внешний вид по умолчанию."), QStringLiteral("Внимание"),
-                        QMessageBox::Information);
-    } else {
-        app::messageBox(QStringLiteral("Не удалось восстановить внешний вид.\nФайл ") + FormSettingsFile
-                            + QStringLiteral(" недоступен."),
-                        QStringLiteral("Внимание"), QMessageBox::Information);
-    }
+    restoreDefaultLook();
 }
 
 void TfmMain::nDocCommonClick()

@@ -10,7 +10,6 @@
 
 QPointer<Tdm> dm;
 
-int MenuFontSize = -1;
 
 int CurTemaCode = 0;
 int CurTemaLevel = 0;

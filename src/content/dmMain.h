@@ -107,7 +107,6 @@ extern QPointer<Tdm> dm;
 // FormSettingsFile, TempDir, ExePath and CurLevel, and the selection state the shared forms use
 // (CurTestCode, CurTestName, SelFirmCode, SelFirmName, SelPostCode, SelPostName) come from
 // common/SharedState.h.
-extern int MenuFontSize; // per-user menu font mode: -1 unset, 0 system font, 1 and 2 larger
 
 // The shared selection state through which forms hand choices to each other.
 extern int CurTemaCode;

@@ -20,15 +20,11 @@
 #include "fb/Database.h"
 #include "fb/Errors.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QUrl>
-#include <QVBoxLayout>
 
 QPointer<TfmMain> fmMain;
 
@@ -36,22 +32,12 @@ namespace {
 
 const QString ModuleName = QStringLiteral("Модуль администрирования БД");
 
-// "name.ext" -> "name.INI"; a name without an extension gets one.
-QString withIniExtension(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > slash ? path.left(dot) : path) + QStringLiteral(".INI");
-}
-
 } // namespace
 
-TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+TfmMain::TfmMain(QWidget *parent)
+    : ModuleWindow(QStringLiteral("ВЕЛТ-Администрирование "),
+                   QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3), parent)
 {
-    const MainClient mc = buildMainClient(this, QStringLiteral("ВЕЛТ-Администрирование "), QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3));
-    lbTitle = mc.lbTitle;
-    im = mc.im;
-
     buildMenu();
 
     centreOnScreen(this);
@@ -59,15 +45,10 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     job = new DatabaseJob(this, this);
     accept = new UpdateAccept(this, job, this);
 
-    connectionHost = this;
     FormCreate();
 }
 
-TfmMain::~TfmMain()
-{
-    if (connectionHost == this)
-        connectionHost = nullptr;
-}
+TfmMain::~TfmMain() = default;
 
 void TfmMain::buildMenu()
 {
@@ -121,40 +102,21 @@ void TfmMain::buildMenu()
 
 void TfmMain::FormCreate()
 {
+    setModulePaths(false, false);
     lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
                                     "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
                                     "Модуль администрирования БД"));
 
-    ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
-
     app::IniFile ini(IniFileName);
     ini.load(); // unreadable reads as empty
-    if (dm) {
-        dm->DB_BTZ->setConnectionString(ini.value(QStringLiteral("DB_BTZ"), QStringLiteral("Name")));
-        dm->DB_Person->setConnectionString(ini.value(QStringLiteral("DB_Pers"), QStringLiteral("Name")));
-        dm->DB_Prot->setConnectionString(ini.value(QStringLiteral("DB_Prot"), QStringLiteral("Name")));
-    }
+    if (dm)
+        readBaseNames(ini, dm->DB_BTZ, dm->DB_Person, dm->DB_Prot);
     // The account itself is read afresh at each connection and each job (common/DbAccount.h).
 }
 
 bool TfmMain::busy() const
 {
     return job && job->isRunning();
-}
-
-void TfmMain::closeEvent(QCloseEvent *e)
-{
-    if (busy()) {
-        e->ignore();
-        return;
-    }
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    e->accept();
-    emit closed();
 }
 
 void TfmMain::FormClose()
@@ -190,16 +152,6 @@ bool TfmMain::answeringBTZ()
 bool TfmMain::needBTZ()
 {
     return (dm && dm->DB_BTZ->isConnected()) || ConnectDB(DbKind::BTZ);
-}
-
-void TfmMain::openHelp(const QString &fileName)
-{
-    const QString path = ExePath + fileName;
-    const QFileInfo info(path);
-    if (info.isFile() && info.isReadable() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return;
-    app::messageBox(QStringLiteral("Не удалось открыть документ.\nФайл ") + path + QStringLiteral(" не найден."),
-                    QStringLiteral("Внимание"), QMessageBox::Information);
 }
 
 void TfmMain::nExitClick()

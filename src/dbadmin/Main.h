@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/SharedState.h"
+#include "common/ModuleWindow.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,7 +23,7 @@ class Database;
 // connection routine of the three bases, and the job components the jobs share. No base is
 // connected at start; a job connects the base it reads when it needs it. While a job runs the
 // window takes no input and refuses to close.
-class TfmMain : public QMainWindow, public ConnectionHost {
+class TfmMain : public ModuleWindow {
     Q_OBJECT
 public:
     explicit TfmMain(QWidget *parent = nullptr);
@@ -34,10 +34,6 @@ public:
     // the message has been shown and the base is disconnected.
     bool ConnectDB(DbKind kind) override;
     fb::Database *databaseOf(DbKind kind) const override;
-
-    QLabel *im = nullptr;
-    QLabel *lbTitle = nullptr;
-    QMenuBar *MainMenu = nullptr;
 
     QMenu *nFile = nullptr;
     QAction *nExit = nullptr;
@@ -78,10 +74,6 @@ public:
     QPointer<TfmSetDB_PersConnect> fmSetDB_PersConnect;
     QPointer<TfmSetDB_ProtConnect> fmSetDB_ProtConnect;
 
-signals:
-    // The window has closed: the program ends.
-    void closed();
-
 public slots:
     void nExitClick();
     void nPrepareUpdateBTZClick();
@@ -105,21 +97,19 @@ public slots:
     void nAboutClick();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
+    bool mayClose() const override { return !busy(); }
 
 private:
     void buildMenu();
     void FormCreate();
-    void FormClose();
+    void FormClose() override;
     // A job is running: every command waits for its end.
     bool busy() const;
     // The test-task base is connected, connecting it first when it is not.
     bool needBTZ();
     // The same, and a connected base that does not answer the probe is connected anew.
     bool answeringBTZ();
-    void openHelp(const QString &fileName);
 
-    bool m_closed = false;
 };
 
 extern QPointer<TfmMain> fmMain;

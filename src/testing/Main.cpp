@@ -24,9 +24,7 @@
 
 #include <QAbstractItemView>
 #include <QActionGroup>
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,11 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <QUrl>
-#include <QVBoxLayout>
 
 QPointer<TfmMain> fmMain;
 
@@ -46,20 +40,6 @@ namespace {
 
 const QString ModuleName = QStringLiteral("Модуль тестирования");
 const QString Attention = QStringLiteral("Внимание");
-
-// "name.ext" -> "name.INI"; a name without an extension gets one.
-QString withIniExtension(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > slash ? path.left(dot) : path) + QStringLiteral(".INI");
-}
-
-QString folderOf(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash >= 0 ? path.left(slash + 1) : QString();
-}
 
 } // namespace
 
@@ -83,25 +63,18 @@ void makeProtocolGridViewOnly(DataGrid *grid)
     grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+TfmMain::TfmMain(QWidget *parent)
+    : ModuleWindow(QStringLiteral("ВЕЛТ - Модуль тестирования"),
+                   QColor(0xe8, 0xf2, 0xec), QColor(0x9d, 0xc3, 0xb0), parent)
 {
-    const MainClient mc = buildMainClient(this, QStringLiteral("ВЕЛТ - Модуль тестирования"), QColor(0xe8, 0xf2, 0xec), QColor(0x9d, 0xc3, 0xb0));
-    lbTitle = mc.lbTitle;
-    im = mc.im;
-
     buildMenu();
 
     centreOnScreen(this);
 
-    connectionHost = this;
     FormCreate();
 }
 
-TfmMain::~TfmMain()
-{
-    if (connectionHost == this)
-        connectionHost = nullptr;
-}
+TfmMain::~TfmMain() = default;
 
 void TfmMain::buildMenu()
 {
@@ -162,41 +135,22 @@ void TfmMain::buildMenu()
 
 void TfmMain::FormCreate()
 {
-    // A private folder (mode 0700, unique name) under the user's temporary folder.
-    m_tempDir = std::make_unique<QTemporaryDir>(programTempDirTemplate());
-    if (m_tempDir->isValid()) {
-        m_tempDir->setAutoRemove(false);
-        TempDir = m_tempDir->path() + QLatin1Char('/');
-    } else {
-        TempDir.clear();
-    }
-
+    setModulePaths(true, true);
     lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
                                     "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
                                     "Модуль тестирования"));
 
-    ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
-    const QString title = app::title();
-    FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
-                       + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
-    LibraryDir.clear();
-
     app::IniFile ini(IniFileName);
     ini.load(); // unreadable reads as empty
-    if (dm) {
-        dm->DB_BTZ->setConnectionString(ini.value(QStringLiteral("DB_BTZ"), QStringLiteral("Name")));
-        dm->DB_Person->setConnectionString(ini.value(QStringLiteral("DB_Pers"), QStringLiteral("Name")));
-        dm->DB_Prot->setConnectionString(ini.value(QStringLiteral("DB_Prot"), QStringLiteral("Name")));
-    }
+    if (dm)
+        readBaseNames(ini, dm->DB_BTZ, dm->DB_Person, dm->DB_Prot);
     const QString persEdit = ini.value(QStringLiteral("DB_Pers"), QStringLiteral("PersEdit"), QStringLiteral("0"));
     const std::optional<bool> allowed = readBooleanText(persEdit);
     PersEditAllowed = allowed.value_or(false);
     // A wrong value is reported and the rest of the file still read.
     if (!allowed)
         app::showError(QLatin1Char('"') + persEdit + QStringLiteral("\" не является логическим значением"));
-    LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
-    LibraryDir = folderOf(LibraryKatalog);
+    readLibraryKatalog(ini);
 
     LoadCfgSettings();
     QCoreApplication::processEvents();
@@ -205,30 +159,6 @@ void TfmMain::FormCreate()
     case 2: nPlus4Font->trigger(); break;
     default: nSystemFont->trigger();
     }
-}
-
-void TfmMain::LoadCfgSettings()
-{
-    app::IniFile ini(FormSettingsFile);
-    ini.load();
-    MenuFontSize = ini.intValue(QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"), -1);
-}
-
-void TfmMain::SaveCfgSettings()
-{
-    if (!app::UserSettings::writeValue(FormSettingsFile, QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"),
-                                       QString::number(MenuFontSize)))
-        reportSettingsWriteError(FormSettingsFile, this);
-}
-
-void TfmMain::closeEvent(QCloseEvent *e)
-{
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    e->accept();
-    emit closed();
 }
 
 void TfmMain::FormClose()
@@ -265,16 +195,6 @@ bool TfmMain::needBase(DbKind kind)
     if (db && db->isConnected() && db->ping())
         return true;
     return ConnectDB(kind);
-}
-
-void TfmMain::openHelp(const QString &fileName)
-{
-    const QString path = ExePath + fileName;
-    const QFileInfo info(path);
-    if (info.isFile() && info.isReadable() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return;
-    app::messageBox(QStringLiteral("Не удалось открыть документ.\nФайл ") + path + QStringLiteral(" не найден."),
-                    Attention, QMessageBox::Information);
 }
 
 void TfmMain::nExitClick()
@@ -374,17 +294,8 @@ void TfmMain::nSetLibClick()
 
 void TfmMain::nSetDefaultParamClick()
 {
-    if (!QFileInfo::exists(FormSettingsFile))
-        return;
-    if (QFile::remove(FormSettingsFile)) {
-        LoadCfgSettings();
-        app::messageBox(QStringLiteral("Установлен внешний вид по умолчанию."), Attention, QMessageBox::Information);
+    if (restoreDefaultLook())
         nSystemFont->trigger();
-    } else {
-        app::messageBox(QStringLiteral("Не удалось восстановить внешний вид.\nФайл ") + FormSettingsFile
-                            + QStringLiteral(" недоступен."),
-                        Attention, QMessageBox::Information);
-    }
 }
 
 void TfmMain::nSystemFontClick()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/SharedState.h"
+#include "common/ModuleWindow.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,7 +25,7 @@ class Database;
 // the program's paths and reads the module INI file when it is created, connects no base until a
 // command needs it, and on closing saves the menu setting, removes the picture cache and
 // disconnects the three bases.
-class TfmMain : public QMainWindow, public ConnectionHost {
+class TfmMain : public ModuleWindow {
     Q_OBJECT
 public:
     explicit TfmMain(QWidget *parent = nullptr);
@@ -34,13 +34,6 @@ public:
     // (Re)connects the base of a kind and checks its identity rows; reads no access level.
     bool ConnectDB(DbKind kind) override;
     fb::Database *databaseOf(DbKind kind) const override;
-
-    void LoadCfgSettings();
-    void SaveCfgSettings();
-
-    QLabel *im = nullptr;
-    QLabel *lbTitle = nullptr;
-    QMenuBar *MainMenu = nullptr;
 
     QMenu *nFile = nullptr;
     QAction *nExit = nullptr;
@@ -71,10 +64,6 @@ public:
     QAction *N1 = nullptr;
     QAction *nAbout = nullptr;
 
-signals:
-    // The window has closed: the program ends.
-    void closed();
-
 public slots:
     void nExitClick();
     void nDataTestingFreeClick();
@@ -95,19 +84,13 @@ public slots:
     void nDocHowToUseClick();
     void nAboutClick();
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
     void buildMenu();
     void FormCreate();
-    void FormClose();
+    void FormClose() override;
     // The base of a kind is connected and answering, connecting it first when it is not.
     bool needBase(DbKind kind);
-    void openHelp(const QString &fileName);
 
-    std::unique_ptr<QTemporaryDir> m_tempDir;
-    bool m_closed = false;
 };
 
 extern QPointer<TfmMain> fmMain;

@@ -34,7 +34,6 @@ bool PersEditAllowed = false;
 int CurQCardSetCode = 0;
 int CurQCardCode = 0;
 QString CurQCardName;
-int MenuFontSize = -1;
 
 namespace {
 

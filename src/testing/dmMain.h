@@ -80,4 +80,3 @@ extern bool PersEditAllowed; // [DB_Pers] PersEdit, read once at start-up
 extern int CurQCardSetCode;
 extern int CurQCardCode;
 extern QString CurQCardName;
-extern int MenuFontSize; // per-user menu font mode: -1 unset, 0 system font, 1 and 2 larger
