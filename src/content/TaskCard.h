@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class DataGrid;
+class DocCountGrid;
 class Dataset;
 class QLabel;
 class QPushButton;
@@ -56,14 +57,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadComposition();
     void dstTemaBeforeScroll();
     void dstTemaAfterScroll();
-    void ehDocColumns4UpdateData(QVariant &value);
-    void MTDocAfterPost();
     // MTDoc from the model's rows of its current theme.
     void showDocRows();
     void countsChanged();
@@ -71,11 +69,10 @@ private:
     // The theme of the theme grid's current row; 0 without one.
     int temaOfCurrentRow() const;
     bool postDocRow();
-    void startCountEntry();
 
     TemaDocModel m_model;
+    DocCountGrid *m_docs = nullptr;
     QHash<QPair<int, int>, int> m_temaIndex; // (TemaCode, TemaLevel) -> theme
-    bool m_filling = false;
 };
 
 extern QPointer<TfmTaskCard> fmTaskCard;

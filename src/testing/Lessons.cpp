@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "common/DocCountGrid.h"
 #include "common/FormKit.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
@@ -61,8 +62,6 @@ const QString SqlDoc = QStringLiteral(
     "GROUP BY d.DocLevel, d.DOCCODE, d.DocName\n"
     "ORDER BY d.DocLevel, d.DOCCODE");
 
-const QString SelQuestField = QStringLiteral("SELQUEST");
-constexpr int SelQuestColumn = 4; // "Выбрано" of ehDoc
 
 void attention(const QString &text, QWidget *parent)
 {
@@ -121,18 +120,6 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     dstTema->setReadOnly(true);
     dstTema->setHook(Dataset::BeforeScroll, [this](Dataset &) { dstTemaBeforeScroll(); });
     dstTema->setHook(Dataset::AfterScroll, [this](Dataset &) { dstTemaAfterScroll(); });
-
-    MTDoc = new Dataset(this);
-    MTDoc->setObjectName(QStringLiteral("MTDoc"));
-    MTDoc->setFields({FieldInfo(QStringLiteral("CHK"), QMetaType::Bool),
-                      FieldInfo(QStringLiteral("NUM"), QMetaType::Int),
-                      FieldInfo(QStringLiteral("NAME"), QMetaType::QString),
-                      FieldInfo(QStringLiteral("GROUP"), QMetaType::Int),
-                      FieldInfo(SelQuestField, QMetaType::Int),
-                      FieldInfo(QStringLiteral("QUESTCNT"), QMetaType::Int),
-                      FieldInfo(QStringLiteral("LEVEL"), QMetaType::Int),
-                      FieldInfo(QStringLiteral("CODE"), QMetaType::Int)});
-    MTDoc->setHook(Dataset::AfterPost, [this](Dataset &) { MTDocAfterPost(); });
 
     // Person, program, regulation and dates.
     auto *pnTop = new QWidget(this);
@@ -216,53 +203,13 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(ehTemaList, 1);
 
-    auto *p2 = new QWidget(Splitter1);
-    p2->setObjectName(QStringLiteral("p2"));
-    ehDoc = new DataGrid(p2);
-    ehDoc->setObjectName(QStringLiteral("ehDoc"));
-    ehDoc->setColumnsFitWidth(true);
-    ehDoc->setRowAutoHeight(true);
-    ehDoc->setAllowedOperations(DataGrid::UpdateOp);
-    ehDoc->navigator()->setVisibleButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
-                                           DataNavigator::Last, DataNavigator::Post, DataNavigator::Cancel});
-    ehDoc->addColumn(QStringLiteral("CODE"), QStringLiteral("Код"), 60)
-        .setReadOnly()
-        .setFooter(GridColumn::Footer::Count);
-    ehDoc->addColumn(QStringLiteral("LEVEL"), QStringLiteral("Ур."), 40).setReadOnly();
-    ehDoc->addColumn(QStringLiteral("NAME"), QStringLiteral("Документ"), 450).setReadOnly();
-    ehDoc->addColumn(QStringLiteral("QUESTCNT"), QStringLiteral("Всего"), 70)
-        .setReadOnly()
-        .setFooter(GridColumn::Footer::Sum);
-    ehDoc->addColumn(SelQuestField, QStringLiteral("Выбрано"), 70)
-        .setFooter(GridColumn::Footer::Sum)
-        .setUpdateData([this](QVariant &value) { ehDocColumns4UpdateData(value); });
-    ehDoc->addColumn(QStringLiteral("GROUP"), QStringLiteral("Group")).setReadOnly().setVisible(false);
-    ehDoc->addColumn(QStringLiteral("NUM"), QStringLiteral("Num")).setReadOnly().setVisible(false);
-    ehDoc->addColumn(QStringLiteral("CHK"), QStringLiteral("chk")).setReadOnly().setVisible(false);
-    ehDoc->setDataset(MTDoc);
-    ehDoc->setRowMarksEnabled(true);
-    ehDoc->view()->installEventFilter(this);
-    ehDoc->view()->viewport()->installEventFilter(this);
-
-    const QWidget *w = this;
-    bGruop = new QToolButton(p2);
-    bGruop->setObjectName(QStringLiteral("bGruop"));
-    bGruop->setIcon(w->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    bGruop->setToolTip(QStringLiteral("Группировать выбранные документы"));
-    bGruop->setEnabled(false);
-    bUnGroup = new QToolButton(p2);
-    bUnGroup->setObjectName(QStringLiteral("bUnGroup"));
-    bUnGroup->setIcon(w->style()->standardIcon(QStyle::SP_DialogDiscardButton));
-    bUnGroup->setToolTip(QStringLiteral("Разгруппировать выбранные документыы"));
-    bUnGroup->setEnabled(false);
-    auto *side = new QVBoxLayout;
-    side->addWidget(bGruop);
-    side->addWidget(bUnGroup);
-    side->addStretch(1);
-    auto *lower = new QHBoxLayout(p2);
-    lower->setContentsMargins(0, 0, 0, 0);
-    lower->addWidget(ehDoc, 1);
-    lower->addLayout(side);
+    m_docs = new DocCountGrid(this, Splitter1, m_model, true);
+    m_docs->countsChanged = [this] { countsChanged(); };
+    MTDoc = m_docs->MTDoc;
+    QWidget *p2 = m_docs->p2;
+    ehDoc = m_docs->ehDoc;
+    bGruop = m_docs->bGruop;
+    bUnGroup = m_docs->bUnGroup;
 
     Splitter1->addWidget(Panel1);
     Splitter1->addWidget(p2);
@@ -527,42 +474,13 @@ void TfmLessons::clearComposition()
 
 void TfmLessons::showDocRows()
 {
-    m_filling = true;
-    ehDoc->clearRowMarks();
-    if (MTDoc->isEditing())
-        MTDoc->cancel();
-    if (!MTDoc->isActive())
-        MTDoc->open();
-    MTDoc->clearRows();
-    for (const MTDocRow &r : m_model.MTDoc()) {
-        MTDoc->append();
-        MTDoc->setValue(QStringLiteral("CHK"), r.chk);
-        MTDoc->setValue(QStringLiteral("NUM"), r.Num);
-        MTDoc->setValue(QStringLiteral("NAME"), r.Name);
-        MTDoc->setValue(QStringLiteral("GROUP"), r.Group);
-        MTDoc->setValue(SelQuestField, r.SelQuest);
-        MTDoc->setValue(QStringLiteral("QUESTCNT"), r.QuestCnt);
-        MTDoc->setValue(QStringLiteral("LEVEL"), r.Level ? QVariant(*r.Level) : QVariant());
-        MTDoc->setValue(QStringLiteral("CODE"), r.Code ? QVariant(*r.Code) : QVariant());
-        MTDoc->post();
-    }
-    MTDoc->first();
-    m_filling = false;
+    m_docs->showDocRows();
     lbQuestTemSel->setText(QString::number(m_model.rowsDrawTotal()));
-    updateGroupButtons();
-    ehDoc->updateFooters();
 }
 
 bool TfmLessons::postDocRow()
 {
-    if (!MTDoc->isActive())
-        return true;
-    try {
-        MTDoc->checkBrowseMode();
-    } catch (const Abort &) {
-        return false;
-    }
-    return !MTDoc->isEditing();
+    return m_docs->postDocRow();
 }
 
 void TfmLessons::dstTemaBeforeScroll()
@@ -588,28 +506,6 @@ void TfmLessons::dstTemaAfterScroll()
     ehTemaList->updateFooters();
 }
 
-void TfmLessons::ehDocColumns4UpdateData(QVariant &value)
-{
-    const CountEntry entry = TemaDocModel::countEntry(value.toString().trimmed(),
-                                                      MTDoc->value(QStringLiteral("QUESTCNT")).toInt());
-    value = entry.value;
-    // Shown once the cell's editor is gone: a message box taking the focus from an editor that is
-    // handing over its value closes that editor under the view.
-    if (entry.messageDue)
-        QTimer::singleShot(0, this, [this] {
-            app::messageBox(TemaDocModel::countEntryMessage(), QStringLiteral("Ошибка"), QMessageBox::Critical,
-                            QMessageBox::Ok, this);
-        });
-}
-
-void TfmLessons::MTDocAfterPost()
-{
-    if (m_filling)
-        return;
-    m_model.setSelQuest(MTDoc->value(QStringLiteral("NUM")).toInt(), MTDoc->value(SelQuestField).toInt());
-    countsChanged();
-}
-
 void TfmLessons::countsChanged()
 {
     if (CurThemes.isEmpty())
@@ -625,40 +521,7 @@ void TfmLessons::countsChanged()
 
 void TfmLessons::updateGroupButtons()
 {
-    const GroupButtons b = m_model.groupButtons(true);
-    bGruop->setEnabled(b.bGruop);
-    bUnGroup->setEnabled(b.bUnGroup);
-}
-
-void TfmLessons::startCountEntry()
-{
-    // Counts are typed without the navigator's Edit: typing into "Выбрано" starts editing the row.
-    if (MTDoc->isActive() && !MTDoc->isEditing() && MTDoc->currentRow() >= 0
-        && ehDoc->view()->currentIndex().column() == SelQuestColumn)
-        MTDoc->edit();
-}
-
-bool TfmLessons::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ehDoc->view() && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // The cell's editor hands its value over first (queued by the view); the row is
-            // posted after it.
-            if (MTDoc->isEditing())
-                QTimer::singleShot(0, this, [this] {
-                    if (MTDoc->isEditing())
-                        postDocRow();
-                });
-        } else if (key->key() == Qt::Key_F2 || (!key->text().isEmpty() && key->text().at(0).isPrint())) {
-            startCountEntry();
-        }
-    } else if (watched == ehDoc->view()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const QModelIndex idx = ehDoc->view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-        if (idx.isValid() && idx.row() == MTDoc->currentRow())
-            startCountEntry();
-    }
-    return TBaseForm::eventFilter(watched, event);
+    m_docs->updateGroupButtons();
 }
 
 void TfmLessons::bGruopClick()

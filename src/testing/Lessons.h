@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class DataGrid;
+class DocCountGrid;
 class Dataset;
 class QDateTimeEdit;
 class QLabel;
@@ -79,7 +80,6 @@ public:
 protected:
     void firstShow() override;
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool loadComposition();
@@ -87,20 +87,17 @@ private:
     void dstTemaBeforeScroll();
     void dstTemaAfterScroll();
     void dtDateChange();
-    void ehDocColumns4UpdateData(QVariant &value);
-    void MTDocAfterPost();
     void showDocRows();
     void countsChanged();
     void updateGroupButtons();
     int temaOfCurrentRow() const;
     bool postDocRow();
-    void startCountEntry();
     void setNextDate(const QDateTime &value);
     void publish();
 
     TemaDocModel m_model;
+    DocCountGrid *m_docs = nullptr;
     QHash<QPair<int, int>, int> m_temaIndex; // (TemaCode, TemaLevel) -> theme
-    bool m_filling = false;
     bool m_autoNextDate = true;
     bool m_assigning = false; // the form itself sets a date field
 };
