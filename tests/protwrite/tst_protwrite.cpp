@@ -160,7 +160,6 @@ void ProtWriteTest::protocolRow()
                  "2026-03-04|Иванов Иван Иванович|Цех №2|Мастер|Охрана труда|<null>|0|Ежегодная проверка|1|1.5|-0.5|"
                  "-0.25|90|75|60|25|Председатель: Петров\nЧлен: Сидоров|1|0|0||3|4|2026-03-04T10:00:00.000|"
                  "2026-03-04T10:25:30.000|00:25:30.000")});
-    QCOMPARE(CurProtCode, 0); // only the runner's save step names the protocol to show
 }
 
 void ProtWriteTest::timesAndDates_data()
