@@ -68,7 +68,13 @@ void TBaseForm::keepLayouts(std::initializer_list<DataGrid *> grids, std::initia
     for (DataGrid *grid : grids)
         m_grids.append(grid);
     for (QSplitter *splitter : splitters)
-        m_splitters.append(splitter);
+        keepSplitter(splitter, static_cast<int>(m_splitters.size()) + 1);
+}
+
+void TBaseForm::keepSplitter(QSplitter *splitter, int number)
+{
+    m_splitters.append(splitter);
+    m_splitterNumbers.append(number);
 }
 
 void TBaseForm::loadBounds(const app::SettingsNode &keeper)
@@ -130,7 +136,7 @@ void TBaseForm::restoreLayout()
     }
     // A splitter can size its panes only once the form has its size: kept for the first show.
     m_splitterPositions.clear();
-    for (int n = 1; n <= m_splitters.size(); ++n) {
+    for (int n : std::as_const(m_splitterNumbers)) {
         int position = 0;
         const bool kept = keeper.intValue(QStringLiteral("SplitterPosition%1").arg(n), &position) && position > 0;
         m_splitterPositions.append(kept ? position : -1);
@@ -146,12 +152,12 @@ void TBaseForm::saveLayout()
     for (DataGrid *grid : std::as_const(m_grids))
         if (grid)
             keeper.setValue(grid->objectName(), grid->saveLayout());
-    for (int n = 1; n <= m_splitters.size(); ++n) {
+    for (int i = 0; i < m_splitters.size(); ++i) {
         // The size of the pane the splitter resizes, along the splitter.
-        const QSplitter *splitter = m_splitters.at(n - 1);
+        const QSplitter *splitter = m_splitters.at(i);
         const QWidget *pane = splitter ? splitter->widget(0) : nullptr;
         if (pane)
-            keeper.setValue(QStringLiteral("SplitterPosition%1").arg(n),
+            keeper.setValue(QStringLiteral("SplitterPosition%1").arg(m_splitterNumbers.at(i)),
                             splitter->orientation() == Qt::Vertical ? pane->height() : pane->width());
     }
     SaveSettings(keeper);

@@ -63,6 +63,8 @@ public:
 protected:
     // The grids and splitters whose layouts the base keeps; called from the constructor.
     void keepLayouts(std::initializer_list<DataGrid *> grids, std::initializer_list<QSplitter *> splitters = {});
+    // A splitter kept under a number of its own ("SplitterPosition<number>").
+    void keepSplitter(QSplitter *splitter, int number);
     // Runs once, when the form is first shown, after the kept layouts are applied.
     virtual void firstShow();
 
@@ -78,6 +80,7 @@ private:
 
     QList<QPointer<DataGrid>> m_grids;
     QList<QPointer<QSplitter>> m_splitters;
+    QList<int> m_splitterNumbers; // the key number of each
     QList<int> m_splitterPositions; // read from the entry, -1 for none
     bool m_shownOnce = false;
     bool m_restored = false;

@@ -140,6 +140,17 @@ bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel)
 
 } // namespace
 
+void connectPlainly(fb::Database *db)
+{
+    if (db->isConnected())
+        return;
+    const DbAccount account = DbAccount::load();
+    db->setUser(account.userName());
+    db->setPassword(account.password());
+    db->setCharset(QStringLiteral("WIN1251"));
+    db->connect();
+}
+
 bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel)
 {
     app::WaitCursor wait;
@@ -147,11 +158,7 @@ bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel)
         return false;
     db->disconnect();
     try {
-        const DbAccount account = DbAccount::load();
-        db->setUser(account.userName());
-        db->setPassword(account.password());
-        db->setCharset(QStringLiteral("WIN1251"));
-        db->connect();
+        connectPlainly(db);
 
         // Its own read-only transaction: the base's default one may hold someone's unwritten work.
         fb::Transaction tr(db);

@@ -14,3 +14,7 @@ class Database;
 // transaction of this or another base is ended by it. Errors other than the engine's and the
 // client layer's pass on to the caller.
 bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel = nullptr);
+
+// Connects the base with the system's account when it is not connected, checking nothing:
+// for a writer whose base was named and identified before. Failures raise fb::Error.
+void connectPlainly(fb::Database *db);

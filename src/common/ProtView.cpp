@@ -426,7 +426,9 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
         memDocName->setPlainText(dstPDoc->isEmpty() ? QString() : dstPDoc->value(QStringLiteral("DOCNAME")).toString());
     });
 
-    keepLayouts({ehQuest}, {Splitter2});
+    // The question grid's height is the second splitter position, as the settings have always named it.
+    keepLayouts({ehQuest});
+    keepSplitter(Splitter2, 2);
 
     for (Dataset *ds : {dstProtView, dstPQuest1, dstPAnswer, dstPAnsSequence, dstPAnsStatement, dstPAnsAssociative,
                         dstPTema, dstPDoc})

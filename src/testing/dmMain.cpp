@@ -86,7 +86,6 @@ fb::Transaction *makeTransaction(const char *name, fb::Database *db, QObject *pa
     o.recordVersion = true;
     o.wait = false;
     tr->setOptions(o);
-    // A protocol written at the end of a test stays in IBTransaction4 until its base disconnects.
     tr->setEndAction(fb::Transaction::EndAction::Commit);
     return tr;
 }

@@ -18,8 +18,8 @@ class Transaction;
 // The testing program's data module: the three bases, their transactions and the datasets the
 // test runner and the protocol writer share. Nothing is connected when it is created; the main
 // window's ConnectDB connects the bases on demand and the datasets connect theirs when they open.
-// IBTransaction4 holds the protocol written at the end of a test until the protocol base
-// disconnects, and commits it then.
+// The protocol of a finished test is written and committed in a transaction of its own
+// (ProtocolWrite.h); IBTransaction4 only reads protocols.
 class Tdm : public QObject, public DataModuleHost {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     fb::Transaction *IBTransaction1 = nullptr; // DB_BTZ: composer, choosers, the runner's questions
     fb::Transaction *IBTransaction2 = nullptr; // DB_BTZ: regulation list and card
     fb::Transaction *IBTransaction3 = nullptr; // DB_Person: staff, firm and post lists
-    fb::Transaction *IBTransaction4 = nullptr; // DB_Prot: protocol writer, list and viewer
+    fb::Transaction *IBTransaction4 = nullptr; // DB_Prot: protocol list and viewer
 
     Dataset *dstProt = nullptr;  // the Protocol row being written (GN_PROTCODE)
     Dataset *dstTema = nullptr;  // every theme, for the theme names of a protocol
