@@ -13,4 +13,10 @@ class Database;
 // base is disconnected. The rows are read through a transaction of the probe's own, so no
 // transaction of this or another base is ended by it. Errors other than the engine's and the
 // client layer's pass on to the caller.
-bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel = nullptr);
+// How the version and kind messages name the base: with its kind ("Версия базы данных тестовых
+// заданий = ", "Требуется БД тестовых заданий "), or plainly, as a program that knows only the
+// test-task base says it ("Версия базы данных = ", "Требуется БД тестовых заданий").
+enum class IdentityTexts { ByKind, Plain };
+
+bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel = nullptr,
+                       IdentityTexts texts = IdentityTexts::ByKind);

@@ -5,6 +5,7 @@
 #include "app/MessageBox.h"
 #include "app/UserSettings.h"
 #include "common/MainFrame.h"
+#include "common/ModuleFrame.h"
 #include "common/About.h"
 #include "common/BaseFormUnit.h"
 #include "common/IdentityProbe.h"
@@ -45,21 +46,6 @@ QPointer<TfmMain> fmMain;
 namespace {
 
 const QString ModuleName = QStringLiteral("Модуль тестирования");
-const QString Attention = QStringLiteral("Внимание");
-
-// "name.ext" -> "name.INI"; a name without an extension gets one.
-QString withIniExtension(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > slash ? path.left(dot) : path) + QStringLiteral(".INI");
-}
-
-QString folderOf(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash >= 0 ? path.left(slash + 1) : QString();
-}
 
 } // namespace
 
@@ -183,25 +169,11 @@ void TfmMain::buildMenu()
 
 void TfmMain::FormCreate()
 {
-    // A private folder (mode 0700, unique name) under the user's temporary folder.
-    m_tempDir = std::make_unique<QTemporaryDir>(programTempDirTemplate());
-    if (m_tempDir->isValid()) {
-        m_tempDir->setAutoRemove(false);
-        TempDir = m_tempDir->path() + QLatin1Char('/');
-    } else {
-        TempDir.clear();
-    }
+    m_tempDir = setModulePaths();
 
     lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
                                     "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
                                     "Модуль тестирования"));
-
-    ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
-    const QString title = app::title();
-    FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
-                       + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
-    LibraryDir.clear();
 
     app::IniFile ini(IniFileName);
     ini.load(); // unreadable reads as empty
@@ -216,8 +188,7 @@ void TfmMain::FormCreate()
     // A wrong value is reported and the rest of the file still read.
     if (!allowed)
         app::showError(QLatin1Char('"') + persEdit + QStringLiteral("\" не является логическим значением"));
-    LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
-    LibraryDir = folderOf(LibraryKatalog);
+    readLibraryKatalog(ini);
 
     LoadCfgSettings();
     QCoreApplication::processEvents();
@@ -230,16 +201,12 @@ void TfmMain::FormCreate()
 
 void TfmMain::LoadCfgSettings()
 {
-    app::IniFile ini(FormSettingsFile);
-    ini.load();
-    MenuFontSize = ini.intValue(QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"), -1);
+    MenuFontSize = loadMenuFontSize();
 }
 
 void TfmMain::SaveCfgSettings()
 {
-    if (!app::UserSettings::writeValue(FormSettingsFile, QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"),
-                                       QString::number(MenuFontSize)))
-        reportSettingsWriteError(FormSettingsFile, this);
+    saveMenuFontSize(MenuFontSize, this);
 }
 
 void TfmMain::closeEvent(QCloseEvent *e)
@@ -290,12 +257,7 @@ bool TfmMain::needBase(DbKind kind)
 
 void TfmMain::openHelp(const QString &fileName)
 {
-    const QString path = ExePath + fileName;
-    const QFileInfo info(path);
-    if (info.isFile() && info.isReadable() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return;
-    app::messageBox(QStringLiteral("Не удалось открыть документ.\nФайл ") + path + QStringLiteral(" не найден."),
-                    Attention, QMessageBox::Information);
+    openModuleDocument(fileName);
 }
 
 void TfmMain::nExitClick()
@@ -395,17 +357,8 @@ void TfmMain::nSetLibClick()
 
 void TfmMain::nSetDefaultParamClick()
 {
-    if (!QFileInfo::exists(FormSettingsFile))
-        return;
-    if (QFile::remove(FormSettingsFile)) {
-        LoadCfgSettings();
-        app::messageBox(QStringLiteral("Установлен внешний вид по умолчанию."), Attention, QMessageBox::Information);
+    if (restoreDefaultLook([this] { LoadCfgSettings(); }))
         nSystemFont->trigger();
-    } else {
-        app::messageBox(QStringLiteral("Не удалось восстановить внешний вид.\nФайл ") + FormSettingsFile
-                            + QStringLiteral(" недоступен."),
-                        Attention, QMessageBox::Information);
-    }
 }
 
 void TfmMain::nSystemFontClick()

@@ -1,0 +1,6 @@
+# What the programs' main windows compute and do alike: paths, the menu font setting, the
+# default look and the help documents.
+target_sources(velt_common PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ModuleFrame.h
+  ${CMAKE_CURRENT_LIST_DIR}/ModuleFrame.cpp
+)
