@@ -56,13 +56,12 @@ QPlainTextEdit *readOnlyMemo(const char *name, QWidget *parent)
 
 } // namespace
 
-TfmLearnQCard::TfmLearnQCard(QWidget *owner) : StudyForm(owner)
+TfmLearnQCard::TfmLearnQCard(TfmQCardSetSel *chooser) : StudyForm(chooser)
 {
     setObjectName(QStringLiteral("fmLearnQCard"));
     setWindowTitle(QStringLiteral("Обучение по билетам"));
     resize(900, 700);
 
-    TfmQCardSetSel *chooser = fmQCardSetSel;
     dstQuest = readOnlyDataset("dstQuest", SqlQuest, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")},
                                this);
     dstQuest->setMaster(chooser->dstQCard);

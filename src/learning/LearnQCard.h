@@ -6,13 +6,15 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class TfmQCardSetSel;
 
 // Study by ticket: the questions of the chooser's current ticket with the theme and the document
-// of the current question, read-only. It lives inside the open chooser and reads its rows.
+// of the current question, read-only. It lives inside the open chooser, its owner, and reads the
+// chooser's current rows.
 class TfmLearnQCard : public StudyForm {
     Q_OBJECT
 public:
-    explicit TfmLearnQCard(QWidget *owner = nullptr);
+    explicit TfmLearnQCard(TfmQCardSetSel *chooser);
     ~TfmLearnQCard() override;
 
     QLineEdit *edProg = nullptr;
