@@ -1,7 +1,8 @@
 // The study by program opened on a program of many questions until its first screen is shown,
 // then moved through its questions one by one (document and theme after the last question of
 // each) with both "авто" boxes off; against the same statements through the bare client in the
-// same run.
+// same run. The first screen is painted; the moves are not, since the bare side paints nothing
+// (a repaint of the three grids per move costs about 2 ms here and would swamp the queries).
 //
 //   velt-bench-learning [--size tiny|full] [--runs N]
 //
@@ -173,7 +174,6 @@ bench::RunResult layerRun()
     };
     visit();
     for (int i = 0; i < size.moves && moveNext(f); ++i) {
-        QCoreApplication::processEvents();
         visit();
     }
     r.nanos = t.nsecsElapsed();

@@ -4,11 +4,16 @@
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
 #include "app/UserSettings.h"
+#include "common/About.h"
 #include "common/BaseFormUnit.h"
 #include "common/SharedState.h"
 #include "common/TempFolders.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -97,4 +102,39 @@ bool restoreDefaultLook(const std::function<void()> &reload)
     reload();
     app::messageBox(QStringLiteral("Установлен внешний вид по умолчанию."), Attention, QMessageBox::Information);
     return true;
+}
+
+void showAboutBox(const QString &moduleName, QWidget *owner)
+{
+    if (!fmAbout)
+        fmAbout = new TfmAbout(moduleName, owner);
+    try {
+        fmAbout->exec();
+    } catch (...) {
+        delete fmAbout;
+        throw;
+    }
+    delete fmAbout;
+}
+
+QMenu *addNamedMenu(QWidget *bar, const char *name, const QString &title)
+{
+    auto *m = new QMenu(title, bar);
+    m->setObjectName(QString::fromLatin1(name));
+    if (auto *menuBar = qobject_cast<QMenuBar *>(bar))
+        menuBar->addMenu(m);
+    else if (auto *menu = qobject_cast<QMenu *>(bar))
+        menu->addMenu(m);
+    return m;
+}
+
+QAction *addNamedItem(QMenu *menu, QObject *owner, const char *name, const QString &caption,
+                      const std::function<void()> &handler, const QKeySequence &shortcut)
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(shortcut);
+    QObject::connect(a, &QAction::triggered, owner, [handler] { handler(); });
+    menu->addAction(a);
+    return a;
 }

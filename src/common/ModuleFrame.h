@@ -5,6 +5,10 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QKeySequence;
+class QMenu;
+class QObject;
 class QTemporaryDir;
 class QWidget;
 
@@ -39,3 +43,13 @@ void openModuleDocument(const QString &fileName);
 // runs and the default look is announced; a file that cannot be deleted is reported.
 // True when the file was deleted.
 bool restoreDefaultLook(const std::function<void()> &reload);
+
+// "О программе": the module's about box (fmAbout), owned by owner, shown modally and freed when it
+// returns.
+void showAboutBox(const QString &moduleName, QWidget *owner);
+
+// A menu named name under a menu bar or another menu.
+QMenu *addNamedMenu(QWidget *bar, const char *name, const QString &title);
+// An item named name at the end of the menu, owned by owner, running handler when triggered.
+QAction *addNamedItem(QMenu *menu, QObject *owner, const char *name, const QString &caption,
+                      const std::function<void()> &handler, const QKeySequence &shortcut);

@@ -58,22 +58,11 @@ void TfmMain::buildMenu()
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
 
     auto menu = [](QWidget *owner, const char *name, const QString &title) {
-        auto *m = new QMenu(title, owner);
-        m->setObjectName(QString::fromLatin1(name));
-        if (auto *bar = qobject_cast<QMenuBar *>(owner))
-            bar->addMenu(m);
-        else
-            static_cast<QMenu *>(owner)->addMenu(m);
-        return m;
+        return addNamedMenu(owner, name, title);
     };
     auto item = [this](QMenu *m, const char *name, const QString &caption, void (TfmMain::*handler)(),
                        const QKeySequence &shortcut = QKeySequence()) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(shortcut);
-        connect(a, &QAction::triggered, this, handler);
-        m->addAction(a);
-        return a;
+        return addNamedItem(m, this, name, caption, [this, handler] { (this->*handler)(); }, shortcut);
     };
 
     nFile = menu(MainMenu, "nFile", QStringLiteral("Файл"));
@@ -269,13 +258,5 @@ void TfmMain::nDocHowToUseClick()
 
 void TfmMain::nAboutClick()
 {
-    if (!fmAbout)
-        fmAbout = new TfmAbout(QStringLiteral("Модуль обучения"), this);
-    try {
-        fmAbout->exec();
-    } catch (...) {
-        delete fmAbout;
-        throw;
-    }
-    delete fmAbout;
+    showAboutBox(QStringLiteral("Модуль обучения"), this);
 }

@@ -48,7 +48,6 @@ void StudyForm::buildQuestions(Dataset *questions)
     pict.clicked = [this](int) { bbPictClick(); };
     ehQuestList->addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Задание"), 500).addButton(lib).addButton(pict);
     ehQuestList->setRowLines(3);
-    ehQuestList->setRowAutoHeight(true);
     ehQuestList->setSearchPanelVisible(true);
     ehQuestList->setDataset(questions);
 

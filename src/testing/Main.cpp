@@ -391,13 +391,5 @@ void TfmMain::nDocHowToUseClick()
 
 void TfmMain::nAboutClick()
 {
-    if (!fmAbout)
-        fmAbout = new TfmAbout(ModuleName, this);
-    try {
-        fmAbout->exec();
-    } catch (...) {
-        delete fmAbout;
-        throw;
-    }
-    delete fmAbout;
+    showAboutBox(ModuleName, this);
 }

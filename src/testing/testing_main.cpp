@@ -1,7 +1,4 @@
-#include "app/Application.h"
-#include "common/Splash.h"
-#include "common/TempFolders.h"
-#include "common/unique_utils.h"
+#include "common/ModuleMain.h"
 #include "testing/Main.h"
 #include "testing/dmMain.h"
 
@@ -15,30 +12,5 @@ int main(int argc, char **argv)
         {QStringLiteral("VELT_O"), alreadyRunningText(QStringLiteral("Модуль обучения"))},
         {QStringLiteral("VELT_T"), alreadyRunningText(QStringLiteral("Модуль тестирования"))},
     };
-    std::unique_ptr<TUniqueInstance> guard = startUniqueGuard(guardOrder);
-    if (!guard)
-        return 1;
-    removeDeadTempDirs();
-
-    app::setTitle(QStringLiteral("ВЕЛТ - Модуль тестирования"));
-
-    dm = new Tdm;
-    fmMain = new TfmMain;
-    QObject::connect(fmMain, &TfmMain::closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
-
-    {
-        TSplashForm splash;
-        splash.show();
-        splash.repaint();
-        QCoreApplication::processEvents();
-    }
-
-    fmMain->show();
-    application.exec();
-
-    guard->StopServer();
-    guard.reset();
-    delete fmMain;
-    delete dm;
-    return 0;
+    return runModule(application, guardOrder, QStringLiteral("ВЕЛТ - Модуль тестирования"), dm, fmMain);
 }
