@@ -79,7 +79,7 @@ void showConnectError(const fb::Error &e)
 }
 
 // Reads the rows and disconnects the base when one of them is wrong; false after a wrong row.
-bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel)
+bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel, IdentityTexts texts)
 {
     QString word;
     QString expected;
@@ -99,7 +99,8 @@ bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel)
 
     const QString version = readContent(q, SqlVersionDB);
     if (version != RequiredVersion) {
-        app::messageBox(QStringLiteral("Версия базы данных ") + word + QStringLiteral("= ") + version
+        const QString named = texts == IdentityTexts::Plain ? QString() : word;
+        app::messageBox(QStringLiteral("Версия базы данных ") + named + QStringLiteral("= ") + version
                             + QStringLiteral("\nТребуется база данных версии ") + RequiredVersion,
                         Attention, QMessageBox::Information);
         dropConnection(db);
@@ -111,7 +112,8 @@ bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel)
         const QString found = type == QLatin1String("BTZ")    ? QStringLiteral("тестовых заданий.")
                               : type == QLatin1String("Prot") ? QStringLiteral("протоколов.")
                                                               : QStringLiteral("сотрудников.");
-        app::messageBox(QStringLiteral("Попытка подключить БД ") + found + QStringLiteral("\nТребуется БД ") + word,
+        const QString required = texts == IdentityTexts::Plain ? word.trimmed() : word;
+        app::messageBox(QStringLiteral("Попытка подключить БД ") + found + QStringLiteral("\nТребуется БД ") + required,
                         Attention, QMessageBox::Information);
         dropConnection(db);
         return false;
@@ -151,7 +153,7 @@ void connectPlainly(fb::Database *db)
     db->connect();
 }
 
-bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel)
+bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel, IdentityTexts texts)
 {
     app::WaitCursor wait;
     if (!db)
@@ -169,7 +171,7 @@ bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel)
         fb::Query q(&tr);
         // The Script column of VersionDB holds a whole schema: never fetched here.
         q.setDeferBlobs(true);
-        if (!checkRows(db, q, kind, curLevel))
+        if (!checkRows(db, q, kind, curLevel, texts))
             return false;
         tr.rollback();
     } catch (const fb::Error &e) {

@@ -4,16 +4,19 @@
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
 #include "app/UserSettings.h"
+#include "common/About.h"
 #include "common/BaseFormUnit.h"
 #include "common/MainFrame.h"
 #include "common/TempFolders.h"
 #include "fb/Database.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -142,4 +145,61 @@ void ModuleWindow::openHelp(const QString &fileName)
         return;
     app::messageBox(QStringLiteral("Не удалось открыть документ.\nФайл ") + path + QStringLiteral(" не найден."),
                     Attention, QMessageBox::Information);
+}
+
+void ModuleWindow::showAbout(const QString &moduleName)
+{
+    if (!fmAbout)
+        fmAbout = new TfmAbout(moduleName, this);
+    try {
+        fmAbout->exec();
+    } catch (...) {
+        delete fmAbout;
+        throw;
+    }
+    delete fmAbout;
+}
+
+void ModuleWindow::addFontMenu(QMenu *parent)
+{
+    addNamedMenu(parent, nSetFont, "nSetFont", QStringLiteral("Размер шрифта"));
+    nSetFont->menuAction()->setVisible(false);
+    fontGroup = new QActionGroup(this);
+    fontGroup->setExclusive(true);
+    const auto item = menuItemAdder(this);
+    item(nSetFont, nSystemFont, "nSystemFont", QStringLiteral("Системный"), &ModuleWindow::nSystemFontClick);
+    item(nSetFont, nPlus2Font, "nPlus2Font", QStringLiteral("+2 пункта"), &ModuleWindow::nPlus2FontClick);
+    item(nSetFont, nPlus4Font, "nPlus4Font", QStringLiteral("+4 пункта"), &ModuleWindow::nPlus4FontClick);
+    for (QAction *a : {nSystemFont, nPlus2Font, nPlus4Font}) {
+        a->setCheckable(true);
+        fontGroup->addAction(a);
+    }
+    nSystemFont->setChecked(true);
+}
+
+void ModuleWindow::applyMenuFontSize()
+{
+    switch (MenuFontSize) {
+    case 1: nPlus2Font->trigger(); break;
+    case 2: nPlus4Font->trigger(); break;
+    default: nSystemFont->trigger();
+    }
+}
+
+void ModuleWindow::nSystemFontClick()
+{
+    nSystemFont->setChecked(true);
+    MenuFontSize = 0;
+}
+
+void ModuleWindow::nPlus2FontClick()
+{
+    nPlus2Font->setChecked(true);
+    MenuFontSize = 1;
+}
+
+void ModuleWindow::nPlus4FontClick()
+{
+    nPlus4Font->setChecked(true);
+    MenuFontSize = 2;
 }

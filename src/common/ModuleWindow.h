@@ -6,8 +6,11 @@
 
 #include <memory>
 
+class QAction;
+class QActionGroup;
 class QColor;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QTemporaryDir;
 
@@ -35,6 +38,17 @@ public:
     QLabel *im = nullptr;
     QLabel *lbTitle = nullptr;
     QMenuBar *MainMenu = nullptr;
+    // The menu font items, where the window has them (addFontMenu).
+    QMenu *nSetFont = nullptr;
+    QActionGroup *fontGroup = nullptr;
+    QAction *nSystemFont = nullptr;
+    QAction *nPlus2Font = nullptr;
+    QAction *nPlus4Font = nullptr;
+
+public slots:
+    void nSystemFontClick();
+    void nPlus2FontClick();
+    void nPlus4FontClick();
 
 signals:
     // The window has closed: the program ends.
@@ -61,6 +75,12 @@ protected:
     bool restoreDefaultLook();
     // Opens a document beside the executable, or says it is missing.
     void openHelp(const QString &fileName);
+    // "О программе": the module's about box (fmAbout), shown modally and freed when it returns.
+    void showAbout(const QString &moduleName);
+    // "Размер шрифта" under parent, hidden, with its three exclusive items setting MenuFontSize.
+    void addFontMenu(QMenu *parent);
+    // Triggers the font item of MenuFontSize; the system font when it is unset.
+    void applyMenuFontSize();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tempDir;

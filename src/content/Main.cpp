@@ -343,8 +343,5 @@ void TfmMain::nDocHowToUseClick()
 
 void TfmMain::nAboutClick()
 {
-    if (!fmAbout)
-        fmAbout = new TfmAbout(ModuleName, this);
-    fmAbout->exec();
-    delete fmAbout;
+    showAbout(ModuleName);
 }

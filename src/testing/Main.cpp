@@ -111,18 +111,7 @@ void TfmMain::buildMenu()
     menu(MainMenu, nShow, "nShow", QStringLiteral("Вид"));
     item(nShow, nSetDefaultParam, "nSetDefaultParam", QStringLiteral("Восстановить по умолчанию"),
          &TfmMain::nSetDefaultParamClick);
-    menu(nShow, nSetFont, "nSetFont", QStringLiteral("Размер шрифта"));
-    nSetFont->menuAction()->setVisible(false);
-    fontGroup = new QActionGroup(this);
-    fontGroup->setExclusive(true);
-    item(nSetFont, nSystemFont, "nSystemFont", QStringLiteral("Системный"), &TfmMain::nSystemFontClick);
-    item(nSetFont, nPlus2Font, "nPlus2Font", QStringLiteral("+2 пункта"), &TfmMain::nPlus2FontClick);
-    item(nSetFont, nPlus4Font, "nPlus4Font", QStringLiteral("+4 пункта"), &TfmMain::nPlus4FontClick);
-    for (QAction *a : {nSystemFont, nPlus2Font, nPlus4Font}) {
-        a->setCheckable(true);
-        fontGroup->addAction(a);
-    }
-    nSystemFont->setChecked(true);
+    addFontMenu(nShow);
 
     menu(MainMenu, nQuestion, "nQuestion", QStringLiteral("?"));
     item(nQuestion, nDocCommon, "nDocCommon", QStringLiteral("Общее описание"), &TfmMain::nDocCommonClick);
@@ -154,11 +143,7 @@ void TfmMain::FormCreate()
 
     LoadCfgSettings();
     QCoreApplication::processEvents();
-    switch (MenuFontSize) {
-    case 1: nPlus2Font->trigger(); break;
-    case 2: nPlus4Font->trigger(); break;
-    default: nSystemFont->trigger();
-    }
+    applyMenuFontSize();
 }
 
 void TfmMain::FormClose()
@@ -298,24 +283,6 @@ void TfmMain::nSetDefaultParamClick()
         nSystemFont->trigger();
 }
 
-void TfmMain::nSystemFontClick()
-{
-    nSystemFont->setChecked(true);
-    MenuFontSize = 0;
-}
-
-void TfmMain::nPlus2FontClick()
-{
-    nPlus2Font->setChecked(true);
-    MenuFontSize = 1;
-}
-
-void TfmMain::nPlus4FontClick()
-{
-    nPlus4Font->setChecked(true);
-    MenuFontSize = 2;
-}
-
 void TfmMain::nDocCommonClick()
 {
     openHelp(QStringLiteral("VELT_C.pdf"));
@@ -328,13 +295,5 @@ void TfmMain::nDocHowToUseClick()
 
 void TfmMain::nAboutClick()
 {
-    if (!fmAbout)
-        fmAbout = new TfmAbout(ModuleName, this);
-    try {
-        fmAbout->exec();
-    } catch (...) {
-        delete fmAbout;
-        throw;
-    }
-    delete fmAbout;
+    showAbout(ModuleName);
 }

@@ -53,11 +53,6 @@ public:
     QAction *nSetLib = nullptr;
     QMenu *nShow = nullptr;
     QAction *nSetDefaultParam = nullptr;
-    QMenu *nSetFont = nullptr;
-    QActionGroup *fontGroup = nullptr;
-    QAction *nSystemFont = nullptr;
-    QAction *nPlus2Font = nullptr;
-    QAction *nPlus4Font = nullptr;
     QMenu *nQuestion = nullptr;
     QAction *nDocCommon = nullptr;
     QAction *nDocHowToUse = nullptr;
@@ -77,9 +72,6 @@ public slots:
     void nSetDBProtClick();
     void nSetLibClick();
     void nSetDefaultParamClick();
-    void nSystemFontClick();
-    void nPlus2FontClick();
-    void nPlus4FontClick();
     void nDocCommonClick();
     void nDocHowToUseClick();
     void nAboutClick();

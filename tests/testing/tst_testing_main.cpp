@@ -2,6 +2,8 @@
 // connection routine and the gates of the menu commands, the default-look command and closing.
 #include "TestingFixture.h"
 
+#include "MenuText.h"
+
 #include "../frame/ReadOnlyFolder.h"
 #include "common/ProtList.h"
 #include "common/SetDB_BTZConnect.h"
@@ -24,30 +26,6 @@
 using namespace testingtest;
 using testsupport::DialogDriver;
 using testsupport::TempBase;
-
-namespace {
-
-// "caption [shortcut]" of every item under a menu, submenus indented by two blanks; hidden
-// items carry "(hidden)".
-void describeMenu(QMenu *menu, const QString &indent, QStringList &out)
-{
-    for (QAction *a : menu->actions()) {
-        if (a->isSeparator()) {
-            out << indent + QStringLiteral("-");
-            continue;
-        }
-        QString line = indent + (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char(' ') + a->text();
-        if (!a->shortcut().isEmpty())
-            line += QStringLiteral(" [") + a->shortcut().toString() + QLatin1Char(']');
-        if (!a->isVisible())
-            line += QStringLiteral(" (hidden)");
-        out << line;
-        if (a->menu())
-            describeMenu(a->menu(), indent + QStringLiteral("  "), out);
-    }
-}
-
-} // namespace
 
 class TestTestingMain : public QObject {
     Q_OBJECT
@@ -73,11 +51,7 @@ private slots:
         QCOMPARE(fmMain->lbTitle->font().pixelSize(), 24);
         QVERIFY(fmMain->lbTitle->font().bold());
 
-        QStringList menu;
-        for (QAction *top : fmMain->MainMenu->actions()) {
-            menu << top->menu()->objectName() + QLatin1Char(' ') + top->text();
-            describeMenu(top->menu(), QStringLiteral("  "), menu);
-        }
+        const QStringList menu = testsupport::describeMenuBar(fmMain->MainMenu);
         const QStringList expected = QStringList{
             "nFile Файл",
             "  nExit Выход [F10]",

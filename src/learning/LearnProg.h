@@ -1,0 +1,33 @@
+#pragma once
+
+#include "learning/StudyForm.h"
+
+#include <QPointer>
+
+class QLabel;
+class QSplitter;
+
+// Study by training program: the program's themes, their documents and the program's questions
+// of the current theme and document, read-only.
+class TfmLearnProg : public StudyForm {
+    Q_OBJECT
+public:
+    explicit TfmLearnProg(QWidget *owner = nullptr);
+    ~TfmLearnProg() override;
+
+    QLabel *lbProg = nullptr;
+    DataGrid *ehTemaList = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    DataGrid *ehDocList = nullptr;
+    QSplitter *Splitter3 = nullptr;
+
+    Dataset *dstProg = nullptr;
+    Dataset *dstTema = nullptr;
+    Dataset *dstTemaDoc = nullptr;
+    Dataset *dstProgQuest = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+};
+
+extern QPointer<TfmLearnProg> fmLearnProg;

@@ -1,0 +1,37 @@
+#include "learning/ProgList.h"
+
+#include "app/MessageBox.h"
+#include "data/Dataset.h"
+#include "learning/LearnProg.h"
+#include "learning/dmMain.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+QPointer<TfmProgList> fmProgList;
+
+TfmProgList::TfmProgList(QWidget *owner) : ProgramList(owner, dm->IBTransaction1)
+{
+    bSelect->setToolTip(QStringLiteral("Выбрать текущую программу"));
+}
+
+void TfmProgList::bSelectClick()
+{
+    if (!dstProg->isActive() || dstProg->isEmpty() || dstProg->value(QStringLiteral("QCNT")).toInt() <= 0) {
+        app::messageBox(QStringLiteral("По выбранной программе нет заданий"), QStringLiteral("Внимание"),
+                        QMessageBox::Information, QMessageBox::Ok, this);
+        return;
+    }
+    CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
+    CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
+    CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
+    if (!fmLearnProg)
+        fmLearnProg = new TfmLearnProg(this);
+    fmLearnProg->lbProg->setText(CurProgName);
+    fmLearnProg->showModal();
+}
+
+QPair<int, int> TfmProgList::openOn() const
+{
+    return {CurProgCode, CurProgLevel};
+}

@@ -1,0 +1,135 @@
+#include "learning/QCardSetSel.h"
+
+#include "common/FormKit.h"
+#include "data/Dataset.h"
+#include "learning/LearnQCard.h"
+#include "learning/dmMain.h"
+#include "widgets/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+QPointer<TfmQCardSetSel> fmQCardSetSel;
+
+namespace {
+
+const QString SqlProg = QStringLiteral(
+    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName,\n"
+    "  (select count(*) from QCardSet s where s.ProgCode = p.ProgCode and s.ProgLevel = p.ProgLevel) as qCnt\n"
+    "from Programm p");
+
+const QString SqlQCardSet = QStringLiteral(
+    "select s.QCardSetCode, s.QCardSetName, s.ProgCode, s.ProgLevel,\n"
+    "  (select count(*) from QCard c where c.QCardSetCode = s.QCardSetCode) as qCnt\n"
+    "from QCardSet s\n"
+    "where s.ProgCode = :ProgCode and s.ProgLevel = :ProgLevel\n"
+    "order by s.QCardSetCode");
+
+const QString SqlQCard = QStringLiteral(
+    "select c.QCardSetCode, c.QCardCode, c.QCardName,\n"
+    "  (select count(*) from QCardList l\n"
+    "   where l.QCardSetCode = c.QCardSetCode and l.QCardCode = c.QCardCode) as qCnt\n"
+    "from QCard c\n"
+    "where c.QCardSetCode = :QCardSetCode\n"
+    "order by c.QCardCode");
+
+} // namespace
+
+TfmQCardSetSel::TfmQCardSetSel(QWidget *owner) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmQCardSetSel"));
+    setWindowTitle(QStringLiteral("Комплекты билетов"));
+    setMinimumSize(800, 600);
+
+    dstProg = readOnlyDataset("dstProg", SqlProg, {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
+    dstQCardSet = readOnlyDataset("dstQCardSet", SqlQCardSet, {QStringLiteral("QCARDSETCODE")}, this);
+    dstQCardSet->setMaster(dstProg);
+    dstQCard = readOnlyDataset("dstQCard", SqlQCard, {QStringLiteral("QCARDSETCODE"), QStringLiteral("QCARDCODE")}, this);
+    dstQCard->setMaster(dstQCardSet);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    ehProgList = makeGrid(QStringLiteral("ehProgList"), Splitter1);
+    ehProgList->addColumn(QStringLiteral("PROGCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
+    ehProgList->addColumn(QStringLiteral("PROGLEVEL"), QStringLiteral("Ур."), 40);
+    ehProgList->addColumn(QStringLiteral("PROGNUM"), QStringLiteral("Номер"), 70).setVisible(false);
+    ehProgList->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"), 450);
+    ehProgList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Комплектов"), 80);
+
+    Splitter2 = new QSplitter(Qt::Vertical, Splitter1);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    ehQCardSet = makeGrid(QStringLiteral("ehQCardSet"), Splitter2);
+    ehQCardSet->addColumn(QStringLiteral("QCARDSETCODE"), QStringLiteral("Код"), 60)
+        .setFooter(GridColumn::Footer::Count);
+    ehQCardSet->addColumn(QStringLiteral("QCARDSETNAME"), QStringLiteral("Комплект"), 450);
+    ehQCardSet->addColumn(QStringLiteral("QCNT"), QStringLiteral("Билетов"), 70).setFooter(GridColumn::Footer::Sum);
+
+    ehQCard = makeGrid(QStringLiteral("ehQCard"), Splitter2);
+    ehQCard->addColumn(QStringLiteral("QCARDCODE"), QStringLiteral("Номер билета"), 100)
+        .setFooter(GridColumn::Footer::Count);
+    ehQCard->addColumn(QStringLiteral("QCARDNAME"), QStringLiteral("Билет"), 300).setVisible(false);
+    ehQCard->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий по билету"), 130)
+        .setFooter(GridColumn::Footer::Sum);
+
+    for (DataGrid *grid : {ehProgList, ehQCardSet, ehQCard})
+        grid->setSearchPanelVisible(true);
+    ehProgList->setDataset(dstProg);
+    ehQCardSet->setDataset(dstQCardSet);
+    ehQCard->setDataset(dstQCard);
+
+    Splitter1->addWidget(ehProgList);
+    Splitter1->addWidget(Splitter2);
+    Splitter2->addWidget(ehQCardSet);
+    Splitter2->addWidget(ehQCard);
+    Splitter1->setSizes({180, 420});
+    Splitter2->setSizes({180, 240});
+
+    auto *pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    bSelect = new QPushButton(QStringLiteral("Выбрать"), pnBottom);
+    bSelect->setObjectName(QStringLiteral("bSelect"));
+    bSelect->setToolTip(QStringLiteral("Выбрать текущий комплект билетов"));
+    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
+    bExit->setObjectName(QStringLiteral("bExit"));
+    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->addStretch(1);
+    bottom->addWidget(bSelect);
+    bottom->addWidget(bExit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(pnBottom);
+
+    connect(bSelect, &QPushButton::clicked, this, &TfmQCardSetSel::bSelectClick);
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+
+    keepLayouts({ehProgList, ehQCardSet, ehQCard}, {Splitter1, Splitter2});
+
+    // dstQCardAfterScroll: a set without tickets offers nothing to study.
+    dstQCard->setHook(Dataset::AfterScroll, [this](Dataset &ds) { bSelect->setEnabled(ds.isActive() && !ds.isEmpty()); });
+
+    for (Dataset *ds : {dstProg, dstQCardSet, dstQCard})
+        ds->open();
+}
+
+TfmQCardSetSel::~TfmQCardSetSel() = default;
+
+void TfmQCardSetSel::bSelectClick()
+{
+    if (!dstQCard->isActive() || dstQCard->isEmpty())
+        return;
+    if (!fmLearnQCard)
+        fmLearnQCard = new TfmLearnQCard(this);
+    fmLearnQCard->showModal();
+}
+
+void TfmQCardSetSel::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    for (Dataset *ds : {dstQCard, dstQCardSet, dstProg})
+        ds->close();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/BaseFormUnit.h"
+
+#include <QPointer>
+
+class DataGrid;
+class Dataset;
+class QPushButton;
+class QSplitter;
+
+// The chooser of the study by ticket: programs, their ticket sets and the tickets of the current
+// set. "Выбрать" studies the current ticket; it is enabled only while the set has tickets.
+class TfmQCardSetSel : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmQCardSetSel(QWidget *owner = nullptr);
+    ~TfmQCardSetSel() override;
+
+    DataGrid *ehProgList = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    DataGrid *ehQCardSet = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    DataGrid *ehQCard = nullptr;
+    QPushButton *bSelect = nullptr;
+    QPushButton *bExit = nullptr;
+
+    Dataset *dstProg = nullptr;
+    Dataset *dstQCardSet = nullptr;
+    Dataset *dstQCard = nullptr;
+
+    void bSelectClick();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+};
+
+extern QPointer<TfmQCardSetSel> fmQCardSetSel;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/SharedState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class Dataset;
+
+namespace fb {
+class Database;
+class Transaction;
+} // namespace fb
+
+// The learning program's data module: the test-task base and the one transaction every form of
+// the program reads in. Nothing is connected when it is created and nothing is ever written.
+class Tdm : public QObject {
+    Q_OBJECT
+public:
+    explicit Tdm(QObject *parent = nullptr);
+    ~Tdm() override;
+
+    fb::Database *DB_BTZ = nullptr;            // default transaction IBTransaction1
+    fb::Transaction *IBTransaction1 = nullptr; // read committed, record versions, no wait
+};
+
+extern QPointer<Tdm> dm;
+
+// The program studied last; kept until the program ends.
+extern int CurProgCode;
+extern int CurProgLevel;
+extern QString CurProgName;
+
+// A dataset of a learning form: read-only, in dm's IBTransaction1.
+Dataset *readOnlyDataset(const char *name, const QString &sql, const QStringList &keys, QObject *owner);
