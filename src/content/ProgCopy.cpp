@@ -1,0 +1,347 @@
+#include "content/ProgCopy.h"
+
+#include "app/Application.h"
+#include "app/WaitCursor.h"
+#include "common/FormKit.h"
+#include "content/ProgForms.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+#include "widgets/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <array>
+
+QPointer<TfmProgCopy> fmProgCopy;
+
+namespace {
+
+const char *const kProgFrom = "select " PROG_LIST_COLUMNS " from Programm p ORDER BY p.ProgNum";
+// The source (:ProgCode, :ProgLevel) is never its own target.
+const char *const kProgTo = "select " PROG_LIST_COLUMNS
+                            " from Programm p where p.ProgLevel = :CurLevel"
+                            " AND (p.ProgCode <> :ProgCode OR p.ProgLevel <> :ProgLevel) ORDER BY p.ProgNum";
+
+const char *const kTema = "select t.TemaCode, t.TemaLevel, t.TemaName, qp.ProgCode, qp.ProgLevel, count(*) as qCnt"
+                          " from QuestProg qp join Quest q on q.SysQuestCode = qp.SysQuestCode"
+                          "   AND q.SysQuestLevel = qp.SysQuestLevel"
+                          " join Tema t on t.TemaCode = q.TemaCode AND t.TemaLevel = q.TemaLevel"
+                          " where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel"
+                          " group by t.TemaCode, t.TemaLevel, t.TemaName, qp.ProgCode, qp.ProgLevel"
+                          " order by t.TemaCode, t.TemaLevel";
+// From Doc itself: a document need not be linked to the theme in TemaDoc for its questions to count.
+const char *const kDoc = "select d.DocCode, d.DocLevel, d.DocName, count(*) as qCnt"
+                         " from QuestProg qp join Quest q on q.SysQuestCode = qp.SysQuestCode"
+                         "   AND q.SysQuestLevel = qp.SysQuestLevel"
+                         " join Doc d on d.DocCode = q.DocCode AND d.DocLevel = q.DocLevel"
+                         " where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel"
+                         " AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel"
+                         " group by d.DocCode, d.DocLevel, d.DocName order by d.DocCode, d.DocLevel";
+
+// Only the key is needed to copy a membership.
+const char *const kQuestFromTo =
+    "select q.SysQuestCode, q.SysQuestLevel from Quest q"
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode AND q.DocLevel = :DocLevel"
+    " AND EXISTS (select * from QuestProg a where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom"
+    "   AND a.SysQuestCode = q.SysQuestCode AND a.SysQuestLevel = q.SysQuestLevel)"
+    " AND NOT EXISTS (select * from QuestProg b where b.ProgCode = :ProgCodeTo AND b.ProgLevel = :ProgLevelTo"
+    "   AND b.SysQuestCode = q.SysQuestCode AND b.SysQuestLevel = q.SysQuestLevel)"
+    " ORDER BY q.SysQuestCode";
+
+Dataset *listDataset(const char *name, const QString &select, Dataset *master, QObject *owner)
+{
+    auto *ds = new Dataset(owner);
+    ds->setObjectName(QLatin1String(name));
+    ds->setTransaction(dm->IBTransaction1);
+    ds->setReadOnly(true);
+    ds->setSelectSql(select);
+    if (master)
+        ds->setMaster(master);
+    return ds;
+}
+
+QPushButton *copyButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setFixedWidth(40);
+    return b;
+}
+
+// A band: the source panel (its grid and, at its right edge, the buttons) and the target grid.
+QWidget *band(const char *name, QWidget **source, DataGrid *&from, DataGrid *&to, const char *fromName,
+              const char *toName, QList<QPushButton *> buttons, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    *source = new QWidget(w);
+    (*source)->setObjectName(QStringLiteral("pn") + QLatin1String(fromName).mid(2));
+    from = makeGrid(QLatin1String(fromName), *source);
+    to = makeGrid(QLatin1String(toName), w);
+    auto *left = new QHBoxLayout(*source);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(from, 1);
+    if (!buttons.isEmpty()) {
+        auto *column = new QVBoxLayout;
+        column->addStretch(1);
+        for (QPushButton *b : buttons) {
+            b->setParent(*source);
+            column->addWidget(b);
+        }
+        column->addStretch(1);
+        left->addLayout(column);
+    }
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(*source);
+    row->addWidget(to, 1);
+    return w;
+}
+
+const QStringList kProgKey{QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")};
+const QStringList kTemaKey{QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")};
+const QStringList kDocKey{QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")};
+
+} // namespace
+
+TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmProgCopy"));
+    setWindowTitle(QStringLiteral("Копирование наборов заданий между программами"));
+    setMinimumSize(800, 600);
+    resize(1024, 768);
+
+    const QString tema = QString::fromUtf8(kTema), doc = QString::fromUtf8(kDoc);
+    dstProgFrom = listDataset("dstProgFrom", QString::fromUtf8(kProgFrom), nullptr, this);
+    dstProgTo = listDataset("dstProgTo", QString::fromUtf8(kProgTo), dstProgFrom, this);
+    dstProgTo->setHook(Dataset::BeforeOpen, [](Dataset &ds) { ds.setParam(QStringLiteral("CurLevel"), CurLevel); });
+    dstTemaFrom = listDataset("dstTemaFrom", tema, dstProgFrom, this);
+    dstTemaTo = listDataset("dstTemaTo", tema, dstProgTo, this);
+    dstDocFrom = listDataset("dstDocFrom", doc, dstTemaFrom, this);
+    dstDocTo = listDataset("dstDocTo", doc, dstTemaTo, this);
+    for (Dataset *ds : {dstProgFrom, dstProgTo})
+        ds->setKeyFields(kProgKey);
+    for (Dataset *ds : {dstTemaFrom, dstTemaTo})
+        ds->setKeyFields(kTemaKey);
+    for (Dataset *ds : {dstDocFrom, dstDocTo})
+        ds->setKeyFields(kDocKey);
+    dstQuestFromTo = listDataset("dstQuestFromTo", QString::fromUtf8(kQuestFromTo), nullptr, this);
+
+    bCopyAllTem = copyButton("bCopyAllTem", QStringLiteral(">>"), QStringLiteral("Копировать все темы"), this);
+    bCopyTem = copyButton("bCopyTem", QStringLiteral(">"), QStringLiteral("Копировать выбранную тему"), this);
+    bCopyDoc = copyButton("bCopyDoc", QStringLiteral(">"), QStringLiteral("Копировать выбранный документ"), this);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    QWidget *pnProg = band("pnProg", &pnProgFrom, ehProgFrom, ehProgTo, "ehProgFrom", "ehProgTo", {}, Splitter1);
+    Splitter2 = new QSplitter(Qt::Vertical, Splitter1);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setChildrenCollapsible(false);
+    QWidget *pnTema = band("pnTema", &pnTemaFrom, ehTemaFrom, ehTemaTo, "ehTemaFrom", "ehTemaTo",
+                           {bCopyAllTem, bCopyTem}, Splitter2);
+    QWidget *pnDoc = band("pnDoc", &pnDocFrom, ehDocFrom, ehDocTo, "ehDocFrom", "ehDocTo", {bCopyDoc}, Splitter2);
+    Splitter1->addWidget(pnProg);
+    Splitter1->addWidget(Splitter2);
+    Splitter2->addWidget(pnTema);
+    Splitter2->addWidget(pnDoc);
+    Splitter1->setSizes({220, 500});
+    Splitter2->setSizes({250, 250});
+
+    setProgListColumns(ehProgFrom, QStringLiteral("Из программы"));
+    setProgListColumns(ehProgTo, QStringLiteral("В программу"));
+    setCodeListColumns(ehTemaFrom, "TEMA", QStringLiteral("Тема"));
+    setCodeListColumns(ehTemaTo, "TEMA", QStringLiteral("Тема"));
+    setCodeListColumns(ehDocFrom, "DOC", QStringLiteral("Документ"));
+    setCodeListColumns(ehDocTo, "DOC", QStringLiteral("Документ"));
+    ehProgFrom->setDataset(dstProgFrom);
+    ehProgTo->setDataset(dstProgTo);
+    ehTemaFrom->setDataset(dstTemaFrom);
+    ehTemaTo->setDataset(dstTemaTo);
+    ehDocFrom->setDataset(dstDocFrom);
+    ehDocTo->setDataset(dstDocTo);
+
+    bExit = new QPushButton(QStringLiteral("Выход"), this);
+    bExit->setObjectName(QStringLiteral("bExit"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(bExit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Splitter1, 1);
+    layout->addLayout(bottom);
+
+    connect(bCopyAllTem, &QPushButton::clicked, this, &TfmProgCopy::bCopyAllTemClick);
+    connect(bCopyTem, &QPushButton::clicked, this, &TfmProgCopy::bCopyTemClick);
+    connect(bCopyDoc, &QPushButton::clicked, this, &TfmProgCopy::bCopyDocClick);
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+    for (Dataset *ds : {dstProgTo, dstTemaFrom, dstDocFrom}) {
+        connect(ds, &Dataset::reset, this, &TfmProgCopy::enableButtons);
+        connect(ds, &Dataset::stateChanged, this, &TfmProgCopy::enableButtons);
+    }
+
+    keepLayouts({ehProgFrom, ehProgTo, ehTemaFrom, ehTemaTo, ehDocFrom, ehDocTo}, {Splitter1, Splitter2});
+
+    dstProgFrom->open();
+    dstProgTo->open();
+    dstTemaFrom->open();
+    dstTemaTo->open();
+    dstDocFrom->open();
+    dstDocTo->open();
+    enableButtons();
+}
+
+TfmProgCopy::~TfmProgCopy() = default;
+
+void TfmProgCopy::enableButtons()
+{
+    auto has = [](Dataset *ds) { return ds->isActive() && !ds->isEmpty(); };
+    const bool target = has(dstProgTo);
+    bCopyAllTem->setEnabled(target && has(dstTemaFrom));
+    bCopyTem->setEnabled(target && has(dstTemaFrom));
+    bCopyDoc->setEnabled(target && has(dstTemaFrom) && has(dstDocFrom));
+}
+
+void TfmProgCopy::resizeEvent(QResizeEvent *e)
+{
+    TBaseForm::resizeEvent(e);
+    const int w = width() / 2 + 30;
+    for (QWidget *p : {pnProgFrom, pnTemaFrom, pnDocFrom})
+        p->setFixedWidth(w);
+}
+
+void TfmProgCopy::bCopyAllTemClick()
+{
+    copy(Scope::AllThemes);
+}
+
+void TfmProgCopy::bCopyTemClick()
+{
+    copy(Scope::Theme);
+}
+
+void TfmProgCopy::bCopyDocClick()
+{
+    copy(Scope::Document);
+}
+
+QList<QVariantList> TfmProgCopy::currentKeys() const
+{
+    return {keyOf(dstProgFrom, kProgKey), keyOf(dstProgTo, kProgKey), keyOf(dstTemaFrom, kTemaKey),
+            keyOf(dstTemaTo, kTemaKey),   keyOf(dstDocFrom, kDocKey), keyOf(dstDocTo, kDocKey)};
+}
+
+void TfmProgCopy::reread(const QList<QVariantList> &keys)
+{
+    const std::array<Dataset *, 6> lists{dstProgFrom, dstProgTo, dstTemaFrom, dstTemaTo, dstDocFrom, dstDocTo};
+    const std::array<const QStringList *, 6> fields{&kProgKey, &kProgKey, &kTemaKey, &kTemaKey, &kDocKey, &kDocKey};
+    // The details follow their masters.
+    dstProgFrom->refresh();
+    for (size_t i = 0; i < lists.size(); ++i)
+        if (!keys.value(int(i)).isEmpty())
+            lists[i]->locate(fields[i]->join(QLatin1Char(';')), keys.value(int(i)));
+    enableButtons();
+}
+
+int TfmProgCopy::copyPair(const QVariant &targetCode, const QVariant &targetLevel)
+{
+    Dataset *q = dstQuestFromTo;
+    q->close();
+    q->setParam(QStringLiteral("TemaCode"), dstTemaFrom->value(QStringLiteral("TEMACODE")));
+    q->setParam(QStringLiteral("TemaLevel"), dstTemaFrom->value(QStringLiteral("TEMALEVEL")));
+    q->setParam(QStringLiteral("DocCode"), dstDocFrom->value(QStringLiteral("DOCCODE")));
+    q->setParam(QStringLiteral("DocLevel"), dstDocFrom->value(QStringLiteral("DOCLEVEL")));
+    q->setParam(QStringLiteral("ProgCodeFrom"), dstProgFrom->value(QStringLiteral("PROGCODE")));
+    q->setParam(QStringLiteral("ProgLevelFrom"), dstProgFrom->value(QStringLiteral("PROGLEVEL")));
+    q->setParam(QStringLiteral("ProgCodeTo"), targetCode);
+    q->setParam(QStringLiteral("ProgLevelTo"), targetLevel);
+    q->open();
+    q->fetchAll();
+    Dataset *pq = dm->dstPQ;
+    const int fc = q->fieldIndex(QStringLiteral("SYSQUESTCODE"));
+    const int fl = q->fieldIndex(QStringLiteral("SYSQUESTLEVEL"));
+    const int n = q->rowCount();
+    for (int r = 0; r < n; ++r) {
+        pq->append();
+        pq->setValue(QStringLiteral("ProgCode"), targetCode);
+        pq->setValue(QStringLiteral("ProgLevel"), targetLevel);
+        pq->setValue(QStringLiteral("SysQuestCode"), q->value(r, fc));
+        pq->setValue(QStringLiteral("SysQuestLevel"), q->value(r, fl));
+        pq->post();
+    }
+    q->close();
+    return n;
+}
+
+void TfmProgCopy::copy(Scope scope)
+{
+    // No row without an existing target, source theme (and document).
+    if (!bCopyAllTem->isEnabled() || (scope == Scope::Document && !bCopyDoc->isEnabled()))
+        return;
+    const QList<QVariantList> keys = currentKeys();
+    const QVariant targetCode = dstProgTo->value(QStringLiteral("PROGCODE"));
+    const QVariant targetLevel = dstProgTo->value(QStringLiteral("PROGLEVEL"));
+    QList<DataGrid *> grids{ehProgFrom, ehProgTo, ehTemaFrom, ehTemaTo, ehDocFrom, ehDocTo};
+    for (DataGrid *g : grids)
+        g->setUpdatesEnabled(false);
+    QString message;
+    try {
+        app::WaitCursor wait;
+        Dataset *pq = dm->dstPQ;
+        pq->close();
+        pq->setParam(QStringLiteral("ProgCode"), targetCode);
+        pq->setParam(QStringLiteral("ProgLevel"), targetLevel);
+        pq->open();
+        // Each theme in turn brings its own documents into dstDocFrom.
+        auto copyTheme = [&] {
+            dstDocFrom->fetchAll();
+            for (int d = 0; d < dstDocFrom->rowCount(); ++d) {
+                dstDocFrom->setCurrentRow(d);
+                copyPair(targetCode, targetLevel);
+            }
+        };
+        if (scope == Scope::AllThemes) {
+            dstTemaFrom->fetchAll();
+            for (int t = 0; t < dstTemaFrom->rowCount(); ++t) {
+                dstTemaFrom->setCurrentRow(t);
+                copyTheme();
+            }
+        } else if (scope == Scope::Theme) {
+            copyTheme();
+        } else {
+            copyPair(targetCode, targetLevel);
+        }
+        if (!pq->applyAndCommit(Dataset::Report::Silent))
+            message = pq->lastErrorMessage();
+        else
+            pq->close();
+    } catch (const std::exception &e) {
+        message = Dataset::errorMessage(e);
+    }
+    if (!message.isEmpty()) {
+        dstQuestFromTo->close();
+        dropQuestProgChanges(dm->dstPQ);
+    }
+    try {
+        reread(keys);
+    } catch (const std::exception &e) {
+        if (message.isEmpty())
+            message = Dataset::errorMessage(e);
+    }
+    for (DataGrid *g : grids)
+        g->setUpdatesEnabled(true);
+    if (!message.isEmpty())
+        app::showError(message);
+}
+
+void TfmProgCopy::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    for (Dataset *ds : {dstDocTo, dstDocFrom, dstTemaTo, dstTemaFrom, dstProgTo, dstProgFrom})
+        ds->close();
+}
