@@ -6,6 +6,8 @@
 #include "content/ProgForms.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 
 #include <QCloseEvent>
@@ -34,18 +36,21 @@ const char *const kTema = "select t.TemaCode, t.TemaLevel, t.TemaName, qp.ProgCo
                           " where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel"
                           " group by t.TemaCode, t.TemaLevel, t.TemaName, qp.ProgCode, qp.ProgLevel"
                           " order by t.TemaCode, t.TemaLevel";
-// From Doc itself: a document need not be linked to the theme in TemaDoc for its questions to count.
+// From Doc itself, not through TemaDoc. Driven by the theme's questions: a theme holds few of
+// the program's questions.
 const char *const kDoc = "select d.DocCode, d.DocLevel, d.DocName, count(*) as qCnt"
-                         " from QuestProg qp join Quest q on q.SysQuestCode = qp.SysQuestCode"
-                         "   AND q.SysQuestLevel = qp.SysQuestLevel"
-                         " join Doc d on d.DocCode = q.DocCode AND d.DocLevel = q.DocLevel"
-                         " where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel"
-                         " AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel"
+                         " from Quest q join Doc d on d.DocCode = q.DocCode AND d.DocLevel = q.DocLevel"
+                         " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel"
+                         " AND EXISTS (select * from QuestProg qp where qp.ProgCode = :ProgCode"
+                         "   AND qp.ProgLevel = :ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+                         "   AND qp.SysQuestLevel = q.SysQuestLevel)"
                          " group by d.DocCode, d.DocLevel, d.DocName order by d.DocCode, d.DocLevel";
 
-// Only the key is needed to copy a membership.
+// The questions of one pair in the source and not yet in the target, inserted into the target
+// on the server: a pair's rows never travel to the client and back.
 const char *const kQuestFromTo =
-    "select q.SysQuestCode, q.SysQuestLevel from Quest q"
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+    " select :ProgCodeTo, :ProgLevelTo, q.SysQuestCode, q.SysQuestLevel from Quest q"
     " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode AND q.DocLevel = :DocLevel"
     " AND EXISTS (select * from QuestProg a where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom"
     "   AND a.SysQuestCode = q.SysQuestCode AND a.SysQuestLevel = q.SysQuestLevel)"
@@ -131,7 +136,7 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
         ds->setKeyFields(kTemaKey);
     for (Dataset *ds : {dstDocFrom, dstDocTo})
         ds->setKeyFields(kDocKey);
-    dstQuestFromTo = listDataset("dstQuestFromTo", QString::fromUtf8(kQuestFromTo), nullptr, this);
+    qQuestFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kQuestFromTo));
 
     bCopyAllTem = copyButton("bCopyAllTem", QStringLiteral(">>"), QStringLiteral("Копировать все темы"), this);
     bCopyTem = copyButton("bCopyTem", QStringLiteral(">"), QStringLiteral("Копировать выбранную тему"), this);
@@ -248,34 +253,19 @@ void TfmProgCopy::reread(const QList<QVariantList> &keys)
     enableButtons();
 }
 
-int TfmProgCopy::copyPair(const QVariant &targetCode, const QVariant &targetLevel)
+qint64 TfmProgCopy::copyPair(const QVariant &targetCode, const QVariant &targetLevel)
 {
-    Dataset *q = dstQuestFromTo;
-    q->close();
-    q->setParam(QStringLiteral("TemaCode"), dstTemaFrom->value(QStringLiteral("TEMACODE")));
-    q->setParam(QStringLiteral("TemaLevel"), dstTemaFrom->value(QStringLiteral("TEMALEVEL")));
-    q->setParam(QStringLiteral("DocCode"), dstDocFrom->value(QStringLiteral("DOCCODE")));
-    q->setParam(QStringLiteral("DocLevel"), dstDocFrom->value(QStringLiteral("DOCLEVEL")));
-    q->setParam(QStringLiteral("ProgCodeFrom"), dstProgFrom->value(QStringLiteral("PROGCODE")));
-    q->setParam(QStringLiteral("ProgLevelFrom"), dstProgFrom->value(QStringLiteral("PROGLEVEL")));
-    q->setParam(QStringLiteral("ProgCodeTo"), targetCode);
-    q->setParam(QStringLiteral("ProgLevelTo"), targetLevel);
-    q->open();
-    q->fetchAll();
-    Dataset *pq = dm->dstPQ;
-    const int fc = q->fieldIndex(QStringLiteral("SYSQUESTCODE"));
-    const int fl = q->fieldIndex(QStringLiteral("SYSQUESTLEVEL"));
-    const int n = q->rowCount();
-    for (int r = 0; r < n; ++r) {
-        pq->append();
-        pq->setValue(QStringLiteral("ProgCode"), targetCode);
-        pq->setValue(QStringLiteral("ProgLevel"), targetLevel);
-        pq->setValue(QStringLiteral("SysQuestCode"), q->value(r, fc));
-        pq->setValue(QStringLiteral("SysQuestLevel"), q->value(r, fl));
-        pq->post();
-    }
-    q->close();
-    return n;
+    fb::Query &q = *qQuestFromTo;
+    q.setParam(QStringLiteral("TemaCode"), dstTemaFrom->value(QStringLiteral("TEMACODE")));
+    q.setParam(QStringLiteral("TemaLevel"), dstTemaFrom->value(QStringLiteral("TEMALEVEL")));
+    q.setParam(QStringLiteral("DocCode"), dstDocFrom->value(QStringLiteral("DOCCODE")));
+    q.setParam(QStringLiteral("DocLevel"), dstDocFrom->value(QStringLiteral("DOCLEVEL")));
+    q.setParam(QStringLiteral("ProgCodeFrom"), dstProgFrom->value(QStringLiteral("PROGCODE")));
+    q.setParam(QStringLiteral("ProgLevelFrom"), dstProgFrom->value(QStringLiteral("PROGLEVEL")));
+    q.setParam(QStringLiteral("ProgCodeTo"), targetCode);
+    q.setParam(QStringLiteral("ProgLevelTo"), targetLevel);
+    q.execute();
+    return q.rowsAffected();
 }
 
 void TfmProgCopy::copy(Scope scope)
@@ -290,13 +280,10 @@ void TfmProgCopy::copy(Scope scope)
     for (DataGrid *g : grids)
         g->setUpdatesEnabled(false);
     QString message;
+    fb::Transaction *tr = dm->IBTransaction2;
     try {
         app::WaitCursor wait;
-        Dataset *pq = dm->dstPQ;
-        pq->close();
-        pq->setParam(QStringLiteral("ProgCode"), targetCode);
-        pq->setParam(QStringLiteral("ProgLevel"), targetLevel);
-        pq->open();
+        tr->ensureStarted();
         // Each theme in turn brings its own documents into dstDocFrom.
         auto copyTheme = [&] {
             dstDocFrom->fetchAll();
@@ -316,16 +303,15 @@ void TfmProgCopy::copy(Scope scope)
         } else {
             copyPair(targetCode, targetLevel);
         }
-        if (!pq->applyAndCommit(Dataset::Report::Silent))
-            message = pq->lastErrorMessage();
-        else
-            pq->close();
+        tr->commit();
     } catch (const std::exception &e) {
         message = Dataset::errorMessage(e);
-    }
-    if (!message.isEmpty()) {
-        dstQuestFromTo->close();
-        dropQuestProgChanges(dm->dstPQ);
+        try {
+            if (tr->isActive())
+                tr->rollback();
+        } catch (const std::exception &) {
+            // The connection is gone; the message says why.
+        }
     }
     try {
         reread(keys);

@@ -4,11 +4,16 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class DataGrid;
 class Dataset;
 class QPushButton;
 class QSplitter;
 class QWidget;
+namespace fb {
+class Query;
+}
 
 // Copies the question memberships of one program (any level) into another of exactly CurLevel:
 // all of them, those of one theme, or those of one document under one theme. A copy only adds
@@ -26,8 +31,8 @@ public:
     Dataset *dstTemaTo = nullptr;
     Dataset *dstDocFrom = nullptr;
     Dataset *dstDocTo = nullptr;
-    // The questions of one pair in the source and not in the target.
-    Dataset *dstQuestFromTo = nullptr;
+    // Copies the questions of one pair in the source and not in the target (IBTransaction2).
+    std::unique_ptr<fb::Query> qQuestFromTo;
 
     QSplitter *Splitter1 = nullptr;
     QSplitter *Splitter2 = nullptr;
@@ -56,9 +61,9 @@ protected:
 private:
     enum class Scope { AllThemes, Theme, Document };
     void copy(Scope scope);
-    // Inserts into dm->dstPQ the questions of the current source theme and document that the
-    // target lacks; the number inserted.
-    int copyPair(const QVariant &targetCode, const QVariant &targetLevel);
+    // Copies the questions of the current source theme and document that the target lacks; the
+    // number inserted.
+    qint64 copyPair(const QVariant &targetCode, const QVariant &targetLevel);
     // Every list re-read and returned to the rows given (keys in the order of lists()).
     void reread(const QList<QVariantList> &keys);
     QList<QVariantList> currentKeys() const;
