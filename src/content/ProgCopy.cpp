@@ -58,27 +58,6 @@ const char *const kQuestFromTo =
     "   AND b.SysQuestCode = q.SysQuestCode AND b.SysQuestLevel = q.SysQuestLevel)"
     " ORDER BY q.SysQuestCode";
 
-Dataset *listDataset(const char *name, const QString &select, Dataset *master, QObject *owner)
-{
-    auto *ds = new Dataset(owner);
-    ds->setObjectName(QLatin1String(name));
-    ds->setTransaction(dm->IBTransaction1);
-    ds->setReadOnly(true);
-    ds->setSelectSql(select);
-    if (master)
-        ds->setMaster(master);
-    return ds;
-}
-
-QPushButton *copyButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setFixedWidth(40);
-    return b;
-}
-
 // A band: the source panel (its grid and, at its right edge, the buttons) and the target grid.
 QWidget *band(const char *name, QWidget **source, DataGrid *&from, DataGrid *&to, const char *fromName,
               const char *toName, QList<QPushButton *> buttons, QWidget *parent)
@@ -123,13 +102,13 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
     resize(1024, 768);
 
     const QString tema = QString::fromUtf8(kTema), doc = QString::fromUtf8(kDoc);
-    dstProgFrom = listDataset("dstProgFrom", QString::fromUtf8(kProgFrom), nullptr, this);
-    dstProgTo = listDataset("dstProgTo", QString::fromUtf8(kProgTo), dstProgFrom, this);
+    dstProgFrom = readOnlyList("dstProgFrom", QString::fromUtf8(kProgFrom), dm->IBTransaction1, nullptr, this);
+    dstProgTo = readOnlyList("dstProgTo", QString::fromUtf8(kProgTo), dm->IBTransaction1, dstProgFrom, this);
     dstProgTo->setHook(Dataset::BeforeOpen, [](Dataset &ds) { ds.setParam(QStringLiteral("CurLevel"), CurLevel); });
-    dstTemaFrom = listDataset("dstTemaFrom", tema, dstProgFrom, this);
-    dstTemaTo = listDataset("dstTemaTo", tema, dstProgTo, this);
-    dstDocFrom = listDataset("dstDocFrom", doc, dstTemaFrom, this);
-    dstDocTo = listDataset("dstDocTo", doc, dstTemaTo, this);
+    dstTemaFrom = readOnlyList("dstTemaFrom", tema, dm->IBTransaction1, dstProgFrom, this);
+    dstTemaTo = readOnlyList("dstTemaTo", tema, dm->IBTransaction1, dstProgTo, this);
+    dstDocFrom = readOnlyList("dstDocFrom", doc, dm->IBTransaction1, dstTemaFrom, this);
+    dstDocTo = readOnlyList("dstDocTo", doc, dm->IBTransaction1, dstTemaTo, this);
     for (Dataset *ds : {dstProgFrom, dstProgTo})
         ds->setKeyFields(kProgKey);
     for (Dataset *ds : {dstTemaFrom, dstTemaTo})
@@ -138,9 +117,9 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
         ds->setKeyFields(kDocKey);
     qQuestFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kQuestFromTo));
 
-    bCopyAllTem = copyButton("bCopyAllTem", QStringLiteral(">>"), QStringLiteral("Копировать все темы"), this);
-    bCopyTem = copyButton("bCopyTem", QStringLiteral(">"), QStringLiteral("Копировать выбранную тему"), this);
-    bCopyDoc = copyButton("bCopyDoc", QStringLiteral(">"), QStringLiteral("Копировать выбранный документ"), this);
+    bCopyAllTem = moveButton("bCopyAllTem", QStringLiteral(">>"), QStringLiteral("Копировать все темы"), this);
+    bCopyTem = moveButton("bCopyTem", QStringLiteral(">"), QStringLiteral("Копировать выбранную тему"), this);
+    bCopyDoc = moveButton("bCopyDoc", QStringLiteral(">"), QStringLiteral("Копировать выбранный документ"), this);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));

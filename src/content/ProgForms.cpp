@@ -6,6 +6,29 @@
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 
+#include <QPushButton>
+
+Dataset *readOnlyList(const char *name, const QString &select, fb::Transaction *tr, Dataset *master, QObject *owner)
+{
+    auto *ds = new Dataset(owner);
+    ds->setObjectName(QLatin1String(name));
+    ds->setTransaction(tr);
+    ds->setReadOnly(true);
+    ds->setSelectSql(select);
+    if (master)
+        ds->setMaster(master);
+    return ds;
+}
+
+QPushButton *moveButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setFixedWidth(40);
+    return b;
+}
+
 void setCodeListColumns(DataGrid *grid, const char *prefix, const QString &nameTitle, const QString &countTitle)
 {
     const QString p = QLatin1String(prefix);

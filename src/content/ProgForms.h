@@ -4,7 +4,12 @@
 
 class DataGrid;
 class Dataset;
+class QObject;
+class QPushButton;
 class QWidget;
+namespace fb {
+class Transaction;
+}
 
 // Pieces the forms over programs and their question sets share.
 
@@ -13,6 +18,11 @@ class QWidget;
 #define PROG_LIST_COLUMNS                                                                                            \
     "p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel,"                                                                \
     " (select count(*) from QuestProg c where c.ProgCode = p.ProgCode AND c.ProgLevel = p.ProgLevel) as qCnt"
+
+// A read-only list of the select given in tr, the detail of master when there is one.
+Dataset *readOnlyList(const char *name, const QString &select, fb::Transaction *tr, Dataset *master, QObject *owner);
+// A narrow button between two lists, such as ">" or "<<".
+QPushButton *moveButton(const char *name, const QString &text, const QString &hint, QWidget *parent);
 
 // A list of themes or documents ("TEMA"/"DOC"): "Код" (row count), "Ур.", the name, the count
 // (sum) with the titles given.

@@ -113,15 +113,6 @@ QString sql(const char *text)
     return QString::fromUtf8(text);
 }
 
-Dataset *listDataset(const char *name, fb::Transaction *tr, QObject *owner)
-{
-    auto *ds = new Dataset(owner);
-    ds->setObjectName(QLatin1String(name));
-    ds->setTransaction(tr);
-    ds->setReadOnly(true);
-    return ds;
-}
-
 GridColumn *columnOf(DataGrid *grid, const char *field)
 {
     for (int i = 0; i < grid->columnCount(); ++i)
@@ -173,7 +164,7 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
 
     fb::Transaction *tr1 = dm->IBTransaction1;
     fb::Transaction *tr2 = dm->IBTransaction2;
-    dstProg = listDataset("dstProg", tr1, this);
+    dstProg = readOnlyList("dstProg", QString(), tr1, nullptr, this);
     dstProg->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
     dstProg->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
         ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
@@ -181,25 +172,25 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     });
     // The theme list takes the program from the shared state, so re-reading the program's count
     // leaves it where it is.
-    dstTema = listDataset("dstTema", tr1, this);
+    dstTema = readOnlyList("dstTema", QString(), tr1, nullptr, this);
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
     dstTema->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
         ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
         ds.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
     });
-    dstTemaDoc = listDataset("dstTemaDoc", tr1, this);
+    dstTemaDoc = readOnlyList("dstTemaDoc", QString(), tr1, nullptr, this);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
     dstTemaDoc->setMaster(dstTema);
-    dstProgQuest = listDataset("dstProgQuest", tr1, this);
+    dstProgQuest = readOnlyList("dstProgQuest", QString(), tr1, nullptr, this);
     dstProgQuest->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
     dstProgQuest->setRefreshSql(sql(QUEST_REFRESH));
     dstProgQuest->setDeferBlobs(true);
     dstProgQuest->setMaster(dstTemaDoc);
 
-    dstProgQuestTmp = listDataset("dstProgQuestTmp", tr2, this);
-    dstQuestRazd = listDataset("dstQuestRazd", tr2, this);
-    dstQuestGlava = listDataset("dstQuestGlava", tr2, this);
-    dstTemaDocTmp = listDataset("dstTemaDocTmp", tr2, this);
+    dstProgQuestTmp = readOnlyList("dstProgQuestTmp", QString(), tr2, nullptr, this);
+    dstQuestRazd = readOnlyList("dstQuestRazd", QString(), tr2, nullptr, this);
+    dstQuestGlava = readOnlyList("dstQuestGlava", QString(), tr2, nullptr, this);
+    dstTemaDocTmp = readOnlyList("dstTemaDocTmp", QString(), tr2, nullptr, this);
     dstTemaDocTmp->setSelectSql(sql(kTemaDocTmp));
 
     Splitter1 = new QSplitter(Qt::Vertical, this);

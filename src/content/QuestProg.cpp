@@ -56,23 +56,11 @@ const char *const kProgDelTmp = PROG_SELECT("=", "NOT ", QUEST_EXISTS);
 #undef PROG_SELECT
 #undef QUEST_EXISTS
 
-Dataset *listDataset(const char *name, const char *select, fb::Transaction *tr, QObject *owner)
+void reopenAll(Dataset *ds)
 {
-    auto *ds = new Dataset(owner);
-    ds->setObjectName(QLatin1String(name));
-    ds->setTransaction(tr);
-    ds->setReadOnly(true);
-    ds->setSelectSql(QString::fromUtf8(select));
-    return ds;
-}
-
-QPushButton *moveButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setFixedWidth(40);
-    return b;
+    ds->close();
+    ds->open();
+    ds->fetchAll();
 }
 
 QVariant at(Dataset *ds, const char *field)
@@ -91,21 +79,19 @@ TfmQuestProg::TfmQuestProg(QWidget *owner) : TBaseForm(owner)
 
     fb::Transaction *tr1 = dm->IBTransaction1;
     fb::Transaction *tr2 = dm->IBTransaction2;
-    dstTema = listDataset("dstTema", kTemaSelect, tr1, this);
+    dstTema = readOnlyList("dstTema", QString::fromUtf8(kTemaSelect), tr1, nullptr, this);
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
-    dstTemaDoc = listDataset("dstTemaDoc", kTemaDocSelect, tr1, this);
+    dstTemaDoc = readOnlyList("dstTemaDoc", QString::fromUtf8(kTemaDocSelect), tr1, dstTema, this);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
-    dstTemaDoc->setMaster(dstTema);
-    dstQuest = listDataset("dstQuest", kQuestSelect, tr1, this);
+    dstQuest = readOnlyList("dstQuest", QString::fromUtf8(kQuestSelect), tr1, dstTemaDoc, this);
     dstQuest->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
     dstQuest->setDeferBlobs(true);
-    dstQuest->setMaster(dstTemaDoc);
     // The level is the one of the form's creation, bound as a parameter.
     const int level = CurLevel;
-    dstQuestProgAdd = listDataset("dstQuestProgAdd", kProgAdd, tr1, this);
-    dstQuestProgDel = listDataset("dstQuestProgDel", kProgDel, tr1, this);
-    dstQuestProgAddTmp = listDataset("dstQuestProgAddTmp", kProgAddTmp, tr2, this);
-    dstQuestProgDelTmp = listDataset("dstQuestProgDelTmp", kProgDelTmp, tr2, this);
+    dstQuestProgAdd = readOnlyList("dstQuestProgAdd", QString::fromUtf8(kProgAdd), tr1, nullptr, this);
+    dstQuestProgDel = readOnlyList("dstQuestProgDel", QString::fromUtf8(kProgDel), tr1, nullptr, this);
+    dstQuestProgAddTmp = readOnlyList("dstQuestProgAddTmp", QString::fromUtf8(kProgAddTmp), tr2, nullptr, this);
+    dstQuestProgDelTmp = readOnlyList("dstQuestProgDelTmp", QString::fromUtf8(kProgDelTmp), tr2, nullptr, this);
     for (Dataset *ds : {dstQuestProgAdd, dstQuestProgDel, dstQuestProgAddTmp, dstQuestProgDelTmp}) {
         ds->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
         ds->setMaster(dstQuest);
@@ -237,11 +223,20 @@ void TfmQuestProg::resizeEvent(QResizeEvent *e)
 void TfmQuestProg::openQP()
 {
     Dataset *qp = dm->dstQP;
-    qp->close();
     qp->setParam(QStringLiteral("SysQuestCode"), at(dstQuest, "SYSQUESTCODE"));
     qp->setParam(QStringLiteral("SysQuestLevel"), at(dstQuest, "SYSQUESTLEVEL"));
-    qp->open();
-    qp->fetchAll();
+    reopenAll(qp);
+}
+
+bool TfmQuestProg::commitQP()
+{
+    Dataset *qp = dm->dstQP;
+    if (!qp->applyAndCommit(Dataset::Report::Silent)) {
+        failed(qp->lastErrorMessage());
+        return false;
+    }
+    qp->close();
+    return true;
 }
 
 void TfmQuestProg::attach(Dataset *progs, const QList<int> &rows)
@@ -289,9 +284,8 @@ void TfmQuestProg::bAddClick()
     try {
         openQP();
         attach(dstQuestProgDel, {dstQuestProgDel->currentRow()});
-        if (!dm->dstQP->applyAndCommit(Dataset::Report::Silent))
-            return failed(dm->dstQP->lastErrorMessage());
-        dm->dstQP->close();
+        if (!commitQP())
+            return;
         rereadProgs();
     } catch (const std::exception &e) {
         failed(Dataset::errorMessage(e));
@@ -305,16 +299,13 @@ void TfmQuestProg::bAddAllClick()
     try {
         openQP();
         Dataset *tmp = dstQuestProgDelTmp;
-        tmp->close();
-        tmp->open();
-        tmp->fetchAll();
+        reopenAll(tmp);
         QList<int> rows;
         for (int r = 0; r < tmp->rowCount(); ++r)
             rows << r;
         attach(tmp, rows);
-        if (!dm->dstQP->applyAndCommit(Dataset::Report::Silent))
-            return failed(dm->dstQP->lastErrorMessage());
-        dm->dstQP->close();
+        if (!commitQP())
+            return;
         tmp->close();
         rereadProgs();
     } catch (const std::exception &e) {
@@ -336,9 +327,8 @@ void TfmQuestProg::bDelClick()
             return;
         }
         qp->remove();
-        if (!qp->applyAndCommit(Dataset::Report::Silent))
-            return failed(qp->lastErrorMessage());
-        qp->close();
+        if (!commitQP())
+            return;
         DelTemaDocFromTasks(progCode, progLevel, at(dstTemaDoc, "TEMACODE").toInt(),
                             at(dstTemaDoc, "TEMALEVEL").toInt(), at(dstTemaDoc, "DOCCODE").toInt(),
                             at(dstTemaDoc, "DOCLEVEL").toInt(), TaskCleanUp::AfterCommit);
@@ -360,9 +350,7 @@ void TfmQuestProg::bDelAllClick()
         openQP();
         Dataset *qp = dm->dstQP;
         Dataset *tmp = dstQuestProgAddTmp;
-        tmp->close();
-        tmp->open();
-        tmp->fetchAll();
+        reopenAll(tmp);
         for (int r = 0; r < tmp->rowCount(); ++r) {
             const int progCode = intAt(tmp, r, QStringLiteral("PROGCODE"));
             const int progLevel = intAt(tmp, r, QStringLiteral("PROGLEVEL"));
@@ -374,9 +362,8 @@ void TfmQuestProg::bDelAllClick()
                                 TaskCleanUp::BeforeApply);
         }
         tmp->close();
-        if (!qp->applyAndCommit(Dataset::Report::Silent))
-            return failed(qp->lastErrorMessage());
-        qp->close();
+        if (!commitQP())
+            return;
         rereadProgs();
     } catch (const std::exception &e) {
         failed(Dataset::errorMessage(e));

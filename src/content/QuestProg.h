@@ -65,6 +65,8 @@ private:
     void enableButtons();
     // Opens dm->dstQP on the current question.
     void openQP();
+    // Applies and commits dm->dstQP, closing it; a refusal goes to failed().
+    bool commitQP();
     // Inserts the cached rows of dm->dstQP for the programs given (ProgCode, ProgLevel of each row).
     void attach(Dataset *progs, const QList<int> &rows);
     // Re-reads both program lists, each on its first row.
