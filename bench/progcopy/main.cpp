@@ -6,6 +6,7 @@
 // full: 20 themes of 10 documents with 100 questions each (20,000), all in program 1; tiny: 2 of
 // 2 with 5.
 #include "Bare.h"
+#include "BenchMain.h"
 #include "Harness.h"
 
 #include "common/DbAccount.h"
@@ -20,26 +21,13 @@
 #include "fb/Transaction.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
-#include <ibase.h>
 
 namespace {
-
-QString lockDir;
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 int themes = 20;
 int docsPerTheme = 10;
@@ -155,37 +143,17 @@ bench::RunResult bareRun(const QString &path, const QString &user)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    if (!bench::useEmbeddedEngine())
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
     QApplication app(argc, argv);
     bench::Settings settings;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                themes = 2;
-                docsPerTheme = 2;
-                perDoc = 5;
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-progcopy [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
+    bool tiny = false;
+    if (!bench::parseSizeAndRuns(settings, &tiny, "velt-bench-progcopy [--size tiny|full] [--runs N]"))
+        return 2;
+    if (tiny) {
+        themes = 2;
+        docsPerTheme = 2;
+        perDoc = 5;
     }
 
     try {
