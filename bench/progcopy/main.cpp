@@ -7,16 +7,15 @@
 // 2 with 5.
 #include "Bare.h"
 #include "BenchMain.h"
+#include "ContentBase.h"
 #include "Harness.h"
 
 #include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/ProgCopy.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 
@@ -158,20 +157,8 @@ int main(int argc, char **argv)
 
     try {
         QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("progcopy.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
-        bare::setForcedWritesOff(path, account.userName());
-        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
-
-        dm = new Tdm;
-        dm->DB_BTZ->setConnectionString(path);
-        dm->DB_BTZ->setUser(account.userName());
-        dm->DB_BTZ->setPassword(account.password());
-        dm->DB_BTZ->connect();
-        CurLevel = 1;
+        const QString path = bench::openContentBase(dir, QStringLiteral("progcopy.fdb"), 1);
+        const QString user = DbAccount::load().userName();
         generate(*dm->DB_BTZ);
         bench::print(QStringLiteral("%1 themes of %2 documents, %3 questions in the source program")
                          .arg(themes)
@@ -184,11 +171,10 @@ int main(int argc, char **argv)
         copy.name = QStringLiteral("copy all themes into an empty program");
         copy.rowsText = QStringLiteral("QuestProg rows");
         copy.layer = [] { return layerRun(); };
-        copy.bare = [&] { return bareRun(path, account.userName()); };
+        copy.bare = [&] { return bareRun(path, user); };
         const bool same = bench::compare(copy, settings);
 
-        dm->DB_BTZ->disconnect();
-        delete dm.data();
+        bench::closeContentBase();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
