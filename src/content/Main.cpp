@@ -18,9 +18,11 @@
 #include "content/FirmList.h"
 #include "content/PersList.h"
 #include "content/PostList.h"
+#include "content/ProgCopy.h"
 #include "content/ProgList.h"
 #include "content/ProgPrint.h"
 #include "content/Quest.h"
+#include "content/QuestProg.h"
 #include "content/TaskList.h"
 #include "content/TemaList.h"
 #include "content/TestTypeList.h"
@@ -217,14 +219,18 @@ void TfmMain::nTrainingProgCopyTaskSetClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    // TfmProgCopy.
+    if (!fmProgCopy)
+        fmProgCopy = new TfmProgCopy(this);
+    fmProgCopy->showModal();
 }
 
 void TfmMain::nTrainingProgEnableProgTaskClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    // TfmQuestProg.
+    if (!fmQuestProg)
+        fmQuestProg = new TfmQuestProg(this);
+    fmQuestProg->showModal();
 }
 
 void TfmMain::nTrainingProgPrintClick()

@@ -4,7 +4,7 @@
 #include "app/MessageBox.h"
 #include "app/WaitCursor.h"
 #include "common/FormKit.h"
-#include "common/LibraryLinks.h"
+#include "content/ProgForms.h"
 #include "content/ProgTasks.h"
 #include "content/QuestSearch.h"
 #include "content/ViewAllAns.h"
@@ -113,15 +113,6 @@ QString sql(const char *text)
     return QString::fromUtf8(text);
 }
 
-Dataset *listDataset(const char *name, fb::Transaction *tr, QObject *owner)
-{
-    auto *ds = new Dataset(owner);
-    ds->setObjectName(QLatin1String(name));
-    ds->setTransaction(tr);
-    ds->setReadOnly(true);
-    return ds;
-}
-
 GridColumn *columnOf(DataGrid *grid, const char *field)
 {
     for (int i = 0; i < grid->columnCount(); ++i)
@@ -173,7 +164,7 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
 
     fb::Transaction *tr1 = dm->IBTransaction1;
     fb::Transaction *tr2 = dm->IBTransaction2;
-    dstProg = listDataset("dstProg", tr1, this);
+    dstProg = readOnlyList("dstProg", QString(), tr1, nullptr, this);
     dstProg->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
     dstProg->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
         ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
@@ -181,25 +172,25 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     });
     // The theme list takes the program from the shared state, so re-reading the program's count
     // leaves it where it is.
-    dstTema = listDataset("dstTema", tr1, this);
+    dstTema = readOnlyList("dstTema", QString(), tr1, nullptr, this);
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
     dstTema->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
         ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
         ds.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
     });
-    dstTemaDoc = listDataset("dstTemaDoc", tr1, this);
+    dstTemaDoc = readOnlyList("dstTemaDoc", QString(), tr1, nullptr, this);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
     dstTemaDoc->setMaster(dstTema);
-    dstProgQuest = listDataset("dstProgQuest", tr1, this);
+    dstProgQuest = readOnlyList("dstProgQuest", QString(), tr1, nullptr, this);
     dstProgQuest->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
     dstProgQuest->setRefreshSql(sql(QUEST_REFRESH));
     dstProgQuest->setDeferBlobs(true);
     dstProgQuest->setMaster(dstTemaDoc);
 
-    dstProgQuestTmp = listDataset("dstProgQuestTmp", tr2, this);
-    dstQuestRazd = listDataset("dstQuestRazd", tr2, this);
-    dstQuestGlava = listDataset("dstQuestGlava", tr2, this);
-    dstTemaDocTmp = listDataset("dstTemaDocTmp", tr2, this);
+    dstProgQuestTmp = readOnlyList("dstProgQuestTmp", QString(), tr2, nullptr, this);
+    dstQuestRazd = readOnlyList("dstQuestRazd", QString(), tr2, nullptr, this);
+    dstQuestGlava = readOnlyList("dstQuestGlava", QString(), tr2, nullptr, this);
+    dstTemaDocTmp = readOnlyList("dstTemaDocTmp", QString(), tr2, nullptr, this);
     dstTemaDocTmp->setSelectSql(sql(kTemaDocTmp));
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -212,60 +203,22 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
         s->setChildrenCollapsible(false);
 
     ehProgList = makeGrid(QStringLiteral("ehProgList"), Splitter1);
-    ehProgList->addColumn(QStringLiteral("PROGCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    ehProgList->addColumn(QStringLiteral("PROGLEVEL"), QStringLiteral("Ур."), 40);
-    ehProgList->addColumn(QStringLiteral("PROGNUM"), QStringLiteral("Номер"), 60).setVisible(false);
-    ehProgList->addColumn(QStringLiteral("PROGNAME"), QString(), 600);
-    ehProgList->addColumn(QStringLiteral("QCNT"), QString(), 130);
+    setProgListColumns(ehProgList, QString(), QString());
     ehProgList->setDataset(dstProg);
     ehProgList->setProperty("Tag", 0);
 
     ehTemaList = makeGrid(QStringLiteral("ehTemaList"), Splitter2);
-    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
-    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QString(), 600);
-    ehTemaList->addColumn(QStringLiteral("QCNT"), QString(), 130).setFooter(GridColumn::Footer::Sum);
+    setCodeListColumns(ehTemaList, "TEMA", QString(), QString());
     ehTemaList->setDataset(dstTema);
     ehTemaList->setProperty("Tag", 3);
 
     ehDocList = makeGrid(QStringLiteral("ehDocList"), Splitter3);
-    ehDocList->addColumn(QStringLiteral("DOCCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    ehDocList->addColumn(QStringLiteral("DOCLEVEL"), QStringLiteral("Ур."), 40);
-    ehDocList->addColumn(QStringLiteral("DOCNAME"), QString(), 600);
-    ehDocList->addColumn(QStringLiteral("QCNT"), QString(), 130).setFooter(GridColumn::Footer::Sum);
+    setCodeListColumns(ehDocList, "DOC", QString(), QString());
     ehDocList->setDataset(dstTemaDoc);
     ehDocList->setProperty("Tag", 2);
 
     ehQuestList = makeGrid(QStringLiteral("ehQuestList"), Splitter3);
-    ehQuestList->addColumn(QStringLiteral("SYSQUESTCODE"), QStringLiteral("Код"), 60)
-        .setFooter(GridColumn::Footer::Count);
-    ehQuestList->addColumn(QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("Ур."), 40);
-    ehQuestList->addColumn(QStringLiteral("RAZDCODE"), QStringLiteral("Раздел"), 60);
-    ehQuestList->addColumn(QStringLiteral("GLAVACODE"), QStringLiteral("Глава"), 60);
-    ehQuestList->addColumn(QStringLiteral("PARACODE"), QStringLiteral("Параграф"), 70);
-    ehQuestList->addColumn(QStringLiteral("QUESTCODE"), QStringLiteral("№ п/п"), 50);
-    ehQuestList->addColumn(QStringLiteral("QUESTTYPE"), QStringLiteral("Тип ТЗ"), 70)
-        .setPickList({{1, QStringLiteral("Выбор")}, {2, QStringLiteral("Послед.")}, {3, QStringLiteral("Соотв.")},
-                      {4, QStringLiteral("Число")}});
-    auto onCurrent = [this](int row, const char *field) {
-        return dstProgQuest->isActive() && row == dstProgQuest->currentRow()
-               && !dstProgQuest->value(QLatin1String(field)).toString().isEmpty();
-    };
-    GridColumn::Button lib;
-    lib.name = QStringLiteral("bbLib");
-    lib.hint = QStringLiteral("Посмотреть документ");
-    lib.text = QStringLiteral("Д");
-    lib.enabled = [onCurrent](int row) { return onCurrent(row, "HELPFILE"); };
-    lib.clicked = [this](int) { bbLibClick(); };
-    GridColumn::Button pict;
-    pict.name = QStringLiteral("bPicture");
-    pict.hint = QStringLiteral("Посмотреть рисунок");
-    pict.text = QStringLiteral("Р");
-    pict.enabled = [onCurrent](int row) { return onCurrent(row, "PICTFILE"); };
-    pict.clicked = [this](int) { bPictureClick(); };
-    ehQuestList->addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Задание"), 500).addButton(lib).addButton(pict);
-    ehQuestList->setRowLines(3);
-    ehQuestList->setDataset(dstProgQuest);
+    setQuestColumns(ehQuestList, dstProgQuest, this);
     ehQuestList->setProperty("Tag", 1);
 
     Splitter1->addWidget(ehProgList);
@@ -482,15 +435,7 @@ void TfmProgQuest::reopenLists()
 
 bool TfmProgQuest::locateFound(Dataset &found)
 {
-    auto key = [&found](const char *code, const char *level) {
-        return QVariantList{found.value(QLatin1String(code)), found.value(QLatin1String(level))};
-    };
-    if (!dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), key("TEMACODE", "TEMALEVEL")))
-        return false;
-    if (!dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), key("DOCCODE", "DOCLEVEL")))
-        return false;
-    return dstProgQuest->isActive()
-           && dstProgQuest->locate(QStringLiteral("SYSQUESTCODE;SYSQUESTLEVEL"), key("SYSQUESTCODE", "SYSQUESTLEVEL"));
+    return locateQuestion(found, dstTema, dstTemaDoc, dstProgQuest);
 }
 
 bool TfmProgQuest::hasQuestion() const
@@ -530,20 +475,7 @@ bool TfmProgQuest::confirm(const QString &verb, int scope)
 
 void TfmProgQuest::failed(const QString &message)
 {
-    Dataset *pq = dm->dstPQ;
-    if (pq->isActive()) {
-        if (pq->isEditing())
-            pq->cancel();
-        pq->cancelUpdates();
-    }
-    fb::Transaction *tr = dm->IBTransaction2;
-    try {
-        if (tr->isActive())
-            tr->rollback();
-    } catch (const std::exception &) {
-        // The connection is gone; the message below says why.
-    }
-    pq->close();
+    dropQuestProgChanges(dm->dstPQ);
     try {
         reopenLists();
     } catch (const std::exception &) {
@@ -914,17 +846,12 @@ void TfmProgQuest::bPrintClick()
 
 void TfmProgQuest::bbLibClick()
 {
-    if (hasQuestion())
-        OpenLibraryLink(dstProgQuest->value(QStringLiteral("HELPFILE")).toString(), this, true);
+    viewQuestLink(dstProgQuest, this);
 }
 
 void TfmProgQuest::bPictureClick()
 {
-    if (!hasQuestion())
-        return;
-    ShowQuestPicture(dstProgQuest->value(QStringLiteral("SYSQUESTCODE")).toInt(),
-                     dstProgQuest->value(QStringLiteral("PICTFILE")).toString(),
-                     dstProgQuest->value(QStringLiteral("PICTBODY")).toByteArray(), this);
+    viewQuestPicture(dstProgQuest, this);
 }
 
 void TfmProgQuest::closeEvent(QCloseEvent *e)

@@ -1,0 +1,183 @@
+// Copying question sets: all themes of a program copied into an empty program through the copy
+// form, against the same QuestProg rows inserted by one bare insert ... select in one transaction.
+//
+//   velt-bench-progcopy [--size tiny|full] [--runs N]
+//
+// full: 20 themes of 10 documents with 100 questions each (20,000), all in program 1; tiny: 2 of
+// 2 with 5.
+#include "Bare.h"
+#include "BenchMain.h"
+#include "ContentBase.h"
+#include "Harness.h"
+
+#include "common/DbAccount.h"
+#include "common/SharedState.h"
+#include "content/ProgCopy.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+int themes = 20;
+int docsPerTheme = 10;
+int perDoc = 100;
+
+int questions()
+{
+    return themes * docsPerTheme * perDoc;
+}
+
+// Program 1 holds every question; program 2, the target, is empty.
+void generate(fb::Database &db)
+{
+    fb::Transaction tr(&db);
+    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (1, 1, 1, 'Из')"))
+        .execute();
+    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (2, 1, 2, 'В')"))
+        .execute();
+    fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:t, 1, 'Тема')"));
+    fb::Query doc(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:d, 1, 'Документ')"));
+    fb::Query link(&tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
+    fb::Query quest(&tr, QStringLiteral(
+        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
+        " GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (:q, 1, :t, 1, :d, 1, 1, 1, 1, :q, 1, 'Вопрос')"));
+    fb::Query member(&tr, QStringLiteral(
+        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
+    int d = 0, q = 0;
+    for (int t = 1; t <= themes; ++t) {
+        tema.setParam(QStringLiteral("t"), t);
+        tema.execute();
+        for (int k = 0; k < docsPerTheme; ++k) {
+            doc.setParam(QStringLiteral("d"), ++d);
+            doc.execute();
+            link.setParam(QStringLiteral("t"), t);
+            link.setParam(QStringLiteral("d"), d);
+            link.execute();
+            for (int n = 0; n < perDoc; ++n) {
+                quest.setParam(QStringLiteral("q"), ++q);
+                quest.setParam(QStringLiteral("t"), t);
+                quest.setParam(QStringLiteral("d"), d);
+                quest.execute();
+                member.setParam(QStringLiteral("q"), q);
+                member.execute();
+            }
+        }
+    }
+    tr.commit();
+}
+
+// The target's rows: their count, and the sum of their question codes.
+bench::RunResult target()
+{
+    fb::Transaction tr(dm->DB_BTZ);
+    fb::Query q(&tr, QStringLiteral("select count(*), sum(SysQuestCode) from QuestProg where ProgCode = 2"));
+    q.execute();
+    q.next();
+    bench::RunResult r;
+    r.rows = q.value(0).toLongLong();
+    r.checksum = quint64(q.value(1).toLongLong());
+    tr.commit();
+    return r;
+}
+
+void emptyTarget()
+{
+    fb::Transaction tr(dm->DB_BTZ);
+    fb::Query(&tr, QStringLiteral("delete from QuestProg where ProgCode = 2")).execute();
+    tr.commit();
+}
+
+bench::RunResult layerRun()
+{
+    emptyTarget();
+    auto *f = new TfmProgCopy;
+    f->show();
+    QCoreApplication::processEvents();
+    f->dstProgFrom->locate(QStringLiteral("PROGCODE"), 1);
+    f->dstProgTo->locate(QStringLiteral("PROGCODE"), 2);
+    QElapsedTimer t;
+    t.start();
+    f->bCopyAllTem->click();
+    const qint64 nanos = t.nsecsElapsed();
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bench::RunResult r = target();
+    r.nanos = nanos;
+    return r;
+}
+
+bench::RunResult bareRun(const QString &path, const QString &user)
+{
+    emptyTarget();
+    bare::Status st;
+    Firebird::IAttachment *att = bare::attach(st, path, user);
+    QElapsedTimer t;
+    t.start();
+    Firebird::ITransaction *tra = bare::startTransaction(st, att);
+    {
+        bare::Statement s(st, att, tra,
+                          "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+                          " select 2, 1, SysQuestCode, SysQuestLevel from QuestProg where ProgCode = 1 AND ProgLevel = 1");
+        s.execute(st, tra);
+    }
+    tra->commit(&st);
+    const qint64 nanos = t.nsecsElapsed();
+    bare::detach(st, att);
+    bench::RunResult r = target();
+    r.nanos = nanos;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!bench::useEmbeddedEngine())
+        return 2;
+    QApplication app(argc, argv);
+    bench::Settings settings;
+    bool tiny = false;
+    if (!bench::parseSizeAndRuns(settings, &tiny, "velt-bench-progcopy [--size tiny|full] [--runs N]"))
+        return 2;
+    if (tiny) {
+        themes = 2;
+        docsPerTheme = 2;
+        perDoc = 5;
+    }
+
+    try {
+        QTemporaryDir dir;
+        const QString path = bench::openContentBase(dir, QStringLiteral("progcopy.fdb"), 1);
+        const QString user = DbAccount::load().userName();
+        generate(*dm->DB_BTZ);
+        bench::print(QStringLiteral("%1 themes of %2 documents, %3 questions in the source program")
+                         .arg(themes)
+                         .arg(themes * docsPerTheme)
+                         .arg(questions()));
+
+        settings.goal = 1.0 / 2.0;
+        bench::print(QStringLiteral("goal: the copy in at most 2 times the bare time (throughput ratio >= 0.5)"));
+        bench::Comparison copy;
+        copy.name = QStringLiteral("copy all themes into an empty program");
+        copy.rowsText = QStringLiteral("QuestProg rows");
+        copy.layer = [] { return layerRun(); };
+        copy.bare = [&] { return bareRun(path, user); };
+        const bool same = bench::compare(copy, settings);
+
+        bench::closeContentBase();
+        return same ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
+        return 1;
+    }
+}

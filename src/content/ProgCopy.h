@@ -1,0 +1,73 @@
+#pragma once
+
+#include "common/BaseFormUnit.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class DataGrid;
+class Dataset;
+class QPushButton;
+class QSplitter;
+class QWidget;
+namespace fb {
+class Query;
+}
+
+// Copies the question memberships of one program (any level) into another of exactly CurLevel:
+// all of them, those of one theme, or those of one document under one theme. A copy only adds
+// QuestProg rows to the target; the source and the templates stay as they are.
+class TfmProgCopy : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmProgCopy(QWidget *owner = nullptr);
+    ~TfmProgCopy() override;
+
+    // The lists (IBTransaction1): the source on the left, the target on the right.
+    Dataset *dstProgFrom = nullptr;
+    Dataset *dstProgTo = nullptr;
+    Dataset *dstTemaFrom = nullptr;
+    Dataset *dstTemaTo = nullptr;
+    Dataset *dstDocFrom = nullptr;
+    Dataset *dstDocTo = nullptr;
+    // Copies the questions of one pair in the source and not in the target (IBTransaction2).
+    std::unique_ptr<fb::Query> qQuestFromTo;
+
+    QSplitter *Splitter1 = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    QWidget *pnProgFrom = nullptr;
+    QWidget *pnTemaFrom = nullptr;
+    QWidget *pnDocFrom = nullptr;
+    DataGrid *ehProgFrom = nullptr;
+    DataGrid *ehProgTo = nullptr;
+    DataGrid *ehTemaFrom = nullptr;
+    DataGrid *ehTemaTo = nullptr;
+    DataGrid *ehDocFrom = nullptr;
+    DataGrid *ehDocTo = nullptr;
+    QPushButton *bCopyAllTem = nullptr;
+    QPushButton *bCopyTem = nullptr;
+    QPushButton *bCopyDoc = nullptr;
+    QPushButton *bExit = nullptr;
+
+    void bCopyAllTemClick();
+    void bCopyTemClick();
+    void bCopyDocClick();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    enum class Scope { AllThemes, Theme, Document };
+    void copy(Scope scope);
+    // Copies the questions of the current source theme and document that the target lacks; the
+    // number inserted.
+    qint64 copyPair(const QVariant &targetCode, const QVariant &targetLevel);
+    // Every list re-read and returned to the rows given (keys in the order of lists()).
+    void reread(const QList<QVariantList> &keys);
+    QList<QVariantList> currentKeys() const;
+    void enableButtons();
+};
+
+extern QPointer<TfmProgCopy> fmProgCopy;
