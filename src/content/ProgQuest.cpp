@@ -39,9 +39,12 @@ namespace {
     " " neg "EXISTS (select * from QuestProg qp where qp.ProgCode = " prog "ProgCode AND qp.ProgLevel = " prog    \
     "ProgLevel AND qp.SysQuestCode = q.SysQuestCode AND qp.SysQuestLevel = q.SysQuestLevel)"
 
-#define PROG_SELECT(neg)                                                                                            \
-    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName,"                                                         \
-    " (select count(*) from Quest q where" IN_PROG(neg, "p.") ") as qCnt"                                            \
+// Every QuestProg row has its question (a key with cascade), so the program's members are counted
+// on QuestProg alone instead of one lookup for every question of the base.
+#define PROG_MEMBERS                                                                                                \
+    "(select count(*) from QuestProg qp where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel)"
+#define PROG_SELECT(count)                                                                                          \
+    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, " count " as qCnt"                                      \
     " from Programm p where p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel ORDER BY p.ProgNum"
 
 #define TEMA_SELECT(neg)                                                                                            \
@@ -103,7 +106,7 @@ namespace {
     where ")"
 
 // [0] remove mode, [1] add mode.
-const char *const kProgSelect[] = {PROG_SELECT(""), PROG_SELECT("NOT ")};
+const char *const kProgSelect[] = {PROG_SELECT(PROG_MEMBERS), PROG_SELECT("(select count(*) from Quest) - " PROG_MEMBERS)};
 const char *const kTemaSelect[] = {TEMA_SELECT(""), TEMA_SELECT("NOT ")};
 const char *const kTemaRefresh[] = {TEMA_REFRESH(""), TEMA_REFRESH("NOT ")};
 const char *const kDocSelect[] = {DOC_SELECT(""), DOC_SELECT("NOT ")};
