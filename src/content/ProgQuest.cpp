@@ -63,14 +63,17 @@ namespace {
     " from Tema t join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                           \
     " where t.TemaCode = :TemaCode AND t.TemaLevel = :TemaLevel"
 
+// Counted per document before the names are joined: the engine groups along the theme's index
+// instead of sorting every question with its document's name.
 #define DOC_SELECT(neg)                                                                                             \
-    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, count(*) as qCnt" \
-    " from TemaDoc td join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"                           \
+    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, c.qCnt"          \
+    " from (select q.DocCode, q.DocLevel, count(*) as qCnt from Quest q"                                            \
+    "   where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND" IN_PROG(neg, ":")                            \
+    "   group by q.DocCode, q.DocLevel) c"                                                                          \
+    " join TemaDoc td on td.TemaCode = :TemaCode AND td.TemaLevel = :TemaLevel AND td.DocCode = c.DocCode"          \
+    "   AND td.DocLevel = c.DocLevel"                                                                               \
+    " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"                                           \
     " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                                       \
-    " join Quest q on q.TemaCode = td.TemaCode AND q.TemaLevel = td.TemaLevel AND q.DocCode = td.DocCode"           \
-    "   AND q.DocLevel = td.DocLevel"                                                                               \
-    " where td.TemaCode = :TemaCode AND td.TemaLevel = :TemaLevel AND" IN_PROG(neg, "p.")                           \
-    " group by d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel"                \
     " order by d.DocCode, d.DocLevel"
 
 #define QUEST_COLUMNS                                                                                               \
