@@ -11,6 +11,7 @@
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Errors.h"
+#include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
@@ -20,7 +21,6 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +28,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 QPointer<TfmProgQuest> fmProgQuest;
 
@@ -40,9 +39,12 @@ namespace {
     " " neg "EXISTS (select * from QuestProg qp where qp.ProgCode = " prog "ProgCode AND qp.ProgLevel = " prog    \
     "ProgLevel AND qp.SysQuestCode = q.SysQuestCode AND qp.SysQuestLevel = q.SysQuestLevel)"
 
-#define PROG_SELECT(neg)                                                                                            \
-    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName,"                                                         \
-    " (select count(*) from Quest q where" IN_PROG(neg, "p.") ") as qCnt"                                            \
+// Every QuestProg row has its question (a key with cascade), so the program's members are counted
+// on QuestProg alone instead of one lookup for every question of the base.
+#define PROG_MEMBERS                                                                                                \
+    "(select count(*) from QuestProg qp where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel)"
+#define PROG_SELECT(count)                                                                                          \
+    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, " count " as qCnt"                                      \
     " from Programm p where p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel ORDER BY p.ProgNum"
 
 #define TEMA_SELECT(neg)                                                                                            \
@@ -61,14 +63,17 @@ namespace {
     " from Tema t join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                           \
     " where t.TemaCode = :TemaCode AND t.TemaLevel = :TemaLevel"
 
+// Counted per document before the names are joined: the engine groups along the theme's index
+// instead of sorting every question with its document's name.
 #define DOC_SELECT(neg)                                                                                             \
-    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, count(*) as qCnt" \
-    " from TemaDoc td join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"                           \
+    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, c.qCnt"          \
+    " from (select q.DocCode, q.DocLevel, count(*) as qCnt from Quest q"                                            \
+    "   where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND" IN_PROG(neg, ":")                            \
+    "   group by q.DocCode, q.DocLevel) c"                                                                          \
+    " join TemaDoc td on td.TemaCode = :TemaCode AND td.TemaLevel = :TemaLevel AND td.DocCode = c.DocCode"          \
+    "   AND td.DocLevel = c.DocLevel"                                                                               \
+    " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"                                           \
     " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                                       \
-    " join Quest q on q.TemaCode = td.TemaCode AND q.TemaLevel = td.TemaLevel AND q.DocCode = td.DocCode"           \
-    "   AND q.DocLevel = td.DocLevel"                                                                               \
-    " where td.TemaCode = :TemaCode AND td.TemaLevel = :TemaLevel AND" IN_PROG(neg, "p.")                           \
-    " group by d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel"                \
     " order by d.DocCode, d.DocLevel"
 
 #define QUEST_COLUMNS                                                                                               \
@@ -84,21 +89,36 @@ namespace {
 #define QUEST_REFRESH                                                                                               \
     "select " QUEST_COLUMNS " from Quest q where q.SysQuestCode = :SysQuestCode AND q.SysQuestLevel = :SysQuestLevel"
 
-#define BULK_SELECT(neg, extra)                                                                                     \
-    "select q.SysQuestCode, q.SysQuestLevel, q.RazdCode, q.GlavaCode" PAIR_QUESTIONS(neg) extra                     \
-    " ORDER BY q.SysQuestCode"
+// A bulk change is one statement over the questions it reaches: the pair's, and of a section or a
+// chapter of it, or the whole theme's (each question's pair is linked to the theme by key).
+#define PAIR_WHERE                                                                                                  \
+    " q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode AND q.DocLevel = :DocLevel"
+#define THEME_WHERE " q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel"
+#define RAZD_WHERE PAIR_WHERE " AND q.RazdCode = :RazdCode"
+#define GLAVA_WHERE RAZD_WHERE " AND q.GlavaCode = :GlavaCode"
+
+#define BULK_INSERT(where)                                                                                          \
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"                                     \
+    " select p.ProgCode, p.ProgLevel, q.SysQuestCode, q.SysQuestLevel from Quest q"                                 \
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                                       \
+    " where" where " AND" IN_PROG("NOT ", "p.")
+
+#define BULK_DELETE(where)                                                                                          \
+    "delete from QuestProg qp where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND EXISTS"              \
+    " (select * from Quest q where q.SysQuestCode = qp.SysQuestCode AND q.SysQuestLevel = qp.SysQuestLevel AND"    \
+    where ")"
 
 // [0] remove mode, [1] add mode.
-const char *const kProgSelect[] = {PROG_SELECT(""), PROG_SELECT("NOT ")};
+const char *const kProgSelect[] = {PROG_SELECT(PROG_MEMBERS), PROG_SELECT("(select count(*) from Quest) - " PROG_MEMBERS)};
 const char *const kTemaSelect[] = {TEMA_SELECT(""), TEMA_SELECT("NOT ")};
 const char *const kTemaRefresh[] = {TEMA_REFRESH(""), TEMA_REFRESH("NOT ")};
 const char *const kDocSelect[] = {DOC_SELECT(""), DOC_SELECT("NOT ")};
 const char *const kQuestSelect[] = {QUEST_SELECT(""), QUEST_SELECT("NOT ")};
-const char *const kQuestTmp[] = {BULK_SELECT("", ""), BULK_SELECT("NOT ", "")};
-const char *const kQuestRazd[] = {BULK_SELECT("", " AND q.RazdCode = :RazdCode"),
-                                  BULK_SELECT("NOT ", " AND q.RazdCode = :RazdCode")};
-const char *const kQuestGlava[] = {BULK_SELECT("", " AND q.RazdCode = :RazdCode AND q.GlavaCode = :GlavaCode"),
-                                   BULK_SELECT("NOT ", " AND q.RazdCode = :RazdCode AND q.GlavaCode = :GlavaCode")};
+// By scope: [0] document, [1] theme, [2] section, [3] chapter.
+const char *const kBulkInsert[] = {BULK_INSERT(PAIR_WHERE), BULK_INSERT(THEME_WHERE), BULK_INSERT(RAZD_WHERE),
+                                   BULK_INSERT(GLAVA_WHERE)};
+const char *const kBulkDelete[] = {BULK_DELETE(PAIR_WHERE), BULK_DELETE(THEME_WHERE), BULK_DELETE(RAZD_WHERE),
+                                   BULK_DELETE(GLAVA_WHERE)};
 const char *const kTemaDocTmp =
     "select td.DocCode, td.DocLevel, d.DocName, td.TemaCode, td.TemaLevel from TemaDoc td"
     " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"
@@ -187,9 +207,6 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     dstProgQuest->setDeferBlobs(true);
     dstProgQuest->setMaster(dstTemaDoc);
 
-    dstProgQuestTmp = readOnlyList("dstProgQuestTmp", QString(), tr2, nullptr, this);
-    dstQuestRazd = readOnlyList("dstQuestRazd", QString(), tr2, nullptr, this);
-    dstQuestGlava = readOnlyList("dstQuestGlava", QString(), tr2, nullptr, this);
     dstTemaDocTmp = readOnlyList("dstTemaDocTmp", QString(), tr2, nullptr, this);
     dstTemaDocTmp->setSelectSql(sql(kTemaDocTmp));
 
@@ -400,9 +417,6 @@ void TfmProgQuest::switchMode(bool add)
     dstTema->setRefreshSql(sql(kTemaRefresh[m]));
     dstTemaDoc->setSelectSql(sql(kDocSelect[m]));
     dstProgQuest->setSelectSql(sql(kQuestSelect[m]));
-    dstProgQuestTmp->setSelectSql(sql(kQuestTmp[m]));
-    dstQuestRazd->setSelectSql(sql(kQuestRazd[m]));
-    dstQuestGlava->setSelectSql(sql(kQuestGlava[m]));
 
     dstProg->open();
     dstTema->open();
@@ -483,24 +497,27 @@ void TfmProgQuest::failed(const QString &message)
     app::showError(message);
 }
 
-void TfmProgQuest::openBulk(Dataset *ds, const QVariant &temaCode, const QVariant &temaLevel, const QVariant &docCode,
-                            const QVariant &docLevel)
+void TfmProgQuest::runBulk(const char *text, const QVariant &temaCode, const QVariant &temaLevel,
+                           const QVariant &docCode, const QVariant &docLevel)
 {
-    ds->close();
-    ds->setParam(QStringLiteral("ProgCode"), CurProgCode);
-    ds->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
-    ds->setParam(QStringLiteral("TemaCode"), temaCode);
-    ds->setParam(QStringLiteral("TemaLevel"), temaLevel);
-    ds->setParam(QStringLiteral("DocCode"), docCode);
-    ds->setParam(QStringLiteral("DocLevel"), docLevel);
-    if (ds != dstProgQuestTmp) {
-        ds->setParam(QStringLiteral("RazdCode"),
-                     hasQuestion() ? dstProgQuest->value(QStringLiteral("RAZDCODE")) : QVariant());
-        ds->setParam(QStringLiteral("GlavaCode"),
-                     hasQuestion() ? dstProgQuest->value(QStringLiteral("GLAVACODE")) : QVariant());
+    fb::Transaction *tr = dm->IBTransaction2;
+    tr->ensureStarted();
+    fb::Query q(tr, sql(text));
+    q.setParam(QStringLiteral("ProgCode"), CurProgCode);
+    q.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+    q.setParam(QStringLiteral("TemaCode"), temaCode);
+    q.setParam(QStringLiteral("TemaLevel"), temaLevel);
+    if (q.hasParam(QStringLiteral("DocCode"))) {
+        q.setParam(QStringLiteral("DocCode"), docCode);
+        q.setParam(QStringLiteral("DocLevel"), docLevel);
     }
-    ds->open();
-    ds->fetchAll();
+    // With no question listed there is no section or chapter: NULL matches nothing.
+    if (q.hasParam(QStringLiteral("RazdCode")))
+        q.setParam(QStringLiteral("RazdCode"), hasQuestion() ? dstProgQuest->value(QStringLiteral("RAZDCODE")) : QVariant());
+    if (q.hasParam(QStringLiteral("GlavaCode")))
+        q.setParam(QStringLiteral("GlavaCode"),
+                   hasQuestion() ? dstProgQuest->value(QStringLiteral("GLAVACODE")) : QVariant());
+    q.execute();
 }
 
 void TfmProgQuest::rereadLists(int docRec, int questRec)
@@ -544,45 +561,6 @@ bool commitPQ(QString *message)
         return true;
     *message = pq->lastErrorMessage();
     return false;
-}
-
-// Row numbers of dm->dstPQ holding the questions of ds, last first, so deleting them in this order
-// keeps the others where they are.
-std::vector<int> pqRowsOf(Dataset *ds, const QHash<QPair<int, int>, int> &index)
-{
-    std::vector<int> rows;
-    const int fc = ds->fieldIndex(QStringLiteral("SYSQUESTCODE"));
-    const int fl = ds->fieldIndex(QStringLiteral("SYSQUESTLEVEL"));
-    for (int r = 0; r < ds->rowCount(); ++r) {
-        const auto it = index.constFind({ds->value(r, fc).toInt(), ds->value(r, fl).toInt()});
-        if (it != index.constEnd())
-            rows.push_back(it.value());
-    }
-    return rows;
-}
-
-QHash<QPair<int, int>, int> pqIndex()
-{
-    Dataset *pq = dm->dstPQ;
-    pq->fetchAll();
-    QHash<QPair<int, int>, int> index;
-    index.reserve(pq->rowCount());
-    const int fc = pq->fieldIndex(QStringLiteral("SysQuestCode"));
-    const int fl = pq->fieldIndex(QStringLiteral("SysQuestLevel"));
-    for (int r = 0; r < pq->rowCount(); ++r)
-        index.insert({pq->value(r, fc).toInt(), pq->value(r, fl).toInt()}, r);
-    return index;
-}
-
-void deletePQRows(std::vector<int> rows)
-{
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    Dataset *pq = dm->dstPQ;
-    for (int r : rows) {
-        pq->setCurrentRow(r);
-        pq->remove();
-    }
 }
 
 } // namespace
@@ -639,36 +617,12 @@ void TfmProgQuest::addBulk(int scope)
     const QVariant temaLevel = dstTema->value(QStringLiteral("TEMALEVEL"));
     const QVariant docCode = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCCODE")) : QVariant();
     const QVariant docLevel = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCLEVEL")) : QVariant();
-    QString message;
     try {
         app::WaitCursor wait;
-        openPQ();
-        auto addAll = [](Dataset *ds) {
-            const int fc = ds->fieldIndex(QStringLiteral("SYSQUESTCODE"));
-            const int fl = ds->fieldIndex(QStringLiteral("SYSQUESTLEVEL"));
-            for (int r = 0; r < ds->rowCount(); ++r)
-                appendPQ(ds->value(r, fc), ds->value(r, fl));
-        };
-        if (scope == 3) {
-            openBulk(dstTemaDocTmp, temaCode, temaLevel, QVariant(), QVariant());
-            for (int d = 0; d < dstTemaDocTmp->rowCount(); ++d) {
-                openBulk(dstProgQuestTmp, temaCode, temaLevel, dstTemaDocTmp->value(d, 0), dstTemaDocTmp->value(d, 1));
-                addAll(dstProgQuestTmp);
-            }
-        } else {
-            Dataset *bulk = scope == 2 ? dstProgQuestTmp : scope == 4 ? dstQuestRazd : dstQuestGlava;
-            openBulk(bulk, temaCode, temaLevel, docCode, docLevel);
-            addAll(bulk);
-        }
-        for (Dataset *ds : {dstProgQuestTmp, dstQuestRazd, dstQuestGlava, dstTemaDocTmp})
-            ds->close();
-        if (!commitPQ(&message))
-            return failed(message);
-        dm->dstPQ->close();
+        runBulk(kBulkInsert[scope - 2], temaCode, temaLevel, docCode, docLevel);
+        dm->IBTransaction2->commit();
         rereadLists(docRec, 1);
     } catch (const std::exception &e) {
-        for (Dataset *ds : {dstProgQuestTmp, dstQuestRazd, dstQuestGlava, dstTemaDocTmp})
-            ds->close();
         failed(Dataset::errorMessage(e));
     }
 }
@@ -726,36 +680,25 @@ void TfmProgQuest::removeBulk(int scope)
     const QVariant temaLevel = dstTema->value(QStringLiteral("TEMALEVEL"));
     const QVariant docCode = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCCODE")) : QVariant();
     const QVariant docLevel = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCLEVEL")) : QVariant();
-    QString message;
     try {
         app::WaitCursor wait;
-        openPQ();
-        const QHash<QPair<int, int>, int> index = pqIndex();
-        std::vector<int> rows;
         if (scope == 3) {
-            openBulk(dstTemaDocTmp, temaCode, temaLevel, QVariant(), QVariant());
-            for (int d = 0; d < dstTemaDocTmp->rowCount(); ++d) {
-                const QVariant dc = dstTemaDocTmp->value(d, 0), dl = dstTemaDocTmp->value(d, 1);
-                openBulk(dstProgQuestTmp, temaCode, temaLevel, dc, dl);
-                const std::vector<int> more = pqRowsOf(dstProgQuestTmp, index);
-                rows.insert(rows.end(), more.begin(), more.end());
-                // Committed together with the removals below.
-                deleteTemaDocTasks(CurProgCode, CurProgLevel, temaCode.toInt(), temaLevel.toInt(), dc.toInt(), dl.toInt());
-            }
-        } else {
-            Dataset *bulk = scope == 2 ? dstProgQuestTmp : scope == 4 ? dstQuestRazd : dstQuestGlava;
-            openBulk(bulk, temaCode, temaLevel, docCode, docLevel);
-            rows = pqRowsOf(bulk, index);
+            // Every linked document's pair leaves the templates, also one without questions in the
+            // program; committed together with the removal.
+            dstTemaDocTmp->close();
+            dstTemaDocTmp->setParam(QStringLiteral("TemaCode"), temaCode);
+            dstTemaDocTmp->setParam(QStringLiteral("TemaLevel"), temaLevel);
+            dstTemaDocTmp->open();
+            dstTemaDocTmp->fetchAll();
+            for (int d = 0; d < dstTemaDocTmp->rowCount(); ++d)
+                deleteTemaDocTasks(CurProgCode, CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
+                                   dstTemaDocTmp->value(d, 0).toInt(), dstTemaDocTmp->value(d, 1).toInt());
+            dstTemaDocTmp->close();
         }
-        for (Dataset *ds : {dstProgQuestTmp, dstQuestRazd, dstQuestGlava, dstTemaDocTmp})
-            ds->close();
-        deletePQRows(std::move(rows));
-        if (!commitPQ(&message))
-            return failed(message);
-        dm->dstPQ->close();
+        runBulk(kBulkDelete[scope - 2], temaCode, temaLevel, docCode, docLevel);
+        dm->IBTransaction2->commit();
     } catch (const std::exception &e) {
-        for (Dataset *ds : {dstProgQuestTmp, dstQuestRazd, dstQuestGlava, dstTemaDocTmp})
-            ds->close();
+        dstTemaDocTmp->close();
         return failed(Dataset::errorMessage(e));
     }
     // Clean-up in a transaction of its own; the removal stays when it fails.

@@ -35,10 +35,7 @@ public:
     Dataset *dstTema = nullptr;
     Dataset *dstTemaDoc = nullptr;
     Dataset *dstProgQuest = nullptr;
-    // Rows of a bulk change (IBTransaction2).
-    Dataset *dstProgQuestTmp = nullptr;
-    Dataset *dstQuestRazd = nullptr;
-    Dataset *dstQuestGlava = nullptr;
+    // The documents of a theme whose removal also cleans the templates (IBTransaction2).
     Dataset *dstTemaDocTmp = nullptr;
 
     QSplitter *Splitter1 = nullptr;
@@ -92,9 +89,10 @@ private:
     void removeOne();
     void addBulk(int scope);
     void removeBulk(int scope);
-    // Opens a bulk dataset of the current pair (and section or chapter) for the program.
-    void openBulk(Dataset *ds, const QVariant &temaCode, const QVariant &temaLevel, const QVariant &docCode,
-                  const QVariant &docLevel);
+    // Runs a bulk insert or delete for the program in IBTransaction2, not committed; section and
+    // chapter are the current question's.
+    void runBulk(const char *text, const QVariant &temaCode, const QVariant &temaLevel, const QVariant &docCode,
+                 const QVariant &docLevel);
     // The lists after a change: counts re-read, documents at docRec, questions at questRec.
     void rereadLists(int docRec, int questRec);
     // A failed change: IBTransaction2 rolled back, dm->dstPQ dropped, the lists re-read, the message.

@@ -24,9 +24,11 @@
 
 namespace {
 
+// The largest number of every section, chapter and paragraph of the place, read once: the import
+// runs in one transaction, and a query per group was a fifth of its time.
 const QString SqlAutoQuestCodeList = QStringLiteral(
-    "select max(QuestCode) as mQCode from Quest where TemaCode = :TemaCode and DocCode = :DocCode"
-    " and RazdCode = :RazdCode and GlavaCode = :GlavaCode and ParaCode = :ParaCode");
+    "select RazdCode, GlavaCode, ParaCode, max(QuestCode) as mQCode from Quest"
+    " where TemaCode = :TemaCode and DocCode = :DocCode group by RazdCode, GlavaCode, ParaCode");
 const QString SqlAutoQuest = QStringLiteral(
     "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,"
     " QuestCode, QuestType, QuestText, HelpFile from Quest"
@@ -39,6 +41,19 @@ const QString SqlAutoQuestInsert = QStringLiteral(
 const QString SqlAutoAnswerInsert = QStringLiteral(
     "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec)"
     " values (:SysQuestCode, :SysQuestLevel, :AnsCode, :AnsText, :Correct, :AnsType, :AnsNumber, :Prec)");
+
+// A section, chapter and paragraph of the place.
+struct QuestGroup {
+    int razd;
+    int glava;
+    int para;
+    bool operator==(const QuestGroup &o) const { return razd == o.razd && glava == o.glava && para == o.para; }
+};
+
+size_t qHash(const QuestGroup &g, size_t seed = 0)
+{
+    return qHashMulti(seed, g.razd, g.glava, g.para);
+}
 
 const QString Attention = QStringLiteral("Внимание");
 const QString ParseCaption = QStringLiteral("Ошибка разбора документа");
@@ -294,24 +309,28 @@ bool TfmQuest::writeImport(const QVector<questtext::Question> &questions, QVaria
         const QVector<int> af = indexes(dstAutoAnswer, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("ANSCODE"), QStringLiteral("ANSTEXT"), QStringLiteral("CORRECT"), QStringLiteral("ANSTYPE"), QStringLiteral("ANSNUMBER"), QStringLiteral("PREC")});
         const int sysField = dstAutoQuest->fieldIndex(QStringLiteral("SYSQUESTCODE"));
         // Next number of each section, chapter and paragraph, counting this import's questions.
-        QHash<QString, int> next;
+        QHash<QuestGroup, int> next;
+        dstAutoQuestCodeList->close();
+        dstAutoQuestCodeList->setParam(QStringLiteral("TemaCode"), pair.at(0));
+        dstAutoQuestCodeList->setParam(QStringLiteral("DocCode"), pair.at(2));
+        dstAutoQuestCodeList->open();
+        dstAutoQuestCodeList->fetchAll();
+        {
+            const int fr = dstAutoQuestCodeList->fieldIndex(QStringLiteral("RAZDCODE"));
+            const int fg = dstAutoQuestCodeList->fieldIndex(QStringLiteral("GLAVACODE"));
+            const int fp = dstAutoQuestCodeList->fieldIndex(QStringLiteral("PARACODE"));
+            const int fm = dstAutoQuestCodeList->fieldIndex(QStringLiteral("MQCODE"));
+            for (int r = 0; r < dstAutoQuestCodeList->rowCount(); ++r)
+                next.insert({dstAutoQuestCodeList->value(r, fr).toInt(), dstAutoQuestCodeList->value(r, fg).toInt(),
+                             dstAutoQuestCodeList->value(r, fp).toInt()},
+                            dstAutoQuestCodeList->value(r, fm).toInt() + 1);
+        }
+        dstAutoQuestCodeList->close();
         for (const questtext::Question &q : questions) {
             line = q.line;
-            const QString group = QString::number(q.razdCode) + QLatin1Char('.') + QString::number(q.glavaCode)
-                                  + QLatin1Char('.') + QString::number(q.paraCode);
-            auto it = next.find(group);
-            if (it == next.end()) {
-                dstAutoQuestCodeList->close();
-                dstAutoQuestCodeList->setParam(QStringLiteral("TemaCode"), pair.at(0));
-                dstAutoQuestCodeList->setParam(QStringLiteral("DocCode"), pair.at(2));
-                dstAutoQuestCodeList->setParam(QStringLiteral("RazdCode"), q.razdCode);
-                dstAutoQuestCodeList->setParam(QStringLiteral("GlavaCode"), q.glavaCode);
-                dstAutoQuestCodeList->setParam(QStringLiteral("ParaCode"), q.paraCode);
-                dstAutoQuestCodeList->open();
-                const QVariant top = dstAutoQuestCodeList->value(QStringLiteral("MQCODE"));
-                dstAutoQuestCodeList->close();
-                it = next.insert(group, top.isNull() ? 1 : top.toInt() + 1);
-            }
+            auto it = next.find({q.razdCode, q.glavaCode, q.paraCode});
+            if (it == next.end())
+                it = next.insert({q.razdCode, q.glavaCode, q.paraCode}, 1);
             const int questCode = (*it)++;
 
             dstAutoQuest->append();

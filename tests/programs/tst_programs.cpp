@@ -318,6 +318,8 @@ void TestPrograms::removeByScope()
     QCOMPARE(m_fx.rows(ProgRows), members);
     QCOMPARE(m_fx.rows(TaskRows), templates);
     QCOMPARE(listsOf(f), lists);
+    // The program's own count follows, program 2's member not counted.
+    QCOMPARE(f->dstProg->value(QStringLiteral("QCNT")).toInt(), int(members.size()));
     QCOMPARE(f->dstTemaDoc->recNo(), docRec);
     QCOMPARE(f->bPrint->isEnabled(), !f->dstProgQuest->isEmpty());
     if (scope == 1 && quest == 3)
@@ -371,6 +373,8 @@ void TestPrograms::addByScope()
     QCOMPARE(shown(driver), confirmation.isEmpty() ? QStringList() : QStringList{"Внимание|NoIcon|" + confirmation});
     QCOMPARE(m_fx.rows(ProgRows), members);
     QCOMPARE(listsOf(f), lists);
+    // Of the base's 7 questions, those the program does not hold yet.
+    QCOMPARE(f->dstProg->value(QStringLiteral("QCNT")).toInt(), 7 - int(members.size()));
     QCOMPARE(m_fx.rows(TaskRows).size(), 6);
 
     if (scope == 3) {

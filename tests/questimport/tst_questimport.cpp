@@ -175,6 +175,7 @@ private slots:
     void notepad_data();
     void notepad();
     void importStores();
+    void importNumbersByGroup();
     void importRefused_data();
     void importRefused();
     void search_data();
@@ -285,6 +286,37 @@ void TestQuestImport::importStores()
     QVERIFY(f->pnlNumber->isVisible());
     QCOMPARE(f->edAnsNumber->text(), QStringLiteral("3,5"));
     QCOMPARE(f->edPrec->text(), QStringLiteral("0,25"));
+}
+
+// Each section, chapter and paragraph goes on from its own largest number in the place (theme and
+// document codes, any level), not from another group's or another place's.
+void TestQuestImport::importNumbersByGroup()
+{
+    m_fx.run(QStringLiteral(
+        "insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Тема ниже');\n"
+        "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 1, 1, 2);\n"
+        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
+        " ParaCode, QuestCode, QuestType, QuestText) values (20, 2, 1, 2, 1, 2, 1, 2, 3, 7, 1, 'a');\n"
+        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
+        " ParaCode, QuestCode, QuestType, QuestText) values (21, 2, 1, 2, 1, 2, 3, 2, 1, 2, 1, 'b');\n"
+        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
+        " ParaCode, QuestCode, QuestType, QuestText) values (22, 2, 1, 1, 1, 2, 2, 3, 1, 9, 1, 'c');\n"
+        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
+        " ParaCode, QuestCode, QuestType, QuestText) values (23, 2, 2, 1, 1, 2, 1, 2, 3, 50, 1, 'd');\n"
+        "commit;\n"));
+    TfmQuest *f = open();
+    QVERIFY(f);
+    const QStringList messages = import(f, QStringLiteral(
+        "Раздел;Глава;Параграф;Тип;Текст;Эталон;Отклонение;Ссылка\n"
+        "1;2;3;1;А;;;\n;;;;Да;1\n"
+        "3;2;1;1;Б;;;\n;;;;Да;1\n"
+        "2;3;1;1;В;;;\n;;;;Да;1\n"
+        "1;2;3;1;Г;;;\n;;;;Да;1\n"
+        "3;1;2;1;Д;;;\n;;;;Да;1\n"));
+    QCOMPARE(messages, (QStringList{Ask, QStringLiteral("|Information|В БД успешно внесено 5 вопросов.")}));
+    QCOMPARE(m_fx.rows(QStringLiteral("select QuestText, RazdCode, GlavaCode, ParaCode, QuestCode from Quest"
+                                      " where SysQuestCode > 100 order by SysQuestCode")),
+             (QStringList{"А|1|2|3|8", "Б|3|2|1|3", "В|2|3|1|10", "Г|1|2|3|9", "Д|3|1|2|1"}));
 }
 
 void TestQuestImport::importRefused_data()
