@@ -20,6 +20,7 @@
 #include "content/PostList.h"
 #include "content/ProgList.h"
 #include "content/ProgPrint.h"
+#include "content/QCardSet.h"
 #include "content/Quest.h"
 #include "content/TaskList.h"
 #include "content/TemaList.h"
@@ -364,7 +365,9 @@ void TfmMain::nDataTestingSetTicketClick()
     if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
-    // TfmQCardSet.
+    if (!fmQCardSet)
+        fmQCardSet = new TfmQCardSet(this);
+    fmQCardSet->showModal();
 }
 
 void TfmMain::nDataTestingProtocolClick()
