@@ -656,7 +656,9 @@ void TfmQCard::bPrintClick()
                         QMessageBox::Ok);
         return;
     }
-    cbAllAnsQuest->setChecked(false);
+    // As the user unticks it, so that the viewer closes too.
+    if (cbAllAnsQuest->isChecked())
+        cbAllAnsQuest->click();
     if (auto r = rProt())
         report::ReportPreview::showReport(*r, this);
 }
