@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +154,8 @@ private slots:
     void deleteTicket();
     void addQuestion_data();
     void addQuestion();
+    void sortKeepsQuestion();
+    void refusedSetOpensNothing();
     void reduceQuestion();
     void browserAndSearch();
     void viewMode();
@@ -407,12 +410,15 @@ void TestTickets::addQuestion_data()
     QTest::addColumn<int>("quest");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("ticketRows");
+    QTest::addColumn<bool>("refused");
     QTest::newRow("already in the ticket")
         << 1 << 1 << 1 << 1
         << QStringLiteral("Внимание|Information|Тестовое задание с кодом 1 и уровнем доступа 2\nуже внесено в билет")
-        << QStringList{"1|2", "3|2", "4|2"};
-    QTest::newRow("in another ticket") << 5 << 1 << 1 << 1 << QString() << QStringList{"1|2", "2|2"};
-    QTest::newRow("of a lower level") << 2 << 1 << 1 << 5 << QString() << QStringList{"5|1"};
+        << QStringList{"1|2", "3|2", "4|2"} << false;
+    QTest::newRow("in another ticket") << 5 << 1 << 1 << 1 << QString() << QStringList{"1|2", "2|2"} << false;
+    QTest::newRow("of a lower level") << 2 << 1 << 1 << 5 << QString() << QStringList{"5|1"} << false;
+    QTest::newRow("refused by the base") << 2 << 1 << 2 << 3 << QStringLiteral("Ошибка|Critical|refused")
+                                         << QStringList() << true;
 }
 
 // The browser's question goes into the current ticket once; the ticket's count follows.
@@ -424,7 +430,12 @@ void TestTickets::addQuestion()
     QFETCH(int, quest);
     QFETCH(QString, message);
     QFETCH(QStringList, ticketRows);
+    QFETCH(bool, refused);
     start();
+    if (refused)
+        m_fx.run(QStringLiteral("create exception E_REFUSED 'refused';\nset term ^;\n"
+                                "create trigger QCardList_Refuse for QCardList before insert as\n"
+                                "begin\n  exception E_REFUSED;\nend^\nset term ;^\ncommit;\n"));
     TfmQCard *f = openCard(1, true);
     QVERIFY(f);
     QVERIFY(f->dstQCard->locate(QStringLiteral("QCARDCODE"), ticket));
@@ -432,7 +443,14 @@ void TestTickets::addQuestion()
     QVERIFY(f->bAdd->isEnabled());
     DialogDriver driver;
     f->bAdd->click();
-    QCOMPARE(shown(driver), message.isEmpty() ? QStringList() : QStringList{message});
+    if (refused) {
+        // The engine's message; IBTransaction2 is not left open.
+        QCOMPARE(driver.count(), 1);
+        QVERIFY2(driver.last().text.contains(QLatin1String("refused")), qPrintable(driver.last().text));
+        QVERIFY(!dm->IBTransaction2->isActive());
+    } else {
+        QCOMPARE(shown(driver), message.isEmpty() ? QStringList() : QStringList{message});
+    }
     QStringList rows = rowsOf(f->dstQCardList, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
     rows.sort();
     QCOMPARE(rows, ticketRows);
@@ -443,6 +461,47 @@ void TestTickets::addQuestion()
              ticketRows);
     if (message.isEmpty())
         QCOMPARE(f->dstQCardList->value(QStringLiteral("SYSQUESTCODE")).toInt(), quest);
+}
+
+// Sorting the ticket's questions keeps the current one current.
+void TestTickets::sortKeepsQuestion()
+{
+    start();
+    TfmQCard *f = openCard(1, false);
+    QVERIFY(f);
+    QVERIFY(f->dstQCardList->locate(QStringLiteral("SYSQUESTCODE"), 3));
+    QTest::mouseClick(f->ehQCardList->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(f->ehQCardList->view()->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    QCOMPARE(f->ehQCardList->sortMarkers().size(), 1);
+    QCOMPARE(codes(f->dstQCardList, "SYSQUESTCODE"), (QStringList{"1", "3", "4"}));
+    QCOMPARE(f->dstQCardList->value(QStringLiteral("SYSQUESTCODE")).toInt(), 3);
+}
+
+// A set row the base refuses to store opens no composer and stays in editing with its name.
+void TestTickets::refusedSetOpensNothing()
+{
+    start();
+    m_fx.run(QStringLiteral("create exception E_REFUSED 'refused';\nset term ^;\n"
+                            "create trigger QCardSet_Refuse for QCardSet before insert as\n"
+                            "begin\n  if (new.QCardSetName = 'Отказ') then exception E_REFUSED;\nend^\n"
+                            "set term ;^\ncommit;\n"));
+    TfmQCardSet *list = openList(1, 1);
+    QVERIFY(list);
+    Dataset *ds = list->dstQCardSet;
+    QTest::mouseClick(nav(list->ehQCardSet, "navInsert"), Qt::LeftButton);
+    ds->setValue(QStringLiteral("QCARDSETNAME"), QStringLiteral("Отказ"));
+    DialogDriver driver;
+    clickCellButton(list->ehQCardSet, ds->currentRow(), QStringLiteral("QCARDSETNAME"));
+    QCOMPARE(driver.count(), 1);
+    QVERIFY2(driver.last().text.contains(QLatin1String("refused")), qPrintable(driver.last().text));
+    QVERIFY(fmQCard.isNull());
+    QVERIFY(ds->isEditing());
+    QCOMPARE(ds->value(QStringLiteral("QCARDSETNAME")).toString(), QStringLiteral("Отказ"));
+    QCOMPARE(m_fx.rows(QStringLiteral("select count(*) from QCardSet")), QStringList{"3"});
+    // Closing the list drops the row still being edited.
+    list->close();
+    flushDeletes();
+    QCOMPARE(m_fx.rows(QStringLiteral("select count(*) from QCardSet")), QStringList{"3"});
 }
 
 // Removing takes the ticket's current question without asking; a refused removal says so and
@@ -527,6 +586,13 @@ void TestTickets::viewMode()
     QCOMPARE(f->bAdd->toolTip(), QStringLiteral("Добавить задание в билет"));
     QCOMPARE(f->bReduce->toolTip(), QStringLiteral("Убрать задание из билета"));
     QCOMPARE(f->bPrint->toolTip(), QStringLiteral("Печать комплекта билетов"));
+    f->close();
+    flushDeletes();
+    const QString entry = app::UserSettings::readFormEntry(m_fx.settingsFile(), QStringLiteral("TfmQCard")).toJson();
+    for (const char *key : {"\"ehQCard\":{", "\"ehQCardList\":{", "\"ehTemaList\":{", "\"ehDocList\":{",
+                            "\"ehQuestList\":{", "\"SplitterPosition1\":", "\"SplitterPosition2\":",
+                            "\"SplitterPosition3\":", "\"SplitterPosition4\":"})
+        QVERIFY2(entry.contains(QLatin1String(key)), qPrintable(entry));
 }
 
 // The viewer shows the browser's question, never the ticket's current one.
