@@ -610,12 +610,18 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
     title.spaceBeforeCm = 0.5;
     r->paragraph(report::Runs{{QStringLiteral("Название:\t"), true}, {edCardSet->text(), false, true}}, times(), title);
 
+    // A band's line across the full width: a paragraph of its own a pixel high, since a rule of
+    // the band's first paragraph would start at its indent and touch its text.
+    report::Font hairline = times();
+    hairline.px = 1;
+    auto line = [&r, &hairline](report::Rule kind) {
+        report::Block b;
+        b.below = kind;
+        r->paragraph(QString(), hairline, b);
+    };
     report::Block ticket;
-    ticket.above = report::Rule::Solid;
     ticket.indentCm = 7.4;
     ticket.spaceBeforeCm = 0.1;
-    report::Block quest = labelled;
-    quest.above = report::Rule::Dotted;
     report::Block counter;
     counter.indentCm = 1.8;
     const QString eight(8, QLatin1Char(' '));
@@ -627,11 +633,13 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
     const int fCode = dstQCard->fieldIndex(QStringLiteral("QCARDCODE"));
     for (int t = 0; t < dstQCard->rowCount(); ++t) {
         const int code = dstQCard->value(t, fCode).toInt();
+        line(report::Rule::Solid);
         r->paragraph(QStringLiteral("БИЛЕТ № ") + QString::number(code), times(true), ticket);
         const QPair<int, int> span = rowsOf.value(code, {0, 0});
         for (int k = 0; k < span.second; ++k) {
             const int row = span.first + k;
-            r->paragraph(report::Runs{{QStringLiteral("Тема:\t"), true}, {v(row, "TEMANAME")}}, times(), quest);
+            line(report::Rule::Dotted);
+            r->paragraph(report::Runs{{QStringLiteral("Тема:\t"), true}, {v(row, "TEMANAME")}}, times(), labelled);
             r->paragraph(report::Runs{{QStringLiteral("Документ:\t"), true}, {v(row, "DOCNAME")}}, times(), labelled);
             r->paragraph(QStringLiteral("ТЕСТОВОЕ  ЗАДАНИЕ № ") + QString::number(k + 1), times(true), counter);
             r->paragraph(QStringLiteral("Тема/ур: ") + v(row, "TEMACODE") + QLatin1Char('/') + v(row, "TEMALEVEL") + eight
