@@ -21,6 +21,7 @@
 #include "content/ProgCopy.h"
 #include "content/ProgList.h"
 #include "content/ProgPrint.h"
+#include "content/QCardSet.h"
 #include "content/Quest.h"
 #include "content/QuestProg.h"
 #include "content/TaskList.h"
@@ -268,7 +269,9 @@ void TfmMain::nDataTestingSetTicketClick()
     if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
-    // TfmQCardSet.
+    if (!fmQCardSet)
+        fmQCardSet = new TfmQCardSet(this);
+    fmQCardSet->showModal();
 }
 
 void TfmMain::nDataTestingProtocolClick()

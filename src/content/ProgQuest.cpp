@@ -805,3 +805,31 @@ void TfmProgQuest::closeEvent(QCloseEvent *e)
     for (Dataset *ds : {dstProgQuest, dstTemaDoc, dstTema, dstProg})
         ds->close();
 }
+
+namespace progbrowse {
+
+const QString &temaSelect()
+{
+    static const QString s = sql(kTemaSelect[0]);
+    return s;
+}
+
+const QString &docSelect()
+{
+    static const QString s = sql(kDocSelect[0]);
+    return s;
+}
+
+const QString &questSelect()
+{
+    static const QString s = sql(kQuestSelect[0]);
+    return s;
+}
+
+const QString &questRefresh()
+{
+    static const QString s = sql(QUEST_REFRESH);
+    return s;
+}
+
+} // namespace progbrowse

@@ -105,3 +105,12 @@ private:
 };
 
 extern QPointer<TfmProgQuest> fmProgQuest;
+
+// The lists of a program's questions (themes, documents of a theme, questions of a document),
+// for other forms that browse only what a program (:ProgCode, :ProgLevel) holds.
+namespace progbrowse {
+const QString &temaSelect();
+const QString &docSelect();
+const QString &questSelect();
+const QString &questRefresh();
+} // namespace progbrowse

@@ -1,0 +1,281 @@
+// A ticket set printed as the composer prints it (the report built from the set's tickets and
+// their questions, its first page shown in the preview and the whole exported to PDF), against
+// the same rows read by one plain query, written line by line into a plain QTextDocument and
+// printed by QPdfWriter, in the same run.
+//
+//   velt-bench-tickets [--size tiny|full] [--runs N]
+//
+// full: 200 tickets of 30 questions over 6,000 questions; tiny: 10 tickets of 5 questions.
+#include "Harness.h"
+#include "Synthetic.h"
+
+#include "common/DbAccount.h"
+#include "common/DbCreator.h"
+#include "common/SharedState.h"
+#include "content/QCard.h"
+#include "content/dmMain.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+#include "report/Report.h"
+#include "report/ReportPreview.h"
+#include "report/ReportWriters.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int tickets = 200;
+int perTicket = 30;
+
+const char *const kRows =
+    "select l.QCardCode, t.TemaName, d.DocName, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, q.SysQuestCode,"
+    " q.SysQuestLevel, q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode, q.QuestText from QCardList l"
+    " join Quest q on q.SysQuestCode = l.SysQuestCode and q.SysQuestLevel = l.SysQuestLevel"
+    " join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel"
+    " join Doc d on d.DocCode = q.DocCode and d.DocLevel = q.DocLevel"
+    " where l.QCardSetCode = 1 order by l.QCardCode, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel";
+
+QString lockDir;
+
+void stopEngine()
+{
+    if (!lockDir.isEmpty())
+        QDir(lockDir).removeRecursively();
+}
+
+// The same sum on both sides whatever the order of questions of one document.
+void count(bench::RunResult &r, int sysQuestCode)
+{
+    ++r.rows;
+    r.checksum += quint64(sysQuestCode);
+}
+
+void printedQuestions(const report::Report &r, bench::RunResult &result)
+{
+    const QString text = r.document()->toPlainText();
+    const QString key = QStringLiteral("Код задания/ур:");
+    int at = 0;
+    while ((at = text.indexOf(key, at)) >= 0) {
+        at += key.size();
+        int end = at;
+        while (end < text.size() && text.at(end).isDigit())
+            ++end;
+        count(result, text.mid(at, end - at).toInt());
+    }
+}
+
+void fillSet(fb::Database &db, int questions)
+{
+    fb::Transaction tr(&db);
+    fb::Query(&tr, QStringLiteral("insert into QCardSet (QCardSetCode, QCardSetName, ProgCode, ProgLevel)"
+                                  " values (1, 'Комплект', 1, %1)").arg(bench::kLevel))
+        .execute();
+    fb::Query card(&tr, QStringLiteral("insert into QCard (QCardSetCode, QCardCode) values (1, :c)"));
+    fb::Query row(&tr, QStringLiteral("insert into QCardList (QCardSetCode, QCardCode, SysQuestCode, SysQuestLevel)"
+                                      " values (1, :c, :q, %1)").arg(bench::kLevel));
+    for (int c = 1; c <= tickets; ++c) {
+        card.setParam(QStringLiteral("c"), c);
+        card.execute();
+        for (int k = 0; k < perTicket; ++k) {
+            row.setParam(QStringLiteral("c"), c);
+            row.setParam(QStringLiteral("q"), ((c - 1) * perTicket + k) % questions + 1);
+            row.execute();
+        }
+    }
+    tr.commit();
+}
+
+bench::RunResult layerRun(TfmQCard *f, const QString &pdf)
+{
+    bench::RunResult result;
+    QElapsedTimer t;
+    t.start();
+    std::unique_ptr<report::Report> r = f->rProt();
+    {
+        report::ReportPreview preview(r.get());
+        preview.show();
+        QWidget *page = preview.findChild<QWidget *>(QStringLiteral("pageView"));
+        page->repaint();
+        QCoreApplication::processEvents();
+        if (!report::exportTo(*r, report::Format::Pdf, pdf))
+            throw fb::ClientError(QStringLiteral("the PDF was not written"));
+    }
+    result.nanos = t.nsecsElapsed();
+    printedQuestions(*r, result);
+    return result;
+}
+
+bench::RunResult bareRun(fb::Database &db, const QString &pdf)
+{
+    bench::RunResult result;
+    QElapsedTimer t;
+    t.start();
+    QTextDocument doc;
+    doc.setUndoRedoEnabled(false);
+    {
+        fb::Transaction tr(&db);
+        fb::Query q(&tr, QString::fromUtf8(kRows));
+        QTextCursor c(&doc);
+        c.beginEditBlock();
+        auto line = [&c](const QString &s) {
+            c.insertText(s);
+            c.insertBlock();
+        };
+        line(QStringLiteral("КОМПЛЕКТ БИЛЕТОВ"));
+        line(QStringLiteral("Название:\tКомплект"));
+        q.execute();
+        int ticket = 0, n = 0;
+        while (q.next()) {
+            if (q.value(0).toInt() != ticket) {
+                ticket = q.value(0).toInt();
+                n = 0;
+                line(QStringLiteral("БИЛЕТ № ") + QString::number(ticket));
+            }
+            line(QStringLiteral("Тема:\t") + q.value(1).toString());
+            line(QStringLiteral("Документ:\t") + q.value(2).toString());
+            line(QStringLiteral("ТЕСТОВОЕ  ЗАДАНИЕ № ") + QString::number(++n));
+            line(QStringLiteral("Тема/ур: ") + q.value(3).toString() + QLatin1Char('/') + q.value(4).toString()
+                 + QStringLiteral("        Документ/ур:") + q.value(5).toString() + QLatin1Char('/')
+                 + q.value(6).toString() + QStringLiteral("        Раздел:") + q.value(9).toString()
+                 + QStringLiteral("        Глава:") + q.value(10).toString() + QStringLiteral("        Параграф:")
+                 + q.value(11).toString() + QStringLiteral("        №:") + q.value(12).toString()
+                 + QStringLiteral("                Код задания/ур:") + q.value(7).toString() + QLatin1Char('/')
+                 + q.value(8).toString());
+            line(q.value(13).toString());
+            count(result, q.value(7).toInt());
+        }
+        c.endEditBlock();
+        tr.commit();
+    }
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+    writer.setResolution(600);
+    doc.print(&writer);
+    result.nanos = t.nsecsElapsed();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+        return 2;
+    }
+    lockDir = QFile::decodeName(pattern);
+    qputenv("FIREBIRD_LOCK", pattern);
+    std::atexit(stopEngine);
+
+    QApplication app(argc, argv);
+    bench::Sizes s;
+    s.name = QStringLiteral("full");
+    s.themes = 60;
+    s.docs = 600;
+    s.questions = 6000;
+    s.programs = 1;
+    bench::Settings settings;
+    settings.goal = 1.0 / 1.5; // the harness compares rows per second: at most 1.5 times the time
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
+            const QString v = args.at(++i);
+            if (v == QLatin1String("tiny")) {
+                s.name = v;
+                s.themes = 5;
+                s.docs = 20;
+                s.questions = 100;
+                tickets = 10;
+                perTicket = 5;
+            } else if (v != QLatin1String("full")) {
+                std::fprintf(stderr, "--size takes tiny or full\n");
+                return 2;
+            }
+        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
+            settings.runs = qMax(1, args.at(++i).toInt());
+        } else {
+            std::fprintf(stderr, "usage: velt-bench-tickets [--size tiny|full] [--runs N]\n");
+            return 2;
+        }
+    }
+
+    try {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
+        const QString path = dir.filePath(QStringLiteral("bench.fdb"));
+        const DbAccount account = DbAccount::load();
+        createBase(DbKind::BTZ, path, account.userName(), account.password(), bench::kLevel);
+        {
+            fb::Database db;
+            db.setConnectionString(path);
+            db.setUser(account.userName());
+            db.setPassword(account.password());
+            db.connect();
+            const qint64 ns = bench::timeNanos([&] {
+                fb::Transaction tr(&db);
+                const bench::Skeleton sk = bench::skeletonFor(s);
+                bench::fillSkeleton(&tr, s, sk);
+                std::vector<bench::QuestRow> quests;
+                bench::makeQuestions(sk, 1, s.questions, 0, 0, 0, bench::kSeed, &quests, nullptr);
+                bench::fillQuestions(&tr, s, quests, {});
+                tr.commit();
+                fillSet(db, s.questions);
+            });
+            bench::print(QStringLiteral("generated %1 questions and %2 tickets of %3 in %4 s")
+                             .arg(s.questions).arg(tickets).arg(perTicket).arg(ns / 1e9, 0, 'f', 1));
+        }
+
+        dm = new Tdm(&app);
+        dm->DB_BTZ->setConnectionString(path);
+        dm->DB_BTZ->setUser(account.userName());
+        dm->DB_BTZ->setPassword(account.password());
+        dm->DB_BTZ->connect();
+        CurLevel = bench::kLevel;
+        CurQCardSetCode = 1;
+        CurProgCode = 1;
+        CurProgLevel = bench::kLevel;
+        EditMode = 0;
+        auto *f = new TfmQCard;
+        f->edCardSet->setText(QStringLiteral("Комплект"));
+
+        fb::Database bare;
+        bare.setConnectionString(path);
+        bare.setUser(account.userName());
+        bare.setPassword(account.password());
+        bare.connect();
+
+        const QString layerPdf = dir.filePath(QStringLiteral("layer.pdf"));
+        const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
+        bench::Comparison c;
+        c.name = QStringLiteral("rProt: built, first page shown, exported to PDF");
+        c.rowsText = QStringLiteral("questions");
+        c.layer = [&] { return layerRun(f, layerPdf); };
+        c.bare = [&] { return bareRun(bare, barePdf); };
+        const bool same = bench::compare(c, settings);
+        delete f;
+        bare.disconnect();
+        dm->DB_BTZ->disconnect();
+        return same ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
