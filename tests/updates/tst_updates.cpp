@@ -247,30 +247,44 @@ private slots:
         QTest::addColumn<QString>("package"); // script on a level-2 package; "missing", "junk": no base
         QTest::addColumn<int>("warning");
         QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("connected"); // script on the receiving base once it is connected
+        QTest::addColumn<bool>("chooseList");   // false: the change list dialog is cancelled
         const QString warn = QStringLiteral("Внимание!|При приеме обновления содержимое текущей (обновляемой) базы "
                                             "изменяется безвозвратно и не подлежит восстановлению.\nПеред обновлением "
                                             "необходимо сделать резервную копию БД.\nПродолжить обновление?");
         const QString failed = QStringLiteral("Ошибка|Ошибка при попытке обновления БД.");
-        QTest::newRow("no to the warning") << "" << int(QMessageBox::No) << QStringList{warn};
+        const QString version = QStringLiteral("Внимание|version");
+        QTest::newRow("no to the warning") << "" << int(QMessageBox::No) << QStringList{warn} << "" << true;
         QTest::newRow("missing file") << "missing" << int(QMessageBox::Yes)
-                                      << QStringList{warn, "Внимание|Выбран несуществующий файл"};
+                                      << QStringList{warn, "Внимание|Выбран несуществующий файл"} << "" << true;
         QTest::newRow("version with a trailing space")
             << "UPDATE Sys SET Content = Content || ' ' WHERE Param = 'VersionDB';" << int(QMessageBox::Yes)
-            << QStringList{warn, "Внимание|version"};
+            << QStringList{warn, version} << "" << true;
+        QTest::newRow("version differing in one character")
+            << "UPDATE Sys SET Content = '3.0.1.4' WHERE Param = 'VersionDB';" << int(QMessageBox::Yes)
+            << QStringList{warn, version} << "" << true;
+        // The connection routine takes only the build's own version, which has no letter: the
+        // receiving base gets one after it is connected.
+        QTest::newRow("version differing in letter case")
+            << "UPDATE Sys SET Content = '3.0.1.3A' WHERE Param = 'VersionDB';" << int(QMessageBox::Yes)
+            << QStringList{warn, version} << "UPDATE Sys SET Content = '3.0.1.3a' WHERE Param = 'VersionDB';" << true;
         QTest::newRow("level 3") << "UPDATE Sys SET Content = '3' WHERE Param = 'CurLevel';" << int(QMessageBox::Yes)
                                  << QStringList{warn, "Внимание|Уровень доступа, устанавливаемый обновлением (3), не "
                                                       "соотвествует текущему уровню доступа к базе данных (2).\n"
-                                                      "Обновление невозможно."};
+                                                      "Обновление невозможно."}
+                                 << "" << true;
         QTest::newRow("no level") << "DELETE FROM Sys WHERE Param = 'CurLevel';" << int(QMessageBox::Yes)
-                                  << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"};
+                                  << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"} << "" << true;
         QTest::newRow("junk file") << "junk" << int(QMessageBox::Yes)
-                                   << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"};
+                                   << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"} << "" << true;
         QTest::newRow("a question of level 2")
             << "INSERT INTO Tema VALUES (1, 1, 'т');\nINSERT INTO Doc (DocCode, DocLevel) VALUES (1, 1);\n"
                "INSERT INTO TemaDoc VALUES (1, 1, 1, 1);\n" + quest(1, 2, 1, 1, 1, "x")
             << int(QMessageBox::Yes)
             << QStringList{warn, "Внимание|Неправильный формат обновления. \nОбновление содержит ТЗ текущего уровня (2)."
-                                 "\nОбновление невозможно."};
+                                 "\nОбновление невозможно."}
+            << "" << true;
+        QTest::newRow("list dialog cancelled") << Package << int(QMessageBox::Yes) << QStringList{warn} << "" << false;
     }
 
     void checks()
@@ -278,6 +292,8 @@ private slots:
         QFETCH(QString, package);
         QFETCH(int, warning);
         QFETCH(QStringList, boxes);
+        QFETCH(QString, connected);
+        QFETCH(bool, chooseList);
         auto receiving = base(2, Receiving);
         QTemporaryDir dir;
         std::unique_ptr<TempBase> pkg;
@@ -291,25 +307,43 @@ private slots:
             pkg = base(2, package);
             path = pkg->path();
         }
-        const QStringList before = rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1");
+        if (!connected.isEmpty()) {
+            dm->DB_BTZ->setConnectionString(receiving->path());
+            QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+            auto c = receiving->connect();
+            runScript(c->db, c->tr, connected);
+        }
+        const QString all = "select SysQuestCode, SysQuestLevel, TemaCode, QuestCode, QuestText from Quest order by 2, 1";
+        const QStringList before = rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1")
+                                   + rowsOf(receiving->path(), all);
+        QFileDialog *dlgSave = fmMain->job->dlgSave;
+        const QStringList saveDialog = {dlgSave->nameFilters().join(";"), dlgSave->defaultSuffix(), dlgSave->windowTitle()};
         const QString list = dir.filePath(QStringLiteral("list.txt"));
-        QStringList seen = accept(receiving->path(), path, list, QMessageBox::StandardButton(warning));
+        QStringList seen =
+            accept(receiving->path(), path, chooseList ? list : QString(), QMessageBox::StandardButton(warning));
         for (int i = 0; i < seen.size() && i < boxes.size(); ++i) {
             if (boxes[i].endsWith(QLatin1String("|*")))
                 seen[i] = seen[i].section(QLatin1Char('|'), 0, 0) + QStringLiteral("|*");
             if (boxes[i] == QStringLiteral("Внимание|version")) {
-                const QString v = rowsOf(receiving->path(), "select Content from Sys where Param = 'VersionDB'").value(0);
-                QCOMPARE(seen[i], "Внимание|Версия обновления (" + v + " ) не соотвествует версии текущей базы данных ("
-                                      + v + ").\nОбновление невозможно.");
+                const QString sql = "select Content from Sys where Param = 'VersionDB'";
+                const QString own = rowsOf(receiving->path(), sql).value(0);
+                const QString theirs = rowsOf(path, sql).value(0);
+                QVERIFY(own != theirs);
+                QCOMPARE(seen[i], "Внимание|Версия обновления (" + theirs + ") не соотвествует версии текущей базы данных ("
+                                      + own + ").\nОбновление невозможно.");
                 seen[i] = boxes[i];
                 QVERIFY(!fmMain->accept->Imp_DB->isConnected());
             }
         }
         QCOMPARE(seen, boxes);
         QVERIFY(!QFileInfo::exists(list));
+        QCOMPARE(QStringList({dlgSave->nameFilters().join(";"), dlgSave->defaultSuffix(), dlgSave->windowTitle()}),
+                 saveDialog);
         fmMain->accept->Imp_DB->disconnect();
         dm->DB_BTZ->disconnect();
-        QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1"), before);
+        QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1")
+                     + rowsOf(receiving->path(), all),
+                 before);
     }
 
     void merge()
@@ -319,7 +353,21 @@ private slots:
         QTemporaryDir dir;
         const QString list = dir.filePath(QStringLiteral("list.txt"));
         const QString filterBefore = fmMain->job->dlgSave->nameFilters().join(";");
+        QStringList progress;
+        const auto recorder = connect(fmMain->accept, &UpdateAccept::progressStep, this,
+                                      [&progress](const QString &text, int position) {
+                                          progress << text.section(QLatin1Char(' '), -1) + QLatin1Char(' ')
+                                                          + QString::number(position);
+                                      });
         const QStringList seen = accept(receiving->path(), package->path(), list);
+        disconnect(recorder);
+        // Pass 1 by its stages and rows (2 documents, 6 questions, 1 answer), then the deletions
+        // bottom-up from 95 to 100.
+        QCOMPARE(progress, QStringList({"темах 0", "темах 0", "документах 1", "документах 3", "документах 6",
+                                        "документах 10", "вопросах 15", "вопросах 19", "вопросах 23", "вопросах 27",
+                                        "вопросах 32", "вопросах 36", "вопросах 40", "ответах 60", "ответах 80",
+                                        "программах 95", "программах 95", "программах 95", "программах 96",
+                                        "ответах 97", "вопросах 97", "документах 98", "документах 99", "темах 100"}));
         QCOMPARE(seen.last(), QStringLiteral("Внимание|Обновление БД выполнено успешно."));
         QCOMPARE(seen.size(), 2);
         QCOMPARE(fmMain->job->dlgSave->nameFilters().join(";"), filterBefore);
@@ -346,25 +394,132 @@ private slots:
         QVERIFY(!readFile(list).startsWith("\xEF\xBB\xBF"));
     }
 
-    // A trigger refusing one update in mid-merge: both boxes, the base as before, no list.
+    // A failure in mid-merge: both boxes, the base as before, no list.
+    void failureInMidMerge_data()
+    {
+        QTest::addColumn<QString>("script"); // on the receiving base
+        QTest::addColumn<bool>("locked");    // a second connection holds the answer the package rewrites
+        QTest::addColumn<QString>("message"); // a piece of the default handler's text
+        QTest::newRow("a trigger refusing an update")
+            << "CREATE EXCEPTION E_REFUSED 'отклонено';\nSET TERM ^ ;\nCREATE TRIGGER ANS_REFUSE FOR Answer BEFORE "
+               "UPDATE AS BEGIN EXCEPTION E_REFUSED; END^\nSET TERM ; ^\n"
+            << false << "отклонено";
+        QTest::newRow("a row locked by a second connection") << "" << true << "update conflicts with concurrent update";
+    }
+
     void failureInMidMerge()
     {
-        auto receiving = base(2, Receiving + QStringLiteral(
-            "CREATE EXCEPTION E_REFUSED 'отклонено';\nSET TERM ^ ;\n"
-            "CREATE TRIGGER ANS_REFUSE FOR Answer BEFORE UPDATE AS BEGIN EXCEPTION E_REFUSED; END^\nSET TERM ; ^\n"));
+        QFETCH(QString, script);
+        QFETCH(bool, locked);
+        QFETCH(QString, message);
+        auto receiving = base(2, Receiving + script);
         auto package = base(2, Package);
         QTemporaryDir dir;
         const QString list = dir.filePath(QStringLiteral("list.txt"));
-        const QString all = "select SysQuestCode, SysQuestLevel, TemaCode, QuestCode from Quest order by 2, 1";
-        const QStringList before = rowsOf(receiving->path(), all);
+        const QStringList tables = {"Tema", "Doc", "TemaDoc", "Quest", "Answer", "Programm", "QuestProg", "Sys"};
+        auto everything = [&] {
+            QStringList rows;
+            for (const QString &t : tables)
+                rows << t + ":" << rowsOf(receiving->path(), "select * from " + t + " order by 1, 2");
+            return rows;
+        };
+        const QStringList before = everything();
+        std::unique_ptr<BaseConnection> holder;
+        if (locked) {
+            holder = receiving->connect();
+            fb::Query q(&holder->tr, "UPDATE Answer SET AnsText = 'занято' WHERE SysQuestCode = 2 AND AnsCode = 1");
+            q.execute();
+        }
         const QStringList seen = accept(receiving->path(), package->path(), list);
+        if (holder)
+            holder->tr.rollback();
+        holder.reset();
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen.at(1), QStringLiteral("Ошибка|Ошибка при попытке обновления БД."));
-        QVERIFY(seen.at(2).contains(QStringLiteral("отклонено")));
+        QVERIFY2(seen.at(2).contains(message), qPrintable(seen.at(2)));
         QVERIFY(!fmViewMessage);
         dm->DB_BTZ->disconnect();
-        QCOMPARE(rowsOf(receiving->path(), all), before);
-        QCOMPARE(rowsOf(receiving->path(), "select count(*) from Tema"), QStringList{"3"});
+        QCOMPARE(everything(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Each kind of removal as the change list shows it; the golden lines follow the date line.
+    void changeList_data()
+    {
+        QTest::addColumn<QString>("receiving");
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("quests"); // the receiving base's questions afterwards
+        const QString shared = QStringLiteral(
+            "INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
+            "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
+            "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n")
+            + quest(1, 1, 1, 1, 1, "Один");
+        const QString secondDoc = QStringLiteral(
+            "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (2, 1, 'Второй', 'v.htm');\n");
+        const QString secondLink =
+            QStringLiteral("INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 2, 1);\n");
+        auto block = [](const QString &head, int code, int level, int doc, const QString &docName, int qcode,
+                        const QString &text) {
+            return QStringList{head + QString::number(code) + " уровня " + QString::number(level), " Документ:" + docName,
+                               "",
+                               QStringLiteral(" Тема/ур.: 1/1  Документ/ур.: %1/1  Раздел: 0  Глава: 0  Параграф: 0"
+                                              "  Вопрос: %2  Тип ТЗ: 1").arg(doc).arg(qcode),
+                               "", text, ""};
+        };
+        const QString removed = QStringLiteral(" Удален ВОПРОС № ");
+        QTest::newRow("nothing added or removed") << shared << shared << QStringList{} << QStringList{"1|1"};
+        QTest::newRow("a removed document with its questions of both levels")
+            << shared + secondDoc + secondLink + quest(4, 1, 1, 2, 1, "Четыре") + quest(2, 2, 1, 2, 2, "Своя") << shared
+            << QStringList{"Удален документ Код/ур.: 2/1 - Второй", ""} + block(removed, 4, 1, 2, "Второй", 1, "Четыре")
+                   + block(removed, 2, 2, 2, "Второй", 2, "Своя")
+            << QStringList{"1|1"};
+        QTest::newRow("a question removed alone") << shared + quest(4, 1, 1, 1, 4, "Четыре") << shared
+                                                  << block(removed, 4, 1, 1, "Документ", 4, "Четыре")
+                                                  << QStringList{"1|1"};
+        QTest::newRow("a removed link takes a question of level 2")
+            << shared + secondDoc + secondLink + quest(3, 2, 1, 2, 1, "Своя") << shared + secondDoc
+            << block(removed, 3, 2, 2, "Второй", 1, "Своя") << QStringList{"1|1"};
+    }
+
+    void changeList()
+    {
+        QFETCH(QString, receiving);
+        QFETCH(QString, package);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, quests);
+        auto r = base(2, receiving);
+        auto p = base(2, package);
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("list.txt"));
+        QCOMPARE(accept(r->path(), p->path(), list).last(), QStringLiteral("Внимание|Обновление БД выполнено успешно."));
+        dm->DB_BTZ->disconnect();
+        const QByteArray bytes = readFile(list);
+        const QString date = QString::fromUtf8(bytes).section(QLatin1Char('\n'), 1, 1);
+        QCOMPARE(QString::fromUtf8(bytes),
+                 (QStringList{"Список изменений в базе тестовых заданий", date, "", ""} + entries).join(QLatin1Char('\n'))
+                     + QLatin1Char('\n'));
+        QCOMPARE(rowsOf(r->path(), "select SysQuestCode, SysQuestLevel from Quest order by 2, 1"), quests);
+    }
+
+    // The list cannot take its name after the commit: the merge stays, the user is told both.
+    void listRenameFails()
+    {
+        auto receiving = base(2, Receiving);
+        auto package = base(2, Package);
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("list.txt"));
+        // Once the list is open beside its name, a folder takes the name.
+        const auto blocker = connect(fmMain->accept, &UpdateAccept::progressStep, this,
+                                     [list] { QDir().mkpath(list); });
+        const QStringList seen = accept(receiving->path(), package->path(), list);
+        disconnect(blocker);
+        QCOMPARE(seen.mid(1), QStringList({"Ошибка|Не удалось записать список изменений в файл " + list,
+                                           "Внимание|Обновление БД выполнено успешно."}));
+        dm->DB_BTZ->disconnect();
+        QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"),
+                 QStringList({"1|1|Тема новая", "3|1|Новая", "5|2|Своя"}));
+        QVERIFY(QFileInfo(list).isDir());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
