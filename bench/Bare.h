@@ -25,6 +25,9 @@ public:
     Firebird::CheckStatusWrapper *operator&() { return &m_wrapper; }
     bool failed() const;
     void check();
+    // The SQLSTATE of a failure ("23000" for a repeated key); clear() forgets the failure.
+    QByteArray sqlState() const;
+    void clear();
 
 private:
     Firebird::IStatus *m_status;
