@@ -23,12 +23,6 @@ std::string text(const QString &s)
     return s.toUtf8().toStdString();
 }
 
-// The job's ":Name" statements with positional parameters, in the same order.
-std::string positional(const QString &sql)
-{
-    static const QRegularExpression name(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*"));
-    return text(QString(sql).replace(name, QStringLiteral("?")));
-}
 
 IAttachment *createTarget(Status &st, const QString &path, const QString &user)
 {
@@ -210,10 +204,7 @@ struct Copier {
         const QString selectSql = table.selectSql();
         Prepared sel(st, src, srcTra, positional(selectSql), true);
         Prepared selIn(st, src, srcTra, positional(selectSql), false);
-        QStringList paramNames;
-        static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-        for (auto m = name.globalMatch(selectSql); m.hasNext();)
-            paramNames << m.next().captured(1);
+        const QStringList paramNames = parameterNames(selectSql);
         Prepared ins(st, dst, dstTra, positional(table.insertSql()), false);
         std::vector<Slot> columnSlots;
         for (int c = 0; c < table.columns.size(); ++c) {
@@ -394,6 +385,27 @@ bool startsWith(const std::string &statement, const char *word)
 }
 
 } // namespace
+
+namespace {
+const QRegularExpression &parameterName()
+{
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    return name;
+}
+} // namespace
+
+std::string positional(const QString &sql)
+{
+    return QString(sql).replace(parameterName(), QStringLiteral("?")).toUtf8().toStdString();
+}
+
+QStringList parameterNames(const QString &sql)
+{
+    QStringList names;
+    for (auto m = parameterName().globalMatch(sql); m.hasNext();)
+        names << m.next().captured(1);
+    return names;
+}
 
 void copyBase(Status &st, IAttachment *source, const CopyPlan &plan, const QString &target, const QString &user)
 {
