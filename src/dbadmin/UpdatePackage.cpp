@@ -240,6 +240,8 @@ struct UpdateAccept::Merge {
     QList<Named> addedTemas, addedDocs;
     QList<ChangeList::Question> addedQuests;
     QHash<QString, QSet<Key>> packageKeys;
+    // The change list's reads, prepared once: they run for every added and removed question.
+    std::unique_ptr<fb::Query> questionQuery, programsQuery;
 
     void step(const QString &stage, int position, bool pump = true)
     {
@@ -278,12 +280,18 @@ struct UpdateAccept::Merge {
     ChangeList::Question question(const QVariant &level, const QVariant &code)
     {
         ChangeList::Question out;
-        fb::Query q(tr, updates::questionSql);
+        if (!questionQuery) {
+            questionQuery = std::make_unique<fb::Query>(tr, updates::questionSql);
+            programsQuery = std::make_unique<fb::Query>(tr, updates::questionProgramsSql);
+        }
+        fb::Query &q = *questionQuery;
         q.setParam(QStringLiteral("SysQuestCode"), code);
         q.setParam(QStringLiteral("SysQuestLevel"), level);
         q.execute();
-        if (!q.next())
+        if (!q.next()) {
+            q.close();
             return out; // no document row: every value empty
+        }
         out.DocCode = text(q.value(0));
         out.DocLevel = text(q.value(1));
         out.GlavaCode = text(q.value(2));
@@ -298,12 +306,13 @@ struct UpdateAccept::Merge {
         out.QuestType = text(q.value(11));
         out.DocName = text(q.value(12));
         q.close();
-        fb::Query p(tr, updates::questionProgramsSql);
+        fb::Query &p = *programsQuery;
         p.setParam(QStringLiteral("SysQuestCode"), code);
         p.setParam(QStringLiteral("SysQuestLevel"), level);
         p.execute();
         while (p.next())
             out.programs << ChangeList::Question::Program{text(p.value(1)), text(p.value(0)), text(p.value(2))};
+        p.close();
         return out;
     }
 
@@ -560,7 +569,7 @@ bool UpdateAccept::checks(int level, QString *packageLevel)
 
 QByteArray UpdateAccept::merge(fb::Transaction *tr, int L, const QString &packageLevel)
 {
-    Merge m{this, L, tr, trImp, {}, {}, {}, {}};
+    Merge m{this, L, tr, trImp, {}, {}, {}, {}, {}, {}};
     if (!fmViewMessage)
         fmViewMessage = new TfmViewMessage(m_owner);
     fmViewMessage->pb->setRange(0, 100);
