@@ -23,28 +23,6 @@ using testsupport::TempBase;
 
 namespace updatetest {
 
-inline QStringList rowsOf(const QString &file, const QString &sql)
-{
-    BaseConnection c;
-    c.db.setConnectionString(file);
-    c.db.setUser(DbAccount::load().userName());
-    c.db.connect();
-    fb::Query q(&c.tr, sql);
-    q.execute();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.columnCount(); ++i) {
-            const QVariant v = q.value(i);
-            cells << (v.isNull() ? QStringLiteral("NULL")
-                      : v.typeId() == QMetaType::QByteArray ? QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex())
-                                                            : v.toString());
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 inline std::unique_ptr<TempBase> base(int level, const QString &script)
 {
     auto b = std::make_unique<TempBase>(DbKind::BTZ, level);
@@ -53,24 +31,6 @@ inline std::unique_ptr<TempBase> base(int level, const QString &script)
         runScript(c->db, c->tr, script);
     }
     return b;
-}
-
-// Answers the next file dialog with file (typed as the user does), or cancels it when empty.
-inline void answerFile(DialogDriver &driver, const QString &file)
-{
-    driver.handleNext([file](QWidget *w) {
-        auto *fd = qobject_cast<QFileDialog *>(w);
-        if (!fd || file.isEmpty()) {
-            w->close();
-            return;
-        }
-        fd->setDirectory(QFileInfo(file).absolutePath());
-        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *box = fd->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        name->setText(QFileInfo(file).fileName());
-        QPushButton *b = box->button(QDialogButtonBox::Save);
-        (b ? b : box->button(QDialogButtonBox::Open))->click();
-    });
 }
 
 inline QString quest(int code, int level, int tema, int doc, int qcode, const QString &text, const QString &pict = QString())
@@ -138,12 +98,8 @@ protected:
         DialogDriver driver;
         driver.pressNext(warning);
         if (warning == QMessageBox::Yes) {
-            answerFile(driver, package);
-            driver.handleNext([this, list](QWidget *w) {
-                if (qobject_cast<QFileDialog *>(w))
-                    return answerFileOn(w, list);
-                w->close();
-            });
+            answerSaveDialog(driver, package);
+            answerSaveDialog(driver, list);
         }
         action("nnAcceptUpdateBTZ")->trigger();
         QStringList out;
@@ -151,17 +107,6 @@ protected:
             if (d.className != QLatin1String("QFileDialog"))
                 out << d.caption + QLatin1Char('|') + d.text;
         return out;
-    }
-    static void answerFileOn(QWidget *w, const QString &file)
-    {
-        auto *fd = qobject_cast<QFileDialog *>(w);
-        if (file.isEmpty()) {
-            fd->reject();
-            return;
-        }
-        fd->setDirectory(QFileInfo(file).absolutePath());
-        fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(file).fileName());
-        fd->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
     }
 
 private slots:

@@ -65,7 +65,7 @@ private slots:
         bool connectedAtDialog = true;
         driver.handleNext([&](QWidget *w) {
             connectedAtDialog = dm->DB_BTZ->isConnected();
-            answerFileOn(w, target);
+            answerFileDialog(w, target);
         });
         action("nnPrepareUpdateBTZ")->trigger();
         QCOMPARE(connectedAtDialog, connected);
