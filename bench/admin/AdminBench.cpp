@@ -294,28 +294,8 @@ int adminBenchMain(int argc, char *argv[], const QString &program, const QString
         }
         ws.dir = temp->path();
     }
-    ws.skeleton = ws.dir + QStringLiteral("/skeleton.fdb");
-    ws.btz = ws.dir + QStringLiteral("/btz.fdb");
-    ws.prot = ws.dir + QStringLiteral("/prot.fdb");
-    for (const QString &f : {ws.skeleton, ws.btz, ws.prot}) {
-        if (QFileInfo::exists(f) || QFileInfo(f).isSymLink()) {
-            print(name + QStringLiteral(": %1 already exists").arg(f));
-            return 2;
-        }
-    }
-
-    // The embedded engine (ours and gbak's) keeps its lock files here, away from any other
-    // engine of the machine. Set before the client loads.
-    const QString lockDir = ws.dir + QStringLiteral("/lock");
-    const QString tmpDir = ws.dir + QStringLiteral("/tmp");
-    QDir().mkpath(lockDir);
-    QDir().mkpath(tmpDir);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
-    qputenv("FIREBIRD_TMP", QFile::encodeName(tmpDir));
-
-    const DbAccount account = DbAccount::load();
-    ws.user = account.userName();
-    ws.password = account.password();
+    if (!prepareWorkspace(ws, name))
+        return 2;
 
     print(name + QStringLiteral(": size %1, %2 timed runs per side after a warm-up, bases in %3%4")
               .arg(ws.sizes.name)
