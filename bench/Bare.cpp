@@ -42,6 +42,18 @@ void Status::check()
     throw std::runtime_error(text);
 }
 
+QByteArray Status::sqlState() const
+{
+    char state[6] = {};
+    fb_sqlstate(state, m_status->getErrors());
+    return QByteArray(state, 5);
+}
+
+void Status::clear()
+{
+    m_wrapper.clearException();
+}
+
 static IAttachment *attachWith(Status &st, const QString &path, const QString &user, bool noForcedWrites)
 {
     IXpbBuilder *dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);

@@ -25,6 +25,9 @@ public:
     Firebird::CheckStatusWrapper *operator&() { return &m_wrapper; }
     bool failed() const;
     void check();
+    // The SQLSTATE of a failure ("23000" for a repeated key); clear() forgets the failure.
+    QByteArray sqlState() const;
+    void clear();
 
 private:
     Firebird::IStatus *m_status;
@@ -57,6 +60,8 @@ public:
     void setVarchar(unsigned i, const char *data, unsigned size);
     void setQuad(unsigned i, const ISC_QUAD &id);
     unsigned inLength(unsigned i) const { return m_inLen[i]; }
+    unsigned inCount() const { return static_cast<unsigned>(m_inType.size()); }
+    unsigned inType(unsigned i) const { return m_inType[i]; } // SQL_* without the null bit
 
     // Output message.
     const char *out() const { return m_outBuf.data(); }
@@ -66,6 +71,8 @@ public:
     // VARCHAR or CHAR, pointer into the message and its length.
     const char *getText(unsigned i, unsigned *size) const;
     ISC_QUAD getQuad(unsigned i) const;
+    unsigned outCount() const { return static_cast<unsigned>(m_outType.size()); }
+    unsigned outType(unsigned i) const { return m_outType[i]; }
 
     void execute(Status &st, Firebird::ITransaction *tra);
     void open(Status &st, Firebird::ITransaction *tra);

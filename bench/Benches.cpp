@@ -2,13 +2,16 @@
 
 #include "Bare.h"
 
+#include "common/DbAccount.h"
 #include "common/DbCreator.h"
 #include "fb/Database.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "fb/Win1251.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cstring>
@@ -487,6 +490,33 @@ qint64 countRows(fb::Transaction *tr, const QString &sql)
 } // namespace
 
 // --- generator ------------------------------------------------------------------------
+
+bool prepareWorkspace(Workspace &ws, const QString &program)
+{
+    ws.skeleton = ws.dir + QStringLiteral("/skeleton.fdb");
+    ws.btz = ws.dir + QStringLiteral("/btz.fdb");
+    ws.prot = ws.dir + QStringLiteral("/prot.fdb");
+    for (const QString &f : {ws.skeleton, ws.btz, ws.prot}) {
+        if (QFileInfo::exists(f) || QFileInfo(f).isSymLink()) {
+            print(program + QStringLiteral(": %1 already exists").arg(f));
+            return false;
+        }
+    }
+
+    // The embedded engine keeps its lock files here instead of the machine-wide folder,
+    // so the bench neither meets nor disturbs another engine.
+    const QString lockDir = ws.dir + QStringLiteral("/lock");
+    const QString tmpDir = ws.dir + QStringLiteral("/tmp");
+    QDir().mkpath(lockDir);
+    QDir().mkpath(tmpDir);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+    qputenv("FIREBIRD_TMP", QFile::encodeName(tmpDir));
+
+    const DbAccount account = DbAccount::load();
+    ws.user = account.userName();
+    ws.password = account.password();
+    return true;
+}
 
 void generate(Workspace &ws)
 {

@@ -20,6 +20,10 @@ struct Workspace {
     Sizes sizes;
 };
 
+// The bases' names in ws.dir (false, after a message from program, when one of them exists),
+// the engine's lock and temporary folders inside ws.dir, and the account. Before the client loads.
+bool prepareWorkspace(Workspace &ws, const QString &program);
+
 // Builds the three bases of the workspace with the generator and prints what it made.
 void generate(Workspace &ws);
 

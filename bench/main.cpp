@@ -71,28 +71,8 @@ int main(int argc, char *argv[])
         }
         ws.dir = temp->path();
     }
-    ws.skeleton = ws.dir + QStringLiteral("/skeleton.fdb");
-    ws.btz = ws.dir + QStringLiteral("/btz.fdb");
-    ws.prot = ws.dir + QStringLiteral("/prot.fdb");
-    for (const QString &f : {ws.skeleton, ws.btz, ws.prot}) {
-        if (QFileInfo::exists(f) || QFileInfo(f).isSymLink()) {
-            print(QStringLiteral("velt-bench: %1 already exists").arg(f));
-            return 2;
-        }
-    }
-
-    // The embedded engine keeps its lock files here instead of the machine-wide folder,
-    // so the bench neither meets nor disturbs another engine. Set before the client loads.
-    const QString lockDir = ws.dir + QStringLiteral("/lock");
-    const QString tmpDir = ws.dir + QStringLiteral("/tmp");
-    QDir().mkpath(lockDir);
-    QDir().mkpath(tmpDir);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
-    qputenv("FIREBIRD_TMP", QFile::encodeName(tmpDir));
-
-    const DbAccount account = DbAccount::load();
-    ws.user = account.userName();
-    ws.password = account.password();
+    if (!prepareWorkspace(ws, QStringLiteral("velt-bench")))
+        return 2;
 
     Settings settings;
     settings.runs = ws.sizes.runs;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 #include <ibase.h>
 #include <stdexcept>
 #include <vector>
@@ -21,12 +23,6 @@ std::string text(const QString &s)
     return s.toUtf8().toStdString();
 }
 
-// The job's ":Name" statements with positional parameters, in the same order.
-std::string positional(const QString &sql)
-{
-    static const QRegularExpression name(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*"));
-    return text(QString(sql).replace(name, QStringLiteral("?")));
-}
 
 IAttachment *createTarget(Status &st, const QString &path, const QString &user)
 {
@@ -147,7 +143,7 @@ struct Copier {
             std::memset(p, 0, s.length);
             return;
         case ColumnType::Text:
-        case ColumnType::LevelUp: // a text like any other in the copies timed here
+        case ColumnType::LevelUp: // NULL: an empty text, as any text
             ins.setNull(s.toNull, false);
             if (s.type == SQL_BLOB) {
                 const ISC_QUAD id = writeBlob(st, dst, dstTra, nullptr, 0);
@@ -172,9 +168,43 @@ struct Copier {
         }
     }
 
+    // The select's parameters, bound by name from one run of the table.
+    static void bind(Status &st, Prepared &in, const QStringList &names, const QVariantMap &params)
+    {
+        for (int i = 0; i < names.size(); ++i) {
+            QVariant v;
+            for (auto p = params.cbegin(); p != params.cend(); ++p)
+                if (p.key().compare(names.at(i), Qt::CaseInsensitive) == 0)
+                    v = p.value();
+            const unsigned u = static_cast<unsigned>(i);
+            in.setNull(in.nullOffset(st, u), v.isNull());
+            const qint64 n = v.toLongLong();
+            char *at = in.at(in.offset(st, u));
+            switch (in.type(st, u)) {
+            case SQL_SHORT: {
+                const short x = static_cast<short>(n);
+                std::memcpy(at, &x, sizeof x);
+                break;
+            }
+            case SQL_INT64: {
+                const ISC_INT64 x = n;
+                std::memcpy(at, &x, sizeof x);
+                break;
+            }
+            default: {
+                const ISC_LONG x = static_cast<ISC_LONG>(n);
+                std::memcpy(at, &x, sizeof x);
+            }
+            }
+        }
+    }
+
     void copyTable(const jobs::Table &table)
     {
-        Prepared sel(st, src, srcTra, text(table.selectSql()), true);
+        const QString selectSql = table.selectSql();
+        Prepared sel(st, src, srcTra, positional(selectSql), true);
+        Prepared selIn(st, src, srcTra, positional(selectSql), false);
+        const QStringList paramNames = parameterNames(selectSql);
         Prepared ins(st, dst, dstTra, positional(table.insertSql()), false);
         std::vector<Slot> columnSlots;
         for (int c = 0; c < table.columns.size(); ++c) {
@@ -187,6 +217,21 @@ struct Copier {
             if (sel.type(st, i) != s.type || sel.length(st, i) != s.length)
                 throw std::runtime_error(text(table.name + QStringLiteral(".") + col.name + QStringLiteral(" differs")));
             columnSlots.push_back(s);
+        }
+        std::vector<size_t> distinct;
+        for (const QString &d : table.distinctBy)
+            for (int c = 0; c < table.columns.size(); ++c)
+                if (table.columns.at(c).name.compare(d, Qt::CaseInsensitive) == 0)
+                    distinct.push_back(static_cast<size_t>(c));
+        std::set<std::string> written;
+        bool levelUp = false;
+        for (const jobs::Column &col : table.columns)
+            levelUp = levelUp || col.type == ColumnType::LevelUp;
+        unsigned param = 0, paramNull = 0;
+        if (levelUp) {
+            const unsigned i = static_cast<unsigned>(sourceIndex(st, sel, table.name, QStringLiteral("Param")));
+            param = sel.offset(st, i);
+            paramNull = sel.nullOffset(st, i);
         }
         st.check();
 
@@ -211,65 +256,128 @@ struct Copier {
             st.check();
         }
 
-        IResultSet *rs = sel.stmt->openCursor(&st, srcTra, nullptr, nullptr, sel.meta, 0);
-        st.check();
-        while (rs->fetchNext(&st, sel.buf.data()) == IStatus::RESULT_OK) {
-            bool progNull = false;
-            for (const Slot &s : columnSlots) {
-                if (s.rule == ColumnType::ProgLevel && progNull) {
-                    ins.setNull(s.toNull, true);
-                    continue;
-                }
-                if (sel.isNull(s.fromNull)) {
-                    writeNull(ins, s);
-                    if (s.rule == ColumnType::ProgCode)
-                        progNull = true;
-                    continue;
-                }
-                const char *from = sel.at(s.from);
-                if ((s.rule == ColumnType::NullIfZero || s.rule == ColumnType::ProgCode) && integerAt(from, s.type) == 0) {
-                    ins.setNull(s.toNull, true);
-                    if (s.rule == ColumnType::ProgCode)
-                        progNull = true;
-                    continue;
-                }
-                ins.setNull(s.toNull, false);
-                if (s.type == SQL_BLOB) {
-                    const ISC_QUAD id = copyBlob(from);
-                    std::memcpy(ins.at(s.to), &id, sizeof id);
-                } else if (s.type == SQL_VARYING) {
-                    unsigned short len;
-                    std::memcpy(&len, from, sizeof len);
-                    std::memcpy(ins.at(s.to), from, sizeof len + len);
-                } else {
-                    std::memcpy(ins.at(s.to), from, s.length);
-                }
-            }
-            ins.stmt->execute(&st, dstTra, ins.meta, ins.buf.data(), nullptr, nullptr);
+        const QList<QVariantMap> runs = table.runs ? table.runs() : QList<QVariantMap>{QVariantMap()};
+        for (const QVariantMap &params : runs) {
+            bind(st, selIn, paramNames, params);
+            IResultSet *rs = sel.stmt->openCursor(&st, srcTra, selIn.meta, selIn.buf.data(), sel.meta, 0);
             st.check();
-
-            // As the job: the picture goes in by its own update, only for a row that names one.
-            if (pictures && !sel.isNull(pictFileNull) && !sel.isNull(pictBodyNull)) {
-                unsigned short len;
-                std::memcpy(&len, sel.at(pictFile), sizeof len);
-                if (len > 0) {
-                    const ISC_QUAD id = copyBlob(sel.at(pictBody));
-                    upd->setNull(upd->nullOffset(st, 0), false);
-                    std::memcpy(upd->at(upd->offset(st, 0)), &id, sizeof id);
-                    for (const Slot &k : keys) {
-                        upd->setNull(k.toNull, false);
-                        std::memcpy(upd->at(k.to), sel.at(k.from), k.length);
+            while (rs->fetchNext(&st, sel.buf.data()) == IStatus::RESULT_OK) {
+                if (!distinct.empty()) {
+                    std::string key;
+                    for (size_t c : distinct) {
+                        const Slot &s = columnSlots[c];
+                        key.append(sel.isNull(s.fromNull) ? "N" : "V");
+                        key.append(sel.at(s.from), s.length);
                     }
-                    upd->stmt->execute(&st, dstTra, upd->meta, upd->buf.data(), nullptr, nullptr);
-                    st.check();
+                    if (!written.insert(key).second)
+                        continue;
                 }
+                copyRow(table, ins, columnSlots, sel, levelUp && !sel.isNull(paramNull) ? sel.at(param) : nullptr);
+                ins.stmt->execute(&st, dstTra, ins.meta, ins.buf.data(), nullptr, nullptr);
+                if (table.guarded && st.failed() && st.sqlState().startsWith("23")) {
+                    st.clear(); // reached twice: the new base's rules keep the first
+                    continue;
+                }
+                st.check();
+
+                // As the job: the picture goes in by its own update, only for a row that names one.
+                if (pictures && !sel.isNull(pictFileNull) && !sel.isNull(pictBodyNull)) {
+                    unsigned short len;
+                    std::memcpy(&len, sel.at(pictFile), sizeof len);
+                    if (len > 0) {
+                        const ISC_QUAD id = copyBlob(sel.at(pictBody));
+                        upd->setNull(upd->nullOffset(st, 0), false);
+                        std::memcpy(upd->at(upd->offset(st, 0)), &id, sizeof id);
+                        for (const Slot &k : keys) {
+                            upd->setNull(k.toNull, false);
+                            std::memcpy(upd->at(k.to), sel.at(k.from), k.length);
+                        }
+                        upd->stmt->execute(&st, dstTra, upd->meta, upd->buf.data(), nullptr, nullptr);
+                        st.check();
+                    }
+                }
+                if (table.rowWritten)
+                    table.rowWritten(rowValues(ins, columnSlots));
+            }
+            st.check();
+            rs->close(&st);
+            st.check();
+        }
+    }
+
+    // One source row into the insert message by the columns' rules. paramAt: the row's Param,
+    // for the level one up in its "CurLevel" row.
+    void copyRow(const jobs::Table &table, Prepared &ins, const std::vector<Slot> &columnSlots, Prepared &sel,
+                 const char *paramAt)
+    {
+        Q_UNUSED(table);
+        bool progNull = false;
+        for (const Slot &s : columnSlots) {
+            if (s.rule == ColumnType::ProgLevel && progNull) {
+                ins.setNull(s.toNull, true);
+                continue;
+            }
+            if (sel.isNull(s.fromNull)) {
+                writeNull(ins, s);
+                if (s.rule == ColumnType::ProgCode)
+                    progNull = true;
+                continue;
+            }
+            const char *from = sel.at(s.from);
+            if ((s.rule == ColumnType::NullIfZero || s.rule == ColumnType::ProgCode) && integerAt(from, s.type) == 0) {
+                ins.setNull(s.toNull, true);
+                if (s.rule == ColumnType::ProgCode)
+                    progNull = true;
+                continue;
+            }
+            ins.setNull(s.toNull, false);
+            if (s.rule == ColumnType::LevelUp && paramAt && s.type == SQL_VARYING && isCurLevel(paramAt)) {
+                unsigned short len;
+                std::memcpy(&len, from, sizeof len);
+                bool ok = false;
+                const long long level = QByteArray(from + sizeof len, len).trimmed().toLongLong(&ok);
+                if (!ok)
+                    throw std::runtime_error("CurLevel is not an integer");
+                const QByteArray up = QByteArray::number(level + 1);
+                const unsigned short upLen = static_cast<unsigned short>(up.size());
+                std::memcpy(ins.at(s.to), &upLen, sizeof upLen);
+                std::memcpy(ins.at(s.to) + sizeof upLen, up.constData(), upLen);
+            } else if (s.type == SQL_BLOB) {
+                const ISC_QUAD id = copyBlob(from);
+                std::memcpy(ins.at(s.to), &id, sizeof id);
+            } else if (s.type == SQL_VARYING) {
+                unsigned short len;
+                std::memcpy(&len, from, sizeof len);
+                std::memcpy(ins.at(s.to), from, sizeof len + len);
+            } else {
+                std::memcpy(ins.at(s.to), from, s.length);
             }
         }
-        st.check();
-        rs->close(&st);
-        st.check();
+    }
+
+    static bool isCurLevel(const char *varying)
+    {
+        unsigned short len;
+        std::memcpy(&len, varying, sizeof len);
+        return len == 8 && std::memcmp(varying + sizeof len, "CurLevel", 8) == 0;
+    }
+
+    // The written row's integers (and NULLs) for a table that hands its rows on.
+    static QVariantList rowValues(Prepared &ins, const std::vector<Slot> &columnSlots)
+    {
+        QVariantList values;
+        for (const Slot &s : columnSlots) {
+            if (ins.isNull(s.toNull))
+                values << QVariant();
+            else if (s.type == SQL_SHORT || s.type == SQL_LONG || s.type == SQL_INT64)
+                values << QVariant(integerAt(ins.at(s.to), s.type));
+            else
+                values << QVariant();
+        }
+        return values;
     }
 };
+
 
 bool startsWith(const std::string &statement, const char *word)
 {
@@ -277,6 +385,27 @@ bool startsWith(const std::string &statement, const char *word)
 }
 
 } // namespace
+
+namespace {
+const QRegularExpression &parameterName()
+{
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    return name;
+}
+} // namespace
+
+std::string positional(const QString &sql)
+{
+    return QString(sql).replace(parameterName(), QStringLiteral("?")).toUtf8().toStdString();
+}
+
+QStringList parameterNames(const QString &sql)
+{
+    QStringList names;
+    for (auto m = parameterName().globalMatch(sql); m.hasNext();)
+        names << m.next().captured(1);
+    return names;
+}
 
 void copyBase(Status &st, IAttachment *source, const CopyPlan &plan, const QString &target, const QString &user)
 {

@@ -9,6 +9,7 @@
 #include "dbadmin/JobTables.h"
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct CopyPlan {
     // timed part: a few hundred lines of text work, of no weight beside the copy.
     std::vector<std::string> statements;
 };
+
+// A statement of the jobs with ":Name" parameters: the text with positional ones, in UTF-8, and
+// the names in their order.
+std::string positional(const QString &sql);
+QStringList parameterNames(const QString &sql);
 
 // Makes the new base at target (the job's page size and character set) and copies into it from
 // the attached source, reading in a transaction of its own that it commits at the end.

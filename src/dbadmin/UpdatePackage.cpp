@@ -105,18 +105,6 @@ QString text(const QVariant &v)
     return v.isNull() ? QString() : v.toString();
 }
 
-// One merged table: its scope and order on both sides, its key, the columns a rewrite sets and
-// those an insert writes.
-struct Spec {
-    QString table;
-    QString scope;
-    QString order;
-    QStringList key;
-    QStringList rewritten;
-    QStringList inserted;
-    QString stage;
-};
-
 QString where(const QStringList &cols)
 {
     QStringList parts;
@@ -132,7 +120,22 @@ const QString QuestStage = QStringLiteral("Перенос сведений о в
 const QString AnsStage = QStringLiteral("Перенос сведений об ответах");
 const QString ProgStage = QStringLiteral("Перенос сведений о программах");
 
-QList<Spec> specs()
+using Row = QVector<QVariant>;
+using Key = QVector<qint64>;
+
+Key keyOf(const Row &row, int count)
+{
+    Key k;
+    for (int i = 0; i < count; ++i)
+        k << row.at(i).toLongLong();
+    return k;
+}
+
+} // namespace
+
+namespace updates {
+
+QList<MergeTable> specs()
 {
     const QStringList questCols = {"TemaCode", "TemaLevel", "DocCode", "DocLevel", "RazdCode", "GlavaCode",
                                    "ParaCode", "QuestCode", "QuestText", "HelpFile", "PictFile", "PictComment",
@@ -158,18 +161,71 @@ QList<Spec> specs()
     };
 }
 
-using Row = QVector<QVariant>;
-using Key = QVector<qint64>;
-
-Key keyOf(const Row &row, int count)
+QString selectSql(const MergeTable &t, const QStringList &cols)
 {
-    Key k;
-    for (int i = 0; i < count; ++i)
-        k << row.at(i).toLongLong();
-    return k;
+    return QStringLiteral("Select ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" from ") + t.table
+           + QStringLiteral(" where ") + t.scope + QStringLiteral(" order by ") + t.order;
 }
 
-} // namespace
+QString insertSql(const MergeTable &t)
+{
+    return QStringLiteral("Insert into %1 (%2) values (:%3)")
+        .arg(t.table, t.inserted.join(QStringLiteral(", ")), t.inserted.join(QStringLiteral(", :")));
+}
+
+QString rewriteSql(const MergeTable &t)
+{
+    if (t.rewritten.isEmpty())
+        return QString();
+    QStringList sets;
+    for (const QString &c : t.rewritten)
+        sets << c + QStringLiteral("= :") + c;
+    return QStringLiteral("Update ") + t.table + QStringLiteral(" set ") + sets.join(QStringLiteral(", "))
+           + QStringLiteral(" where ") + where(t.key);
+}
+
+QString deleteSql(const MergeTable &t)
+{
+    return QStringLiteral("Delete from ") + t.table + QStringLiteral(" where ") + where(t.key);
+}
+
+const QStringList &questPlace()
+{
+    static const QStringList place = {"TemaLevel", "TemaCode", "DocLevel", "DocCode", "RazdCode", "GlavaCode", "ParaCode"};
+    return place;
+}
+
+QString checkQKeySql()
+{
+    return QStringLiteral("Select count(*) as qCnt from Quest where ") + where(questPlace())
+           + QStringLiteral(" AND QuestCode= :QuestCode AND NOT (SysQuestLevel= :SysQuestLevel"
+                            " AND SysQuestCode= :SysQuestCode)");
+}
+
+QString nextQKeySql()
+{
+    return QStringLiteral("Select max(QuestCode) as maxCode from Quest where ") + where(questPlace());
+}
+
+const QString pictureSql = QStringLiteral(
+    "Update Quest set PictBody= :PictBody where SysQuestLevel= :SysQuestLevel AND SysQuestCode= :SysQuestCode");
+const QString packagePictureSql =
+    QStringLiteral("Select PictBody from Quest where SysQuestLevel= :SysQuestLevel AND SysQuestCode= :SysQuestCode");
+const QString questionSql = QStringLiteral(
+    "Select q.DOCCODE, q.DOCLEVEL, q.GLAVACODE, q.PARACODE, q.QUESTCODE, q.QUESTTEXT, q.RAZDCODE, "
+    "q.SYSQUESTCODE, q.SYSQUESTLEVEL, q.TEMACODE, q.TEMALEVEL, q.QuestType, d.DocName "
+    "from Quest q, Doc d where SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel "
+    "AND d.DocCode= q.DocCode AND d.DocLevel= q.DocLevel");
+const QString questionProgramsSql =
+    QStringLiteral("Select p.PROGLEVEL, p.PROGCODE, p.PROGNAME from Programm p, QuestProg qp "
+                   "where qp.SYSQUESTCODE= :SysQuestCode AND qp.SYSQUESTLEVEL= :SysQuestLevel "
+                   "AND p.PROGCODE= qp.PROGCODE AND p.PROGLEVEL= qp.PROGLEVEL");
+const QString levelSql = QStringLiteral("Update SYS Set Content=:Content where Param='CurLevel'");
+
+} // namespace updates
+
+using Spec = updates::MergeTable;
+using updates::specs;
 
 // One accept's state: both sides, the change list entries, the progress.
 struct UpdateAccept::Merge {
@@ -184,6 +240,8 @@ struct UpdateAccept::Merge {
     QList<Named> addedTemas, addedDocs;
     QList<ChangeList::Question> addedQuests;
     QHash<QString, QSet<Key>> packageKeys;
+    // The change list's reads, prepared once: they run for every added and removed question.
+    std::unique_ptr<fb::Query> questionQuery, programsQuery;
 
     void step(const QString &stage, int position, bool pump = true)
     {
@@ -206,8 +264,7 @@ struct UpdateAccept::Merge {
     // Rows of a side within the table's scope and order: the key first, then the inserted columns.
     QList<Row> rowsOf(fb::Transaction *side, const Spec &s, const QStringList &cols)
     {
-        fb::Query q(side, QStringLiteral("Select ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" from ") + s.table
-                              + QStringLiteral(" where ") + s.scope + QStringLiteral(" order by ") + s.order);
+        fb::Query q(side, updates::selectSql(s, cols));
         q.setParam(QStringLiteral("L"), L);
         q.execute();
         QList<Row> rows;
@@ -223,16 +280,18 @@ struct UpdateAccept::Merge {
     ChangeList::Question question(const QVariant &level, const QVariant &code)
     {
         ChangeList::Question out;
-        fb::Query q(tr, QStringLiteral(
-                            "Select q.DOCCODE, q.DOCLEVEL, q.GLAVACODE, q.PARACODE, q.QUESTCODE, q.QUESTTEXT, q.RAZDCODE, "
-                            "q.SYSQUESTCODE, q.SYSQUESTLEVEL, q.TEMACODE, q.TEMALEVEL, q.QuestType, d.DocName "
-                            "from Quest q, Doc d where SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel "
-                            "AND d.DocCode= q.DocCode AND d.DocLevel= q.DocLevel"));
+        if (!questionQuery) {
+            questionQuery = std::make_unique<fb::Query>(tr, updates::questionSql);
+            programsQuery = std::make_unique<fb::Query>(tr, updates::questionProgramsSql);
+        }
+        fb::Query &q = *questionQuery;
         q.setParam(QStringLiteral("SysQuestCode"), code);
         q.setParam(QStringLiteral("SysQuestLevel"), level);
         q.execute();
-        if (!q.next())
+        if (!q.next()) {
+            q.close();
             return out; // no document row: every value empty
+        }
         out.DocCode = text(q.value(0));
         out.DocLevel = text(q.value(1));
         out.GlavaCode = text(q.value(2));
@@ -247,14 +306,13 @@ struct UpdateAccept::Merge {
         out.QuestType = text(q.value(11));
         out.DocName = text(q.value(12));
         q.close();
-        fb::Query p(tr, QStringLiteral("Select p.PROGLEVEL, p.PROGCODE, p.PROGNAME from Programm p, QuestProg qp "
-                                       "where qp.SYSQUESTCODE= :SysQuestCode AND qp.SYSQUESTLEVEL= :SysQuestLevel "
-                                       "AND p.PROGCODE= qp.PROGCODE AND p.PROGLEVEL= qp.PROGLEVEL"));
+        fb::Query &p = *programsQuery;
         p.setParam(QStringLiteral("SysQuestCode"), code);
         p.setParam(QStringLiteral("SysQuestLevel"), level);
         p.execute();
         while (p.next())
             out.programs << ChangeList::Question::Program{text(p.value(1)), text(p.value(0)), text(p.value(2))};
+        p.close();
         return out;
     }
 
@@ -271,27 +329,16 @@ struct UpdateAccept::Merge {
         for (const Row &r : rowsOf(tr, s, s.key))
             present.insert(keyOf(r, keyCount));
 
-        fb::Query insert(tr, QStringLiteral("Insert into %1 (%2) values (:%3)")
-                                 .arg(s.table, s.inserted.join(QStringLiteral(", ")),
-                                      s.inserted.join(QStringLiteral(", :"))));
+        fb::Query insert(tr, updates::insertSql(s));
         std::optional<fb::Query> rewrite;
-        if (!s.rewritten.isEmpty()) {
-            QStringList sets;
-            for (const QString &c : s.rewritten)
-                sets << c + QStringLiteral("= :") + c;
-            rewrite.emplace(tr, QStringLiteral("Update ") + s.table + QStringLiteral(" set ")
-                                    + sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") + where(s.key));
-        }
+        if (!s.rewritten.isEmpty())
+            rewrite.emplace(tr, updates::rewriteSql(s));
         const bool quest = s.table == QLatin1String("Quest");
-        const QStringList place = {"TemaLevel", "TemaCode", "DocLevel", "DocCode", "RazdCode", "GlavaCode", "ParaCode"};
-        fb::Query checkQKey(tr, QStringLiteral("Select count(*) as qCnt from Quest where ") + where(place)
-                                    + QStringLiteral(" AND QuestCode= :QuestCode AND NOT (SysQuestLevel= :SysQuestLevel"
-                                                     " AND SysQuestCode= :SysQuestCode)"));
-        fb::Query nextQKey(tr, QStringLiteral("Select max(QuestCode) as maxCode from Quest where ") + where(place));
-        fb::Query picture(tr, QStringLiteral("Update Quest set PictBody= :PictBody where SysQuestLevel= :SysQuestLevel "
-                                             "AND SysQuestCode= :SysQuestCode"));
-        fb::Query packagePicture(imp, QStringLiteral("Select PictBody from Quest where SysQuestLevel= :SysQuestLevel "
-                                                     "AND SysQuestCode= :SysQuestCode"));
+        const QStringList &place = updates::questPlace();
+        fb::Query checkQKey(tr, updates::checkQKeySql());
+        fb::Query nextQKey(tr, updates::nextQKeySql());
+        fb::Query picture(tr, updates::pictureSql);
+        fb::Query packagePicture(imp, updates::packagePictureSql);
 
         const qint64 N = rows.size();
         qint64 n = 0;
@@ -429,7 +476,7 @@ struct UpdateAccept::Merge {
     void remove(const Spec &s, int position)
     {
         step(s.stage, position);
-        fb::Query del(tr, QStringLiteral("Delete from ") + s.table + QStringLiteral(" where ") + where(s.key));
+        fb::Query del(tr, updates::deleteSql(s));
         for (const Row &r : missing(s, s.key)) {
             for (int i = 0; i < s.key.size(); ++i)
                 del.setParam(s.key.at(i), r.at(i));
@@ -520,6 +567,32 @@ bool UpdateAccept::checks(int level, QString *packageLevel)
     return true;
 }
 
+QByteArray UpdateAccept::merge(fb::Transaction *tr, int L, const QString &packageLevel)
+{
+    Merge m{this, L, tr, trImp, {}, {}, {}, {}, {}, {}};
+    if (!fmViewMessage)
+        fmViewMessage = new TfmViewMessage(m_owner);
+    fmViewMessage->pb->setRange(0, 100);
+    m.step(TemaStage, 0);
+    // A connection that ends before the commit must not keep half a merge.
+    tr->setEndAction(fb::Transaction::EndAction::Rollback);
+    tr->ensureStarted();
+    ChangeList list(QDateTime::currentDateTime());
+
+    const QList<Spec> all = specs();
+    const int starts[] = {0, 1, 10, 15, 60, 95, 95};
+    for (int i = 0; i < all.size(); ++i)
+        m.insertAndRewrite(all.at(i), starts[i]);
+    m.writeList(list, all);
+    for (int i = int(all.size()) - 1, k = 0; i >= 0; --i, ++k)
+        m.remove(all.at(i), Merge::at(95, 5, k, qint64(all.size()) - 1));
+
+    fb::Query level(tr, updates::levelSql);
+    level.setParam(QStringLiteral("Content"), packageLevel);
+    level.execute();
+    return list.bytes();
+}
+
 bool UpdateAccept::run()
 {
     if (m_job->isRunning())
@@ -584,29 +657,7 @@ bool UpdateAccept::run()
             listFile = std::make_unique<QSaveFile>(listPath);
             if (!listFile->open(QIODevice::WriteOnly))
                 throw fb::ClientError(QStringLiteral("Не удалось создать файл ") + listPath);
-            Merge m{this, L, tr, trImp, {}, {}, {}, {}};
-            if (!fmViewMessage)
-                fmViewMessage = new TfmViewMessage(m_owner);
-            fmViewMessage->pb->setRange(0, 100);
-            m.step(TemaStage, 0);
-            // A connection that ends before the commit must not keep half a merge.
-            tr->setEndAction(fb::Transaction::EndAction::Rollback);
-            tr->ensureStarted();
-            ChangeList list(QDateTime::currentDateTime());
-
-            const QList<Spec> all = specs();
-            const int starts[] = {0, 1, 10, 15, 60, 95, 95};
-            for (int i = 0; i < all.size(); ++i)
-                m.insertAndRewrite(all.at(i), starts[i]);
-            m.writeList(list, all);
-            for (int i = int(all.size()) - 1, k = 0; i >= 0; --i, ++k)
-                m.remove(all.at(i), Merge::at(95, 5, k, qint64(all.size()) - 1));
-
-            fb::Query level(tr, QStringLiteral("Update SYS Set Content=:Content where Param='CurLevel'"));
-            level.setParam(QStringLiteral("Content"), packageLevel);
-            level.execute();
-
-            const QByteArray bytes = list.bytes();
+            const QByteArray bytes = merge(tr, L, packageLevel);
             if (listFile->write(bytes) != bytes.size() || !listFile->flush())
                 throw fb::ClientError(QStringLiteral("Не удалось записать файл ") + listPath);
             tr->commit();

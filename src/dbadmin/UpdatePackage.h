@@ -3,8 +3,10 @@
 #include "dbadmin/JobTables.h"
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,6 +26,42 @@ namespace jobs {
 Job prepareUpdateBTZ();
 } // namespace jobs
 
+// The tables and statements of the accept's merge, the receiving base's and the package's alike.
+namespace updates {
+
+// One merged table: its scope and order on both sides, its key, the columns a rewrite sets and
+// those an insert writes.
+struct MergeTable {
+    QString table;
+    QString scope;
+    QString order;
+    QStringList key;
+    QStringList rewritten;
+    QStringList inserted;
+    QString stage;
+};
+
+// Tema, Doc, TemaDoc, Quest, Answer, Programm, QuestProg: the order of pass 1.
+QList<MergeTable> specs();
+// The rows of t in scope (":L") and order, these columns.
+QString selectSql(const MergeTable &t, const QStringList &cols);
+QString insertSql(const MergeTable &t);
+// Empty for a table whose rows are only keys.
+QString rewriteSql(const MergeTable &t);
+QString deleteSql(const MergeTable &t);
+// A question's place: its theme, document, section, chapter and paragraph.
+const QStringList &questPlace();
+// Another question of the receiving base at the place with the number; the place's highest number.
+QString checkQKeySql();
+QString nextQKeySql();
+extern const QString pictureSql;        // the receiving question's picture by its key
+extern const QString packagePictureSql; // the package question's picture by its key
+extern const QString questionSql;       // a question with its document's name, for the change list
+extern const QString questionProgramsSql;
+extern const QString levelSql;
+
+} // namespace updates
+
 // Accepting an update package into the connected test-task base at its level L: themes,
 // documents, links, questions with pictures, answers, programs and program links below L become
 // the package's in one transaction of the base, and a change list file records what was added
@@ -40,6 +78,10 @@ public:
 
     // The whole command, every outcome shown. True when the merge was committed.
     bool run();
+    // The merge of run() alone, without dialogs or list file: Imp_DB holds the package, tr is the
+    // receiving base's transaction at level L. Leaves tr uncommitted with the end action rollback
+    // and returns the change list. For timing the merge itself.
+    QByteArray merge(fb::Transaction *tr, int L, const QString &packageLevel);
 
 signals:
     void progressStep(const QString &text, int position);

@@ -2,6 +2,8 @@
 
 #include "DialogDriver.h"
 #include "Embedded.h"
+#include "TempBase.h"
+#include "common/DbAccount.h"
 #include "app/Application.h"
 #include "dbadmin/Main.h"
 #include "dbadmin/dmMain.h"
@@ -48,26 +50,57 @@ private:
     QTemporaryDir m_config;
 };
 
-// Answers the save dialog of the next job with file, or cancels it when file is empty.
+// Every row of a query on a base file, its values as text ("NULL" for NULL, bytes in hex after
+// "0x") joined by "|".
+inline QStringList rowsOf(const QString &file, const QString &sql)
+{
+    testsupport::BaseConnection c;
+    c.db.setConnectionString(file);
+    c.db.setUser(DbAccount::load().userName());
+    c.db.connect();
+    fb::Query q(&c.tr, sql);
+    q.execute();
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.columnCount(); ++i) {
+            const QVariant v = q.value(i);
+            cells << (v.isNull() ? QStringLiteral("NULL")
+                      : v.typeId() == QMetaType::QByteArray
+                          ? QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex())
+                          : v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Answers a file dialog (a job's save dialog or an open dialog) with file as the user does it:
+// into the folder, the name typed, the button pressed; cancels it when file is empty. Any other
+// window is closed.
+inline void answerFileDialog(QWidget *w, const QString &file)
+{
+    auto *fd = qobject_cast<QFileDialog *>(w);
+    if (!fd || file.isEmpty()) {
+        w->close();
+        return;
+    }
+    fd->setDirectory(QFileInfo(file).absolutePath());
+    auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *box = fd->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    if (!name || !box) {
+        fd->close();
+        return;
+    }
+    name->setText(QFileInfo(file).fileName());
+    QPushButton *save = box->button(QDialogButtonBox::Save);
+    (save ? save : box->button(QDialogButtonBox::Open))->click();
+}
+
+// Answers the next modal window, a file dialog, with answerFileDialog.
 inline void answerSaveDialog(testsupport::DialogDriver &driver, const QString &file)
 {
-    driver.handleNext([file](QWidget *w) {
-        auto *fd = qobject_cast<QFileDialog *>(w);
-        if (!fd || file.isEmpty()) {
-            w->close();
-            return;
-        }
-        // As the user does it: into the folder, the name typed, the save button pressed.
-        fd->setDirectory(QFileInfo(file).absolutePath());
-        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *box = fd->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        if (!name || !box) {
-            fd->close();
-            return;
-        }
-        name->setText(QFileInfo(file).fileName());
-        box->button(QDialogButtonBox::Save)->click();
-    });
+    driver.handleNext([file](QWidget *w) { answerFileDialog(w, file); });
 }
 
 // Runs SQL statements (a script) in a connected base and commits.

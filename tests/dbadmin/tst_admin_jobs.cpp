@@ -85,30 +85,6 @@ const QStringList ProtTables = {"Sys", "Protocol", "ProtTema", "ProtDoc", "ProtQ
 const QStringList BtzGenerators = {"GN_QCARDSET", "GN_DOCCODE", "GN_PROGCODE", "GN_SYSQUESTCODE",
                                    "GN_TASKCODE", "GN_TEMACODE", "GN_TESTCODE"};
 
-// Every row of a query on a base file, its values as text ("NULL" for NULL) joined by "|".
-QStringList rowsOf(const QString &file, const QString &sql)
-{
-    BaseConnection c;
-    c.db.setConnectionString(file);
-    c.db.setUser(DbAccount::load().userName());
-    c.db.connect();
-    fb::Query q(&c.tr, sql);
-    q.execute();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.columnCount(); ++i)
-        {
-            const QVariant v = q.value(i);
-            cells << (v.isNull() ? QStringLiteral("NULL")
-                      : v.typeId() == QMetaType::QByteArray ? QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex())
-                                                            : v.toString());
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 qint64 countOf(const QString &file, const QString &table)
 {
     return rowsOf(file, QStringLiteral("select count(*) from ") + table).value(0).toLongLong();

@@ -105,29 +105,6 @@ const QList<QPair<QString, QString>> Keys = {
     {"TaskList", "TaskCode || '-' || TemaCode || '-' || DocCode"},
 };
 
-QStringList rowsOf(const QString &file, const QString &sql)
-{
-    BaseConnection c;
-    c.db.setConnectionString(file);
-    c.db.setUser(DbAccount::load().userName());
-    c.db.connect();
-    fb::Query q(&c.tr, sql);
-    q.execute();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.columnCount(); ++i) {
-            const QVariant v = q.value(i);
-            cells << (v.isNull() ? QStringLiteral("NULL")
-                      : v.typeId() == QMetaType::QByteArray
-                          ? QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex())
-                          : v.toString());
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 // "Table:key,key" for each filtered table, keys in order.
 QStringList contentOf(const QString &file)
 {

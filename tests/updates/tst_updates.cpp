@@ -1,117 +1,10 @@
-// Update packages on real bases: what a package holds, the accept's checks, a merge at level 2
-// against its golden change list, a failure in mid-merge, and the list's date line.
-#include "../dbadmin/AdminFixture.h"
-#include "TempBase.h"
-#include "common/DbAccount.h"
-#include "common/SharedState.h"
-#include "dbadmin/ChangeList.h"
-#include "dbadmin/DatabaseJob.h"
-#include "dbadmin/UpdatePackage.h"
-#include "dbadmin/ViewMessage.h"
-#include "fb/Database.h"
-#include "fb/Query.h"
-#include "fb/Transaction.h"
+// Update packages on real bases: what a package holds, the accept's checks, and a merge at
+// level 2 against its golden change list with its progress, and the list's date line.
+#include "UpdateSuite.h"
 
-#include <QDir>
-
-#include <memory>
-
-using testsupport::BaseConnection;
-using testsupport::DialogDriver;
-using testsupport::TempBase;
+using namespace updatetest;
 
 namespace {
-
-QStringList rowsOf(const QString &file, const QString &sql)
-{
-    BaseConnection c;
-    c.db.setConnectionString(file);
-    c.db.setUser(DbAccount::load().userName());
-    c.db.connect();
-    fb::Query q(&c.tr, sql);
-    q.execute();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.columnCount(); ++i) {
-            const QVariant v = q.value(i);
-            cells << (v.isNull() ? QStringLiteral("NULL")
-                      : v.typeId() == QMetaType::QByteArray ? QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex())
-                                                            : v.toString());
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-std::unique_ptr<TempBase> base(int level, const QString &script)
-{
-    auto b = std::make_unique<TempBase>(DbKind::BTZ, level);
-    if (!script.isEmpty()) {
-        auto c = b->connect();
-        runScript(c->db, c->tr, script);
-    }
-    return b;
-}
-
-// Answers the next file dialog with file (typed as the user does), or cancels it when empty.
-void answerFile(DialogDriver &driver, const QString &file)
-{
-    driver.handleNext([file](QWidget *w) {
-        auto *fd = qobject_cast<QFileDialog *>(w);
-        if (!fd || file.isEmpty()) {
-            w->close();
-            return;
-        }
-        fd->setDirectory(QFileInfo(file).absolutePath());
-        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *box = fd->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        name->setText(QFileInfo(file).fileName());
-        QPushButton *b = box->button(QDialogButtonBox::Save);
-        (b ? b : box->button(QDialogButtonBox::Open))->click();
-    });
-}
-
-QString quest(int code, int level, int tema, int doc, int qcode, const QString &text, const QString &pict = QString())
-{
-    return QStringLiteral("INSERT INTO Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
-                          " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType, QuestText, PictFile, PictBody)"
-                          " VALUES (%1, %2, %3, 1, %4, 1, 0, 0, 0, %5, 1, '%6', '%7', X'0102');\n")
-        .arg(code).arg(level).arg(tema).arg(doc).arg(qcode).arg(text, pict);
-}
-
-// The receiving base at level 2: theme 2 and its questions go, question 2 moves to theme 1.
-const QString Receiving = QStringLiteral(
-    "INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
-    "INSERT INTO Tema VALUES (2, 1, 'Старая');\n"
-    "INSERT INTO Tema VALUES (5, 2, 'Своя');\n"
-    "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
-    "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n"
-    "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (2, 1, 1, 1);\n")
-    + quest(1, 1, 1, 1, 5, "Один") + quest(2, 1, 2, 1, 1, "Два") + quest(3, 1, 2, 1, 3, "Три")
-    + quest(1, 2, 2, 1, 1, "Свой") + quest(9, 1, 1, 1, 9, "Девять")
-    + QStringLiteral(
-        "INSERT INTO Answer (AnsCode, SysQuestCode, SysQuestLevel, AnsText, Correct) VALUES (1, 2, 1, 'старый', 0);\n"
-        "INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (7, 2, 1, 'Своя программа');\n"
-        "INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (8, 2, 2, 'Вторая');\n"
-        "INSERT INTO QuestProg VALUES (7, 2, 2, 1);\n"
-        "INSERT INTO QuestProg VALUES (7, 2, 3, 1);\n"
-        "INSERT INTO QuestProg VALUES (8, 2, 3, 1);\n"
-        "INSERT INTO QuestProg VALUES (7, 2, 9, 1);\n"
-        "INSERT INTO TestOpt (TestCode, TestName, TestType) VALUES (1, 'Регламент', 1);\n");
-
-const QString Package = QStringLiteral(
-    "INSERT INTO Tema VALUES (1, 1, 'Тема новая');\n"
-    "INSERT INTO Tema VALUES (3, 1, 'Новая');\n"
-    "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
-    "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (3, 1, 'Новый док', 'n.htm');\n"
-    "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n"
-    "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (3, 1, 3, 1);\n")
-    + quest(1, 1, 1, 1, 5, "Один") + quest(2, 1, 1, 1, 2, "Два", "p.png") + quest(9, 1, 1, 1, 9, "Девять")
-    + quest(10, 1, 1, 1, 5, "Десять") + quest(11, 1, 1, 1, 5, "Одиннадцать") + quest(12, 1, 3, 3, 1, "а\nб\nв")
-    + QStringLiteral(
-        "INSERT INTO Answer (AnsCode, SysQuestCode, SysQuestLevel, AnsText, Correct, AnsType, AnsNumber, Prec)"
-        " VALUES (1, 2, 1, 'новый', 1, 2, 1.5, 0.1);\n");
 
 const QStringList Golden = {
     "Список изменений в базе тестовых заданий", "%date", "", "",
@@ -130,61 +23,12 @@ const QStringList Golden = {
     " Добавлен ВОПРОС № 12 уровня 1", " Документ:Новый док", "",
     " Тема/ур.: 3/1  Документ/ур.: 3/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 1  Тип ТЗ: 1", "", "а", "б", "в", ""};
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
 } // namespace
 
-class TestUpdates : public QObject {
+class TestUpdates : public UpdateSuite {
     Q_OBJECT
 
-private:
-    AdminFixture m_fx;
-
-    QAction *action(const QString &name) { return fmMain->findChild<QAction *>(name); }
-
-    // Runs the accept of package into receiving with these answers; the boxes as caption|text.
-    QStringList accept(const QString &receiving, const QString &package, const QString &list,
-                       QMessageBox::StandardButton warning = QMessageBox::Yes)
-    {
-        dm->DB_BTZ->setConnectionString(receiving);
-        DialogDriver driver;
-        driver.pressNext(warning);
-        if (warning == QMessageBox::Yes) {
-            answerFile(driver, package);
-            driver.handleNext([this, list](QWidget *w) {
-                if (qobject_cast<QFileDialog *>(w))
-                    return answerFileOn(w, list);
-                w->close();
-            });
-        }
-        action("nnAcceptUpdateBTZ")->trigger();
-        QStringList out;
-        for (const auto &d : driver.seen())
-            if (d.className != QLatin1String("QFileDialog"))
-                out << d.caption + QLatin1Char('|') + d.text;
-        return out;
-    }
-    static void answerFileOn(QWidget *w, const QString &file)
-    {
-        auto *fd = qobject_cast<QFileDialog *>(w);
-        if (file.isEmpty()) {
-            fd->reject();
-            return;
-        }
-        fd->setDirectory(QFileInfo(file).absolutePath());
-        fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(file).fileName());
-        fd->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
-    }
-
 private slots:
-    void initTestCase() { QVERIFY(m_fx.setUp()); }
-    void init() { m_fx.create(); }
-    void cleanup() { m_fx.destroy(); }
-
     void prepare_data()
     {
         QTest::addColumn<QString>("sys");    // script changing the source's Sys rows
@@ -221,7 +65,7 @@ private slots:
         bool connectedAtDialog = true;
         driver.handleNext([&](QWidget *w) {
             connectedAtDialog = dm->DB_BTZ->isConnected();
-            answerFileOn(w, target);
+            answerFileDialog(w, target);
         });
         action("nnPrepareUpdateBTZ")->trigger();
         QCOMPARE(connectedAtDialog, connected);
@@ -247,30 +91,44 @@ private slots:
         QTest::addColumn<QString>("package"); // script on a level-2 package; "missing", "junk": no base
         QTest::addColumn<int>("warning");
         QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("connected"); // script on the receiving base once it is connected
+        QTest::addColumn<bool>("chooseList");   // false: the change list dialog is cancelled
         const QString warn = QStringLiteral("Внимание!|При приеме обновления содержимое текущей (обновляемой) базы "
                                             "изменяется безвозвратно и не подлежит восстановлению.\nПеред обновлением "
                                             "необходимо сделать резервную копию БД.\nПродолжить обновление?");
         const QString failed = QStringLiteral("Ошибка|Ошибка при попытке обновления БД.");
-        QTest::newRow("no to the warning") << "" << int(QMessageBox::No) << QStringList{warn};
+        const QString version = QStringLiteral("Внимание|version");
+        QTest::newRow("no to the warning") << "" << int(QMessageBox::No) << QStringList{warn} << "" << true;
         QTest::newRow("missing file") << "missing" << int(QMessageBox::Yes)
-                                      << QStringList{warn, "Внимание|Выбран несуществующий файл"};
+                                      << QStringList{warn, "Внимание|Выбран несуществующий файл"} << "" << true;
         QTest::newRow("version with a trailing space")
             << "UPDATE Sys SET Content = Content || ' ' WHERE Param = 'VersionDB';" << int(QMessageBox::Yes)
-            << QStringList{warn, "Внимание|version"};
+            << QStringList{warn, version} << "" << true;
+        QTest::newRow("version differing in one character")
+            << "UPDATE Sys SET Content = '3.0.1.4' WHERE Param = 'VersionDB';" << int(QMessageBox::Yes)
+            << QStringList{warn, version} << "" << true;
+        // The connection routine takes only the build's own version, which has no letter: the
+        // receiving base gets one after it is connected.
+        QTest::newRow("version differing in letter case")
+            << "UPDATE Sys SET Content = '3.0.1.3A' WHERE Param = 'VersionDB';" << int(QMessageBox::Yes)
+            << QStringList{warn, version} << "UPDATE Sys SET Content = '3.0.1.3a' WHERE Param = 'VersionDB';" << true;
         QTest::newRow("level 3") << "UPDATE Sys SET Content = '3' WHERE Param = 'CurLevel';" << int(QMessageBox::Yes)
                                  << QStringList{warn, "Внимание|Уровень доступа, устанавливаемый обновлением (3), не "
                                                       "соотвествует текущему уровню доступа к базе данных (2).\n"
-                                                      "Обновление невозможно."};
+                                                      "Обновление невозможно."}
+                                 << "" << true;
         QTest::newRow("no level") << "DELETE FROM Sys WHERE Param = 'CurLevel';" << int(QMessageBox::Yes)
-                                  << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"};
+                                  << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"} << "" << true;
         QTest::newRow("junk file") << "junk" << int(QMessageBox::Yes)
-                                   << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"};
+                                   << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"} << "" << true;
         QTest::newRow("a question of level 2")
             << "INSERT INTO Tema VALUES (1, 1, 'т');\nINSERT INTO Doc (DocCode, DocLevel) VALUES (1, 1);\n"
                "INSERT INTO TemaDoc VALUES (1, 1, 1, 1);\n" + quest(1, 2, 1, 1, 1, "x")
             << int(QMessageBox::Yes)
             << QStringList{warn, "Внимание|Неправильный формат обновления. \nОбновление содержит ТЗ текущего уровня (2)."
-                                 "\nОбновление невозможно."};
+                                 "\nОбновление невозможно."}
+            << "" << true;
+        QTest::newRow("list dialog cancelled") << Package << int(QMessageBox::Yes) << QStringList{warn} << "" << false;
     }
 
     void checks()
@@ -278,6 +136,8 @@ private slots:
         QFETCH(QString, package);
         QFETCH(int, warning);
         QFETCH(QStringList, boxes);
+        QFETCH(QString, connected);
+        QFETCH(bool, chooseList);
         auto receiving = base(2, Receiving);
         QTemporaryDir dir;
         std::unique_ptr<TempBase> pkg;
@@ -291,25 +151,43 @@ private slots:
             pkg = base(2, package);
             path = pkg->path();
         }
-        const QStringList before = rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1");
+        if (!connected.isEmpty()) {
+            dm->DB_BTZ->setConnectionString(receiving->path());
+            QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+            auto c = receiving->connect();
+            runScript(c->db, c->tr, connected);
+        }
+        const QString all = "select SysQuestCode, SysQuestLevel, TemaCode, QuestCode, QuestText from Quest order by 2, 1";
+        const QStringList before = rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1")
+                                   + rowsOf(receiving->path(), all);
+        QFileDialog *dlgSave = fmMain->job->dlgSave;
+        const QStringList saveDialog = {dlgSave->nameFilters().join(";"), dlgSave->defaultSuffix(), dlgSave->windowTitle()};
         const QString list = dir.filePath(QStringLiteral("list.txt"));
-        QStringList seen = accept(receiving->path(), path, list, QMessageBox::StandardButton(warning));
+        QStringList seen =
+            accept(receiving->path(), path, chooseList ? list : QString(), QMessageBox::StandardButton(warning));
         for (int i = 0; i < seen.size() && i < boxes.size(); ++i) {
             if (boxes[i].endsWith(QLatin1String("|*")))
                 seen[i] = seen[i].section(QLatin1Char('|'), 0, 0) + QStringLiteral("|*");
             if (boxes[i] == QStringLiteral("Внимание|version")) {
-                const QString v = rowsOf(receiving->path(), "select Content from Sys where Param = 'VersionDB'").value(0);
-                QCOMPARE(seen[i], "Внимание|Версия обновления (" + v + " ) не соотвествует версии текущей базы данных ("
-                                      + v + ").\nОбновление невозможно.");
+                const QString sql = "select Content from Sys where Param = 'VersionDB'";
+                const QString own = rowsOf(receiving->path(), sql).value(0);
+                const QString theirs = rowsOf(path, sql).value(0);
+                QVERIFY(own != theirs);
+                QCOMPARE(seen[i], "Внимание|Версия обновления (" + theirs + ") не соотвествует версии текущей базы данных ("
+                                      + own + ").\nОбновление невозможно.");
                 seen[i] = boxes[i];
                 QVERIFY(!fmMain->accept->Imp_DB->isConnected());
             }
         }
         QCOMPARE(seen, boxes);
         QVERIFY(!QFileInfo::exists(list));
+        QCOMPARE(QStringList({dlgSave->nameFilters().join(";"), dlgSave->defaultSuffix(), dlgSave->windowTitle()}),
+                 saveDialog);
         fmMain->accept->Imp_DB->disconnect();
         dm->DB_BTZ->disconnect();
-        QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1"), before);
+        QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1")
+                     + rowsOf(receiving->path(), all),
+                 before);
     }
 
     void merge()
@@ -319,7 +197,21 @@ private slots:
         QTemporaryDir dir;
         const QString list = dir.filePath(QStringLiteral("list.txt"));
         const QString filterBefore = fmMain->job->dlgSave->nameFilters().join(";");
+        QStringList progress;
+        const auto recorder = connect(fmMain->accept, &UpdateAccept::progressStep, this,
+                                      [&progress](const QString &text, int position) {
+                                          progress << text.section(QLatin1Char(' '), -1) + QLatin1Char(' ')
+                                                          + QString::number(position);
+                                      });
         const QStringList seen = accept(receiving->path(), package->path(), list);
+        disconnect(recorder);
+        // Pass 1 by its stages and rows (2 documents, 6 questions, 1 answer), then the deletions
+        // bottom-up from 95 to 100.
+        QCOMPARE(progress, QStringList({"темах 0", "темах 0", "документах 1", "документах 3", "документах 6",
+                                        "документах 10", "вопросах 15", "вопросах 19", "вопросах 23", "вопросах 27",
+                                        "вопросах 32", "вопросах 36", "вопросах 40", "ответах 60", "ответах 80",
+                                        "программах 95", "программах 95", "программах 95", "программах 96",
+                                        "ответах 97", "вопросах 97", "документах 98", "документах 99", "темах 100"}));
         QCOMPARE(seen.last(), QStringLiteral("Внимание|Обновление БД выполнено успешно."));
         QCOMPARE(seen.size(), 2);
         QCOMPARE(fmMain->job->dlgSave->nameFilters().join(";"), filterBefore);
@@ -344,28 +236,6 @@ private slots:
         golden[1] = date;
         QCOMPARE(QString::fromUtf8(readFile(list)), golden.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         QVERIFY(!readFile(list).startsWith("\xEF\xBB\xBF"));
-    }
-
-    // A trigger refusing one update in mid-merge: both boxes, the base as before, no list.
-    void failureInMidMerge()
-    {
-        auto receiving = base(2, Receiving + QStringLiteral(
-            "CREATE EXCEPTION E_REFUSED 'отклонено';\nSET TERM ^ ;\n"
-            "CREATE TRIGGER ANS_REFUSE FOR Answer BEFORE UPDATE AS BEGIN EXCEPTION E_REFUSED; END^\nSET TERM ; ^\n"));
-        auto package = base(2, Package);
-        QTemporaryDir dir;
-        const QString list = dir.filePath(QStringLiteral("list.txt"));
-        const QString all = "select SysQuestCode, SysQuestLevel, TemaCode, QuestCode from Quest order by 2, 1";
-        const QStringList before = rowsOf(receiving->path(), all);
-        const QStringList seen = accept(receiving->path(), package->path(), list);
-        QCOMPARE(seen.size(), 3);
-        QCOMPARE(seen.at(1), QStringLiteral("Ошибка|Ошибка при попытке обновления БД."));
-        QVERIFY(seen.at(2).contains(QStringLiteral("отклонено")));
-        QVERIFY(!fmViewMessage);
-        dm->DB_BTZ->disconnect();
-        QCOMPARE(rowsOf(receiving->path(), all), before);
-        QCOMPARE(rowsOf(receiving->path(), "select count(*) from Tema"), QStringList{"3"});
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void dateLine_data()

@@ -1,0 +1,323 @@
+#include "AdminBench.h"
+
+#include "common/DbAccount.h"
+#include "dbadmin/DatabaseJob.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/ScriptRunner.h"
+#include "fb/Transaction.h"
+#include "fb/Win1251.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+void mix(quint64 &cs, quint64 v)
+{
+    cs = (cs ^ v) * 0x100000001B3ull + 0x9E37ull;
+}
+
+[[gnu::noinline]] void jobCopyWork(DatabaseJob &job, fb::Database &source, const jobs::Job &what, const QString &target)
+{
+    job.buildFrom(&source, what, target);
+}
+
+[[gnu::noinline]] void bareCopyWork(bare::Status &st, Firebird::IAttachment *att, const bare::CopyPlan &plan,
+                                    const QString &target, const QString &user)
+{
+    bare::copyBase(st, att, plan, target, user);
+}
+
+} // namespace
+
+qint64 since(Clock::time_point t0)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+double medianSeconds(const std::vector<qint64> &nanos)
+{
+    std::vector<double> seconds;
+    for (qint64 t : nanos)
+        seconds.push_back(static_cast<double>(t) / 1e9);
+    return median(seconds);
+}
+
+void setUp(fb::Database &db, const Workspace &ws, const QString &path)
+{
+    db.setConnectionString(path);
+    db.setUser(ws.user);
+    db.setPassword(ws.password);
+    db.setCharset(QStringLiteral("WIN1251"));
+}
+
+
+// What a copy left in its new base, read after the timed part: per table the rows and, per
+// column, how many are not NULL and the sum of the engine's hash of their values (pictures
+// included), and the generators.
+RunResult contents(const Workspace &ws, const jobs::Job &job, const QString &path)
+{
+    RunResult r;
+    fb::Database db;
+    setUp(db, ws, path);
+    db.connect();
+    fb::Transaction tr(&db);
+    for (const jobs::Table &t : job.tables) {
+        QStringList columns;
+        for (const jobs::Column &c : t.columns)
+            columns << c.name;
+        if (!t.pictureUpdate.isEmpty())
+            columns << QStringLiteral("PictBody");
+        QString sql = QStringLiteral("select count(*)");
+        for (const QString &c : columns)
+            sql += QStringLiteral(", count(%1), coalesce(sum(mod(hash(%1), 1000003)), 0)").arg(c);
+        // Names from the job's own tables, not from outside.
+        fb::Query q(&tr, sql + QStringLiteral(" from ") + t.name);
+        q.execute();
+        q.next();
+        r.rows += q.value(0).toLongLong();
+        for (int i = 0; i < q.columnCount(); ++i)
+            mix(r.checksum, static_cast<quint64>(q.value(i).toLongLong()));
+        q.close();
+    }
+    for (const QString &g : job.generators) {
+        fb::Query q(&tr, jobs::generatorSql(g));
+        q.execute();
+        q.next();
+        mix(r.checksum, static_cast<quint64>(q.value(0).toLongLong()));
+        q.close();
+    }
+    tr.commit();
+    db.disconnect();
+    return r;
+}
+
+// The source's stored script, split as the job's runner splits it, in the bytes the engine gets.
+std::vector<std::string> storedScript(const Workspace &ws, const QString &source)
+{
+    fb::Database db;
+    setUp(db, ws, source);
+    db.connect();
+    fb::Transaction tr(&db);
+    fb::Query q(&tr, jobs::scriptSql());
+    q.execute();
+    if (!q.next())
+        throw std::runtime_error("the source keeps no script");
+    const QString script = q.value(0).toString();
+    q.close();
+    tr.commit();
+    db.disconnect();
+    std::vector<std::string> out;
+    if (script.isEmpty())
+        throw std::runtime_error("the source keeps an empty script");
+    for (const fb::ScriptRunner::Statement &s : fb::ScriptRunner::parse(script))
+        out.push_back(fb::toWin1251(s.text).toStdString());
+    return out;
+}
+
+
+RunResult jobCopy(const Workspace &ws, DatabaseJob &job, const jobs::Job &what, const QString &source,
+                  const QString &name)
+{
+    const QString target = ws.dir + QLatin1Char('/') + name;
+    QFile::remove(target);
+    qint64 nanos = 0;
+    {
+        fb::Database src;
+        setUp(src, ws, source);
+        fb::Transaction tr(&src);
+        src.setDefaultTransaction(&tr);
+        src.connect();
+        const auto t0 = Clock::now();
+        jobCopyWork(job, src, what, target);
+        nanos = since(t0);
+        if (tr.isActive())
+            tr.commit();
+        src.disconnect();
+    }
+    RunResult r = contents(ws, what, target);
+    r.nanos = nanos;
+    QFile::remove(target);
+    return r;
+}
+
+
+RunResult bareCopy(const Workspace &ws, const bare::CopyPlan &plan, const QString &source, const QString &name)
+{
+    const QString target = ws.dir + QLatin1Char('/') + name;
+    QFile::remove(target);
+    qint64 nanos = 0;
+    {
+        bare::Status st;
+        Firebird::IAttachment *att = bare::attach(st, source, ws.user);
+        const auto t0 = Clock::now();
+        bareCopyWork(st, att, plan, target, ws.user);
+        nanos = since(t0);
+        bare::detach(st, att);
+    }
+    RunResult r = contents(ws, plan.job, target);
+    r.nanos = nanos;
+    QFile::remove(target);
+    return r;
+}
+
+
+void printTimes(std::vector<qint64> layer, std::vector<qint64> bare, const QString &layerName, double goal)
+{
+    // The warm-up runs are the first of each list.
+    layer.erase(layer.begin());
+    bare.erase(bare.begin());
+    const double layerMedian = medianSeconds(layer);
+    const double bareMedian = medianSeconds(bare);
+    // The two sides of one run ran back to back: the median of those ratios is the steadiest
+    // figure on a shared machine.
+    std::vector<double> paired;
+    for (size_t i = 0; i < layer.size() && i < bare.size(); ++i)
+        paired.push_back(bare[i] > 0 ? static_cast<double>(layer[i]) / static_cast<double>(bare[i]) : 0.0);
+    print(QStringLiteral("  time: %1 %2 s, bare %3 s (medians); %1/bare %4 (median of the runs' ratios), "
+                         "median/median %5 (goal <= %6)")
+              .arg(layerName)
+              .arg(layerMedian, 0, 'f', 2)
+              .arg(bareMedian, 0, 'f', 2)
+              .arg(median(paired), 0, 'f', 3)
+              .arg(bareMedian > 0 ? layerMedian / bareMedian : 0.0, 0, 'f', 3)
+              .arg(goal, 0, 'f', 2));
+}
+
+bool compareBuilds(const QString &name, const QString &rowsText, const Workspace &ws, const Settings &s, QWidget *owner,
+                   const std::function<jobs::Job()> &make, const QString &source, double goal)
+{
+    const std::vector<std::string> statements = storedScript(ws, source);
+    std::vector<qint64> jobTimes, bareTimes;
+    // One runner for every run, as the program keeps one.
+    DatabaseJob job(nullptr, owner);
+    Comparison c;
+    c.name = name;
+    c.rowsText = rowsText;
+    c.layer = [&] {
+        const RunResult r = jobCopy(ws, job, make(), source);
+        jobTimes.push_back(r.nanos);
+        return r;
+    };
+    c.bare = [&] {
+        const RunResult r = bareCopy(ws, bare::CopyPlan{make(), statements}, source);
+        bareTimes.push_back(r.nanos);
+        return r;
+    };
+    const bool same = compare(c, s);
+    printTimes(jobTimes, bareTimes, QStringLiteral("job"), goal);
+    return same;
+}
+
+int adminBenchMain(int argc, char *argv[], const QString &program, const QString &description, double goal,
+                   const AdminRun &run)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString name = program;
+    QCommandLineParser cli;
+    cli.setApplicationDescription(description);
+    cli.addHelpOption();
+    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("tiny or full (default full)."),
+                                     QStringLiteral("size"), QStringLiteral("full"));
+    const QCommandLineOption runsOpt(QStringLiteral("runs"),
+                                     QStringLiteral("Timed runs per side after a warm-up (default 3, tiny 1)."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption dirOpt(QStringLiteral("dir"),
+                                    QStringLiteral("Folder for the bases, kept after the run (must hold none)."),
+                                    QStringLiteral("folder"));
+    cli.addOption(sizeOpt);
+    cli.addOption(runsOpt);
+    cli.addOption(dirOpt);
+    cli.process(app);
+
+    bool ok = false;
+    Workspace ws;
+    ws.sizes = sizesFor(cli.value(sizeOpt), &ok);
+    if (!ok) {
+        print(name + QStringLiteral(": unknown size \"%1\" (tiny or full)").arg(cli.value(sizeOpt)));
+        return 2;
+    }
+    const bool tiny = ws.sizes.name == QLatin1String("tiny");
+    Settings settings;
+    settings.runs = tiny ? 1 : 3;
+    settings.goal = 1.0 / goal;
+    if (cli.isSet(runsOpt)) {
+        settings.runs = cli.value(runsOpt).toInt(&ok);
+        if (!ok || settings.runs < 1) {
+            print(name + QStringLiteral(": --runs takes a positive number"));
+            return 2;
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> temp;
+    if (cli.isSet(dirOpt)) {
+        ws.dir = QFileInfo(cli.value(dirOpt)).absoluteFilePath();
+        if (!QDir().mkpath(ws.dir)) {
+            print(name + QStringLiteral(": cannot create %1").arg(ws.dir));
+            return 2;
+        }
+    } else {
+        // The job makes its file with the engine's default forced writes, which the benchmark
+        // leaves alone; on a disk the flushes of its definitions and pages would swamp what the
+        // client costs, so the bases go to a memory file system when there is one.
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+        temp = std::make_unique<QTemporaryDir>(base + QLatin1Char('/') + name + QStringLiteral("-XXXXXX"));
+        if (!temp->isValid()) {
+            print(name + QStringLiteral(": cannot create a temporary folder"));
+            return 2;
+        }
+        ws.dir = temp->path();
+    }
+    if (!prepareWorkspace(ws, name))
+        return 2;
+
+    print(name + QStringLiteral(": size %1, %2 timed runs per side after a warm-up, bases in %3%4")
+              .arg(ws.sizes.name)
+              .arg(settings.runs)
+              .arg(ws.dir)
+              .arg(tiny ? QStringLiteral(" (tiny: figures mean nothing)") : QString()));
+
+    bool same = true;
+    try {
+        generate(ws);
+        QWidget owner;
+        same = run(ws, settings, &owner);
+    } catch (const fb::Error &e) {
+        print(name + QStringLiteral(": %1").arg(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        print(name + QStringLiteral(": %1").arg(QString::fromLocal8Bit(e.what())));
+        return 1;
+    }
+    if (cli.isSet(dirOpt))
+        print(QStringLiteral("bases kept in %1").arg(ws.dir));
+    return same ? 0 : 1;
+}
+
+} // namespace bench
