@@ -63,6 +63,18 @@ QVariant shownNumber(int n)
     return n < 0 ? QVariant() : QVariant(n);
 }
 
+// A row of MTAnswer or MTAssociative in field order, with the number its grid shows.
+QVector<QVariant> answerRow(const TAnsEl &a, const QVariant &number)
+{
+    QVector<QVariant> v(9);
+    v[0] = a.Selected;
+    v[4] = a.AnsText;
+    v[6] = a.Correct;
+    v[7] = a.AnsCode;
+    v[8] = number;
+    return v;
+}
+
 DataGrid *answerGrid(const QString &name, QWidget *parent)
 {
     auto *g = new DataGrid(parent);
@@ -70,7 +82,9 @@ DataGrid *answerGrid(const QString &name, QWidget *parent)
     g->setNavigatorVisible(false);
     g->setSearchPanelVisible(false);
     g->setColumnsFitWidth(true);
-    g->setRowAutoHeight(true);
+    // Rows fit their text, measured once per question shown (and when the grid is resized), not
+    // after every change the header sees.
+    g->view()->setWordWrap(true);
     g->setAllowedOperations(DataGrid::UpdateOp);
     return g;
 }
@@ -306,7 +320,7 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     edNumber->installEventFilter(this);
     for (DataGrid *g : {ehSequence, ehStatement, ehAssociative})
         g->view()->installEventFilter(this);
-    for (DataGrid *g : {ehSequence, ehAssociative})
+    for (DataGrid *g : {ehAnswer, ehSequence, ehStatement, ehAssociative})
         g->view()->viewport()->installEventFilter(this);
 
     keepLayouts({}, {Splitter1});
@@ -408,18 +422,15 @@ void TfmTesting::fillChoice(const TQuestEl &q)
 {
     RightAnsCnt = 0;
     TickedAnsCnt = 0;
+    QList<QVector<QVariant>> rows;
     for (const TAnsEl &a : q.Answers) {
-        MTAnswer->append();
-        MTAnswer->setValue(AnsNumField, a.AnsNum);
-        MTAnswer->setValue(AnswerField, a.AnsText);
-        MTAnswer->setValue(CorrectField, a.Correct);
-        MTAnswer->setValue(ChkField, a.Selected);
-        MTAnswer->post();
+        rows << answerRow(a, a.AnsNum);
         if (a.Correct == 1)
             ++RightAnsCnt;
         if (a.Selected)
             ++TickedAnsCnt;
     }
+    MTAnswer->setRows(rows);
     if (CurShowAnsCnt) {
         stAnsCnt->setText(QStringLiteral("Выберите %1 правильных ответов из %2").arg(RightAnsCnt).arg(q.Answers.size()));
         setColor(stAnsCnt, TickedAnsCnt == RightAnsCnt ? LightGreen : LightOrange);
@@ -433,34 +444,25 @@ void TfmTesting::fillSequence(const TQuestEl &q)
 {
     stAnsCnt->setText(QStringLiteral("Пронумеруйте ответы в правильном порядке"));
     setColor(stAnsCnt, LightOrange);
-    for (const TAnsEl &a : q.Answers) {
-        MTAnswer->append();
-        MTAnswer->setValue(AnswerField, a.AnsText);
-        MTAnswer->setValue(AnsNumField, shownNumber(a.AnsNum));
-        MTAnswer->post();
-    }
+    QList<QVector<QVariant>> rows;
+    for (const TAnsEl &a : q.Answers)
+        rows << answerRow(a, shownNumber(a.AnsNum));
+    MTAnswer->setRows(rows);
 }
 
 void TfmTesting::fillMatching(const TQuestEl &q)
 {
     stAnsCnt->setText(QStringLiteral("Установите соответствие"));
     setColor(stAnsCnt, LightOrange);
+    QList<QVector<QVariant>> statements;
+    QList<QVector<QVariant>> associations;
     int i = 0;
-    for (; i < q.Answers.size() && q.Answers[i].AnsType == 1; ++i) {
-        const TAnsEl &a = q.Answers[i];
-        MTAnswer->append();
-        MTAnswer->setValue(AnsNumField, a.AnsNum);
-        MTAnswer->setValue(CorrectField, a.Correct);
-        MTAnswer->setValue(AnswerField, a.AnsText);
-        MTAnswer->post();
-    }
-    for (; i < q.Answers.size(); ++i) {
-        const TAnsEl &a = q.Answers[i];
-        MTAssociative->append();
-        MTAssociative->setValue(AnswerField, a.AnsText);
-        MTAssociative->setValue(AnsNumField, shownNumber(a.AnsNum));
-        MTAssociative->post();
-    }
+    for (; i < q.Answers.size() && q.Answers[i].AnsType == 1; ++i)
+        statements << answerRow(q.Answers[i], q.Answers[i].AnsNum);
+    for (; i < q.Answers.size(); ++i)
+        associations << answerRow(q.Answers[i], shownNumber(q.Answers[i].AnsNum));
+    MTAnswer->setRows(statements);
+    MTAssociative->setRows(associations);
 }
 
 void TfmTesting::showQuestion(bool first)
@@ -475,12 +477,25 @@ void TfmTesting::showQuestion(bool first)
 
     const QColor prompt = stAnsCnt->palette().color(QPalette::Window);
     m_filling = true;
+    // Only the grids in front follow the tables: a hidden grid would lay out every row again.
+    auto front = [this](std::initializer_list<DataGrid *> grids) {
+        for (DataGrid *g : {ehAnswer, ehSequence, ehStatement, ehAssociative})
+            if (std::find(grids.begin(), grids.end(), g) == grids.end() && g->dataset())
+                g->setDataset(nullptr);
+        for (DataGrid *g : grids)
+            if (!g->dataset())
+                g->setDataset(g == ehAssociative ? MTAssociative : MTAnswer);
+    };
+    switch (q.QuestType) {
+    case 1: front({ehAnswer}); break;
+    case 2: front({ehSequence}); break;
+    case 3: front({ehStatement, ehAssociative}); break;
+    default: front({}); break;
+    }
     for (Dataset *ds : {MTAnswer, MTAssociative}) {
-        if (ds->isEditing())
-            ds->cancel();
         if (!ds->isActive())
             ds->open();
-        ds->clearRows();
+        ds->setRows({});
     }
     switch (q.QuestType) {
     case 1:
@@ -508,8 +523,9 @@ void TfmTesting::showQuestion(bool first)
         answerArea->setCurrentWidget(noAnswer);
         break;
     }
-    MTAnswer->first();
-    MTAssociative->first();
+    for (DataGrid *g : {ehAnswer, ehSequence, ehStatement, ehAssociative})
+        if (g->dataset())
+            g->view()->resizeRowsToContents();
     m_filling = false;
     if (first)
         setColor(stAnsCnt, prompt);
@@ -773,8 +789,14 @@ bool TfmTesting::eventFilter(QObject *watched, QEvent *event)
         }
         return TBaseForm::eventFilter(watched, event);
     }
+    if (event->type() == QEvent::Resize)
+        for (DataGrid *g : {ehAnswer, ehSequence, ehStatement, ehAssociative})
+            if (watched == g->view()->viewport() && g->dataset())
+                QTimer::singleShot(0, g, [g] { g->view()->resizeRowsToContents(); });
     for (DataGrid *g : {ehSequence, ehAssociative}) {
         Dataset *ds = g->dataset();
+        if (!ds)
+            continue;
         const bool typing = (watched == g->view() && event->type() == QEvent::KeyPress
                              && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2
                                  || (!static_cast<QKeyEvent *>(event)->text().isEmpty()
@@ -790,7 +812,7 @@ bool TfmTesting::eventFilter(QObject *watched, QEvent *event)
         // The cell's editor hands its value over first; the row is posted after it.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             for (DataGrid *g : {ehSequence, ehStatement, ehAssociative})
-                if (watched == g->view() && g->dataset()->isEditing())
+                if (watched == g->view() && g->dataset() && g->dataset()->isEditing())
                     QTimer::singleShot(0, g->dataset(), [ds = g->dataset()] {
                         if (ds->isEditing())
                             ds->post();
