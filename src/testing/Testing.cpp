@@ -63,6 +63,15 @@ QVariant shownNumber(int n)
     return n < 0 ? QVariant() : QVariant(n);
 }
 
+// A real number as the trainee reads and types it: up to 15 digits, the locale's decimal
+// separator, no group separators (the typed-number reader takes none).
+QString realText(double v)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'g', 15);
+}
+
 // A row of MTAnswer or MTAssociative in field order, with the number its grid shows.
 QVector<QVariant> answerRow(const TAnsEl &a, const QVariant &number)
 {
@@ -512,7 +521,7 @@ void TfmTesting::showQuestion(bool first)
         break;
     case 4:
         stAnsCnt->setText(QStringLiteral("Введите число с допустимым отклонением: ")
-                          + QLocale().toString(q.Answers.isEmpty() ? 0.0 : q.Answers.first().AnsNumPrec, 'g', 15));
+                          + realText(q.Answers.isEmpty() ? 0.0 : q.Answers.first().AnsNumPrec));
         setColor(stAnsCnt, LightOrange);
         answerArea->setCurrentWidget(pnlNumber);
         showNumber(q.Answers.isEmpty() ? 0.0 : q.Answers.first().AnsNumSet);
@@ -537,7 +546,7 @@ void TfmTesting::showQuestion(bool first)
 
 void TfmTesting::showNumber(double v)
 {
-    edNumber->setText(QLocale().toString(v, 'g', 15));
+    edNumber->setText(realText(v));
     edNumber->setModified(false);
 }
 

@@ -417,6 +417,8 @@ void TestRunner::numeric_data()
     QTest::newRow("0 typed and left") << "0" << "leave" << true << 0.0 << "0" << 0 << QStringList();
     QTest::newRow("unreadable and left") << "2,5x" << "leave" << false << 0.0 << "2,5x" << 0 << error;
     QTest::newRow("typed, then the next question") << " 1e1 " << "next" << true << 10.0 << "" << 1 << QStringList();
+    QTest::newRow("a large number shows as it reads") << "12345,5" << "enter" << true << 12345.5 << "12345,5" << 0
+                                                      << QStringList();
     QTest::newRow("empty and the next question") << "" << "next" << false << 0.0 << "" << 0 << error;
 }
 
