@@ -515,10 +515,16 @@ void TestRunner::clock_data()
     QTest::addColumn<int>("minutes");
     QTest::addColumn<QList<qint64>>("ticks"); // ms at each tick
     QTest::addColumn<QList<int>>("bar");       // the bar after each tick, -1: ended
-    QTest::newRow("20 minutes") << 20 << QList<qint64>{1000, 4000, 1200000, 1201000} << QList<int>{1, 4, 1200, -1};
-    QTest::newRow("a lost tick is measured") << 20 << QList<qint64>{3000} << QList<int>{3};
-    QTest::newRow("0 minutes: the first tick") << 0 << QList<qint64>{1000} << QList<int>{-1};
-    QTest::newRow("45 minutes, one block past the end") << 45 << QList<qint64>{2000, 2705000} << QList<int>{2, -1};
+    QTest::addColumn<QString>("typed");        // into the numeric question, not confirmed
+    QTest::addColumn<int>("numericResult");
+    QTest::addColumn<double>("mark");
+    QTest::newRow("20 minutes") << 20 << QList<qint64>{1000, 4000, 1200000, 1201000} << QList<int>{1, 4, 1200, -1}
+                                << "2,45" << 1 << 5.0;
+    QTest::newRow("a lost tick is measured") << 20 << QList<qint64>{3000} << QList<int>{3} << "2,45" << 0 << 0.0;
+    QTest::newRow("0 minutes: the first tick, a typed 0 is an answer")
+        << 0 << QList<qint64>{1000} << QList<int>{-1} << "0" << 2 << 3.0;
+    QTest::newRow("45 minutes, one block past the end, unreadable text")
+        << 45 << QList<qint64>{2000, 2705000} << QList<int>{2, -1} << "2,4x" << 0 << 3.0;
 }
 
 // The bar shows the seconds measured; the first tick past the limit ends the test without a
@@ -536,7 +542,9 @@ void TestRunner::clock()
     QVERIFY(r->tTime->isActive());
     clickCell(r->ehAnswer, 0, 2);
     r->bNext->click();
-    QTest::keyClicks(r->edNumber, QStringLiteral("2,45"));
+    QFETCH(QString, typed);
+    r->edNumber->selectAll();
+    QTest::keyClicks(r->edNumber, typed);
     QPointer<ProbeRunner> guard(r);
     DialogDriver driver;
     for (int i = 0; i < ticks.size(); ++i) {
@@ -552,11 +560,11 @@ void TestRunner::clock()
     }
     QCOMPARE(driver.count(), 0);
     if (bar.last() < 0) {
-        // The typed, unconfirmed number counts as entered.
-        QCOMPARE(r->saved.at(1).Answers.at(0).AnsNumSet, 2.45);
-        QCOMPARE(r->saved.at(1).Result, 1);
+        // A readable typed, unconfirmed number counts as entered.
+        QTEST(r->saved.at(1).Result, "numericResult");
+        QCOMPARE(r->saved.at(1).Answered, !typed.contains(QLatin1Char('x')));
         QCOMPARE(r->saved.at(0).Result, 1);
-        QCOMPARE(r->Mark, 5.0);
+        QTEST(r->Mark, "mark");
         QTRY_VERIFY(!guard);
         QCOMPARE(CurTestTime, minutes);
     }
