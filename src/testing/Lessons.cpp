@@ -12,6 +12,7 @@
 #include "testing/Main.h"
 #include "testing/PersList.h"
 #include "testing/ProgList.h"
+#include "testing/Testing.h"
 #include "testing/TestTypeList.h"
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
@@ -566,7 +567,13 @@ void TfmLessons::bTestClick()
         return;
     // A free test after a ticket-set test is drawn by composition.
     ByTicketSet = false;
-    // The test runner starts here, over this form, which closes when it returns.
+    // The runner reads this form while it runs; the form closes when the runner returns.
+    if (!fmTesting)
+        fmTesting = new TfmTesting(this);
+    fmTesting->TestDate = dtDate->date();
+    fmTesting->NextDate = dtNextDate->date();
+    fmTesting->showModal();
+    close();
 }
 
 void TfmLessons::closeEvent(QCloseEvent *e)

@@ -311,7 +311,7 @@ std::optional<double> readTypedNumber(const QString &text)
     return v;
 }
 
-void takePendingNumber(TQuestEl &quest, const QString &text)
+void takePendingNumber(TQuestEl &quest, const QString &text, bool typed)
 {
     if (quest.QuestType != 4 || quest.Answers.isEmpty())
         return;
@@ -321,7 +321,7 @@ void takePendingNumber(TQuestEl &quest, const QString &text)
     TAnsEl &a = quest.Answers.first();
     a.AnsNumSet = *v;
     // As leaving the field: an untouched field still showing "0" is no answer.
-    if (!a.Selected && text != QLatin1String("0")) {
+    if (typed || (!a.Selected && text != QLatin1String("0"))) {
         a.Selected = true;
         quest.Answered = true;
     }

@@ -140,7 +140,8 @@ QVector<TAnsEl> arrangeAnswers(int questType, const QVector<AnswerRow> &rows, Ra
 std::optional<double> readTypedNumber(const QString &text);
 
 // The number left in the numeric field when the test ends: taken as leaving the field takes it.
-void takePendingNumber(TQuestEl &quest, const QString &text);
+// A text the trainee typed (typed) that reads as a number is the answer, whatever it is.
+void takePendingNumber(TQuestEl &quest, const QString &text, bool typed = false);
 
 // Result, counters, flags of one question.
 void markQuestion(TQuestEl &quest);

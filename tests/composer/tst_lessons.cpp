@@ -8,6 +8,7 @@
 #include "testing/PersList.h"
 #include "testing/ProgList.h"
 #include "testing/TestTypeList.h"
+#include "testing/Testing.h"
 
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -97,20 +98,7 @@ int rowOfNum(TfmLessons *f, int num)
 // empty text clears the cell.
 void typeCount(TfmLessons *f, int num, const QString &text)
 {
-    QTableView *view = f->ehDoc->view();
-    const QModelIndex idx = view->model()->index(rowOfNum(f, num), columnOf(f->ehDoc, QStringLiteral("SELQUEST")));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(idx).center());
-    if (text.isEmpty())
-        QTest::keyClick(view, Qt::Key_F2);
-    else
-        QTest::keyClick(view, text.at(0).toLatin1());
-    auto *editor = f->ehDoc->findChild<QLineEdit *>(QStringLiteral("cellEditor"));
-    QVERIFY(editor);
-    if (text.isEmpty())
-        editor->clear();
-    else
-        QTest::keyClicks(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(typeCell(f->ehDoc, rowOfNum(f, num), columnOf(f->ehDoc, QStringLiteral("SELQUEST")), text));
     QTRY_VERIFY(!f->MTDoc->isEditing());
 }
 
@@ -331,8 +319,19 @@ void TestLessons::startChecks()
     // "Да" starts a test drawn by composition, whatever test came before.
     if (messages.first().startsWith(QLatin1String("Внимание!|"))) {
         driver.pressNext(QMessageBox::Yes);
+        // The runner opens over the composer; aborted at once, and the composer closes after it.
+        QString runner;
+        driver.handleNext([&runner](QWidget *w) {
+            runner = w->objectName();
+            QTimer::singleShot(0, w, &QWidget::close);
+        });
+        driver.pressNext(QMessageBox::Yes);
         f->bTest->click();
         QVERIFY(!ByTicketSet);
+        QCOMPARE(runner, QStringLiteral("fmTesting"));
+        QCOMPARE(shown(driver).last(), QStringLiteral("Внимание!|Вы уверены, что хотите прервать тестирование?"));
+        QTRY_VERIFY(!fmTesting);
+        QTRY_VERIFY(!fmLessons);
     }
 }
 

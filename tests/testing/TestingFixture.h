@@ -19,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -44,6 +46,28 @@ inline int columnOf(DataGrid *grid, const QString &key)
         if (grid->column(i).key() == key)
             return i;
     return -1;
+}
+
+// Types into a cell as a user does: a click on it, the first key, the rest into the cell's
+// editor, Enter; an empty text clears the cell (F2 opens the editor).
+inline bool typeCell(DataGrid *grid, int row, int column, const QString &text)
+{
+    QTableView *view = grid->view();
+    const QModelIndex idx = view->model()->index(row, column);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(idx).center());
+    if (text.isEmpty())
+        QTest::keyClick(view, Qt::Key_F2);
+    else
+        QTest::keyClick(view, text.at(0).toLatin1());
+    auto *editor = grid->findChild<QLineEdit *>(QStringLiteral("cellEditor"));
+    if (!editor)
+        return false;
+    if (text.isEmpty())
+        editor->clear();
+    else
+        QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
 }
 
 inline void clickCellButton(DataGrid *grid, int row, const QString &key)

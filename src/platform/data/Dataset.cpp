@@ -1970,6 +1970,31 @@ void Dataset::setSortOrder(const QList<SortField> &order)
     emit layoutChanged();
 }
 
+void Dataset::setRows(const QList<QVector<QVariant>> &rows)
+{
+    checkActive();
+    discardEdit();
+    const int previous = m_current;
+    emit aboutToReset();
+    m_rows.clear();
+    m_log.clear();
+    m_rows.reserve(rows.size());
+    for (const QVector<QVariant> &values : rows) {
+        Row row;
+        row.id = m_nextId++;
+        row.values = values;
+        row.values.resize(fieldCount());
+        row.old = row.values;
+        m_rows.push_back(std::move(row));
+    }
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    emit reset();
+    emit currentRowChanged(m_current, previous);
+    emit dataChange(QString());
+}
+
 void Dataset::clearRows()
 {
     checkActive();

@@ -261,6 +261,9 @@ public:
 
     // In-memory dataset: removes every row.
     void clearRows();
+    // In-memory dataset: its rows become these (values in field order), shown at once, the cursor
+    // on the first; no hooks run and nothing is logged as an update.
+    void setRows(const QList<QVector<QVariant>> &rows);
 
 signals:
     void stateChanged(Dataset::State state);
