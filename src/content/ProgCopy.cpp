@@ -115,7 +115,7 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
         ds->setKeyFields(kTemaKey);
     for (Dataset *ds : {dstDocFrom, dstDocTo})
         ds->setKeyFields(kDocKey);
-    qQuestFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kQuestFromTo));
+    dstQuestFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kQuestFromTo));
 
     bCopyAllTem = moveButton("bCopyAllTem", QStringLiteral(">>"), QStringLiteral("Копировать все темы"), this);
     bCopyTem = moveButton("bCopyTem", QStringLiteral(">"), QStringLiteral("Копировать выбранную тему"), this);
@@ -234,7 +234,7 @@ void TfmProgCopy::reread(const QList<QVariantList> &keys)
 
 qint64 TfmProgCopy::copyPair(const QVariant &targetCode, const QVariant &targetLevel)
 {
-    fb::Query &q = *qQuestFromTo;
+    fb::Query &q = *dstQuestFromTo;
     q.setParam(QStringLiteral("TemaCode"), dstTemaFrom->value(QStringLiteral("TEMACODE")));
     q.setParam(QStringLiteral("TemaLevel"), dstTemaFrom->value(QStringLiteral("TEMALEVEL")));
     q.setParam(QStringLiteral("DocCode"), dstDocFrom->value(QStringLiteral("DOCCODE")));

@@ -32,7 +32,7 @@ public:
     Dataset *dstDocFrom = nullptr;
     Dataset *dstDocTo = nullptr;
     // Copies the questions of one pair in the source and not in the target (IBTransaction2).
-    std::unique_ptr<fb::Query> qQuestFromTo;
+    std::unique_ptr<fb::Query> dstQuestFromTo;
 
     QSplitter *Splitter1 = nullptr;
     QSplitter *Splitter2 = nullptr;

@@ -664,9 +664,7 @@ void TfmQCard::bPrintClick()
                         QMessageBox::Ok);
         return;
     }
-    // As the user unticks it, so that the viewer closes too.
-    if (cbAllAnsQuest->isChecked())
-        cbAllAnsQuest->click();
+    cbAllAnsQuest->setChecked(false);
     if (auto r = rProt())
         report::ReportPreview::showReport(*r, this);
 }

@@ -202,7 +202,9 @@ public:
     AllAnswersFollower(QCheckBox *box, Dataset *quests, QWidget *opener)
         : QObject(opener), m_box(box), m_quests(quests), m_opener(opener)
     {
-        connect(box, &QCheckBox::clicked, this, [this](bool checked) {
+        // Toggled, not clicked: a form that unticks the box itself (printing, closing) closes the
+        // viewer too.
+        connect(box, &QCheckBox::toggled, this, [this](bool checked) {
             if (checked)
                 show();
             else

@@ -8,6 +8,8 @@
 #include "content/ProgList.h"
 #include "content/ProgQuest.h"
 #include "content/QuestSearch.h"
+#include "content/ViewAllAns.h"
+#include "report/ReportPreview.h"
 #include "report/Report.h"
 #include "report/ReportWriters.h"
 
@@ -476,6 +478,20 @@ void TestPrograms::printout()
                                  "Разд: 2 Глава: 1 Пар.: 1 Вопр.: 3 Ур: 2 Код: 3 Вопрос 3");
         QCOMPARE(text, readback::words(expected));
     }
+
+    // "Все ответы" is unticked for the printout, and its viewer closes with it.
+    f->cbAllAnsQuest->click();
+    QVERIFY(!fmViewAllAns.isNull());
+    DialogDriver driver;
+    bool preview = false;
+    driver.handleNext([&](QWidget *w) {
+        preview = qobject_cast<report::ReportPreview *>(w) != nullptr;
+        w->close();
+    });
+    f->bPrint->click();
+    QVERIFY(preview);
+    QVERIFY(!f->cbAllAnsQuest->isChecked());
+    QVERIFY(fmViewAllAns.isNull());
 }
 
 // Deleting a program takes its memberships, templates and ticket sets; other programs keep theirs.
