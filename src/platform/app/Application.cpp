@@ -10,12 +10,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <fontconfig/fontconfig.h>
-
 #include <cerrno>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <sys/stat.h>
 
 namespace app {
@@ -37,28 +33,6 @@ bool makePrivateFolders(const QString &dir)
     if (parent != dir && !makePrivateFolders(parent))
         return false;
     return ::mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(dir).isDir());
-}
-
-std::thread &fontWarmup()
-{
-    static std::thread t;
-    return t;
-}
-
-// Qt's font database reads fontconfig's configuration at the first text drawn, milliseconds of
-// parsing in line with the start. Begun here, before QApplication loads its plugins, it runs
-// beside the rest of the start. FcInit may run on several threads at once: the configuration is
-// read and kept once whichever finishes first. Returns its argument for QApplication.
-int &startFontWarmup(int &argc)
-{
-    if (!fontWarmup().joinable()) {
-        try {
-            fontWarmup() = std::thread([] { FcInit(); });
-        } catch (const std::system_error &) {
-            // No thread: the first text reads the configuration as before.
-        }
-    }
-    return argc;
 }
 
 } // namespace
@@ -121,16 +95,10 @@ void showCurrentException()
     }
 }
 
-Application::Application(int &argc, char **argv) : QApplication(startFontWarmup(argc), argv)
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     loadQtTranslation();
     usePrivateLockFolder();
-}
-
-Application::~Application()
-{
-    if (fontWarmup().joinable())
-        fontWarmup().join();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
