@@ -39,6 +39,41 @@ QPointer<TfmQuest> fmQuest;
 
 namespace {
 
+// The answer kind's title changes with nearly every move between questions, and each change
+// would have the label measure its text again for the layout: the hints of the few titles are
+// kept until the font, the style or the margins change.
+class KindTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return hints().first; }
+    QSize minimumSizeHint() const override { return hints().second; }
+
+protected:
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_hints.clear();
+        QLabel::changeEvent(e);
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ContentsRectChange)
+            m_hints.clear();
+        return QLabel::event(e);
+    }
+
+private:
+    const QPair<QSize, QSize> &hints() const
+    {
+        auto it = m_hints.constFind(text());
+        if (it == m_hints.cend())
+            it = m_hints.insert(text(), {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+        return *it;
+    }
+    mutable QHash<QString, QPair<QSize, QSize>> m_hints;
+};
+
 const QString SqlTema = QStringLiteral(
     "select t.TemaCode, t.TemaName, t.TemaLevel,"
     " (select count(*) from Quest q where q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel) as qCnt"
@@ -401,7 +436,7 @@ void TfmQuest::buildLayout()
     Splitter4->setChildrenCollapsible(false);
     pnlAnswers = new QWidget(Splitter4);
     pnlAnswers->setObjectName(QStringLiteral("pnlAnswers"));
-    lbTZ = new QLabel(pnlAnswers);
+    lbTZ = new KindTitle(pnlAnswers);
     lbTZ->setObjectName(QStringLiteral("lbTZ"));
     lbTZ->setAlignment(Qt::AlignCenter);
     lbTZ->setFrameShape(QFrame::StyledPanel);

@@ -91,6 +91,8 @@ private slots:
     void footersFollowEditsOfAPartList();
     void detailFootersFollowTheMaster();
     void sortMarkersSurviveLayout();
+    void headerHeightFollowsTitles_data();
+    void headerHeightFollowsTitles();
     void cellButtonRule();
     void rowMarks();
     void noEntryCursor();
@@ -465,6 +467,54 @@ void TestDataGrid::detailFootersFollowTheMaster()
     QTRY_COMPARE(list.grid.footerText(BigCode), QStringLiteral("2000"));
     QCOMPARE(list.grid.footerText(BigSum), QStringLiteral("2001000"));
     QVERIFY(list.ds.rowCount() < kFewRows);
+}
+
+// The title row keeps its measured height across rereads of the rows; whatever it measures
+// (titles, font, hidden columns) must still change it, as a header measuring afresh gives.
+void TestDataGrid::headerHeightFollowsTitles_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rows read again") << "reopen";
+    QTest::newRow("two-line title") << "title";
+    QTest::newRow("larger font") << "font";
+    QTest::newRow("tall title hidden") << "hide";
+}
+
+void TestDataGrid::headerHeightFollowsTitles()
+{
+    QFETCH(QString, change);
+    TestBase base;
+    ThemeList list(base);
+    QHeaderView *h = list.grid.view()->horizontalHeader();
+    auto fresh = [&] {
+        QHeaderView measure(Qt::Horizontal);
+        measure.setModel(list.grid.view()->model());
+        measure.setFont(h->font());
+        for (int i = 0; i < h->count(); ++i)
+            measure.setSectionHidden(i, h->isSectionHidden(i));
+        return measure.sizeHint();
+    };
+    const QSize before = h->sizeHint();
+    QCOMPARE(before, fresh());
+    if (change == QLatin1String("reopen")) {
+        list.ds.close();
+        list.ds.open();
+    } else if (change == QLatin1String("title")) {
+        list.grid.column(Name).setTitle(QStringLiteral("Тема\nи её название"));
+    } else if (change == QLatin1String("font")) {
+        QFont f = h->font();
+        f.setPixelSize(f.pixelSize() > 0 ? f.pixelSize() * 2 : 30);
+        h->setFont(f);
+    } else {
+        list.grid.column(Name).setTitle(QStringLiteral("Тема\nи её название"));
+        QVERIFY(h->sizeHint().height() > before.height());
+        list.grid.column(Name).setVisible(false);
+    }
+    QCOMPARE(h->sizeHint(), fresh());
+    if (change == QLatin1String("reopen") || change == QLatin1String("hide"))
+        QCOMPARE(h->sizeHint().height(), before.height());
+    else
+        QVERIFY(h->sizeHint().height() > before.height());
 }
 
 void TestDataGrid::sortMarkersSurviveLayout()

@@ -455,6 +455,31 @@ public:
     }
     Qt::KeyboardModifiers lastModifiers = Qt::NoModifier;
 
+    // A reset of the model (a detail grid reads its rows again for every master row) makes Qt
+    // measure every title again for the header's height, which is most of what a move costs.
+    // The hint depends only on what is measured: the titles (the grid's model gives no other
+    // header role), the font, the style and the sort indicator, so it is kept while those stay.
+    QSize sizeHint() const override
+    {
+        QStringList titles;
+        if (QAbstractItemModel *m = model()) {
+            titles.reserve(count());
+            for (int i = 0, n = count(); i < n; ++i)
+                titles << (isSectionHidden(i) ? QString() : m->headerData(i, orientation(), Qt::DisplayRole).toString());
+        }
+        const int sorted = isSortIndicatorShown() ? sortIndicatorSection() : -2;
+        if (!m_hint.isValid() || titles != m_hintTitles || font() != m_hintFont || style() != m_hintStyle
+            || sorted != m_hintSorted || sortIndicatorOrder() != m_hintOrder) {
+            m_hint = QHeaderView::sizeHint();
+            m_hintTitles = titles;
+            m_hintFont = font();
+            m_hintStyle = style();
+            m_hintSorted = sorted;
+            m_hintOrder = sortIndicatorOrder();
+        }
+        return m_hint;
+    }
+
 protected:
     void mousePressEvent(QMouseEvent *e) override
     {
@@ -486,6 +511,12 @@ protected:
 
 private:
     DataGrid *m_grid;
+    mutable QSize m_hint;
+    mutable QStringList m_hintTitles;
+    mutable QFont m_hintFont;
+    mutable const QStyle *m_hintStyle = nullptr;
+    mutable int m_hintSorted = -2;
+    mutable Qt::SortOrder m_hintOrder = Qt::AscendingOrder;
 };
 
 class RowHeader : public QHeaderView {
