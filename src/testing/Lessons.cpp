@@ -570,8 +570,8 @@ void TfmLessons::bTestClick()
     // The runner reads this form while it runs; the form closes when the runner returns.
     if (!fmTesting)
         fmTesting = new TfmTesting(this);
-    fmTesting->TestDate = dtDate->date();
-    fmTesting->NextDate = dtNextDate->date();
+    fmTesting->testDate = dtDate->date();
+    fmTesting->nextDate = dtNextDate->date();
     fmTesting->showModal();
     close();
 }

@@ -34,9 +34,9 @@
 
 QPointer<TfmTesting> fmTesting;
 
-const QColor TfmTesting::LightOrange(255, 190, 130);
-const QColor TfmTesting::LightGreen(192, 220, 192);
-const QColor TfmTesting::LightRed(255, 128, 128);
+const QColor TfmTesting::lightOrange(255, 190, 130);
+const QColor TfmTesting::lightGreen(192, 220, 192);
+const QColor TfmTesting::lightRed(255, 128, 128);
 
 namespace {
 
@@ -314,18 +314,18 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     QFont endFont = bEndTest->font();
     endFont.setBold(true);
     bEndTest->setFont(endFont);
-    setColor(stAnsCnt, LightOrange);
+    setColor(stAnsCnt, lightOrange);
     DefSt1Color = st1->palette().color(QPalette::Window);
     cbPict->setChecked(true);
-    setColor(cbPict, LightGreen);
+    setColor(cbPict, lightGreen);
 
     connect(bEndTest, &QPushButton::clicked, this, &TfmTesting::bEndTestClick);
     connect(bPicture, &QPushButton::clicked, this, &TfmTesting::bPictureClick);
     connect(cbLabel, &QCheckBox::toggled, this, [this](bool on) {
-        setColor(cbLabel, on ? LightRed : QApplication::palette().color(QPalette::Button));
+        setColor(cbLabel, on ? lightRed : QApplication::palette().color(QPalette::Button));
     });
     connect(cbPict, &QCheckBox::toggled, this, [this](bool on) {
-        setColor(cbPict, on ? LightGreen : QApplication::palette().color(QPalette::Button));
+        setColor(cbPict, on ? lightGreen : QApplication::palette().color(QPalette::Button));
     });
     edNumber->installEventFilter(this);
     for (DataGrid *g : {ehSequence, ehStatement, ehAssociative})
@@ -377,7 +377,7 @@ void TfmTesting::FormActivate()
     if (DrawDone || !TestRunning || !dm)
         return;
     try {
-        ByTicket = ByTicketSet != 0;
+        byTicket = ByTicketSet != 0;
         TestDraw draw(dm->dstQuest, dm->dstAns, *m_random, *m_clock);
         QuestEls.clear();
         // A draw by ticket is the ticket-set form's: it comes in here beside the composition's.
@@ -443,17 +443,17 @@ void TfmTesting::fillChoice(const TQuestEl &q)
     MTAnswer->setRows(rows);
     if (CurShowAnsCnt) {
         stAnsCnt->setText(QStringLiteral("Выберите %1 правильных ответов из %2").arg(RightAnsCnt).arg(q.Answers.size()));
-        setColor(stAnsCnt, TickedAnsCnt == RightAnsCnt ? LightGreen : LightOrange);
+        setColor(stAnsCnt, TickedAnsCnt == RightAnsCnt ? lightGreen : lightOrange);
     } else {
         stAnsCnt->setText(QStringLiteral("Выберите правильные ответы из имеющихся"));
-        setColor(stAnsCnt, LightOrange);
+        setColor(stAnsCnt, lightOrange);
     }
 }
 
 void TfmTesting::fillSequence(const TQuestEl &q)
 {
     stAnsCnt->setText(QStringLiteral("Пронумеруйте ответы в правильном порядке"));
-    setColor(stAnsCnt, LightOrange);
+    setColor(stAnsCnt, lightOrange);
     QList<QVector<QVariant>> rows;
     for (const TAnsEl &a : q.Answers)
         rows << answerRow(a, shownNumber(a.AnsNum));
@@ -463,7 +463,7 @@ void TfmTesting::fillSequence(const TQuestEl &q)
 void TfmTesting::fillMatching(const TQuestEl &q)
 {
     stAnsCnt->setText(QStringLiteral("Установите соответствие"));
-    setColor(stAnsCnt, LightOrange);
+    setColor(stAnsCnt, lightOrange);
     QList<QVector<QVariant>> statements;
     QList<QVector<QVariant>> associations;
     int i = 0;
@@ -482,7 +482,7 @@ void TfmTesting::showQuestion(bool first)
     lbDoc->setPlainText(q.DocName);
     mQuest->setPlainText(q.QuestText);
     stCode->setText(QStringLiteral("Код: ") + QString::number(q.SysQuestCode));
-    setColor(st1, q.Answered ? LightOrange : DefSt1Color);
+    setColor(st1, q.Answered ? lightOrange : DefSt1Color);
     cbLabel->setChecked(q.Marked);
 
     const QColor prompt = stAnsCnt->palette().color(QPalette::Window);
@@ -523,7 +523,7 @@ void TfmTesting::showQuestion(bool first)
     case 4:
         stAnsCnt->setText(QStringLiteral("Введите число с допустимым отклонением: ")
                           + realText(q.Answers.isEmpty() ? 0.0 : q.Answers.first().AnsNumPrec));
-        setColor(stAnsCnt, LightOrange);
+        setColor(stAnsCnt, lightOrange);
         answerArea->setCurrentWidget(pnlNumber);
         showNumber(q.Answers.isEmpty() ? 0.0 : q.Answers.first().AnsNumSet);
         break;
@@ -554,7 +554,7 @@ void TfmTesting::showNumber(double v)
 void TfmTesting::answerChanged()
 {
     QuestEls[CurQuestIdx].Answered = true;
-    setColor(st1, LightOrange);
+    setColor(st1, lightOrange);
     const auto answered = std::count_if(QuestEls.cbegin(), QuestEls.cend(), [](const TQuestEl &q) { return q.Answered; });
     lbqAswered->setText(QString::number(answered));
     lbqAswered->repaint();
@@ -572,9 +572,9 @@ void TfmTesting::ehAnswerColumns2UpdateData(int row)
     answerChanged();
     TickedAnsCnt += ticked ? 1 : -1;
     if (TickedAnsCnt == RightAnsCnt && CurShowAnsCnt)
-        setColor(stAnsCnt, LightGreen);
+        setColor(stAnsCnt, lightGreen);
     else if (TickedAnsCnt - RightAnsCnt == (ticked ? 1 : -1))
-        setColor(stAnsCnt, LightOrange);
+        setColor(stAnsCnt, lightOrange);
     stAnsCnt->repaint();
 }
 
@@ -682,8 +682,8 @@ void TfmTesting::bPictureClick()
 
 void TfmTesting::updateElapsed()
 {
-    ElapsedSecs = m_time->elapsedMs() / 1000;
-    pbTime->setValue(static_cast<int>(std::clamp<qint64>(ElapsedSecs, 0, pbTime->maximum())));
+    elapsedSecs = m_time->elapsedMs() / 1000;
+    pbTime->setValue(static_cast<int>(std::clamp<qint64>(elapsedSecs, 0, pbTime->maximum())));
 }
 
 void TfmTesting::tTimeTimer()
@@ -751,11 +751,11 @@ bool TfmTesting::saveProtocol()
     test.mark = Mark;
     test.testStart = TestStart;
     test.testEnd = TestEnd;
-    test.elapsedSeconds = int(ElapsedSecs);
-    test.testDate = TestDate;
-    test.nextDate = NextDate;
-    test.byTicketSet = ByTicket;
-    if (ByTicket)
+    test.elapsedSeconds = int(elapsedSecs);
+    test.testDate = testDate;
+    test.nextDate = nextDate;
+    test.byTicketSet = byTicket;
+    if (byTicket)
         test.qCardName = CurQCardName;
     return saveFinishedTest(test, this);
 }

@@ -106,12 +106,12 @@ public:
     bool DrawDone = false;
     QDateTime TestStart; // the draw's end, when the clock started
     QDateTime TestEnd;   // set by finishTest
-    qint64 ElapsedSecs = 0; // measured when the test ended
+    qint64 elapsedSecs = 0; // measured when the test ended
     double Mark = 0.0;
-    bool ByTicket = false; // drawn from a ticket (ByTicketSet when the draw ran)
+    bool byTicket = false; // drawn from a ticket (ByTicketSet when the draw ran)
     // The starting form's testing date and next testing date, set by the opener.
-    QDate TestDate;
-    QDate NextDate;
+    QDate testDate;
+    QDate nextDate;
     int RightAnsCnt = 0;
     int TickedAnsCnt = 0;
     QColor DefSt1Color;
@@ -127,9 +127,9 @@ public:
     void finishTest(bool byTime);
     void tTimeTimer();
 
-    static const QColor LightOrange;
-    static const QColor LightGreen;
-    static const QColor LightRed;
+    static const QColor lightOrange;
+    static const QColor lightGreen;
+    static const QColor lightRed;
 
 protected:
     // The protocol of the marked test, written and committed; false (the failure shown) keeps the

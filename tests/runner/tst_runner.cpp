@@ -314,7 +314,7 @@ void TestRunner::showing()
         g << columns(r->ehStatement) << columns(r->ehAssociative);
     QCOMPARE(g.join(QLatin1Char('/')), grids);
     QTEST(r->stAnsCnt->text(), "prompt");
-    QCOMPARE(colorOf(r->stAnsCnt), TfmTesting::LightOrange);
+    QCOMPARE(colorOf(r->stAnsCnt), TfmTesting::lightOrange);
     QCOMPARE(r->stCode->text(), QStringLiteral("Код: %1").arg(code));
     QCOMPARE(r->lbDoc->toPlainText(), QStringLiteral("Документ %1").arg(code));
     QCOMPARE(r->mQuest->toPlainText(), QStringLiteral("Вопрос %1").arg(code));
@@ -344,17 +344,17 @@ void TestRunner::choiceTicks()
     ProbeRunner *r = open({1, 6});
     QVERIFY(r);
     QTEST(r->stAnsCnt->text(), "prompt");
-    const QColor right = showCount ? TfmTesting::LightGreen : TfmTesting::LightOrange;
+    const QColor right = showCount ? TfmTesting::lightGreen : TfmTesting::lightOrange;
     QList<QColor> colors;
     for (int row : {0, 1, 2, 2}) {
         clickCell(r->ehAnswer, row, 2);
         colors << colorOf(r->stAnsCnt);
     }
-    QCOMPARE(colors, (QList<QColor>{TfmTesting::LightOrange, right, TfmTesting::LightOrange, right}));
+    QCOMPARE(colors, (QList<QColor>{TfmTesting::lightOrange, right, TfmTesting::lightOrange, right}));
     const TQuestEl &q = r->QuestEls.at(0);
     QCOMPARE(q.Answers.at(0).Selected && q.Answers.at(1).Selected && !q.Answers.at(2).Selected, true);
     QVERIFY(q.Answered);
-    QCOMPARE(colorOf(r->st1), TfmTesting::LightOrange);
+    QCOMPARE(colorOf(r->st1), TfmTesting::lightOrange);
     QCOMPARE(r->lbqAswered->text(), QStringLiteral("1"));
     QCOMPARE(r->pnlCntAnsView->isVisibleTo(r), showCount);
 
@@ -506,7 +506,7 @@ void TestRunner::marksAndCount()
     QVERIFY(r);
     const QColor face = QApplication::palette().color(QPalette::Button);
     QTest::mouseClick(r->cbLabel, Qt::LeftButton);
-    QCOMPARE(colorOf(r->cbLabel), TfmTesting::LightRed);
+    QCOMPARE(colorOf(r->cbLabel), TfmTesting::lightRed);
     clickCell(r->ehAnswer, 0, 2);
     r->bNext->click();
     QVERIFY(r->QuestEls.at(0).Marked);
@@ -516,8 +516,8 @@ void TestRunner::marksAndCount()
     QCOMPARE(r->lbqAswered->text() + QLatin1Char('/') + r->lbqAll->text(), QStringLiteral("1/3"));
     r->bPrev->click();
     QVERIFY(r->cbLabel->isChecked());
-    QCOMPARE(colorOf(r->cbLabel), TfmTesting::LightRed);
-    QCOMPARE(colorOf(r->st1), TfmTesting::LightOrange);
+    QCOMPARE(colorOf(r->cbLabel), TfmTesting::lightRed);
+    QCOMPARE(colorOf(r->st1), TfmTesting::lightOrange);
 }
 
 void TestRunner::clock_data()
@@ -564,7 +564,7 @@ void TestRunner::clock()
             QCOMPARE(r->saves, 0);
         } else {
             QCOMPARE(r->saves, 1);
-            QCOMPARE(r->ElapsedSecs, ticks[i] / 1000);
+            QCOMPARE(r->elapsedSecs, ticks[i] / 1000);
             QCOMPARE(r->pbTime->value(), minutes * 60);
         }
     }
@@ -659,7 +659,7 @@ void TestRunner::protocolWrittenAndShown()
     ProbeRunner *r = open({6, 4});
     QVERIFY(r);
     r->realProtocol = true;
-    r->TestDate = QDate(2026, 3, 4);
+    r->testDate = QDate(2026, 3, 4);
     clickCell(r->ehAnswer, 0, 2);
     QPointer<ProbeRunner> guard(r);
     QString seen;
@@ -788,7 +788,7 @@ void TestRunner::hintsAndFonts()
     for (QPushButton *b : {r->bFirst, r->bPrev, r->bNext, r->bLast})
         QVERIFY(b->font().bold());
     QVERIFY(r->cbPict->isChecked());
-    QCOMPARE(colorOf(r->cbPict), TfmTesting::LightGreen);
+    QCOMPARE(colorOf(r->cbPict), TfmTesting::lightGreen);
     QCOMPARE(r->windowTitle(), QStringLiteral("Тестирование."));
 }
 
