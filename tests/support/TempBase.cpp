@@ -5,7 +5,32 @@
 #include "common/DbAccount.h"
 #include "fb/Errors.h"
 
+#include <QFile>
+#include <QHash>
+
 namespace testsupport {
+
+namespace {
+
+// A suite makes many bases of the same kind; the schema scripts run once per kind, level and
+// owner in a process, later bases are copies of that first file (detached, so the copy is whole).
+QString madeBase(DbKind kind, int curLevel, const QString &owner, const QString &password)
+{
+    static QTemporaryDir store;
+    static QHash<QString, QString> made;
+    if (!store.isValid())
+        throw fb::ClientError(QStringLiteral("Нет временной папки для базы: ") + store.errorString());
+    const QString key = QStringLiteral("%1-%2-%3").arg(int(kind)).arg(curLevel).arg(owner);
+    auto it = made.constFind(key);
+    if (it != made.constEnd())
+        return *it;
+    const QString path = store.filePath(QStringLiteral("base%1.fdb").arg(made.size()));
+    createBase(kind, path, owner, password, curLevel);
+    made.insert(key, path);
+    return path;
+}
+
+} // namespace
 
 TempBase::TempBase(DbKind kind, int curLevel, const QString &owner) : m_kind(kind)
 {
@@ -14,7 +39,9 @@ TempBase::TempBase(DbKind kind, int curLevel, const QString &owner) : m_kind(kin
         throw fb::ClientError(QStringLiteral("Нет временной папки для базы: ") + m_dir.errorString());
     m_path = m_dir.filePath(baseTypeName(kind).toLower() + QStringLiteral(".fdb"));
     const DbAccount account = DbAccount::load();
-    createBase(kind, m_path, owner.isEmpty() ? account.userName() : owner, account.password(), curLevel);
+    const QString made = madeBase(kind, curLevel, owner.isEmpty() ? account.userName() : owner, account.password());
+    if (!QFile::copy(made, m_path) || !QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner))
+        throw fb::ClientError(QStringLiteral("Не удалось скопировать базу в ") + m_path);
 }
 
 TempBase::~TempBase() = default;
