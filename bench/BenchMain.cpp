@@ -1,5 +1,11 @@
 #include "BenchMain.h"
 
+#include "Bare.h"
+
+#include "common/DbCreator.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -60,6 +66,47 @@ bool parseSizeAndRuns(Settings &settings, bool *tiny, const char *usage)
         }
     }
     return true;
+}
+
+namespace {
+
+// The folder is checked before the first base goes in.
+const QTemporaryDir &checked(const QTemporaryDir &dir)
+{
+    if (!dir.isValid())
+        throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
+    return dir;
+}
+
+} // namespace
+
+FreshBase::FreshBase(DbKind kind, const QString &fileName, int level, Writes writes)
+    : path(checked(m_dir).filePath(fileName))
+{
+    add(kind, fileName, level, writes);
+}
+
+QString FreshBase::add(DbKind kind, const QString &fileName, int level, Writes writes) const
+{
+    const QString at = m_dir.filePath(fileName);
+    createBase(kind, at, account.userName(), account.password(), level);
+    if (writes == Writes::Unforced)
+        bare::setForcedWritesOff(at, account.userName());
+    return at;
+}
+
+void FreshBase::connect(fb::Database *db, const QString &at) const
+{
+    db->setConnectionString(at.isEmpty() ? path : at);
+    db->setUser(account.userName());
+    db->setPassword(account.password());
+    db->connect();
+}
+
+int failed(const std::exception &e)
+{
+    std::fprintf(stderr, "%s\n", fb::userMessage(e).toLocal8Bit().constData());
+    return 1;
 }
 
 } // namespace bench
