@@ -86,21 +86,30 @@ FreshBase::FreshBase(DbKind kind, const QString &fileName, int level, Writes wri
     add(kind, fileName, level, writes);
 }
 
+QString makeBase(const QString &path, DbKind kind, int level, const DbAccount &account, Writes writes)
+{
+    createBase(kind, path, account.userName(), account.password(), level);
+    if (writes == Writes::Unforced)
+        bare::setForcedWritesOff(path, account.userName());
+    return path;
+}
+
+void connectAs(fb::Database *db, const QString &path, const DbAccount &account)
+{
+    db->setConnectionString(path);
+    db->setUser(account.userName());
+    db->setPassword(account.password());
+    db->connect();
+}
+
 QString FreshBase::add(DbKind kind, const QString &fileName, int level, Writes writes) const
 {
-    const QString at = m_dir.filePath(fileName);
-    createBase(kind, at, account.userName(), account.password(), level);
-    if (writes == Writes::Unforced)
-        bare::setForcedWritesOff(at, account.userName());
-    return at;
+    return makeBase(m_dir.filePath(fileName), kind, level, account, writes);
 }
 
 void FreshBase::connect(fb::Database *db, const QString &at) const
 {
-    db->setConnectionString(at.isEmpty() ? path : at);
-    db->setUser(account.userName());
-    db->setPassword(account.password());
-    db->connect();
+    connectAs(db, at.isEmpty() ? path : at, account);
 }
 
 int failed(const std::exception &e)

@@ -43,6 +43,11 @@ struct Program {
 // Whether the engine flushes every page write of a base to the disk.
 enum class Writes { Unforced, Forced };
 
+// A new base of kind at path, opened by account.
+QString makeBase(const QString &path, DbKind kind, int level, const DbAccount &account, Writes writes);
+// The account set on db, opened on path.
+void connectAs(fb::Database *db, const QString &path, const DbAccount &account);
+
 // A temporary folder of the run's own with a new base in it, and the account that opens it.
 // Throws when no folder can be made.
 class FreshBase {
