@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-
 namespace {
 
 struct Size {

@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 
-
 namespace {
 
 struct Size {

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-
 namespace {
 
 struct Size {

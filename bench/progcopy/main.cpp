@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 
-
 namespace {
 
 int themes = 20;

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-
 namespace {
 
 int docs = 100;

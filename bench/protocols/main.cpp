@@ -35,7 +35,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-
 namespace {
 
 constexpr int kPrintCode = 1000000;

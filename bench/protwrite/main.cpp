@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QSet>
 
-
 namespace {
 
 struct Size {

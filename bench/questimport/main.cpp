@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 
-
 namespace {
 
 const QString Token = QStringLiteral("искомое");

@@ -30,7 +30,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-
 namespace {
 
 // The statements of the printout's datasets, read here without datasets.

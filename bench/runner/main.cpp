@@ -21,7 +21,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-
 namespace {
 
 struct Size {

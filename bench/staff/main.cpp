@@ -28,7 +28,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-
 namespace {
 
 // The staff list's rows, as the list selects them.

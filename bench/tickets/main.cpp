@@ -29,7 +29,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-
 namespace {
 
 int tickets = 200;
