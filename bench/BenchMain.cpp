@@ -1,5 +1,11 @@
 #include "BenchMain.h"
 
+#include "Bare.h"
+
+#include "common/DbCreator.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -60,6 +66,56 @@ bool parseSizeAndRuns(Settings &settings, bool *tiny, const char *usage)
         }
     }
     return true;
+}
+
+namespace {
+
+// The folder is checked before the first base goes in.
+const QTemporaryDir &checked(const QTemporaryDir &dir)
+{
+    if (!dir.isValid())
+        throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
+    return dir;
+}
+
+} // namespace
+
+FreshBase::FreshBase(DbKind kind, const QString &fileName, int level, Writes writes)
+    : path(checked(m_dir).filePath(fileName))
+{
+    add(kind, fileName, level, writes);
+}
+
+QString makeBase(const QString &path, DbKind kind, int level, const DbAccount &account, Writes writes)
+{
+    createBase(kind, path, account.userName(), account.password(), level);
+    if (writes == Writes::Unforced)
+        bare::setForcedWritesOff(path, account.userName());
+    return path;
+}
+
+void connectAs(fb::Database *db, const QString &path, const DbAccount &account)
+{
+    db->setConnectionString(path);
+    db->setUser(account.userName());
+    db->setPassword(account.password());
+    db->connect();
+}
+
+QString FreshBase::add(DbKind kind, const QString &fileName, int level, Writes writes) const
+{
+    return makeBase(m_dir.filePath(fileName), kind, level, account, writes);
+}
+
+void FreshBase::connect(fb::Database *db, const QString &at) const
+{
+    connectAs(db, at.isEmpty() ? path : at, account);
+}
+
+int failed(const std::exception &e)
+{
+    std::fprintf(stderr, "%s\n", fb::userMessage(e).toLocal8Bit().constData());
+    return 1;
 }
 
 } // namespace bench

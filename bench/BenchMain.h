@@ -2,6 +2,18 @@
 
 #include "Harness.h"
 
+#include "common/DbAccount.h"
+#include "common/DbKind.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <exception>
+
+namespace fb {
+class Database;
+}
+
 // The start of a benchmark program over the embedded engine.
 namespace bench {
 
@@ -12,5 +24,50 @@ bool useEmbeddedEngine();
 // Reads "--size tiny|full" (tiny set true for tiny) and "--runs N" into settings; prints usage
 // and returns false for anything else.
 bool parseSizeAndRuns(Settings &settings, bool *tiny, const char *usage);
+
+// The engine's folder, the application (App: QApplication or QCoreApplication) and the command
+// line of one program, in that order. ok false: exit with 2, the message is out.
+template <class App>
+struct Program {
+    Program(int &argc, char **argv, const char *usage, const Settings &defaults = {})
+        : ok(useEmbeddedEngine()), app(argc, argv), settings(defaults)
+    {
+        ok = ok && parseSizeAndRuns(settings, &tiny, usage);
+    }
+    bool ok;
+    App app;
+    Settings settings;
+    bool tiny = false;
+};
+
+// Whether the engine flushes every page write of a base to the disk.
+enum class Writes { Unforced, Forced };
+
+// A new base of kind at path, opened by account.
+QString makeBase(const QString &path, DbKind kind, int level, const DbAccount &account, Writes writes);
+// The account set on db, opened on path.
+void connectAs(fb::Database *db, const QString &path, const DbAccount &account);
+
+// A temporary folder of the run's own with a new base in it, and the account that opens it.
+// Throws when no folder can be made.
+class FreshBase {
+    QTemporaryDir m_dir; // first: the bases go in it
+
+public:
+    FreshBase(DbKind kind, const QString &fileName, int level, Writes writes = Writes::Unforced);
+
+    // Another new base in the same folder; returns its path.
+    QString add(DbKind kind, const QString &fileName, int level, Writes writes = Writes::Unforced) const;
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    const QString &user() const { return account.userName(); }
+    // The account set on db, opened on at (the first base unless given).
+    void connect(fb::Database *db, const QString &at = QString()) const;
+
+    const DbAccount account = DbAccount::load();
+    const QString path;
+};
+
+// The message of an error that ended the run, on stderr; returns the exit code 1.
+int failed(const std::exception &e);
 
 } // namespace bench

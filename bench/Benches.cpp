@@ -5,6 +5,7 @@
 #include "common/DbAccount.h"
 #include "common/DbCreator.h"
 #include "fb/Database.h"
+#include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "fb/Win1251.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstring>
@@ -490,6 +492,62 @@ qint64 countRows(fb::Transaction *tr, const QString &sql)
 } // namespace
 
 // --- generator ------------------------------------------------------------------------
+
+QCommandLineOption sizeOption()
+{
+    return QCommandLineOption(QStringLiteral("size"), QStringLiteral("tiny or full (default full)."),
+                              QStringLiteral("size"), QStringLiteral("full"));
+}
+
+QCommandLineOption dirOption()
+{
+    return QCommandLineOption(QStringLiteral("dir"),
+                              QStringLiteral("Folder for the bases, kept after the run (must hold none)."),
+                              QStringLiteral("folder"));
+}
+
+bool openWorkspace(Workspace &ws, const QString &program, const QString &size, const QString &dir,
+                   const QString &root, std::unique_ptr<QTemporaryDir> *temp)
+{
+    bool ok = false;
+    ws.sizes = sizesFor(size, &ok);
+    if (!ok) {
+        print(program + QStringLiteral(": unknown size \"%1\" (tiny or full)").arg(size));
+        return false;
+    }
+    if (!dir.isEmpty()) {
+        ws.dir = QFileInfo(dir).absoluteFilePath();
+        if (!QDir().mkpath(ws.dir)) {
+            print(program + QStringLiteral(": cannot create %1").arg(ws.dir));
+            return false;
+        }
+    } else {
+        *temp = std::make_unique<QTemporaryDir>(root + QLatin1Char('/') + program + QStringLiteral("-XXXXXX"));
+        if (!(*temp)->isValid()) {
+            print(program + QStringLiteral(": cannot create a temporary folder"));
+            return false;
+        }
+        ws.dir = (*temp)->path();
+    }
+    return prepareWorkspace(ws, program);
+}
+
+int runWorkspace(const Workspace &ws, const QString &program, bool kept, const std::function<bool()> &run)
+{
+    bool same = true;
+    try {
+        same = run();
+    } catch (const fb::Error &e) {
+        print(program + QStringLiteral(": %1").arg(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        print(program + QStringLiteral(": %1").arg(QString::fromLocal8Bit(e.what())));
+        return 1;
+    }
+    if (kept)
+        print(QStringLiteral("bases kept in %1").arg(ws.dir));
+    return same ? 0 : 1;
+}
 
 bool prepareWorkspace(Workspace &ws, const QString &program)
 {

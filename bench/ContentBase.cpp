@@ -1,9 +1,7 @@
 #include "ContentBase.h"
 
-#include "Bare.h"
+#include "BenchMain.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
@@ -13,21 +11,30 @@
 
 namespace bench {
 
+namespace {
+
+void openModule(const QString &settingsFile, const QString &path, const DbAccount &account, int curLevel)
+{
+    FormSettingsFile = settingsFile;
+    dm = new Tdm;
+    connectAs(dm->DB_BTZ, path, account);
+    CurLevel = curLevel;
+}
+
+} // namespace
+
+void openContentBase(const FreshBase &base, int curLevel)
+{
+    openModule(base.filePath(QStringLiteral("bench.cfg")), base.path, base.account, curLevel);
+}
+
 QString openContentBase(const QTemporaryDir &dir, const QString &fileName, int curLevel)
 {
     if (!dir.isValid())
         throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-    const QString path = dir.filePath(fileName);
     const DbAccount account = DbAccount::load();
-    createBase(DbKind::BTZ, path, account.userName(), account.password(), curLevel);
-    bare::setForcedWritesOff(path, account.userName());
-    FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
-    dm = new Tdm;
-    dm->DB_BTZ->setConnectionString(path);
-    dm->DB_BTZ->setUser(account.userName());
-    dm->DB_BTZ->setPassword(account.password());
-    dm->DB_BTZ->connect();
-    CurLevel = curLevel;
+    const QString path = makeBase(dir.filePath(fileName), DbKind::BTZ, curLevel, account, Writes::Unforced);
+    openModule(dir.filePath(QStringLiteral("bench.cfg")), path, account, curLevel);
     return path;
 }
 

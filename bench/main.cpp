@@ -7,16 +7,11 @@
 
 #include "Benches.h"
 
-#include "common/DbAccount.h"
-#include "fb/Errors.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <exception>
 #include <memory>
 
 using namespace bench;
@@ -30,48 +25,25 @@ int main(int argc, char *argv[])
     QStringList names{QStringLiteral("generate")};
     for (const BenchEntry &b : benches())
         names << QString::fromLatin1(b.name);
-    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("tiny or full (default full)."),
-                                     QStringLiteral("size"), QStringLiteral("full"));
+    const QCommandLineOption sizeOpt = sizeOption();
     const QCommandLineOption onlyOpt(QStringLiteral("only"),
                                      QStringLiteral("Run one step only: %1.").arg(names.join(QStringLiteral(", "))),
                                      QStringLiteral("name"));
-    const QCommandLineOption dirOpt(QStringLiteral("dir"),
-                                    QStringLiteral("Folder for the bases, kept after the run (must hold none)."),
-                                    QStringLiteral("folder"));
+    const QCommandLineOption dirOpt = dirOption();
     cli.addOption(sizeOpt);
     cli.addOption(onlyOpt);
     cli.addOption(dirOpt);
     cli.process(app);
 
-    bool ok = false;
-    Workspace ws;
-    ws.sizes = sizesFor(cli.value(sizeOpt), &ok);
-    if (!ok) {
-        print(QStringLiteral("velt-bench: unknown size \"%1\" (tiny or full)").arg(cli.value(sizeOpt)));
-        return 2;
-    }
     const QString only = cli.value(onlyOpt);
     if (!only.isEmpty() && !names.contains(only)) {
         print(QStringLiteral("velt-bench: unknown step \"%1\" (%2)").arg(only, names.join(QStringLiteral(", "))));
         return 2;
     }
 
+    Workspace ws;
     std::unique_ptr<QTemporaryDir> temp;
-    if (cli.isSet(dirOpt)) {
-        ws.dir = QFileInfo(cli.value(dirOpt)).absoluteFilePath();
-        if (!QDir().mkpath(ws.dir)) {
-            print(QStringLiteral("velt-bench: cannot create %1").arg(ws.dir));
-            return 2;
-        }
-    } else {
-        temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velt-bench-XXXXXX"));
-        if (!temp->isValid()) {
-            print(QStringLiteral("velt-bench: cannot create a temporary folder"));
-            return 2;
-        }
-        ws.dir = temp->path();
-    }
-    if (!prepareWorkspace(ws, QStringLiteral("velt-bench")))
+    if (!openWorkspace(ws, QStringLiteral("velt-bench"), cli.value(sizeOpt), cli.value(dirOpt), QDir::tempPath(), &temp))
         return 2;
 
     Settings settings;
@@ -83,21 +55,13 @@ int main(int argc, char *argv[])
               .arg(ws.sizes.name == QLatin1String("tiny") ? QStringLiteral(" (tiny: figures mean nothing)")
                                                           : QString()));
 
-    bool same = true;
-    try {
+    return runWorkspace(ws, QStringLiteral("velt-bench"), cli.isSet(dirOpt), [&] {
         generate(ws);
+        bool same = true;
         for (const BenchEntry &b : benches()) {
             if (only.isEmpty() || only == QLatin1String(b.name))
                 same = b.run(ws, settings) && same;
         }
-    } catch (const fb::Error &e) {
-        print(QStringLiteral("velt-bench: %1").arg(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        print(QStringLiteral("velt-bench: %1").arg(QString::fromLocal8Bit(e.what())));
-        return 1;
-    }
-    if (cli.isSet(dirOpt))
-        print(QStringLiteral("bases kept in %1").arg(ws.dir));
-    return same ? 0 : 1;
+        return same;
+    });
 }

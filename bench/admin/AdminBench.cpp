@@ -242,27 +242,19 @@ int adminBenchMain(int argc, char *argv[], const QString &program, const QString
     QCommandLineParser cli;
     cli.setApplicationDescription(description);
     cli.addHelpOption();
-    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("tiny or full (default full)."),
-                                     QStringLiteral("size"), QStringLiteral("full"));
+    const QCommandLineOption sizeOpt = sizeOption();
     const QCommandLineOption runsOpt(QStringLiteral("runs"),
                                      QStringLiteral("Timed runs per side after a warm-up (default 3, tiny 1)."),
                                      QStringLiteral("N"));
-    const QCommandLineOption dirOpt(QStringLiteral("dir"),
-                                    QStringLiteral("Folder for the bases, kept after the run (must hold none)."),
-                                    QStringLiteral("folder"));
+    const QCommandLineOption dirOpt = dirOption();
     cli.addOption(sizeOpt);
     cli.addOption(runsOpt);
     cli.addOption(dirOpt);
     cli.process(app);
 
+    // Checked before any folder is made.
+    const bool tiny = cli.value(sizeOpt) == QLatin1String("tiny");
     bool ok = false;
-    Workspace ws;
-    ws.sizes = sizesFor(cli.value(sizeOpt), &ok);
-    if (!ok) {
-        print(name + QStringLiteral(": unknown size \"%1\" (tiny or full)").arg(cli.value(sizeOpt)));
-        return 2;
-    }
-    const bool tiny = ws.sizes.name == QLatin1String("tiny");
     Settings settings;
     settings.runs = tiny ? 1 : 3;
     settings.goal = 1.0 / goal;
@@ -274,27 +266,14 @@ int adminBenchMain(int argc, char *argv[], const QString &program, const QString
         }
     }
 
+    // The job makes its file with the engine's default forced writes, which the benchmark
+    // leaves alone; on a disk the flushes of its definitions and pages would swamp what the
+    // client costs, so the bases go to a memory file system when there is one.
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    Workspace ws;
     std::unique_ptr<QTemporaryDir> temp;
-    if (cli.isSet(dirOpt)) {
-        ws.dir = QFileInfo(cli.value(dirOpt)).absoluteFilePath();
-        if (!QDir().mkpath(ws.dir)) {
-            print(name + QStringLiteral(": cannot create %1").arg(ws.dir));
-            return 2;
-        }
-    } else {
-        // The job makes its file with the engine's default forced writes, which the benchmark
-        // leaves alone; on a disk the flushes of its definitions and pages would swamp what the
-        // client costs, so the bases go to a memory file system when there is one.
-        const QFileInfo shm(QStringLiteral("/dev/shm"));
-        const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-        temp = std::make_unique<QTemporaryDir>(base + QLatin1Char('/') + name + QStringLiteral("-XXXXXX"));
-        if (!temp->isValid()) {
-            print(name + QStringLiteral(": cannot create a temporary folder"));
-            return 2;
-        }
-        ws.dir = temp->path();
-    }
-    if (!prepareWorkspace(ws, name))
+    if (!openWorkspace(ws, name, cli.value(sizeOpt), cli.value(dirOpt),
+                       shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath(), &temp))
         return 2;
 
     print(name + QStringLiteral(": size %1, %2 timed runs per side after a warm-up, bases in %3%4")
@@ -303,21 +282,11 @@ int adminBenchMain(int argc, char *argv[], const QString &program, const QString
               .arg(ws.dir)
               .arg(tiny ? QStringLiteral(" (tiny: figures mean nothing)") : QString()));
 
-    bool same = true;
-    try {
+    return runWorkspace(ws, name, cli.isSet(dirOpt), [&] {
         generate(ws);
         QWidget owner;
-        same = run(ws, settings, &owner);
-    } catch (const fb::Error &e) {
-        print(name + QStringLiteral(": %1").arg(e.message()));
-        return 1;
-    } catch (const std::exception &e) {
-        print(name + QStringLiteral(": %1").arg(QString::fromLocal8Bit(e.what())));
-        return 1;
-    }
-    if (cli.isSet(dirOpt))
-        print(QStringLiteral("bases kept in %1").arg(ws.dir));
-    return same ? 0 : 1;
+        return run(ws, settings, &owner);
+    });
 }
 
 } // namespace bench

@@ -9,8 +9,8 @@
 // full: 100,000 questions; tiny: 2,000 (a quick check that the benchmark still works).
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise; the base is made in a
 // temporary folder with the engine's lock files in a private folder of their own.
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
+#include "BenchMain.h"
+
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "fb/Database.h"
@@ -21,18 +21,13 @@
 #include "widgets/DataNavigator.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <ibase.h>
 #include <vector>
 
 namespace {
@@ -262,67 +257,22 @@ qint64 plainViewRun(fb::Database &db, int limit, const QSize &size)
     return nanos;
 }
 
-QString lockDir;
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The engine's lock files in a folder of our own, before the first engine call.
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-dataset [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
     int size = 100000;
-    int runs = 3;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny"))
-                size = 2000;
-            else if (v == QLatin1String("full"))
-                size = 100000;
-            else {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-dataset [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
-    }
+    const int runs = program.settings.runs;
+    if (program.tiny)
+        size = 2000;
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("bench.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
-
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("bench.fdb"), 1, bench::Writes::Forced);
         fb::Database db;
-        db.setConnectionString(path);
-        db.setUser(account.userName());
-        db.setPassword(account.password());
-        db.connect();
+        base.connect(&db);
         {
             QElapsedTimer t;
             t.start();
@@ -399,9 +349,8 @@ int main(int argc, char **argv)
                              "(goal <= 1.50)")
                   .arg(ms(median(toLast)), ms(median(total)), ms(median(bareAll)))
                   .arg(r2, 0, 'f', 2));
-    } catch (const fb::Error &e) {
-        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
-        return 1;
+    } catch (const std::exception &e) {
+        return bench::failed(e);
     }
     return 0;
 }

@@ -8,14 +8,12 @@
 //
 // tiny: 10 themes of 10 documents with 10 questions each, 20 drawn.
 #include "Bare.h"
+#include "BenchMain.h"
 #include "Harness.h"
 
 #include "app/FileReplace.h"
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "fb/Win1251.h"
@@ -25,23 +23,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ibase.h>
 
 namespace {
-
-QString lockDir;
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 struct Size {
     int themes = 100;
@@ -295,49 +278,17 @@ bench::RunResult bareRun(const QString &path, const QString &user, const QString
 
 int main(int argc, char **argv)
 {
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-engine [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QCoreApplication app(argc, argv);
-    bench::Settings settings;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                size = Size{10, 10, 10, 2, 50 * 1024};
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-engine [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
-    }
+    bench::Settings &settings = program.settings;
+    if (program.tiny)
+        size = Size{10, 10, 10, 2, 50 * 1024};
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("engine.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
-        bare::setForcedWritesOff(path, account.userName());
-
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("engine.fdb"), 1);
         dm = new Tdm;
-        dm->DB_BTZ->setConnectionString(path);
-        dm->DB_BTZ->setUser(account.userName());
-        dm->DB_BTZ->setPassword(account.password());
-        dm->DB_BTZ->connect();
+        base.connect(dm->DB_BTZ);
         const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
         bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions with 4 answers each in %4 ms")
                          .arg(size.themes)
@@ -348,21 +299,20 @@ int main(int argc, char **argv)
         // Throughputs are compared: at most 1.2 times the bare time is a ratio of at least 1 / 1.2.
         settings.goal = 1.0 / 1.2;
         bench::print(QStringLiteral("goal: the draw in at most 1.2 times the bare time (throughput ratio >= 0.83)"));
-        const QString layerPict = dir.filePath(QStringLiteral("layer/Pict"));
-        const QString barePict = dir.filePath(QStringLiteral("bare/Pict"));
-        QDir().mkpath(dir.filePath(QStringLiteral("layer")));
+        const QString layerPict = base.filePath(QStringLiteral("layer/Pict"));
+        const QString barePict = base.filePath(QStringLiteral("bare/Pict"));
+        QDir().mkpath(base.filePath(QStringLiteral("layer")));
         bench::Comparison c;
         c.name = QStringLiteral("test draw: %1 questions drawn and loaded").arg(size.themes * size.drawn);
         c.rowsText = QStringLiteral("questions and answers");
         c.layer = [&] { return layerRun(layerPict); };
-        c.bare = [&] { return bareRun(path, account.userName(), barePict); };
+        c.bare = [&] { return bareRun(base.path, base.user(), barePict); };
         const bool same = bench::compare(c, settings);
 
         dm->DB_BTZ->disconnect();
         delete dm.data();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
-        return 1;
+        return bench::failed(e);
     }
 }

@@ -10,39 +10,21 @@
 // question of themes 1 to 10 (1,000), and 100 moves are timed. tiny: 3 themes of 3 documents,
 // 20 questions each, 10 moves.
 #include "Bare.h"
+#include "BenchMain.h"
 #include "Harness.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "learning/LearnProg.h"
 #include "learning/dmMain.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ibase.h>
 
 namespace {
-
-QString lockDir;
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 struct Size {
     int themes = 100;
@@ -267,52 +249,18 @@ bench::RunResult bareRun(const QString &path, const QString &user)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-learning [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
-    bench::Settings settings;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                size = Size{3, 3, 20, 3, 10};
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-learning [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
-    }
+    bench::Settings &settings = program.settings;
+    if (program.tiny)
+        size = Size{3, 3, 20, 3, 10};
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("learning.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
-        bare::setForcedWritesOff(path, account.userName());
-        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
-
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("learning.fdb"), 1);
+        FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
         dm = new Tdm;
-        dm->DB_BTZ->setConnectionString(path);
-        dm->DB_BTZ->setUser(account.userName());
-        dm->DB_BTZ->setPassword(account.password());
-        dm->DB_BTZ->connect();
+        base.connect(dm->DB_BTZ);
         const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
         bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions in %4 ms")
                          .arg(size.themes)
@@ -327,14 +275,13 @@ int main(int argc, char **argv)
         walk.name = QStringLiteral("study by program: opened to its first screen, then %1 moves").arg(size.moves);
         walk.rowsText = QStringLiteral("questions visited");
         walk.layer = [] { return layerRun(); };
-        walk.bare = [&] { return bareRun(path, account.userName()); };
+        walk.bare = [&] { return bareRun(base.path, base.user()); };
         const bool same = bench::compare(walk, settings);
 
         dm->DB_BTZ->disconnect();
         delete dm.data();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
-        return 1;
+        return bench::failed(e);
     }
 }

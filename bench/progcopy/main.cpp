@@ -6,11 +6,11 @@
 // full: 20 themes of 10 documents with 100 questions each (20,000), all in program 1; tiny: 2 of
 // 2 with 5.
 #include "Bare.h"
+#include "ContentBase.h"
 #include "BenchMain.h"
 #include "ContentBase.h"
 #include "Harness.h"
 
-#include "common/DbAccount.h"
 #include "common/SharedState.h"
 #include "content/ProgCopy.h"
 #include "content/dmMain.h"
@@ -22,9 +22,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -142,23 +139,19 @@ bench::RunResult bareRun(const QString &path, const QString &user)
 
 int main(int argc, char **argv)
 {
-    if (!bench::useEmbeddedEngine())
+    bench::Program<QApplication> program(argc, argv, "velt-bench-progcopy [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    QApplication app(argc, argv);
-    bench::Settings settings;
-    bool tiny = false;
-    if (!bench::parseSizeAndRuns(settings, &tiny, "velt-bench-progcopy [--size tiny|full] [--runs N]"))
-        return 2;
-    if (tiny) {
+    bench::Settings &settings = program.settings;
+    if (program.tiny) {
         themes = 2;
         docsPerTheme = 2;
         perDoc = 5;
     }
 
     try {
-        QTemporaryDir dir;
-        const QString path = bench::openContentBase(dir, QStringLiteral("progcopy.fdb"), 1);
-        const QString user = DbAccount::load().userName();
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("progcopy.fdb"), 1);
+        bench::openContentBase(base, 1);
         generate(*dm->DB_BTZ);
         bench::print(QStringLiteral("%1 themes of %2 documents, %3 questions in the source program")
                          .arg(themes)
@@ -171,13 +164,12 @@ int main(int argc, char **argv)
         copy.name = QStringLiteral("copy all themes into an empty program");
         copy.rowsText = QStringLiteral("QuestProg rows");
         copy.layer = [] { return layerRun(); };
-        copy.bare = [&] { return bareRun(path, user); };
+        copy.bare = [&] { return bareRun(base.path, base.user()); };
         const bool same = bench::compare(copy, settings);
 
         bench::closeContentBase();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
-        return 1;
+        return bench::failed(e);
     }
 }

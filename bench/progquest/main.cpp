@@ -6,43 +6,26 @@
 //
 // full: one theme of 100 documents with 100 questions each (10,000); tiny: 5 documents of 4.
 #include "Bare.h"
+#include "BenchMain.h"
+#include "ContentBase.h"
 #include "Harness.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/ProgQuest.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
-#include <ibase.h>
-
 namespace {
-
-QString lockDir;
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 int docs = 100;
 int perDoc = 100;
@@ -239,54 +222,18 @@ bench::RunResult bareSwitchRun(const QString &path, const QString &user)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-progquest [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
-    bench::Settings settings;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                docs = 5;
-                perDoc = 4;
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-progquest [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
+    bench::Settings &settings = program.settings;
+    if (program.tiny) {
+        docs = 5;
+        perDoc = 4;
     }
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("progquest.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
-        bare::setForcedWritesOff(path, account.userName());
-        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
-
-        dm = new Tdm;
-        dm->DB_BTZ->setConnectionString(path);
-        dm->DB_BTZ->setUser(account.userName());
-        dm->DB_BTZ->setPassword(account.password());
-        dm->DB_BTZ->connect();
-        CurLevel = 1;
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("progquest.fdb"), 1);
+        bench::openContentBase(base, 1);
         generate(*dm->DB_BTZ);
         bench::print(QStringLiteral("one theme of %1 documents, %2 questions").arg(docs).arg(docs * perDoc));
 
@@ -296,14 +243,14 @@ int main(int argc, char **argv)
         add.name = QStringLiteral("question set: add a whole theme");
         add.rowsText = QStringLiteral("QuestProg rows");
         add.layer = [] { return layerRun(true); };
-        add.bare = [&] { return bareRun(path, account.userName(), true); };
+        add.bare = [&] { return bareRun(base.path, base.user(), true); };
         const bool addSame = bench::compare(add, settings);
 
         bench::Comparison del;
         del.name = QStringLiteral("question set: remove a whole theme");
         del.rowsText = QStringLiteral("QuestProg rows");
         del.layer = [] { return layerRun(false); };
-        del.bare = [&] { return bareRun(path, account.userName(), false); };
+        del.bare = [&] { return bareRun(base.path, base.user(), false); };
         const bool delSame = bench::compare(del, settings);
 
         // Every other document in the program, so both modes list something.
@@ -317,15 +264,13 @@ int main(int argc, char **argv)
         sw.rowsText = QStringLiteral("list rows");
         sw.runsFactor = 5;
         sw.layer = [f] { return switchRun(f); };
-        sw.bare = [&] { return bareSwitchRun(path, account.userName()); };
+        sw.bare = [&] { return bareSwitchRun(base.path, base.user()); };
         const bool swSame = bench::compare(sw, settings);
         drop(f);
 
-        dm->DB_BTZ->disconnect();
-        delete dm.data();
+        bench::closeContentBase();
         return addSame && delSame && swSame ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
-        return 1;
+        return bench::failed(e);
     }
 }

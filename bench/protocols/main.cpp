@@ -8,10 +8,10 @@
 // tiny: 40 protocols of 5 questions and a printout of 40 questions (a quick check that the
 // benchmark still works).
 #include "Bare.h"
+#include "BenchMain.h"
 #include "Harness.h"
 
 #include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/ProtList.h"
 #include "common/ProtView.h"
 #include "common/SharedState.h"
@@ -28,29 +28,16 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 constexpr int kPrintCode = 1000000;
-
-QString lockDir;
-
-void stopEngine()
-{
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 // Protocols 1..protocols of `questions` questions with four answers each, and protocol
 // kPrintCode of printQuestions questions over ten themes, ten documents each.
@@ -318,55 +305,25 @@ bench::RunResult barePrint(fb::Database &db)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-protocols [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
     int protocols = 1600, questions = 50, printQuestions = 1000;
-    bench::Settings settings;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                protocols = 40;
-                questions = 5;
-                printQuestions = 40;
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-protocols [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
+    bench::Settings &settings = program.settings;
+    if (program.tiny) {
+        protocols = 40;
+        questions = 5;
+        printQuestions = 40;
     }
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString master = dir.filePath(QStringLiteral("prot.fdb"));
-        const QString copy = dir.filePath(QStringLiteral("run.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::Prot, master, account.userName(), account.password(), 1);
-        bare::setForcedWritesOff(master, account.userName());
+        const bench::FreshBase base(DbKind::Prot, QStringLiteral("prot.fdb"), 1);
+        const QString &master = base.path;
+        const QString copy = base.filePath(QStringLiteral("run.fdb"));
+        const DbAccount &account = base.account;
         {
             fb::Database db;
-            db.setConnectionString(master);
-            db.setUser(account.userName());
-            db.setPassword(account.password());
-            db.connect();
+            base.connect(&db);
             fb::Transaction tr(&db);
             const qint64 ns = bench::timeNanos([&] {
                 fb::ScriptRunner(&db, &tr).run(fillScript(protocols, questions, printQuestions));
@@ -378,7 +335,7 @@ int main(int argc, char **argv)
             db.disconnect();
         }
 
-        dm = new Tdm(&app);
+        dm = new Tdm(&program.app);
         dm->DB_Prot->setUser(account.userName());
         dm->DB_Prot->setPassword(account.password());
         QList<int> codes;
@@ -400,10 +357,7 @@ int main(int argc, char **argv)
         fmProtView = new TfmProtView;
         fmProtView->FullView = true;
         fb::Database bare;
-        bare.setConnectionString(master);
-        bare.setUser(account.userName());
-        bare.setPassword(account.password());
-        bare.connect();
+        base.connect(&bare);
         bench::Comparison print;
         print.name = QStringLiteral("printout of %1 questions to its first preview page").arg(printQuestions);
         print.rowsText = QStringLiteral("questions");
@@ -416,7 +370,6 @@ int main(int argc, char **argv)
         dm->DB_Prot->disconnect();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return bench::failed(e);
     }
 }

@@ -7,10 +7,9 @@
 //
 // tiny: 20 questions, 2 with a picture.
 #include "Bare.h"
+#include "BenchMain.h"
 #include "Harness.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -21,26 +20,10 @@
 #include "testing/dmMain.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ibase.h>
 
 namespace {
-
-QString lockDir;
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 struct Size {
     int questions = 200;
@@ -273,53 +256,19 @@ bench::RunResult bareRun(const FinishedTest &t, const QString &path, const QStri
 
 int main(int argc, char **argv)
 {
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-protwrite [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QCoreApplication app(argc, argv);
-    bench::Settings settings;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                size = Size{20, 2, 4, 10, 50 * 1024};
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-protwrite [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
-    }
+    bench::Settings &settings = program.settings;
+    if (program.tiny)
+        size = Size{20, 2, 4, 10, 50 * 1024};
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the bases"));
-        const DbAccount account = DbAccount::load();
-        const QString btz = dir.filePath(QStringLiteral("btz.fdb"));
-        const QString prot = dir.filePath(QStringLiteral("prot.fdb"));
-        createBase(DbKind::BTZ, btz, account.userName(), account.password(), 1);
-        createBase(DbKind::Prot, prot, account.userName(), account.password(), 1);
-        bare::setForcedWritesOff(prot, account.userName());
-
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("btz.fdb"), 1, bench::Writes::Forced);
+        const QString prot = base.add(DbKind::Prot, QStringLiteral("prot.fdb"), 1);
         dm = new Tdm;
-        for (fb::Database *db : {dm->DB_BTZ, dm->DB_Prot}) {
-            db->setConnectionString(db == dm->DB_BTZ ? btz : prot);
-            db->setUser(account.userName());
-            db->setPassword(account.password());
-            db->connect();
-        }
+        base.connect(dm->DB_BTZ);
+        base.connect(dm->DB_Prot, prot);
         {
             fb::Transaction tr(dm->DB_BTZ);
             fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:c, 1, :n)"));
@@ -349,7 +298,7 @@ int main(int argc, char **argv)
                      .arg(size.questions / size.pictureEvery);
         c.rowsText = QStringLiteral("rows");
         c.layer = [&] { return layerRun(test); };
-        c.bare = [&] { return bareRun(test, prot, account.userName()); };
+        c.bare = [&] { return bareRun(test, prot, base.user()); };
         c.runsFactor = 3;
         const bool same = bench::compare(c, settings);
 
@@ -358,7 +307,6 @@ int main(int argc, char **argv)
         delete dm.data();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
-        return 1;
+        return bench::failed(e);
     }
 }

@@ -8,46 +8,31 @@
 //
 // full: 10,000 questions; tiny: 300 (a quick check that the benchmark still works). With
 // VELT_BENCH_STEPS set, each editor run prints its construction, first show and moves apart.
+#include "BenchMain.h"
+#include "ContentBase.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/Quest.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataNavigator.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include <cstdlib>
-#include <ibase.h>
 
 namespace {
 
 constexpr int kMoves = 100;
-
-QString lockDir;
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 // What the editor read: its questions (as many as the grid fetched) and, per question visited,
 // the answers of the three answer lists.
@@ -183,55 +168,18 @@ bench::RunResult bareRun(fb::Database &db)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-quest [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
     int questions = 10000;
-    bench::Settings settings;
+    bench::Settings &settings = program.settings;
     settings.goal = 1.5;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny"))
-                questions = 300;
-            else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-quest [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
-    }
+    if (program.tiny)
+        questions = 300;
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("quest.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), bench::kLevel);
-        // Settings of the editor's layout in the temporary folder, not the user's.
-        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
-
-        dm = new Tdm;
-        dm->DB_BTZ->setConnectionString(path);
-        dm->DB_BTZ->setUser(account.userName());
-        dm->DB_BTZ->setPassword(account.password());
-        dm->DB_BTZ->connect();
-        CurLevel = bench::kLevel;
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("quest.fdb"), bench::kLevel, bench::Writes::Forced);
+        bench::openContentBase(base, bench::kLevel);
         {
             bench::Sizes s;
             s.themes = 1;
@@ -270,11 +218,9 @@ int main(int argc, char **argv)
         std::sort(painted.begin(), painted.end());
         bench::print(QStringLiteral("with the window painted after every move: median %1 ms")
                          .arg(painted[painted.size() / 2] / 1e6, 0, 'f', 1));
-        dm->DB_BTZ->disconnect();
-        delete dm.data();
+        bench::closeContentBase();
         return same ? 0 : 1;
-    } catch (const fb::Error &e) {
-        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
-        return 1;
+    } catch (const std::exception &e) {
+        return bench::failed(e);
     }
 }

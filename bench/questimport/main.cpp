@@ -9,11 +9,11 @@
 //   velt-bench-questimport [--size tiny|full] [--runs N]
 //
 // full: 10,000 questions imported, a base of 100,000 searched; tiny: 300 and 2,000.
+#include "BenchMain.h"
+#include "ContentBase.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/Quest.h"
 #include "content/QuestSearch.h"
@@ -26,27 +26,12 @@
 #include "fb/Transaction.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ibase.h>
 
 namespace {
 
-QString lockDir;
 const QString Token = QStringLiteral("искомое");
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 // questions with 4 choice answers each, over 100 sections and chapters.
 QString importText(int questions)
@@ -221,55 +206,20 @@ bench::RunResult searchBare()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-questimport [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
     int imported = 10000;
     int searched = 100000;
-    bench::Settings settings;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                imported = 300;
-                searched = 2000;
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-questimport [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
+    bench::Settings &settings = program.settings;
+    if (program.tiny) {
+        imported = 300;
+        searched = 2000;
     }
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("questimport.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), bench::kLevel);
-        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
-
-        dm = new Tdm;
-        dm->DB_BTZ->setConnectionString(path);
-        dm->DB_BTZ->setUser(account.userName());
-        dm->DB_BTZ->setPassword(account.password());
-        dm->DB_BTZ->connect();
-        CurLevel = bench::kLevel;
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("questimport.fdb"), bench::kLevel, bench::Writes::Forced);
+        bench::openContentBase(base, bench::kLevel);
         {
             bench::Sizes s;
             s.themes = 10;
@@ -341,11 +291,9 @@ int main(int argc, char **argv)
 
         form->close();
         delete form;
-        dm->DB_BTZ->disconnect();
-        delete dm.data();
+        bench::closeContentBase();
         return same ? 0 : 1;
-    } catch (const fb::Error &e) {
-        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
-        return 1;
+    } catch (const std::exception &e) {
+        return bench::failed(e);
     }
 }

@@ -7,11 +7,11 @@
 //
 // full: a program of 20,000 questions over 200 themes and 2,000 documents; tiny: 400 questions
 // over 20 themes and 200 documents (a quick check that the benchmark still works).
+#include "BenchMain.h"
+#include "ContentBase.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/ProgPrint.h"
 #include "content/dmMain.h"
@@ -25,15 +25,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -62,14 +57,6 @@ const char *const kQuest =
 QString S(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-QString lockDir;
-
-void stopEngine()
-{
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
 }
 
 // Rows and checksum of both sides: the question codes printed, in order.
@@ -196,18 +183,9 @@ bench::RunResult bareRun(fb::Database &db, const QString &pdf)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-report [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
     bench::Sizes s;
     s.name = QStringLiteral("full");
     s.themes = 200;
@@ -215,42 +193,20 @@ int main(int argc, char **argv)
     s.questions = 20000;
     s.programs = 1;
     s.programQuestions = 20000;
-    bench::Settings settings;
+    bench::Settings &settings = program.settings;
     settings.goal = 1.0 / 1.5; // the harness compares rows per second: at most 1.5 times the time
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                s.name = v;
-                s.themes = 20;
-                s.docs = 200;
-                s.questions = s.programQuestions = 400;
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-report [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
+    if (program.tiny) {
+        s.name = QStringLiteral("tiny");
+        s.themes = 20;
+        s.docs = 200;
+        s.questions = s.programQuestions = 400;
     }
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("bench.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), bench::kLevel);
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("bench.fdb"), bench::kLevel, bench::Writes::Forced);
         {
             fb::Database db;
-            db.setConnectionString(path);
-            db.setUser(account.userName());
-            db.setPassword(account.password());
-            db.connect();
+            base.connect(&db);
             fb::Transaction tr(&db);
             const qint64 ns = bench::timeNanos([&] {
                 const bench::Skeleton sk = bench::skeletonFor(s);
@@ -264,24 +220,16 @@ int main(int argc, char **argv)
                              .arg(s.questions).arg(s.themes).arg(s.docs).arg(ns / 1e9, 0, 'f', 1));
         }
 
-        dm = new Tdm(&app);
-        dm->DB_BTZ->setConnectionString(path);
-        dm->DB_BTZ->setUser(account.userName());
-        dm->DB_BTZ->setPassword(account.password());
-        dm->DB_BTZ->connect();
-        CurLevel = bench::kLevel;
+        bench::openContentBase(base, bench::kLevel);
         fmProgPrint = new TfmProgPrint;
         if (!dm->dstProg->locate(QStringLiteral("PROGCODE"), 1))
             throw fb::ClientError(QStringLiteral("the program is missing"));
 
         fb::Database bare;
-        bare.setConnectionString(path);
-        bare.setUser(account.userName());
-        bare.setPassword(account.password());
-        bare.connect();
+        base.connect(&bare);
 
-        const QString layerPdf = dir.filePath(QStringLiteral("layer.pdf"));
-        const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
+        const QString layerPdf = base.filePath(QStringLiteral("layer.pdf"));
+        const QString barePdf = base.filePath(QStringLiteral("bare.pdf"));
         bench::Comparison c;
         c.name = QStringLiteral("rAllQuest: built, first page shown, exported to PDF");
         c.rowsText = QStringLiteral("questions");
@@ -290,10 +238,9 @@ int main(int argc, char **argv)
         const bool same = bench::compare(c, settings);
         delete fmProgPrint;
         bare.disconnect();
-        dm->DB_BTZ->disconnect();
+        bench::closeContentBase();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return bench::failed(e);
     }
 }

@@ -4,6 +4,7 @@
 //   velt-bench-runner [--size tiny|full] [--runs N]
 //
 // full: 200 choice questions of 10 answers each; tiny: 10 questions of 3 answers.
+#include "BenchMain.h"
 #include "Harness.h"
 
 #include "common/SharedState.h"
@@ -14,14 +15,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -109,27 +107,12 @@ bench::RunResult plainRun(const QList<TQuestEl> &quests, QTableView *view, QStan
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::Settings settings;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                size = Size{10, 3};
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-runner [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
-    }
+    bench::Program<QApplication> program(argc, argv, "velt-bench-runner [--size tiny|full] [--runs N]");
+    if (!program.ok)
+        return 2;
+    bench::Settings &settings = program.settings;
+    if (program.tiny)
+        size = Size{10, 3};
 
     QTemporaryDir dir;
     FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));

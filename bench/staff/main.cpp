@@ -9,10 +9,9 @@
 // the benchmark still works). Runs under the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise; the base is made in a temporary folder with the engine's lock files in a private
 // folder of their own.
+#include "BenchMain.h"
 #include "Harness.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/PersList.h"
 #include "content/dmMain.h"
@@ -24,17 +23,10 @@
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ibase.h>
 
 namespace {
 
@@ -176,72 +168,28 @@ bench::RunResult bareRun(fb::Database &db, bool shown)
     return r;
 }
 
-QString lockDir;
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-staff [--size tiny|full] [--runs N]",
+                                          bench::Settings{5});
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
     int persons = 50000;
-    bench::Settings settings;
-    settings.runs = 5;
+    bench::Settings &settings = program.settings;
     settings.goal = 1.0 / 1.2; // the harness compares rates: at most 1.2 times the bare time
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny"))
-                persons = 2000;
-            else if (v == QLatin1String("full"))
-                persons = 50000;
-            else {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-staff [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
-    }
+    if (program.tiny)
+        persons = 2000;
 
     bool same = true;
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("person.fdb"));
+        const bench::FreshBase base(DbKind::Person, QStringLiteral("person.fdb"), 1, bench::Writes::Forced);
         // The list keeps its layout like any form: in a settings file of the run's own.
-        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::Person, path, account.userName(), account.password(), 1);
-
+        FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
         dm = new Tdm;
         fb::Database *db = dm->DB_Person;
-        db->setConnectionString(path);
-        db->setUser(account.userName());
-        db->setPassword(account.password());
-        db->connect();
+        base.connect(db);
         const qint64 generated = bench::timeNanos([&] {
             fb::Transaction tr(db);
             fb::Query q(&tr, S(kGenerate));
@@ -272,9 +220,8 @@ int main(int argc, char **argv)
         same = bench::compare(fetch, settings) && same;
         db->disconnect();
         delete dm;
-    } catch (const fb::Error &e) {
-        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
-        return 1;
+    } catch (const std::exception &e) {
+        return bench::failed(e);
     }
     return same ? 0 : 1;
 }

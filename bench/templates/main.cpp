@@ -8,40 +8,23 @@
 // full: 200 themes of 25 documents, 20 questions each (100,000), 2,000 stored rows; tiny: 10
 // themes of 5 documents, 4 questions each, 40 stored rows.
 #include "Bare.h"
+#include "BenchMain.h"
+#include "ContentBase.h"
 #include "Harness.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/TaskCard.h"
 #include "content/TaskList.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ibase.h>
 
 namespace {
-
-QString lockDir;
-
-void stopEngine()
-{
-    fb_shutdown(0, fb_shutrsn_exit_called);
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 struct Size {
     int themes = 200;
@@ -286,53 +269,16 @@ bench::RunResult bareSaveRun(const QString &path, const QString &user, const QLi
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-templates [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
-    bench::Settings settings;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                size = Size{10, 5, 4, 40};
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-templates [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
-    }
+    bench::Settings &settings = program.settings;
+    if (program.tiny)
+        size = Size{10, 5, 4, 40};
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("templates.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), 1);
-        bare::setForcedWritesOff(path, account.userName());
-        FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
-
-        dm = new Tdm;
-        dm->DB_BTZ->setConnectionString(path);
-        dm->DB_BTZ->setUser(account.userName());
-        dm->DB_BTZ->setPassword(account.password());
-        dm->DB_BTZ->connect();
-        CurLevel = 1;
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("templates.fdb"), 1);
+        bench::openContentBase(base, 1);
         const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
         bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions, %4 stored rows in %5 ms")
                          .arg(size.themes)
@@ -358,22 +304,20 @@ int main(int argc, char **argv)
         open.name = QStringLiteral("template composer: open to the first theme shown");
         open.rowsText = QStringLiteral("themes, documents and stored rows");
         open.layer = [] { return cardOpenRun(); };
-        open.bare = [&] { return bareOpenRun(path, account.userName()); };
+        open.bare = [&] { return bareOpenRun(base.path, base.user()); };
         const bool openSame = bench::compare(open, settings);
 
         bench::Comparison save;
         save.name = QStringLiteral("template composer: save");
         save.rowsText = QStringLiteral("rows stored");
         save.layer = [] { return cardSaveRun(); };
-        save.bare = [&] { return bareSaveRun(path, account.userName(), rows); };
+        save.bare = [&] { return bareSaveRun(base.path, base.user(), rows); };
         const bool saveSame = bench::compare(save, settings);
 
         delete fmTaskList.data();
-        dm->DB_BTZ->disconnect();
-        delete dm.data();
+        bench::closeContentBase();
         return openSame && saveSame ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", Dataset::errorMessage(e).toLocal8Bit().constData());
-        return 1;
+        return bench::failed(e);
     }
 }

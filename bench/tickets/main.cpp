@@ -6,11 +6,11 @@
 //   velt-bench-tickets [--size tiny|full] [--runs N]
 //
 // full: 200 tickets of 30 questions over 6,000 questions; tiny: 10 tickets of 5 questions.
+#include "BenchMain.h"
+#include "ContentBase.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/QCard.h"
 #include "content/dmMain.h"
@@ -23,16 +23,11 @@
 #include "report/ReportWriters.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -46,14 +41,6 @@ const char *const kRows =
     " join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel"
     " join Doc d on d.DocCode = q.DocCode and d.DocLevel = q.DocLevel"
     " where l.QCardSetCode = 1 order by l.QCardCode, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel";
-
-QString lockDir;
-
-void stopEngine()
-{
-    if (!lockDir.isEmpty())
-        QDir(lockDir).removeRecursively();
-}
 
 // The same sum on both sides whatever the order of questions of one document.
 void count(bench::RunResult &r, int sysQuestCode)
@@ -173,62 +160,31 @@ bench::RunResult bareRun(fb::Database &db, const QString &pdf)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/velt-bench-fblock-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "no temporary folder for the Firebird lock files\n");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-tickets [--size tiny|full] [--runs N]");
+    if (!program.ok)
         return 2;
-    }
-    lockDir = QFile::decodeName(pattern);
-    qputenv("FIREBIRD_LOCK", pattern);
-    std::atexit(stopEngine);
-
-    QApplication app(argc, argv);
     bench::Sizes s;
     s.name = QStringLiteral("full");
     s.themes = 60;
     s.docs = 600;
     s.questions = 6000;
     s.programs = 1;
-    bench::Settings settings;
+    bench::Settings &settings = program.settings;
     settings.goal = 1.0 / 1.5; // the harness compares rows per second: at most 1.5 times the time
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
-            const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                s.name = v;
-                s.themes = 5;
-                s.docs = 20;
-                s.questions = 100;
-                tickets = 10;
-                perTicket = 5;
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
-                return 2;
-            }
-        } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
-            settings.runs = qMax(1, args.at(++i).toInt());
-        } else {
-            std::fprintf(stderr, "usage: velt-bench-tickets [--size tiny|full] [--runs N]\n");
-            return 2;
-        }
+    if (program.tiny) {
+        s.name = QStringLiteral("tiny");
+        s.themes = 5;
+        s.docs = 20;
+        s.questions = 100;
+        tickets = 10;
+        perTicket = 5;
     }
 
     try {
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-        const QString path = dir.filePath(QStringLiteral("bench.fdb"));
-        const DbAccount account = DbAccount::load();
-        createBase(DbKind::BTZ, path, account.userName(), account.password(), bench::kLevel);
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("bench.fdb"), bench::kLevel, bench::Writes::Forced);
         {
             fb::Database db;
-            db.setConnectionString(path);
-            db.setUser(account.userName());
-            db.setPassword(account.password());
-            db.connect();
+            base.connect(&db);
             const qint64 ns = bench::timeNanos([&] {
                 fb::Transaction tr(&db);
                 const bench::Skeleton sk = bench::skeletonFor(s);
@@ -243,12 +199,7 @@ int main(int argc, char **argv)
                              .arg(s.questions).arg(tickets).arg(perTicket).arg(ns / 1e9, 0, 'f', 1));
         }
 
-        dm = new Tdm(&app);
-        dm->DB_BTZ->setConnectionString(path);
-        dm->DB_BTZ->setUser(account.userName());
-        dm->DB_BTZ->setPassword(account.password());
-        dm->DB_BTZ->connect();
-        CurLevel = bench::kLevel;
+        bench::openContentBase(base, bench::kLevel);
         CurQCardSetCode = 1;
         CurProgCode = 1;
         CurProgLevel = bench::kLevel;
@@ -257,13 +208,10 @@ int main(int argc, char **argv)
         f->edCardSet->setText(QStringLiteral("Комплект"));
 
         fb::Database bare;
-        bare.setConnectionString(path);
-        bare.setUser(account.userName());
-        bare.setPassword(account.password());
-        bare.connect();
+        base.connect(&bare);
 
-        const QString layerPdf = dir.filePath(QStringLiteral("layer.pdf"));
-        const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
+        const QString layerPdf = base.filePath(QStringLiteral("layer.pdf"));
+        const QString barePdf = base.filePath(QStringLiteral("bare.pdf"));
         bench::Comparison c;
         c.name = QStringLiteral("rProt: built, first page shown, exported to PDF");
         c.rowsText = QStringLiteral("questions");
@@ -272,10 +220,9 @@ int main(int argc, char **argv)
         const bool same = bench::compare(c, settings);
         delete f;
         bare.disconnect();
-        dm->DB_BTZ->disconnect();
+        bench::closeContentBase();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return bench::failed(e);
     }
 }
