@@ -37,9 +37,7 @@
 
 QPointer<TfmLessons> fmLessons;
 
-namespace {
-
-const QString SqlTema = QStringLiteral(
+const QString LessonsTemaSql = QStringLiteral(
     "select t.TemaLevel, t.TemaCode, t.TemaName,\n"
     "COUNT(q.SYSQUESTCODE) as qCnt\n"
     "from Tema t, QUEST q \n"
@@ -50,6 +48,10 @@ const QString SqlTema = QStringLiteral(
     "  )\n"
     "GROUP BY t.TemaCode, t.TemaName, t.TemaLevel\n"
     "ORDER BY t.TemaLevel, t.TemaCode");
+
+namespace {
+
+const QString &SqlTema = LessonsTemaSql;
 
 // Every document with questions of the theme in the program, whether or not TemaDoc links it.
 const QString SqlDoc = QStringLiteral(
@@ -86,6 +88,26 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 }
 
 } // namespace
+
+int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql, int progCode, int progLevel)
+{
+    fb::Query docs(tr, docSql);
+    docs.setParam(QStringLiteral("ProgCode"), progCode);
+    docs.setParam(QStringLiteral("ProgLevel"), progLevel);
+    int questions = 0;
+    for (int tema = 1; tema <= model.lastTema(); ++tema) {
+        const TTema &t = model.Themes().at(tema);
+        docs.setParam(QStringLiteral("TemaCode"), t.TemaCode);
+        docs.setParam(QStringLiteral("TemaLevel"), t.TemaLevel);
+        docs.execute();
+        while (docs.next())
+            model.addDoc(tema, docs.value(0).toInt(), docs.value(1).toInt(), docs.value(2).toString(),
+                         docs.value(3).toInt());
+        docs.close();
+        questions += model.Themes().at(tema).qCnt;
+    }
+    return questions;
+}
 
 QDateTime CalcNextDateTime(const QDateTime &date, double years)
 {
@@ -424,27 +446,15 @@ bool TfmLessons::loadComposition()
         dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
         dstTema->open();
         dstTema->fetchAll();
-        fb::Query docs(dm->IBTransaction1, SqlDoc);
-        docs.setParam(QStringLiteral("ProgCode"), CurProgCode);
-        docs.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
         const int codeField = dstTema->fieldIndex(QStringLiteral("TEMACODE"));
         const int levelField = dstTema->fieldIndex(QStringLiteral("TEMALEVEL"));
         const int nameField = dstTema->fieldIndex(QStringLiteral("TEMANAME"));
-        int questions = 0;
         for (int row = 0; row < dstTema->rowCount(); ++row) {
             const int code = dstTema->value(row, codeField).toInt();
             const int level = dstTema->value(row, levelField).toInt();
-            const int tema = m_model.addTema(level, code, dstTema->value(row, nameField).toString());
-            m_temaIndex.insert({code, level}, tema);
-            docs.setParam(QStringLiteral("TemaCode"), code);
-            docs.setParam(QStringLiteral("TemaLevel"), level);
-            docs.execute();
-            while (docs.next())
-                m_model.addDoc(tema, docs.value(0).toInt(), docs.value(1).toInt(), docs.value(2).toString(),
-                               docs.value(3).toInt());
-            docs.close();
-            questions += m_model.Themes().at(tema).qCnt;
+            m_temaIndex.insert({code, level}, m_model.addTema(level, code, dstTema->value(row, nameField).toString()));
         }
+        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, CurProgCode, CurProgLevel);
         dstTema->first();
         m_model.FillTemaDocMem(temaOfCurrentRow());
         publish();

@@ -18,10 +18,21 @@ class QSplitter;
 class QToolButton;
 class QWidget;
 
+namespace fb {
+class Transaction;
+}
+
 // The date of the next testing after a test on `date` under a regulation of `years` years: the
 // day before, that many years on (a whole number), or 365 days a year rounded half to even, less
 // one; a Saturday or a Sunday moves back to the Friday. The time of day is kept.
 QDateTime CalcNextDateTime(const QDateTime &date, double years);
+
+// The composer's theme list: the themes with questions in the program (:ProgCode, :ProgLevel).
+extern const QString LessonsTemaSql;
+// Every theme of the model gets its documents from docSql (parameters :ProgCode, :ProgLevel,
+// :TemaCode, :TemaLevel; columns DocLevel, DocCode, DocName, qCnt), one query per theme, in the
+// order read; returns the program's question total.
+int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql, int progCode, int progLevel);
 
 // The composer of one test for one person: person, regulation, program, testing and next testing
 // date, and the count drawn from each document or document group of every theme. The rules of
