@@ -346,6 +346,9 @@ void TfmLessons::firstShow()
         m_temaIndex.insert({t.TemaCode, t.TemaLevel}, i);
         questions += t.qCnt;
     }
+    // The opener may have created this form before it chose the program.
+    dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
     try {
         dstTema->open();
     } catch (const std::exception &e) {
