@@ -1,13 +1,11 @@
 #include "ContentBase.h"
 
-#include "Bare.h"
+#include "BenchBase.h"
 
 #include "common/DbAccount.h"
-#include "common/DbCreator.h"
 #include "common/SharedState.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 
 #include <QTemporaryDir>
 
@@ -15,13 +13,8 @@ namespace bench {
 
 QString openContentBase(const QTemporaryDir &dir, const QString &fileName, int curLevel)
 {
-    if (!dir.isValid())
-        throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
-    const QString path = dir.filePath(fileName);
+    const QString path = createBenchBase(dir, fileName, curLevel);
     const DbAccount account = DbAccount::load();
-    createBase(DbKind::BTZ, path, account.userName(), account.password(), curLevel);
-    bare::setForcedWritesOff(path, account.userName());
-    FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
     dm = new Tdm;
     dm->DB_BTZ->setConnectionString(path);
     dm->DB_BTZ->setUser(account.userName());

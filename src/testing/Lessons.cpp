@@ -351,6 +351,8 @@ void TfmLessons::firstShow()
     dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
     try {
         dstTema->open();
+        // The footers then add up the rows at hand instead of running the grouping query again.
+        dstTema->fetchAll();
     } catch (const std::exception &e) {
         app::showError(fb::userMessage(e));
         return;
