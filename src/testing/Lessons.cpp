@@ -10,10 +10,9 @@
 #include "fb/Errors.h"
 #include "fb/Query.h"
 #include "testing/Main.h"
-#include "testing/PersList.h"
 #include "testing/ProgList.h"
+#include "testing/TestHeader.h"
 #include "testing/Testing.h"
-#include "testing/TestTypeList.h"
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
 
@@ -69,15 +68,6 @@ const QString SqlDoc = QStringLiteral(
 void attention(const QString &text, QWidget *parent)
 {
     app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, parent);
-}
-
-QDateTimeEdit *makeDateField(const QString &name, QWidget *parent)
-{
-    auto *field = new QDateTimeEdit(parent);
-    field->setObjectName(name);
-    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    field->setCalendarPopup(true);
-    return field;
 }
 
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
@@ -166,8 +156,6 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     dtDate = makeDateField(QStringLiteral("dtDate"), pnTop);
     stNextDate = caption(QStringLiteral("stNextDate"), QStringLiteral("Следующее тестирование:"), pnTop);
     dtNextDate = makeDateField(QStringLiteral("dtNextDate"), pnTop);
-    stNextDate->hide();
-    dtNextDate->hide();
     auto *heading = new QGridLayout(pnTop);
     heading->setContentsMargins(0, 0, 0, 0);
     int line = 0;
@@ -275,11 +263,6 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     connect(bUnGroup, &QToolButton::clicked, this, &TfmLessons::bUnGroupClick);
     connect(bTest, &QPushButton::clicked, this, &TfmLessons::bTestClick);
     connect(bExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this, [this] { dtDateChange(); });
-    connect(dtNextDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_assigning)
-            m_autoNextDate = false;
-    });
     connect(ehDoc, &DataGrid::rowMarkChanged, this, [this](int row, bool marked) {
         m_model.setChk(intAt(MTDoc, row, QStringLiteral("NUM")), marked);
     });
@@ -287,22 +270,12 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
-    m_assigning = true;
-    dtDate->setDateTime(QDateTime::currentDateTime());
-    m_assigning = false;
-    setNextDate(CalcNextDateTime(dtDate->dateTime(), 3));
+    m_header = new TestHeader(this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
     dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
     dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
 }
 
 TfmLessons::~TfmLessons() = default;
-
-void TfmLessons::setNextDate(const QDateTime &value)
-{
-    m_assigning = true;
-    dtNextDate->setDateTime(value);
-    m_assigning = false;
-}
 
 void TfmLessons::publish()
 {
@@ -311,15 +284,7 @@ void TfmLessons::publish()
 
 void TfmLessons::firstShow()
 {
-    if (CurTestCode > 0) {
-        lbTitle->setText(CurTestName);
-        setNextDate(CalcNextDateTime(dtDate->dateTime(), CurNextDateYears));
-    }
-    if (CurPersCode > 0) {
-        lbFio->setText(CurFio);
-        lbFirm->setText(CurFirmName);
-        lbPost->setText(CurPostName);
-    }
+    m_header->showChoice();
     MTDoc->open();
     if (CurProgCode <= 0) {
         // The list stays empty: no program has a code of 0 or below.
@@ -375,41 +340,12 @@ int TfmLessons::temaOfCurrentRow() const
 
 void TfmLessons::bPersClick()
 {
-    // Datasets of this layer do not connect their base themselves.
-    if (!dm->DB_Person->isConnected() && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
-        return;
-    if (!fmPersList)
-        fmPersList = new TfmPersList(this);
-    fmPersList->bSelect->show();
-    fmPersList->showModal();
-    if (CurPersCode <= 0)
-        return;
-    lbFio->setText(CurFio);
-    lbFirm->setText(CurFirmName);
-    lbPost->setText(CurPostName);
+    m_header->choosePerson();
 }
 
 void TfmLessons::bTestTypeClick()
 {
-    if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(this);
-    fmTestTypeList->bSelect->show();
-    fmTestTypeList->ehTestType->setReadOnly(true);
-    fmTestTypeList->showModal();
-    if (CurTestCode < 1)
-        return;
-    lbTitle->setText(CurTestName);
-    stNextDate->setVisible(CurShowNextDate);
-    dtNextDate->setVisible(CurShowNextDate);
-    if (CurShowNextDate)
-        setNextDate(CalcNextDateTime(dtDate->dateTime(), CurNextDateYears));
-}
-
-void TfmLessons::dtDateChange()
-{
-    if (m_assigning || !m_autoNextDate)
-        return;
-    setNextDate(CalcNextDateTime(dtDate->dateTime(), CurTestCode > 0 ? CurNextDateYears : 3));
+    m_header->chooseRegulation();
 }
 
 void TfmLessons::bProgClick()

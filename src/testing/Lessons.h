@@ -17,6 +17,7 @@ class QPushButton;
 class QSplitter;
 class QToolButton;
 class QWidget;
+class TestHeader;
 
 namespace fb {
 class Transaction;
@@ -97,20 +98,17 @@ private:
     void clearComposition();
     void dstTemaBeforeScroll();
     void dstTemaAfterScroll();
-    void dtDateChange();
     void showDocRows();
     void countsChanged();
     void updateGroupButtons();
     int temaOfCurrentRow() const;
     bool postDocRow();
-    void setNextDate(const QDateTime &value);
     void publish();
 
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;
     QHash<QPair<int, int>, int> m_temaIndex; // (TemaCode, TemaLevel) -> theme
-    bool m_autoNextDate = true;
-    bool m_assigning = false; // the form itself sets a date field
+    TestHeader *m_header = nullptr;
 };
 
 extern QPointer<TfmLessons> fmLessons;

@@ -4,12 +4,8 @@
 #include "app/MessageBox.h"
 #include "common/FormKit.h"
 #include "data/Dataset.h"
-#include "fb/Database.h"
-#include "testing/Lessons.h"
-#include "testing/Main.h"
-#include "testing/PersList.h"
 #include "testing/ProgSets.h"
-#include "testing/TestTypeList.h"
+#include "testing/TestHeader.h"
 #include "testing/Testing.h"
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
@@ -71,13 +67,6 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
         b->setToolTip(hint);
         return b;
     };
-    auto dateField = [pnTop](const char *name) {
-        auto *d = new QDateTimeEdit(pnTop);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        d->setCalendarPopup(true);
-        return d;
-    };
     lbFIO = label("lbFIO", QString());
     bPers = button("bPers", QStringLiteral("Выбрать обучаемого"));
     lbFirm = label("lbFirm", QString());
@@ -86,11 +75,9 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
     lbTitle->setAlignment(Qt::AlignCenter);
     bTestType = button("bTestType", QStringLiteral("Выбрать регламент тестирования"));
     stDate = label("stDate", QStringLiteral("Дата тестирования:"));
-    dtDate = dateField("dtDate");
+    dtDate = makeDateField(QStringLiteral("dtDate"), pnTop);
     stNextDate = label("stNextDate", QStringLiteral("Следующее тестирование:"));
-    dtNextDate = dateField("dtNextDate");
-    stNextDate->hide();
-    dtNextDate->hide();
+    dtNextDate = makeDateField(QStringLiteral("dtNextDate"), pnTop);
 
     auto *heading = new QGridLayout(pnTop);
     heading->setContentsMargins(0, 0, 0, 0);
@@ -174,18 +161,11 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
     connect(bTestType, &QToolButton::clicked, this, &TfmQCardSet::bTestTypeClick);
     connect(bTest, &QPushButton::clicked, this, &TfmQCardSet::bTestClick);
     connect(bExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this, [this] { dtDateChange(); });
-    connect(dtNextDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_assigning)
-            m_autoNextDate = false;
-    });
 
     keepLayouts({ehProgList, ehQCardSet}, {Splitter1});
 
-    m_assigning = true;
-    dtDate->setDateTime(QDateTime::currentDateTime());
-    m_assigning = false;
-    setNextDate(CalcNextDateTime(dtDate->dateTime(), 3));
+    // The next-date pair is shown while the regulation records a next date, as in the composer.
+    m_header = new TestHeader(this, {lbFIO, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
     dstProg->open();
     dstQCardSet->open();
     updateButtons();
@@ -193,56 +173,19 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
 
 TfmQCardSet::~TfmQCardSet() = default;
 
-void TfmQCardSet::setNextDate(const QDateTime &value)
-{
-    m_assigning = true;
-    dtNextDate->setDateTime(value);
-    m_assigning = false;
-}
-
 void TfmQCardSet::updateButtons()
 {
     bTest->setEnabled(dstQCardSet->isActive() && dstQCardSet->currentRow() >= 0);
 }
 
-void TfmQCardSet::dtDateChange()
-{
-    if (m_assigning || !m_autoNextDate)
-        return;
-    setNextDate(CalcNextDateTime(dtDate->dateTime(), CurTestCode > 0 ? CurNextDateYears : 3));
-}
-
 void TfmQCardSet::bPersClick()
 {
-    // Datasets of this layer do not connect their base themselves.
-    if (!dm->DB_Person->isConnected() && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
-        return;
-    if (!fmPersList)
-        fmPersList = new TfmPersList(this);
-    fmPersList->bSelect->show();
-    fmPersList->showModal();
-    if (CurPersCode <= 0)
-        return;
-    lbFIO->setText(CurFio);
-    lbFirm->setText(CurFirmName);
-    lbPost->setText(CurPostName);
+    m_header->choosePerson();
 }
 
 void TfmQCardSet::bTestTypeClick()
 {
-    if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(this);
-    fmTestTypeList->bSelect->show();
-    fmTestTypeList->ehTestType->setReadOnly(true);
-    fmTestTypeList->showModal();
-    if (CurTestCode <= 0)
-        return;
-    lbTitle->setText(CurTestName);
-    // Shown only when the regulation records a next date, as in the composer.
-    stNextDate->setVisible(CurShowNextDate);
-    dtNextDate->setVisible(CurShowNextDate);
-    if (CurShowNextDate)
-        setNextDate(CalcNextDateTime(dtDate->dateTime(), CurNextDateYears));
+    m_header->chooseRegulation();
 }
 
 bool TfmQCardSet::startAllowed()

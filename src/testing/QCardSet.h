@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class TestHeader;
 
 // A test by ticket set: the person, the regulation, the testing date, a program and one of its
 // ticket sets; "Тестирование" draws one ticket of the set and runs the test on its questions.
@@ -60,16 +61,13 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void dtDateChange();
-    void setNextDate(const QDateTime &value);
     void updateButtons();
 
     GeneratorRandom m_ownRandom;
     Clock m_ownClock;
     RandomSource *m_random = &m_ownRandom;
     const Clock *m_clock = &m_ownClock;
-    bool m_autoNextDate = true;
-    bool m_assigning = false; // the form itself sets a date field
+    TestHeader *m_header = nullptr;
 };
 
 extern QPointer<TfmQCardSet> fmQCardSet;
