@@ -20,8 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 QPointer<TfmQCardSet> fmQCardSet;
 
 namespace {
@@ -200,14 +198,20 @@ bool TfmQCardSet::startAllowed()
     }
     const bool hasSet = dstQCardSet->isActive() && dstQCardSet->currentRow() >= 0;
     if (!hasSet || dstQCardSet->value(QStringLiteral("QCNT")).toInt() == 0) {
-        const QString name = hasSet ? dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() : QString();
-        attention(QStringLiteral("В комплекте \"") + name + QStringLiteral("\" нет ни одного билета"), this);
+        noTickets();
         return false;
     }
     return true;
 }
 
-void TfmQCardSet::drawTicket()
+void TfmQCardSet::noTickets()
+{
+    const bool hasSet = dstQCardSet->isActive() && dstQCardSet->currentRow() >= 0;
+    const QString name = hasSet ? dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() : QString();
+    attention(QStringLiteral("В комплекте \"") + name + QStringLiteral("\" нет ни одного билета"), this);
+}
+
+bool TfmQCardSet::drawTicket()
 {
     m_random->seed(m_clock->seed());
     CurQCardSetCode = dstQCardSet->value(QStringLiteral("QCARDSETCODE")).toInt();
@@ -216,10 +220,11 @@ void TfmQCardSet::drawTicket()
     dstQCard->open();
     dstQCard->fetchAll();
     const int tickets = dstQCard->rowCount();
-    // The set lost its tickets since the list was read: nothing to draw.
+    // The set lost its tickets since the list was read: refused as an empty set is.
     if (tickets == 0) {
         dstQCard->close();
-        throw std::runtime_error("В комплекте нет ни одного билета");
+        noTickets();
+        return false;
     }
     dstQCard->first();
     dstQCard->moveBy(m_random->below(tickets));
@@ -227,6 +232,7 @@ void TfmQCardSet::drawTicket()
     CurQCardName = dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() + QStringLiteral(". Билет № ")
         + QString::number(CurQCardCode);
     dstQCard->close();
+    return true;
 }
 
 void TfmQCardSet::bTestClick()
@@ -240,7 +246,8 @@ void TfmQCardSet::bTestClick()
         fmTesting = new TfmTesting(this);
     ByTicketSet = 1;
     try {
-        drawTicket();
+        if (!drawTicket())
+            return;
     } catch (...) {
         app::showCurrentException();
         return;

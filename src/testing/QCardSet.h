@@ -54,14 +54,16 @@ public:
     void bTestClick();
     // The start's checks, with their message; true when the test may be asked for.
     bool startAllowed();
-    // One ticket of the current set into CurQCardSetCode, CurQCardCode and CurQCardName.
-    void drawTicket();
+    // One ticket of the current set into CurQCardSetCode, CurQCardCode and CurQCardName; false
+    // (the empty set's message shown) when the set has no ticket.
+    bool drawTicket();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void updateButtons();
+    void noTickets();
 
     GeneratorRandom m_ownRandom;
     Clock m_ownClock;

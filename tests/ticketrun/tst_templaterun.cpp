@@ -1,6 +1,7 @@
 // The template chooser of the testing program on real bases: its grids, what "Выбрать" loads into
 // the choice state and the composer, the start the composer then allows, the kept layout.
 #include "../testing/TestingFixture.h"
+#include "GridText.h"
 
 #include "app/UserSettings.h"
 #include "testing/Lessons.h"
@@ -96,15 +97,6 @@ QString regulationText()
         .join(QLatin1Char('|'));
 }
 
-QString columns(DataGrid *g)
-{
-    QStringList out;
-    for (int i = 0; i < g->columnCount(); ++i)
-        if (g->column(i).isVisible())
-            out << g->column(i).title() + QLatin1Char('=') + g->footerText(i);
-    return out.join(QLatin1Char('|'));
-}
-
 } // namespace
 
 class TestTemplateRun : public QObject {
@@ -167,8 +159,8 @@ void TestTemplateRun::grids()
     QCOMPARE(f->windowTitle(), QStringLiteral("Шаблоны тестов"));
     f->ehProgList->updateFooters();
     f->ehTaskList->updateFooters();
-    QCOMPARE(columns(f->ehProgList), QStringLiteral("Код=3|Ур.=|Программа=|Шаблонов="));
-    QCOMPARE(columns(f->ehTaskList), QStringLiteral("Код=3|Шаблон теста="));
+    QCOMPARE(columnsAndFooters(f->ehProgList), QStringLiteral("Код=3|Ур.=|Программа=|Шаблонов="));
+    QCOMPARE(columnsAndFooters(f->ehTaskList), QStringLiteral("Код=3|Шаблон теста="));
     QCOMPARE(testsupport::datasetRows(*f->dstProg, {QStringLiteral("PROGCODE"), QStringLiteral("QCNT")}),
              QStringList({"1|3", "2|1", "3|0"}));
     QVERIFY(f->bSelect->isEnabled());

@@ -3,6 +3,7 @@
 // a whole ticket test to its protocol.
 #include "../engine/ScriptedRandom.h"
 #include "../testing/TestingFixture.h"
+#include "GridText.h"
 
 #include "testing/Lessons.h"
 #include "testing/PersList.h"
@@ -84,15 +85,6 @@ public:
     using TfmTesting::TfmTesting;
     void showResult() override { close(); }
 };
-
-QString columns(DataGrid *g)
-{
-    QStringList out;
-    for (int i = 0; i < g->columnCount(); ++i)
-        if (g->column(i).isVisible())
-            out << g->column(i).title() + QLatin1Char('=') + g->footerText(i);
-    return out.join(QLatin1Char('|'));
-}
 
 } // namespace
 
@@ -201,8 +193,8 @@ void TestTicketRun::creation()
     QVERIFY(f->stNextDate->isHidden());
     f->ehProgList->updateFooters();
     f->ehQCardSet->updateFooters();
-    QCOMPARE(columns(f->ehProgList), QStringLiteral("Код=2|Ур.=|Программа=|Комплектов="));
-    QCOMPARE(columns(f->ehQCardSet), QStringLiteral("Код=4|Комплект=|Билетов=5"));
+    QCOMPARE(columnsAndFooters(f->ehProgList), QStringLiteral("Код=2|Ур.=|Программа=|Комплектов="));
+    QCOMPARE(columnsAndFooters(f->ehQCardSet), QStringLiteral("Код=4|Комплект=|Билетов=5"));
     QVERIFY(f->bTest->isEnabled());
     f->dstProg->locate(QStringLiteral("PROGCODE"), 2);
     QVERIFY(!f->bTest->isEnabled());
@@ -271,7 +263,7 @@ void TestTicketRun::draw()
     f->setRandomSource(&random);
     QStringList drawn;
     for (int i = 0; i < names.size(); ++i) {
-        f->drawTicket();
+        QVERIFY(f->drawTicket());
         QCOMPARE(CurQCardSetCode, set);
         drawn << CurQCardName;
     }
