@@ -1,5 +1,7 @@
 #include "common/TemaDocModel.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <utility>
 
@@ -52,6 +54,21 @@ void TemaDocModel::applyStoredRows(const QList<TaskListRow> &rows)
         // Sorting puts a negative number before the ungrouped documents, which the table and the
         // write-back do not expect.
         doc->Grp = std::max(r.Grp, 0);
+    }
+}
+
+void TemaDocModel::clampCounts()
+{
+    for (int i = 1; i <= lastTema(); ++i) {
+        QList<TDoc> &docs = m_themes[i].Docs;
+        QHash<int, int> pooled;
+        for (int j = 1; j < docs.size(); ++j)
+            if (docs[j].Grp != 0)
+                pooled[docs[j].Grp] += docs[j].qCnt;
+        for (int j = 1; j < docs.size(); ++j) {
+            const int limit = docs[j].Grp == 0 ? docs[j].qCnt : pooled.value(docs[j].Grp);
+            docs[j].SelQuest = std::clamp(docs[j].SelQuest, 0, std::max(limit, 0));
+        }
     }
 }
 

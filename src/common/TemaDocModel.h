@@ -81,6 +81,9 @@ public:
     // its codes and levels and gives it its count and group; a row naming neither is ignored.
     // A group number below 0 is taken as ungrouped, as no composition ever writes one.
     void applyStoredRows(const QList<TaskListRow> &rows);
+    // Stored counts held to what can be drawn now: a document's to 0..its questions, a group's to
+    // 0..its members' questions together.
+    void clampCounts();
     // After loading and applying: every theme sorted, with its count.
     void arrangeThemes();
 

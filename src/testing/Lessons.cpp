@@ -10,10 +10,9 @@
 #include "fb/Errors.h"
 #include "fb/Query.h"
 #include "testing/Main.h"
-#include "testing/PersList.h"
 #include "testing/ProgList.h"
+#include "testing/TestHeader.h"
 #include "testing/Testing.h"
-#include "testing/TestTypeList.h"
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
 
@@ -37,9 +36,7 @@
 
 QPointer<TfmLessons> fmLessons;
 
-namespace {
-
-const QString SqlTema = QStringLiteral(
+const QString LessonsTemaSql = QStringLiteral(
     "select t.TemaLevel, t.TemaCode, t.TemaName,\n"
     "COUNT(q.SYSQUESTCODE) as qCnt\n"
     "from Tema t, QUEST q \n"
@@ -50,6 +47,10 @@ const QString SqlTema = QStringLiteral(
     "  )\n"
     "GROUP BY t.TemaCode, t.TemaName, t.TemaLevel\n"
     "ORDER BY t.TemaLevel, t.TemaCode");
+
+namespace {
+
+const QString &SqlTema = LessonsTemaSql;
 
 // Every document with questions of the theme in the program, whether or not TemaDoc links it.
 const QString SqlDoc = QStringLiteral(
@@ -69,15 +70,6 @@ void attention(const QString &text, QWidget *parent)
     app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, parent);
 }
 
-QDateTimeEdit *makeDateField(const QString &name, QWidget *parent)
-{
-    auto *field = new QDateTimeEdit(parent);
-    field->setObjectName(name);
-    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    field->setCalendarPopup(true);
-    return field;
-}
-
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -86,6 +78,26 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 }
 
 } // namespace
+
+int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql, int progCode, int progLevel)
+{
+    fb::Query docs(tr, docSql);
+    docs.setParam(QStringLiteral("ProgCode"), progCode);
+    docs.setParam(QStringLiteral("ProgLevel"), progLevel);
+    int questions = 0;
+    for (int tema = 1; tema <= model.lastTema(); ++tema) {
+        const TTema &t = model.Themes().at(tema);
+        docs.setParam(QStringLiteral("TemaCode"), t.TemaCode);
+        docs.setParam(QStringLiteral("TemaLevel"), t.TemaLevel);
+        docs.execute();
+        while (docs.next())
+            model.addDoc(tema, docs.value(0).toInt(), docs.value(1).toInt(), docs.value(2).toString(),
+                         docs.value(3).toInt());
+        docs.close();
+        questions += model.Themes().at(tema).qCnt;
+    }
+    return questions;
+}
 
 QDateTime CalcNextDateTime(const QDateTime &date, double years)
 {
@@ -144,8 +156,6 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     dtDate = makeDateField(QStringLiteral("dtDate"), pnTop);
     stNextDate = caption(QStringLiteral("stNextDate"), QStringLiteral("Следующее тестирование:"), pnTop);
     dtNextDate = makeDateField(QStringLiteral("dtNextDate"), pnTop);
-    stNextDate->hide();
-    dtNextDate->hide();
     auto *heading = new QGridLayout(pnTop);
     heading->setContentsMargins(0, 0, 0, 0);
     int line = 0;
@@ -253,11 +263,6 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     connect(bUnGroup, &QToolButton::clicked, this, &TfmLessons::bUnGroupClick);
     connect(bTest, &QPushButton::clicked, this, &TfmLessons::bTestClick);
     connect(bExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this, [this] { dtDateChange(); });
-    connect(dtNextDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_assigning)
-            m_autoNextDate = false;
-    });
     connect(ehDoc, &DataGrid::rowMarkChanged, this, [this](int row, bool marked) {
         m_model.setChk(intAt(MTDoc, row, QStringLiteral("NUM")), marked);
     });
@@ -265,22 +270,12 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
-    m_assigning = true;
-    dtDate->setDateTime(QDateTime::currentDateTime());
-    m_assigning = false;
-    setNextDate(CalcNextDateTime(dtDate->dateTime(), 3));
+    m_header = new TestHeader(this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
     dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
     dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
 }
 
 TfmLessons::~TfmLessons() = default;
-
-void TfmLessons::setNextDate(const QDateTime &value)
-{
-    m_assigning = true;
-    dtNextDate->setDateTime(value);
-    m_assigning = false;
-}
 
 void TfmLessons::publish()
 {
@@ -289,15 +284,7 @@ void TfmLessons::publish()
 
 void TfmLessons::firstShow()
 {
-    if (CurTestCode > 0) {
-        lbTitle->setText(CurTestName);
-        setNextDate(CalcNextDateTime(dtDate->dateTime(), CurNextDateYears));
-    }
-    if (CurPersCode > 0) {
-        lbFio->setText(CurFio);
-        lbFirm->setText(CurFirmName);
-        lbPost->setText(CurPostName);
-    }
+    m_header->showChoice();
     MTDoc->open();
     if (CurProgCode <= 0) {
         // The list stays empty: no program has a code of 0 or below.
@@ -324,8 +311,13 @@ void TfmLessons::firstShow()
         m_temaIndex.insert({t.TemaCode, t.TemaLevel}, i);
         questions += t.qCnt;
     }
+    // The opener may have created this form before it chose the program.
+    dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
     try {
         dstTema->open();
+        // The footers then add up the rows at hand instead of running the grouping query again.
+        dstTema->fetchAll();
     } catch (const std::exception &e) {
         app::showError(fb::userMessage(e));
         return;
@@ -348,41 +340,12 @@ int TfmLessons::temaOfCurrentRow() const
 
 void TfmLessons::bPersClick()
 {
-    // Datasets of this layer do not connect their base themselves.
-    if (!dm->DB_Person->isConnected() && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
-        return;
-    if (!fmPersList)
-        fmPersList = new TfmPersList(this);
-    fmPersList->bSelect->show();
-    fmPersList->showModal();
-    if (CurPersCode <= 0)
-        return;
-    lbFio->setText(CurFio);
-    lbFirm->setText(CurFirmName);
-    lbPost->setText(CurPostName);
+    m_header->choosePerson();
 }
 
 void TfmLessons::bTestTypeClick()
 {
-    if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(this);
-    fmTestTypeList->bSelect->show();
-    fmTestTypeList->ehTestType->setReadOnly(true);
-    fmTestTypeList->showModal();
-    if (CurTestCode < 1)
-        return;
-    lbTitle->setText(CurTestName);
-    stNextDate->setVisible(CurShowNextDate);
-    dtNextDate->setVisible(CurShowNextDate);
-    if (CurShowNextDate)
-        setNextDate(CalcNextDateTime(dtDate->dateTime(), CurNextDateYears));
-}
-
-void TfmLessons::dtDateChange()
-{
-    if (m_assigning || !m_autoNextDate)
-        return;
-    setNextDate(CalcNextDateTime(dtDate->dateTime(), CurTestCode > 0 ? CurNextDateYears : 3));
+    m_header->chooseRegulation();
 }
 
 void TfmLessons::bProgClick()
@@ -424,27 +387,15 @@ bool TfmLessons::loadComposition()
         dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
         dstTema->open();
         dstTema->fetchAll();
-        fb::Query docs(dm->IBTransaction1, SqlDoc);
-        docs.setParam(QStringLiteral("ProgCode"), CurProgCode);
-        docs.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
         const int codeField = dstTema->fieldIndex(QStringLiteral("TEMACODE"));
         const int levelField = dstTema->fieldIndex(QStringLiteral("TEMALEVEL"));
         const int nameField = dstTema->fieldIndex(QStringLiteral("TEMANAME"));
-        int questions = 0;
         for (int row = 0; row < dstTema->rowCount(); ++row) {
             const int code = dstTema->value(row, codeField).toInt();
             const int level = dstTema->value(row, levelField).toInt();
-            const int tema = m_model.addTema(level, code, dstTema->value(row, nameField).toString());
-            m_temaIndex.insert({code, level}, tema);
-            docs.setParam(QStringLiteral("TemaCode"), code);
-            docs.setParam(QStringLiteral("TemaLevel"), level);
-            docs.execute();
-            while (docs.next())
-                m_model.addDoc(tema, docs.value(0).toInt(), docs.value(1).toInt(), docs.value(2).toString(),
-                               docs.value(3).toInt());
-            docs.close();
-            questions += m_model.Themes().at(tema).qCnt;
+            m_temaIndex.insert({code, level}, m_model.addTema(level, code, dstTema->value(row, nameField).toString()));
         }
+        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, CurProgCode, CurProgLevel);
         dstTema->first();
         m_model.FillTemaDocMem(temaOfCurrentRow());
         publish();

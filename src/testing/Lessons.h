@@ -17,11 +17,23 @@ class QPushButton;
 class QSplitter;
 class QToolButton;
 class QWidget;
+class TestHeader;
+
+namespace fb {
+class Transaction;
+}
 
 // The date of the next testing after a test on `date` under a regulation of `years` years: the
 // day before, that many years on (a whole number), or 365 days a year rounded half to even, less
 // one; a Saturday or a Sunday moves back to the Friday. The time of day is kept.
 QDateTime CalcNextDateTime(const QDateTime &date, double years);
+
+// The composer's theme list: the themes with questions in the program (:ProgCode, :ProgLevel).
+extern const QString LessonsTemaSql;
+// Every theme of the model gets its documents from docSql (parameters :ProgCode, :ProgLevel,
+// :TemaCode, :TemaLevel; columns DocLevel, DocCode, DocName, qCnt), one query per theme, in the
+// order read; returns the program's question total.
+int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql, int progCode, int progLevel);
 
 // The composer of one test for one person: person, regulation, program, testing and next testing
 // date, and the count drawn from each document or document group of every theme. The rules of
@@ -86,20 +98,17 @@ private:
     void clearComposition();
     void dstTemaBeforeScroll();
     void dstTemaAfterScroll();
-    void dtDateChange();
     void showDocRows();
     void countsChanged();
     void updateGroupButtons();
     int temaOfCurrentRow() const;
     bool postDocRow();
-    void setNextDate(const QDateTime &value);
     void publish();
 
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;
     QHash<QPair<int, int>, int> m_temaIndex; // (TemaCode, TemaLevel) -> theme
-    bool m_autoNextDate = true;
-    bool m_assigning = false; // the form itself sets a date field
+    TestHeader *m_header = nullptr;
 };
 
 extern QPointer<TfmLessons> fmLessons;

@@ -17,6 +17,8 @@
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "testing/Lessons.h"
+#include "testing/QCardSet.h"
+#include "testing/TaskList.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"
 #include "testing/dmMain.h"
@@ -187,9 +189,6 @@ void TfmMain::nExitClick()
     close();
 }
 
-// The composer, the template chooser, the ticket-set form and the protocol list open at the marked
-// places once their units are part of the program; until then those commands stop there.
-
 void TfmMain::nDataTestingFreeClick()
 {
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
@@ -203,20 +202,26 @@ void TfmMain::nDataTestingFreeClick()
     fmLessons->showModal();
 }
 
+// As the free test: the protocol base is checked first, so no test runs whose protocol cannot be
+// written.
 void TfmMain::nDataTestingTemplClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
-    // TfmTaskList.
+    if (!fmTaskList)
+        fmTaskList = new TfmTaskList(this);
+    fmTaskList->showModal();
 }
 
 void TfmMain::nDataTestingSetTicketClick()
 {
     CurTestCode = 0;
     CurPersCode = 0;
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
-    // TfmQCardSet.
+    if (!fmQCardSet)
+        fmQCardSet = new TfmQCardSet(this);
+    fmQCardSet->showModal();
 }
 
 void TfmMain::nDataTestingProtocolClick()

@@ -22,12 +22,22 @@ void TfmTestTypeList::bSelectClick()
         close();
         return;
     }
-    auto integer = [ds](const char *field) { return ds->value(QString::fromLatin1(field)).toInt(); };
-    auto real = [ds](const char *field) { return ds->value(QString::fromLatin1(field)).toDouble(); };
+    takeRegulation([ds](const QString &field) { return ds->value(field); }, false);
+    close();
+}
+
+void takeRegulation(const std::function<QVariant(const QString &)> &field, bool anyNonZero)
+{
+    auto integer = [&field](const char *name) { return field(QString::fromLatin1(name)).toInt(); };
+    auto real = [&field](const char *name) { return field(QString::fromLatin1(name)).toDouble(); };
+    auto flag = [&integer, anyNonZero](const char *name) {
+        const int v = integer(name);
+        return anyNonZero ? v != 0 : v == 1;
+    };
     CurTestCode = integer("TESTCODE");
     CurTestType = integer("TESTTYPE");
-    CurTestName = ds->value(QStringLiteral("TESTNAME")).toString();
-    CurExaminer = ds->value(QStringLiteral("EXAMINER")).toString();
+    CurTestName = field(QStringLiteral("TESTNAME")).toString();
+    CurExaminer = field(QStringLiteral("EXAMINER")).toString();
     CurCorrect = real("CORRECT");
     CurWrong = real("WRONG");
     CurMissed = real("MISSED");
@@ -37,8 +47,12 @@ void TfmTestTypeList::bSelectClick()
     CurSatisf = real("SATISF");
     CurTestTime = integer("TESTTIME");
     CurNextDateYears = real("NEXTDATE");
-    CurKeepQuest = integer("KEEPQUEST") == 1;
-    CurShowAnsCnt = integer("SHOWANSCNT") == 1;
-    CurShowNextDate = integer("SHOWNEXTDATE") == 1;
-    close();
+    CurKeepQuest = flag("KEEPQUEST");
+    CurShowAnsCnt = flag("SHOWANSCNT");
+    CurShowNextDate = flag("SHOWNEXTDATE");
+}
+
+void clearRegulation()
+{
+    takeRegulation([](const QString &) { return QVariant(); }, false);
 }

@@ -380,11 +380,18 @@ void TfmTesting::FormActivate()
         byTicket = ByTicketSet != 0;
         TestDraw draw(dm->dstQuest, dm->dstAns, *m_random, *m_clock);
         QuestEls.clear();
-        // A draw by ticket is the ticket-set form's: it comes in here beside the composition's.
-        QuestEls = draw.drawByComposition(CurThemes, CurProgCode, CurProgLevel, pictureCacheDir());
-        setWindowTitle(QStringLiteral("Тестирование."));
-        if (QuestEls.isEmpty())
-            return emptyDraw(QStringLiteral("В тесте нет ни одного вопроса."));
+        if (byTicket) {
+            QuestEls = draw.drawByTicket(CurQCardSetCode, CurQCardCode, pictureCacheDir());
+            setWindowTitle(QStringLiteral("Тестирование. ") + CurQCardName);
+            if (QuestEls.isEmpty())
+                return emptyDraw(QStringLiteral("В Билете \"") + CurQCardName
+                                 + QStringLiteral("\" нет ни одного вопроса."));
+        } else {
+            QuestEls = draw.drawByComposition(CurThemes, CurProgCode, CurProgLevel, pictureCacheDir());
+            setWindowTitle(QStringLiteral("Тестирование."));
+            if (QuestEls.isEmpty())
+                return emptyDraw(QStringLiteral("В тесте нет ни одного вопроса."));
+        }
         TestStart = draw.testStart();
     } catch (...) {
         app::showCurrentException();

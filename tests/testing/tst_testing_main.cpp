@@ -276,6 +276,10 @@ private slots:
         QTest::newRow("free test") << "nDataTestingFree" << QString() << 0 << true << "TfmLessons";
         QTest::newRow("ticket sets, test-task base unreachable") << "nDataTestingSetTicket" << "btz" << 1 << true << QString();
         QTest::newRow("templates, test-task base unreachable") << "nDataTestingTempl" << "btz" << 1 << false << QString();
+        QTest::newRow("ticket sets, protocol base unreachable") << "nDataTestingSetTicket" << "prot" << 1 << true << QString();
+        QTest::newRow("templates, protocol base unreachable") << "nDataTestingTempl" << "prot" << 1 << false << QString();
+        QTest::newRow("ticket sets") << "nDataTestingSetTicket" << QString() << 0 << true << "TfmQCardSet";
+        QTest::newRow("templates") << "nDataTestingTempl" << QString() << 0 << false << "TfmTaskList";
         QTest::newRow("protocols, test-task base unreachable") << "nDataTestingProtocol" << "btz" << 1 << false << QString();
         QTest::newRow("protocols, protocol base unreachable") << "nDataTestingProtocol" << "prot" << 1 << false << QString();
         QTest::newRow("staff, test-task base unreachable") << "nStudent" << "btz" << 1 << false << QString();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class DataGrid;
+class Dataset;
+class QSplitter;
+class QWidget;
+
+// The upper half the template chooser and the ticket-set form share: the programs, each with its
+// number of templates or ticket sets, read-only, over a splitter whose lower pane is the form's.
+struct ProgramsAbove {
+    Dataset *dstProg = nullptr;
+    DataGrid *ehProgList = nullptr;
+    QSplitter *Splitter1 = nullptr;
+};
+
+// countSql: the program's count, a subquery over p; countTitle: its column.
+ProgramsAbove makeProgramsAbove(QWidget *form, const QString &countSql, const QString &countTitle);

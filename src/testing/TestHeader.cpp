@@ -1,0 +1,96 @@
+#include "testing/TestHeader.h"
+
+#include "fb/Database.h"
+#include "testing/Lessons.h"
+#include "testing/Main.h"
+#include "testing/PersList.h"
+#include "testing/TestTypeList.h"
+#include "testing/dmMain.h"
+#include "widgets/DataGrid.h"
+
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QPushButton>
+
+QDateTimeEdit *makeDateField(const QString &name, QWidget *parent)
+{
+    auto *field = new QDateTimeEdit(parent);
+    field->setObjectName(name);
+    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    field->setCalendarPopup(true);
+    return field;
+}
+
+TestHeader::TestHeader(QWidget *form, const Fields &fields) : QObject(form), m_form(form), m_f(fields)
+{
+    m_f.nextCaption->hide();
+    m_f.nextDate->hide();
+    connect(m_f.date, &QDateTimeEdit::dateTimeChanged, this, &TestHeader::dateChanged);
+    connect(m_f.nextDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_assigning)
+            m_autoNextDate = false;
+    });
+    m_assigning = true;
+    m_f.date->setDateTime(QDateTime::currentDateTime());
+    m_assigning = false;
+    setNextDate(CalcNextDateTime(m_f.date->dateTime(), 3));
+}
+
+void TestHeader::setNextDate(const QDateTime &value)
+{
+    m_assigning = true;
+    m_f.nextDate->setDateTime(value);
+    m_assigning = false;
+}
+
+void TestHeader::dateChanged()
+{
+    if (m_assigning || !m_autoNextDate)
+        return;
+    setNextDate(CalcNextDateTime(m_f.date->dateTime(), CurTestCode > 0 ? CurNextDateYears : 3));
+}
+
+void TestHeader::showChoice()
+{
+    if (CurTestCode > 0) {
+        m_f.title->setText(CurTestName);
+        setNextDate(CalcNextDateTime(m_f.date->dateTime(), CurNextDateYears));
+    }
+    if (CurPersCode > 0) {
+        m_f.fio->setText(CurFio);
+        m_f.firm->setText(CurFirmName);
+        m_f.post->setText(CurPostName);
+    }
+}
+
+void TestHeader::choosePerson()
+{
+    // Datasets of this layer do not connect their base themselves.
+    if (!dm->DB_Person->isConnected() && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
+        return;
+    if (!fmPersList)
+        fmPersList = new TfmPersList(m_form);
+    fmPersList->bSelect->show();
+    fmPersList->showModal();
+    if (CurPersCode <= 0)
+        return;
+    m_f.fio->setText(CurFio);
+    m_f.firm->setText(CurFirmName);
+    m_f.post->setText(CurPostName);
+}
+
+void TestHeader::chooseRegulation()
+{
+    if (!fmTestTypeList)
+        fmTestTypeList = new TfmTestTypeList(m_form);
+    fmTestTypeList->bSelect->show();
+    fmTestTypeList->ehTestType->setReadOnly(true);
+    fmTestTypeList->showModal();
+    if (CurTestCode < 1)
+        return;
+    m_f.title->setText(CurTestName);
+    m_f.nextCaption->setVisible(CurShowNextDate);
+    m_f.nextDate->setVisible(CurShowNextDate);
+    if (CurShowNextDate)
+        setNextDate(CalcNextDateTime(m_f.date->dateTime(), CurNextDateYears));
+}
