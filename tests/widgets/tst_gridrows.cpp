@@ -1,5 +1,5 @@
-// How a grid follows a dataset whose rows are replaced: the views are told of changed, removed
-// and inserted rows while the shown fields stay, and reset only when they change.
+// How a grid follows a dataset whose rows are replaced: by as many rows in the same fields, the
+// views are told the rows changed; otherwise they are reset.
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "widgets/DataGrid.h"
@@ -46,18 +46,15 @@ void TestGridRows::replacedRows_data()
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<bool>("reorderFields"); // the fields are made anew in another order
     QTest::addColumn<bool>("reset");
-    QTest::addColumn<int>("removed");
-    QTest::addColumn<int>("inserted");
 
     const QStringList three{QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три")};
     const QStringList other{QStringLiteral("четыре"), QStringLiteral("пять"), QStringLiteral("шесть")};
-    QTest::newRow("same count") << three << other << false << false << 0 << 0;
-    QTest::newRow("fewer") << three << QStringList{QStringLiteral("семь")} << false << false << 2 << 0;
-    QTest::newRow("more") << QStringList{QStringLiteral("семь")} << three << false << false << 0 << 2;
-    QTest::newRow("to empty") << three << QStringList() << false << false << 3 << 0;
-    QTest::newRow("from empty") << QStringList() << three << false << false << 0 << 3;
+    QTest::newRow("same count") << three << other << false << false;
+    QTest::newRow("fewer") << three << QStringList{QStringLiteral("семь")} << false << true;
+    QTest::newRow("more") << QStringList{QStringLiteral("семь")} << three << false << true;
+    QTest::newRow("to empty") << three << QStringList() << false << true;
     // A column looks its field up by name again when the fields change under it.
-    QTest::newRow("fields reordered") << three << other << true << true << 0 << 0;
+    QTest::newRow("fields reordered") << three << other << true << true;
 }
 
 void TestGridRows::replacedRows()
@@ -66,8 +63,6 @@ void TestGridRows::replacedRows()
     QFETCH(QStringList, after);
     QFETCH(bool, reorderFields);
     QFETCH(bool, reset);
-    QFETCH(int, removed);
-    QFETCH(int, inserted);
 
     Dataset ds;
     ds.setFields(codeAndName);
@@ -85,8 +80,7 @@ void TestGridRows::replacedRows()
     QCOMPARE(shownNames(m, 1), before);
 
     QSignalSpy resets(m, &QAbstractItemModel::modelReset);
-    QSignalSpy removes(m, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy inserts(m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(m, &QAbstractItemModel::dataChanged);
     QSignalSpy replaced(m, SIGNAL(rowsReplaced()));
     if (reorderFields) {
         ds.close();
@@ -101,11 +95,11 @@ void TestGridRows::replacedRows()
     }
 
     QCOMPARE(!resets.isEmpty(), reset);
-    if (!reset) {
-        QCOMPARE(replaced.size(), 1);
-        QCOMPARE(removes.isEmpty() ? 0 : removes.first().at(2).toInt() - removes.first().at(1).toInt() + 1, removed);
-        QCOMPARE(inserts.isEmpty() ? 0 : inserts.first().at(2).toInt() - inserts.first().at(1).toInt() + 1, inserted);
-    }
+    QCOMPARE(replaced.isEmpty(), reset);
+    if (!reset) // every cell of the rows is told, not only the current row's
+        QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [&](const QList<QVariant> &c) {
+            return c.at(0).toModelIndex() == m->index(0, 0) && c.at(1).toModelIndex() == m->index(after.size() - 1, 1);
+        }));
     QCOMPARE(m->rowCount(), after.size());
     QCOMPARE(shownNames(m, 1), after);
     QCOMPARE(m->index(0, 0).data().toInt(), after.isEmpty() ? 0 : 1);

@@ -120,32 +120,19 @@ void DatasetModel::onDatasetReset()
     if (!m_resetting)
         return;
     m_notifying = true;
-    if (columnShapes() != m_shapesBeforeReset) {
+    const int rows = m_ds->rowCount();
+    if (rows != m_rowsBeforeReset || columnShapes() != m_shapesBeforeReset) {
         beginResetModel();
         m_resetting = false;
         endResetModel();
         m_notifying = false;
         return;
     }
-    // Same columns: the rows both had are changed, the rest removed or inserted.
-    const int before = m_rowsBeforeReset;
-    const int now = m_ds->rowCount();
-    if (now < before) {
-        beginRemoveRows(QModelIndex(), now, before - 1);
-        m_resetting = false;
-        endRemoveRows();
-    } else if (now > before) {
-        beginInsertRows(QModelIndex(), before, now - 1);
-        m_resetting = false;
-        endInsertRows();
-    }
+    // As many rows in the same columns: the views only repaint them, and keep their current
+    // cell, their columns and their row heights.
     m_resetting = false;
-    const int kept = qMin(before, now);
-    if (kept > 0 && columnCount() > 0)
-        emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
-    // Rows that fit their text measure it again.
-    if (now > 0)
-        emit headerDataChanged(Qt::Vertical, 0, now - 1);
+    if (rows > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
     emit rowsReplaced();
     m_notifying = false;
 }

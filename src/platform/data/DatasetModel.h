@@ -10,9 +10,9 @@
 // (setScreenRows), then eight, then in doubling steps.
 // A cell is editable only in the row the dataset is editing or inserting; setData writes the
 // dataset's edit buffer, so the dataset's rules (conversion, hooks) apply.
-// When the dataset's rows are replaced (reopen, setRows) and its shown fields stay the same, the
-// views are told of changed, removed and inserted rows instead of a reset, so they keep their
-// columns and need not lay themselves out anew; rowsReplaced() says that it happened.
+// When the dataset's rows are replaced (reopen, setRows) by as many rows with the same shown
+// fields, the views are told the rows changed instead of being reset, so they keep their columns
+// and row heights and need not lay themselves out anew; rowsReplaced() says that it happened.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -46,7 +46,7 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 signals:
-    // The dataset's rows were replaced and told to the views as row changes, not as a reset.
+    // The dataset's rows were replaced by as many and told to the views as changed, not as a reset.
     void rowsReplaced();
 
 protected:

@@ -722,10 +722,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, rowsReset);
     connect(m_model, &DatasetModel::rowsReplaced, this, [this, rowsReset] {
         // New rows in old places are all shown, as after a reset. Rows that fit their text are
-        // measured by the header (the model says their titles changed); the others keep the
-        // heights of the rows they replace: a form that measures its rows does so again, and
-        // setting them back first would only make the scroll bar come and go and the rows be
-        // measured once more.
+        // measured again by the header; the others keep the heights of the rows they replace: a
+        // form that measures its rows does so again, and setting them back first would only make
+        // the scroll bar come and go and the rows be measured once more.
         for (int r = 0; r < m_model->rowCount(); ++r)
             if (m_view->isRowHidden(r))
                 m_view->setRowHidden(r, false);
