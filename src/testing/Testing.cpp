@@ -509,10 +509,15 @@ void TfmTesting::showQuestion(bool first)
     case 3: front({ehStatement, ehAssociative}); break;
     default: front({}); break;
     }
+    // A table the question fills is not emptied first: its rows are replaced in place, so the
+    // grid keeps their heights and measures them once.
+    const bool fillsAnswers = q.QuestType >= 1 && q.QuestType <= 3;
+    const bool fillsAssociative = q.QuestType == 3;
     for (Dataset *ds : {MTAnswer, MTAssociative}) {
         if (!ds->isActive())
             ds->open();
-        ds->setRows({});
+        if (!(ds == MTAnswer ? fillsAnswers : fillsAssociative))
+            ds->setRows({});
     }
     switch (q.QuestType) {
     case 1:

@@ -190,6 +190,9 @@ public:
     const QVector<FieldInfo> &fields() const { return m_fields; }
     int fieldIndex(const QString &name) const; // -1 when there is none; case-insensitive
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    // Changes whenever the fields may have been made anew: lookups by name kept from an older
+    // value must be made again.
+    quint64 fieldsGeneration() const { return m_fieldsGeneration; }
     // Values of the current row (of the edit buffer while editing); NULL without a row.
     QVariant value(const QString &field) const;
     QVariant value(int field) const;

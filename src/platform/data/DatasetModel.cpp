@@ -12,6 +12,8 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent) : QAbstractTableMo
 void DatasetModel::setDataset(Dataset *dataset)
 {
     beginResetModel();
+    m_resetting = false;
+    m_columnFieldsOf = nullptr;
     for (const auto &c : std::as_const(m_conns))
         disconnect(c);
     m_conns.clear();
@@ -25,6 +27,7 @@ void DatasetModel::setColumnFields(const QStringList &fields)
 {
     beginResetModel();
     m_columnFields = fields;
+    m_columnFieldsOf = nullptr;
     endResetModel();
 }
 
@@ -34,24 +37,53 @@ int DatasetModel::fieldOfColumn(int column) const
         return -1;
     if (m_columnFields.isEmpty())
         return column < m_ds->fieldCount() ? column : -1;
-    if (column >= m_columnFields.size() || m_columnFields.at(column).isEmpty())
-        return -1;
-    return m_ds->fieldIndex(m_columnFields.at(column));
+    const QVector<int> &fields = columnFieldIndexes();
+    return column < fields.size() ? fields.at(column) : -1;
+}
+
+const QVector<int> &DatasetModel::columnFieldIndexes() const
+{
+    // Every painted cell asks for its field; a lookup by name each time costs more than the cell.
+    if (m_columnFieldsOf != m_ds.data() || m_columnFieldsGeneration != m_ds->fieldsGeneration()) {
+        m_columnFieldIndexes.resize(m_columnFields.size());
+        for (int c = 0; c < m_columnFields.size(); ++c)
+            m_columnFieldIndexes[c] = m_columnFields.at(c).isEmpty() ? -1 : m_ds->fieldIndex(m_columnFields.at(c));
+        m_columnFieldsOf = m_ds.data();
+        m_columnFieldsGeneration = m_ds->fieldsGeneration();
+    }
+    return m_columnFieldIndexes;
+}
+
+QVector<DatasetModel::ColumnShape> DatasetModel::columnShapes() const
+{
+    QVector<ColumnShape> shapes;
+    if (!m_ds)
+        return shapes;
+    const int n = shownColumns();
+    shapes.reserve(n);
+    for (int c = 0; c < n; ++c) {
+        ColumnShape s;
+        s.field = fieldOfColumn(c);
+        if (s.field >= 0) {
+            s.name = m_ds->field(s.field).name;
+            s.type = m_ds->field(s.field).type;
+        }
+        shapes.append(s);
+    }
+    return shapes;
 }
 
 void DatasetModel::connectDataset()
 {
     Dataset *ds = m_ds;
     m_conns << connect(ds, &Dataset::aboutToReset, this, [this] {
+        if (m_resetting)
+            return;
+        m_rowsBeforeReset = rowCount();
+        m_shapesBeforeReset = columnShapes();
         m_resetting = true;
-        beginResetModel();
     });
-    m_conns << connect(ds, &Dataset::reset, this, [this] {
-        m_resetting = false;
-        m_notifying = true;
-        endResetModel();
-        m_notifying = false;
-    });
+    m_conns << connect(ds, &Dataset::reset, this, &DatasetModel::onDatasetReset);
     m_conns << connect(ds, &Dataset::rowsAboutToBeInserted, this,
                        [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
     m_conns << connect(ds, &Dataset::rowsInserted, this, [this] {
@@ -77,9 +109,32 @@ void DatasetModel::connectDataset()
     m_conns << connect(ds, &Dataset::layoutChanged, this, &DatasetModel::onLayoutChanged);
     m_conns << connect(ds, &QObject::destroyed, this, [this] {
         beginResetModel();
+        m_resetting = false;
         m_conns.clear();
         endResetModel();
     });
+}
+
+void DatasetModel::onDatasetReset()
+{
+    if (!m_resetting)
+        return;
+    m_notifying = true;
+    const int rows = m_ds->rowCount();
+    if (rows != m_rowsBeforeReset || columnShapes() != m_shapesBeforeReset) {
+        beginResetModel();
+        m_resetting = false;
+        endResetModel();
+        m_notifying = false;
+        return;
+    }
+    // As many rows in the same columns: the views only repaint them, and keep their current
+    // cell, their columns and their row heights.
+    m_resetting = false;
+    if (rows > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+    emit rowsReplaced();
+    m_notifying = false;
 }
 
 void DatasetModel::notifyRow(int row)
@@ -119,8 +174,10 @@ void DatasetModel::onLayoutChanged()
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_ds || m_resetting)
+    if (parent.isValid() || !m_ds)
         return 0;
+    if (m_resetting)
+        return m_rowsBeforeReset;
     return m_ds->rowCount();
 }
 
@@ -128,6 +185,13 @@ int DatasetModel::columnCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_ds)
         return 0;
+    if (m_resetting)
+        return static_cast<int>(m_shapesBeforeReset.size());
+    return shownColumns();
+}
+
+int DatasetModel::shownColumns() const
+{
     return m_columnFields.isEmpty() ? m_ds->fieldCount() : static_cast<int>(m_columnFields.size());
 }
 

@@ -10,6 +10,9 @@
 // (setScreenRows), then eight, then in doubling steps.
 // A cell is editable only in the row the dataset is editing or inserting; setData writes the
 // dataset's edit buffer, so the dataset's rules (conversion, hooks) apply.
+// When the dataset's rows are replaced (reopen, setRows) by as many rows with the same shown
+// fields, the views are told the rows changed instead of being reset, so they keep their columns
+// and row heights and need not lay themselves out anew; rowsReplaced() says that it happened.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,6 +45,10 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+signals:
+    // The dataset's rows were replaced by as many and told to the views as changed, not as a reset.
+    void rowsReplaced();
+
 protected:
     // A cell of the row being edited that the user may change; the grid narrows this down.
     virtual bool isCellEditable(int row, int column) const;
@@ -51,6 +58,17 @@ private:
     void connectDataset();
     void onLayoutAboutToBeChanged();
     void onLayoutChanged();
+    void onDatasetReset();
+    // What a column shows: its field's index, name and type; views must be reset when it changes.
+    struct ColumnShape {
+        int field = -1;
+        QString name;
+        int type = 0;
+        bool operator==(const ColumnShape &o) const { return field == o.field && type == o.type && name == o.name; }
+    };
+    QVector<ColumnShape> columnShapes() const;
+    const QVector<int> &columnFieldIndexes() const;
+    int shownColumns() const;
 
     QPointer<Dataset> m_ds;
     QStringList m_columnFields;
@@ -58,6 +76,12 @@ private:
     QList<QPersistentModelIndex> m_layoutIndexes;
     QList<QPair<quint64, int>> m_layoutIds;
     bool m_resetting = false;
+    int m_rowsBeforeReset = 0;     // what the views know while the dataset replaces its rows
+    QVector<ColumnShape> m_shapesBeforeReset;
+    // Field index of each column, looked up by name once per generation of the dataset's fields.
+    mutable QVector<int> m_columnFieldIndexes;
+    mutable quint64 m_columnFieldsGeneration = 0;
+    mutable const Dataset *m_columnFieldsOf = nullptr;
     bool m_notifying = false;
     int m_screenRows = 0;
 };

@@ -713,11 +713,22 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(sortHeader, &QHeaderView::sectionMoved, this, repaintFooter);
     connect(sortHeader, &QHeaderView::geometriesChanged, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    auto rowsReset = [this] {
         m_rowsPainted = false;
         syncViewToDataset();
         if (m_filtering)
             m_filterTimer->start();
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsReset);
+    connect(m_model, &DatasetModel::rowsReplaced, this, [this, rowsReset] {
+        // New rows in old places are all shown, as after a reset. Rows that fit their text are
+        // measured again by the header; the others keep the heights of the rows they replace: a
+        // form that measures its rows does so again, and setting them back first would only make
+        // the scroll bar come and go and the rows be measured once more.
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            if (m_view->isRowHidden(r))
+                m_view->setRowHidden(r, false);
+        rowsReset();
     });
 
     connect(m_searchEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
