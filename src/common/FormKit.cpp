@@ -1,6 +1,8 @@
 #include "common/FormKit.h"
 
+#include "app/Application.h"
 #include "app/MessageBox.h"
+#include "data/Abort.h"
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 
@@ -34,4 +36,24 @@ DataGrid *makeGrid(const QString &name, QWidget *parent)
     grid->navigator()->setVisibleButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
                                           DataNavigator::Last, DataNavigator::Refresh});
     return grid;
+}
+
+void commitEachChange(Dataset *ds, bool *stored)
+{
+    ds->setHook(Dataset::BeforePost, [stored](Dataset &) { *stored = false; });
+    ds->setHook(Dataset::AfterPost, [stored](Dataset &d) { *stored = d.applyAndCommit(); });
+    ds->setHook(Dataset::AfterCancel, [](Dataset &d) { d.cancelAndRollback(); });
+    ds->setHook(Dataset::AfterDelete, [](Dataset &d) { d.applyAndCommit(); });
+}
+
+bool postBeforeOpening(Dataset *ds, bool *stored)
+{
+    *stored = false;
+    try {
+        ds->post();
+    } catch (const Abort &) {
+    } catch (const std::exception &e) {
+        app::showError(Dataset::errorMessage(e));
+    }
+    return *stored && !ds->isEditing();
 }

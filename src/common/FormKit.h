@@ -20,3 +20,11 @@ bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent);
 // A read-only grid that fits its columns to its width, with a navigator that only moves and
 // refreshes.
 DataGrid *makeGrid(const QString &name, QWidget *parent);
+
+// A list edited in place through cached updates: each post and each delete is applied and
+// committed at once, a cancel rolls back; a refusal is rolled back, shown and left in editing by
+// the dataset. *stored tells whether the last post reached the base.
+void commitEachChange(Dataset *ds, bool *stored);
+// Posts the row in editing before a form opens on it; false (the error shown) when it is not in
+// the base afterwards.
+bool postBeforeOpening(Dataset *ds, bool *stored);

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "common/FormKit.h"
 #include "content/QCard.h"
+#include "content/ProgForms.h"
 #include "content/dmMain.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
@@ -47,12 +48,7 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
     setMinimumSize(800, 600);
     resize(800, 600);
 
-    dstProg = new Dataset(this);
-    dstProg->setObjectName(QStringLiteral("dstProg"));
-    dstProg->setTransaction(dm->IBTransaction1);
-    dstProg->setSelectSql(SqlProg);
-    dstProg->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
-    dstProg->setReadOnly(true);
+    dstProg = programsAbove(SqlProg, this);
 
     dstQCardSet = new Dataset(this);
     dstQCardSet->setObjectName(QStringLiteral("dstQCardSet"));
@@ -67,24 +63,14 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
     dstQCardSet->setCachedUpdates(true);
     dstQCardSet->setMaster(dstProg);
     dstQCardSet->setHook(Dataset::AfterInsert, [this](Dataset &ds) { dstQCardSetAfterInsert(ds); });
-    dstQCardSet->setHook(Dataset::BeforePost, [this](Dataset &) { m_postStored = false; });
-    // A refusal is rolled back, shown and left in editing by the dataset itself.
-    dstQCardSet->setHook(Dataset::AfterPost, [this](Dataset &ds) { m_postStored = ds.applyAndCommit(); });
-    dstQCardSet->setHook(Dataset::AfterCancel, [](Dataset &ds) { ds.cancelAndRollback(); });
+    commitEachChange(dstQCardSet, &m_postStored);
     dstQCardSet->setHook(Dataset::BeforeDelete, [this](Dataset &ds) { dstQCardSetBeforeDelete(ds); });
-    dstQCardSet->setHook(Dataset::AfterDelete, [](Dataset &ds) { ds.applyAndCommit(); });
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
 
-    ehProgList = makeGrid(QStringLiteral("ehProgList"), Splitter1);
-    ehProgList->addColumn(QStringLiteral("PROGCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    ehProgList->addColumn(QStringLiteral("PROGLEVEL"), QStringLiteral("Ур."), 40);
-    ehProgList->addColumn(QStringLiteral("PROGNUM"), QStringLiteral("Номер"), 60).setVisible(false);
-    ehProgList->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"), 500);
-    ehProgList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Комплектов"), 90);
-    ehProgList->setDataset(dstProg);
+    ehProgList = programGridAbove(dstProg, QStringLiteral("Комплектов"), Splitter1);
 
     ehQCardSet = new DataGrid(Splitter1);
     ehQCardSet->setObjectName(QStringLiteral("ehQCardSet"));
@@ -137,9 +123,7 @@ TfmQCardSet::~TfmQCardSet() = default;
 void TfmQCardSet::dstQCardSetAfterInsert(Dataset &ds)
 {
     // A set belongs to the program it is created under.
-    const bool prog = dstProg->isActive() && dstProg->currentRow() >= 0;
-    ds.setValue(QStringLiteral("PROGCODE"), prog ? dstProg->value(QStringLiteral("PROGCODE")) : QVariant());
-    ds.setValue(QStringLiteral("PROGLEVEL"), prog ? dstProg->value(QStringLiteral("PROGLEVEL")) : QVariant());
+    takeCurrentProgram(ds, dstProg);
 }
 
 void TfmQCardSet::dstQCardSetBeforeDelete(Dataset &ds)
@@ -158,14 +142,7 @@ void TfmQCardSet::bEditClick()
     EditMode = ds->isEditing() ? 1 : 0;
     if (ds->state() == Dataset::State::Insert) {
         // Tickets need their set in the base.
-        m_postStored = false;
-        try {
-            ds->post();
-        } catch (const Abort &) {
-        } catch (const std::exception &e) {
-            app::showError(Dataset::errorMessage(e));
-        }
-        if (!m_postStored || ds->isEditing())
+        if (!postBeforeOpening(ds, &m_postStored))
             return;
     }
     CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();

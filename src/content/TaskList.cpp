@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "common/FormKit.h"
 #include "content/TaskCard.h"
+#include "content/ProgForms.h"
 #include "content/dmMain.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
@@ -46,12 +47,7 @@ TfmTaskList::TfmTaskList(QWidget *owner) : TBaseForm(owner)
     setMinimumSize(800, 600);
     resize(800, 600);
 
-    dstProg = new Dataset(this);
-    dstProg->setObjectName(QStringLiteral("dstProg"));
-    dstProg->setTransaction(dm->IBTransaction1);
-    dstProg->setSelectSql(SqlProg);
-    dstProg->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
-    dstProg->setReadOnly(true);
+    dstProg = programsAbove(SqlProg, this);
 
     dstTask = new Dataset(this);
     dstTask->setObjectName(QStringLiteral("dstTask"));
@@ -66,24 +62,14 @@ TfmTaskList::TfmTaskList(QWidget *owner) : TBaseForm(owner)
     dstTask->setCachedUpdates(true);
     dstTask->setMaster(dstProg);
     dstTask->setHook(Dataset::AfterInsert, [this](Dataset &ds) { dstTaskAfterInsert(ds); });
-    dstTask->setHook(Dataset::BeforePost, [this](Dataset &) { m_postStored = false; });
-    // A refusal is rolled back, shown and left in editing by the dataset itself.
-    dstTask->setHook(Dataset::AfterPost, [this](Dataset &ds) { m_postStored = ds.applyAndCommit(); });
-    dstTask->setHook(Dataset::AfterCancel, [](Dataset &ds) { ds.cancelAndRollback(); });
+    commitEachChange(dstTask, &m_postStored);
     dstTask->setHook(Dataset::BeforeDelete, [this](Dataset &ds) { dstTaskBeforeDelete(ds); });
-    dstTask->setHook(Dataset::AfterDelete, [](Dataset &ds) { ds.applyAndCommit(); });
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
 
-    ehProgList = makeGrid(QStringLiteral("ehProgList"), Splitter1);
-    ehProgList->addColumn(QStringLiteral("PROGCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    ehProgList->addColumn(QStringLiteral("PROGLEVEL"), QStringLiteral("Ур."), 40);
-    ehProgList->addColumn(QStringLiteral("PROGNUM"), QStringLiteral("Номер"), 60).setVisible(false);
-    ehProgList->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"), 500);
-    ehProgList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Шаблонов"), 90);
-    ehProgList->setDataset(dstProg);
+    ehProgList = programGridAbove(dstProg, QStringLiteral("Шаблонов"), Splitter1);
 
     ehTaskList = new DataGrid(Splitter1);
     ehTaskList->setObjectName(QStringLiteral("ehTaskList"));
@@ -130,9 +116,7 @@ void TfmTaskList::dstTaskAfterInsert(Dataset &ds)
 {
     // The template belongs to the program it is created under; its regulation comes with the
     // composer's first save.
-    const bool prog = dstProg->isActive() && dstProg->currentRow() >= 0;
-    ds.setValue(QStringLiteral("PROGCODE"), prog ? dstProg->value(QStringLiteral("PROGCODE")) : QVariant());
-    ds.setValue(QStringLiteral("PROGLEVEL"), prog ? dstProg->value(QStringLiteral("PROGLEVEL")) : QVariant());
+    takeCurrentProgram(ds, dstProg);
 }
 
 void TfmTaskList::dstTaskBeforeDelete(Dataset &ds)
@@ -153,14 +137,7 @@ void TfmTaskList::bEditClick()
     EditMode = ds->isEditing() ? 1 : 0;
     if (EditMode == 1) {
         // The composer writes into the Task row: it must be in the base first.
-        m_postStored = false;
-        try {
-            ds->post();
-        } catch (const Abort &) {
-        } catch (const std::exception &e) {
-            app::showError(Dataset::errorMessage(e));
-        }
-        if (!m_postStored || ds->isEditing())
+        if (!postBeforeOpening(ds, &m_postStored))
             return;
     }
     if (!fmTaskCard)
