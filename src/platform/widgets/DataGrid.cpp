@@ -329,13 +329,13 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (const QVariant size = index.data(Qt::SizeHintRole); size.isValid())
+            return size.toSize();
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         return m_text.sizeHint(opt, CellTextCache::cellKey(index.row(), index.column()),
                                [&] { return QStyledItemDelegate::sizeHint(option, index); });
     }
-
-    CellTextCache &textCache() const { return m_text; }
 
 private:
     DataGrid *m_grid;
