@@ -1,5 +1,7 @@
 #include "widgets/DataGrid.h"
 
+#include "widgets/CellText.h"
+
 #include "data/DatasetModel.h"
 
 #include <QApplication>
@@ -300,10 +302,13 @@ public:
         const GridColumn *c = m_grid->columnAt(index.column());
         QStyleOptionViewItem opt = option;
         opt.rect = textRectIn(option.rect, c);
-        QStyledItemDelegate::paint(painter, opt, index);
+        initStyleOption(&opt, index);
+        const quint64 cell = CellTextCache::cellKey(index.row(), index.column());
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        if (!m_text.paint(painter, opt, cell))
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, option.widget);
         if (!c || c->buttons().isEmpty())
             return;
-        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
         for (int i = 0; i < c->buttons().size(); ++i) {
             const GridColumn::Button &b = c->buttons().at(i);
             QStyleOptionButton bo;
@@ -322,8 +327,19 @@ public:
         }
     }
 
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (const QVariant size = index.data(Qt::SizeHintRole); size.isValid())
+            return size.toSize();
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        return m_text.sizeHint(opt, CellTextCache::cellKey(index.row(), index.column()),
+                               [&] { return QStyledItemDelegate::sizeHint(option, index); });
+    }
+
 private:
     DataGrid *m_grid;
+    mutable CellTextCache m_text;
 };
 
 class GridView : public QTableView {
