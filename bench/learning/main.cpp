@@ -8,7 +8,8 @@
 //
 // full: 100 themes of 10 documents, 100 questions each (100,000); the program holds every tenth
 // question of themes 1 to 10 (1,000), and 100 moves are timed. tiny: 3 themes of 3 documents,
-// 20 questions each, 10 moves.
+// 20 questions each, 10 moves. With VELT_BENCH_STEPS set, each run of the form prints its
+// construction, first show and moves apart.
 #include "Bare.h"
 #include "BenchMain.h"
 #include "Harness.h"
@@ -23,6 +24,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -148,8 +151,10 @@ bench::RunResult layerRun()
     QElapsedTimer t;
     t.start();
     auto *f = new TfmLearnProg;
+    const qint64 made = t.nsecsElapsed();
     f->show();
     QCoreApplication::processEvents();
+    const qint64 shown = t.nsecsElapsed();
     auto visit = [&] {
         r.checksum += quint64(f->dstProgQuest->value(QStringLiteral("SYSQUESTCODE")).toInt());
         ++r.rows;
@@ -159,6 +164,9 @@ bench::RunResult layerRun()
         visit();
     }
     r.nanos = t.nsecsElapsed();
+    if (qEnvironmentVariableIsSet("VELT_BENCH_STEPS"))
+        std::fprintf(stderr, "made %.1f shown %.1f moves %.1f ms\n", made / 1e6, (shown - made) / 1e6,
+                     (r.nanos - shown) / 1e6);
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return r;

@@ -14,6 +14,7 @@
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
+#include "widgets/StyleIcons.h"
 #include "widgets/DataNavigator.h"
 
 #include <QCloseEvent>
@@ -398,7 +399,7 @@ void TfmQuest::buildLayout()
         b.name = QString::fromLatin1(name);
         b.hint = hint;
         b.style = GridColumn::ButtonStyle::Glyph;
-        b.icon = style()->standardIcon(icon);
+        b.icon = standardIcon(style(), icon);
         b.enabled = [this, enabled](int row) { return row == dstQuest->currentRow() && enabled(); };
         b.clicked = [this, click](int) { (this->*click)(); };
         return b;

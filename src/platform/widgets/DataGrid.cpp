@@ -917,13 +917,35 @@ void DataGrid::syncViewToDataset()
                 }
         }
         const QModelIndex idx = m_model->index(row, col);
-        m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        // A hidden view scrolls to its current row when it is shown; laying it out now is wasted.
-        if (m_view->isVisible())
-            m_view->scrollTo(idx);
+        const auto select = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        if (m_view->isVisible()) {
+            // Scrolling a shown view moves its pixels at once: moves between two paints scroll
+            // once, to where the last one ends, before that paint.
+            const bool autoScroll = m_view->hasAutoScroll();
+            m_view->setAutoScroll(false);
+            m_view->selectionModel()->setCurrentIndex(idx, select);
+            m_view->setAutoScroll(autoScroll);
+            if (!m_scrollPending) {
+                m_scrollPending = true;
+                QMetaObject::invokeMethod(this, [this] { scrollToCurrent(); }, Qt::QueuedConnection);
+            }
+        } else {
+            // A hidden view scrolls to its current row when it is shown; laying it out now is wasted.
+            m_view->selectionModel()->setCurrentIndex(idx, select);
+        }
     }
     m_syncing = false;
     m_view->verticalHeader()->viewport()->update();
+}
+
+void DataGrid::scrollToCurrent() const
+{
+    if (!m_scrollPending)
+        return;
+    m_scrollPending = false;
+    const QModelIndex cur = m_view->currentIndex();
+    if (cur.isValid() && m_view->isVisible())
+        m_view->scrollTo(cur);
 }
 
 bool DataGrid::moveToRow(int row)
@@ -1174,6 +1196,7 @@ QRect DataGrid::cellButtonRect(int row, int column, int button) const
     const GridColumn *c = columnAt(column);
     if (!c || button < 0 || button >= c->buttons().size())
         return QRect();
+    scrollToCurrent(); // where the view will be when it is next seen
     return buttonRectIn(m_view->visualRect(m_model->index(row, column)), *c, button);
 }
 

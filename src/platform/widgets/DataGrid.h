@@ -216,6 +216,7 @@ private:
     void columnChanged(GridColumn *c, bool structure);
     void connectDataset();
     void syncViewToDataset();
+    void scrollToCurrent() const;
     void viewCurrentChanged(const QModelIndex &current);
     bool moveToRow(int row);
     void updateEditing();
@@ -268,6 +269,7 @@ private:
     QString m_emptyText;
     bool m_inPlace = false;
     bool m_syncing = false;
+    mutable bool m_scrollPending = false; // the view still scrolls to its current row
     QList<SortMarker> m_markers;
     std::function<void()> m_sortHandler;
     QVector<QString> m_footerTexts;

@@ -1,9 +1,11 @@
 #include "widgets/DataNavigator.h"
 
 #include "data/Dataset.h"
+#include "widgets/StyleIcons.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QToolButton>
@@ -66,21 +68,29 @@ void DataNavigator::applyGlyphs()
 {
     for (int i = 0; i < ButtonCount; ++i) {
         QToolButton *b = m_buttons[i];
-        const QFontMetrics metrics(b->font());
-        QString text;
-        for (const char *glyph : kButtons[i].glyphs) {
-            if (glyph && fontHas(metrics, QString::fromUtf8(glyph))) {
-                text = QString::fromUtf8(glyph);
-                break;
+        // Looking the glyphs up in the font is the costly part of making a navigator.
+        static QHash<QPair<QString, int>, QString> chosen;
+        const QPair<QString, int> key(b->font().key(), i);
+        auto it = chosen.find(key);
+        if (it == chosen.end()) {
+            const QFontMetrics metrics(b->font());
+            QString found;
+            for (const char *glyph : kButtons[i].glyphs) {
+                if (glyph && fontHas(metrics, QString::fromUtf8(glyph))) {
+                    found = QString::fromUtf8(glyph);
+                    break;
+                }
             }
+            it = chosen.insert(key, found);
         }
+        const QString text = *it;
         if (!text.isEmpty()) {
             b->setIcon(QIcon());
             b->setToolButtonStyle(Qt::ToolButtonTextOnly);
             b->setText(text);
         } else {
             b->setText(QString());
-            b->setIcon(style()->standardIcon(kButtons[i].icon, nullptr, b));
+            b->setIcon(standardIcon(style(), kButtons[i].icon, b));
             b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }
     }
