@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -49,6 +50,8 @@ ModuleWindow::ModuleWindow(const QString &title, const QColor &top, const QColor
     const MainClient mc = buildMainClient(this, title, top, bottom);
     lbTitle = mc.lbTitle;
     im = mc.im;
+    MainMenu = menuBar();
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
     connectionHost = this;
 }
 

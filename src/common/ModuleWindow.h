@@ -37,7 +37,7 @@ public:
 
     QLabel *im = nullptr;
     QLabel *lbTitle = nullptr;
-    QMenuBar *MainMenu = nullptr;
+    QMenuBar *MainMenu = nullptr; // the window's menu bar, named "MainMenu"
     // The menu font items, where the window has them (addFontMenu).
     QMenu *nSetFont = nullptr;
     QActionGroup *fontGroup = nullptr;

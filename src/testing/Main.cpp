@@ -80,9 +80,6 @@ TfmMain::~TfmMain() = default;
 
 void TfmMain::buildMenu()
 {
-    MainMenu = menuBar();
-    MainMenu->setObjectName(QStringLiteral("MainMenu"));
-
     const auto menu = addNamedMenu;
     const auto item = menuItemAdder(this);
 
