@@ -5,4 +5,5 @@ target_sources(velt_testsupport PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TempBase.h
   ${CMAKE_CURRENT_LIST_DIR}/TempBase.cpp
 )
-target_link_libraries(velt_testsupport PUBLIC velt_dbcreate)
+# fb_shutdown at exit is called on the client library directly.
+target_link_libraries(velt_testsupport PUBLIC velt_dbcreate ${FBCLIENT_LIBRARY})

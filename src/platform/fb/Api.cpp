@@ -4,15 +4,57 @@
 #include "fb/Win1251.h"
 
 #include <QStringDecoder>
+#include <dlfcn.h>
 #include <ibase.h>
 
 namespace fb::api {
 
 using namespace Firebird;
 
+namespace {
+
+// The client library is opened on the first call into it rather than linked: a program pays
+// for loading it only once it reaches a base, not at every start.
+struct ClientLibrary {
+    decltype(&fb_get_master_interface) getMasterInterface = nullptr;
+    decltype(&isc_sqlcode) sqlcode = nullptr;
+    decltype(&fb_sqlstate) sqlstate = nullptr;
+};
+
+template <class Function>
+void resolve(void *handle, const char *name, Function *slot)
+{
+    *slot = reinterpret_cast<Function>(::dlsym(handle, name));
+    if (!*slot)
+        throw ClientError(QStringLiteral("В клиентской библиотеке Firebird нет функции %1").arg(QLatin1String(name)));
+}
+
+ClientLibrary loadClient()
+{
+    // Global, as a linked library would be: the engine's plugins expect its symbols there.
+    void *handle = ::dlopen(VELT_FBCLIENT_SONAME, RTLD_NOW | RTLD_GLOBAL);
+    if (!handle)
+        throw ClientError(QStringLiteral("Не удалось загрузить клиентскую библиотеку Firebird: %1")
+                              .arg(QString::fromLocal8Bit(::dlerror())));
+    ClientLibrary lib;
+    resolve(handle, "fb_get_master_interface", &lib.getMasterInterface);
+    resolve(handle, "isc_sqlcode", &lib.sqlcode);
+    resolve(handle, "fb_sqlstate", &lib.sqlstate);
+    return lib;
+}
+
+// A failed load throws and is tried again on the next call.
+const ClientLibrary &client()
+{
+    static const ClientLibrary lib = loadClient();
+    return lib;
+}
+
+} // namespace
+
 IMaster *master()
 {
-    static IMaster *m = fb_get_master_interface();
+    static IMaster *m = client().getMasterInterface();
     return m;
 }
 
@@ -79,9 +121,9 @@ void raise(IStatus *status)
     const QString text = decodeEngineText(QByteArray(buffer));
 
     const ISC_STATUS *iscVector = reinterpret_cast<const ISC_STATUS *>(vector);
-    const int sqlCode = static_cast<int>(isc_sqlcode(iscVector));
+    const int sqlCode = static_cast<int>(client().sqlcode(iscVector));
     char state[6] = {};
-    fb_sqlstate(state, iscVector);
+    client().sqlstate(state, iscVector);
     throw ServerError(text, first, sqlCode, QString::fromLatin1(state, 5), codes);
 }
 
