@@ -8,7 +8,11 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <stdexcept>
@@ -41,6 +45,18 @@ protected:
             throw 42;
     }
 };
+
+// The icon painted centred into a transparent square twice its size.
+QImage painted(const QIcon &icon, int extent, qreal ratio, QIcon::Mode mode)
+{
+    QImage image(QSize(2 * extent, 2 * extent) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    icon.paint(&p, QRect(0, 0, 2 * extent, 2 * extent), Qt::AlignCenter, mode);
+    p.end();
+    return image;
+}
 
 } // namespace
 
@@ -240,6 +256,59 @@ private slots:
         QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
         QTRY_COMPARE(t.handled, 2);
         QCOMPARE(driver.count(), 1);
+    }
+
+    // The extension arrows are read from their images late, but are the base style's icons: the
+    // same sizes and the same pixels, asked for or painted, at normal and higher density.
+    void extensionArrows_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("extent");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qreal>("ratio");
+        const int menuBar = QStyle::SP_ToolBarHorizontalExtensionButton;
+        const int toolBar = QStyle::SP_ToolBarVerticalExtensionButton;
+        QTest::newRow("menu bar") << menuBar << 16 << int(QIcon::Normal) << 1.0;
+        QTest::newRow("menu bar, disabled") << menuBar << 16 << int(QIcon::Disabled) << 1.0;
+        QTest::newRow("menu bar, double density") << menuBar << 16 << int(QIcon::Normal) << 2.0;
+        QTest::newRow("tool bar, large") << toolBar << 32 << int(QIcon::Normal) << 1.0;
+        QTest::newRow("tool bar, density 1.5") << toolBar << 24 << int(QIcon::Active) << 1.5;
+    }
+
+    void extensionArrows()
+    {
+        QFETCH(int, which);
+        QFETCH(int, extent);
+        QFETCH(int, mode);
+        QFETCH(qreal, ratio);
+        auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(style);
+        const auto sp = QStyle::StandardPixmap(which);
+        const auto m = QIcon::Mode(mode);
+        const QSize size(extent, extent);
+        const QIcon late = style->standardIcon(sp);
+        const QIcon base = style->baseStyle()->standardIcon(sp);
+        QVERIFY(!base.isNull());
+        QVERIFY(!late.isNull());
+        QCOMPARE(late.availableSizes(m), base.availableSizes(m));
+        QCOMPARE(late.actualSize(size, m), base.actualSize(size, m));
+        const QPixmap a = late.pixmap(size, ratio, m);
+        const QPixmap b = base.pixmap(size, ratio, m);
+        QCOMPARE(a.devicePixelRatio(), b.devicePixelRatio());
+        QCOMPARE(a.toImage(), b.toImage());
+        QCOMPARE(painted(late, extent, ratio, m), painted(base, extent, ratio, m));
+    }
+
+    // The one a menu bar gets as it is built.
+    void menuBarArrow()
+    {
+        QMenuBar bar;
+        auto *button = bar.findChild<QToolButton *>();
+        QVERIFY(button);
+        const QIcon base = qobject_cast<QProxyStyle *>(QApplication::style())
+                               ->baseStyle()
+                               ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        QCOMPARE(button->icon().pixmap(16).toImage(), base.pixmap(16).toImage());
     }
 
     // A click handler that throws: the box appears, the button keeps working.

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/DeferredIcons.h"
 #include "app/MessageBox.h"
 #include "data/Abort.h"
 #include "fb/Errors.h"
@@ -97,6 +98,7 @@ void showCurrentException()
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    setStyle(new DeferredIconStyle);
     loadQtTranslation();
     usePrivateLockFolder();
 }
