@@ -55,6 +55,17 @@ QTextBlockFormat spacerFormat()
     return f;
 }
 
+bool isSpacer(const QTextBlock &b)
+{
+    return b.text().isEmpty() && b.blockFormat().boolProperty(Spacer);
+}
+
+// A document holding only the empty spacer block it starts with.
+bool isBlank(const QTextDocument &doc)
+{
+    return doc.blockCount() == 1 && doc.rootFrame()->childFrames().isEmpty() && isSpacer(doc.firstBlock());
+}
+
 QTextCharFormat spacerChars()
 {
     QTextCharFormat f;
@@ -158,6 +169,7 @@ Report::Report(const PageSetup &setup) : m_setup(setup), m_doc(std::make_unique<
 QTextDocument *Report::document() const
 {
     flush();
+    m_docFixed = true;
     return m_doc.get();
 }
 
@@ -167,6 +179,8 @@ void Report::resetStage() const
         m_stage = std::make_unique<QTextDocument>();
         m_stage->setUndoRedoEnabled(false);
         m_stage->setDocumentMargin(0);
+        // Set up as the document: a stage may become the document whole.
+        m_stage->setUseDesignMetrics(true);
     } else {
         m_stage->clear();
     }
@@ -195,11 +209,18 @@ void Report::flush() const
 {
     if (!m_staged)
         return;
+    if (!m_docFixed && isBlank(*m_doc)) {
+        // Nothing to join: the stage becomes the document, and the blank one the next stage.
+        // Copying a whole report in one fragment costs about a tenth of building it.
+        std::swap(m_doc, m_stage);
+        m_ruled = m_stageRuled;
+        resetStage();
+        return;
+    }
     QTextCursor c(m_doc.get());
     c.movePosition(QTextCursor::End);
     c.beginEditBlock();
-    const QTextBlock last = m_doc->lastBlock();
-    if (!last.text().isEmpty() || !last.blockFormat().boolProperty(Spacer))
+    if (!isSpacer(m_doc->lastBlock()))
         c.insertBlock(spacerFormat(), spacerChars());
     const int offset = m_doc->blockCount() - 1;
     c.insertFragment(QTextDocumentFragment(m_stage.get()));
@@ -237,6 +258,7 @@ void Report::relayout()
 void Report::ensureLayout() const
 {
     flush();
+    m_docFixed = true;
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     if (layout->paintDevice() != layoutDevice())
         layout->setPaintDevice(layoutDevice());

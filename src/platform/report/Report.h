@@ -156,11 +156,12 @@ private:
     PageSetup m_setup;
     Font m_defaultFont;
     QString m_title;
-    std::unique_ptr<QTextDocument> m_doc;
+    mutable std::unique_ptr<QTextDocument> m_doc; // mutable: a flush may put the stage in its place
     mutable std::unique_ptr<QTextDocument> m_stage;
     mutable bool m_tailFree = true;   // the stage's last block is empty and unused: the next paragraph takes it
     mutable int m_stagedTables = 0;
     mutable bool m_staged = false;    // the stage holds content not yet in the document
+    mutable bool m_docFixed = false; // handed out or laid out: the document object stays
     bool m_breakNext = false;         // the next paragraph or table starts a page
     mutable std::vector<int> m_ruled;       // top-level blocks of the document with a rule, in order
     mutable std::vector<int> m_stageRuled;  // the same in the stage
