@@ -142,17 +142,19 @@ std::vector<Answer> readAnswers(fb::Query &q, int protCode, int code, int level)
     q.setParam(QStringLiteral("SysQuestLevel"), level);
     q.execute();
     std::vector<Answer> rows;
+    // Columns by their place in SqlSelAns: thousands of rows.
     while (q.next()) {
+        const QVector<QVariant> &v = q.row();
         Answer a;
-        a.ansCode = q.toInt(QStringLiteral("ANSCODE"));
+        a.ansCode = v.at(0).toInt();
         a.text = q.toString(QStringLiteral("ANSTEXT"));
-        a.correct = q.value(QStringLiteral("CORRECT"));
-        a.ansType = q.toInt(QStringLiteral("ANSTYPE"));
-        a.ansNum = q.value(QStringLiteral("ANSNUM"));
-        a.etalon = q.value(QStringLiteral("ANSNUMETALON"));
-        a.numSet = q.value(QStringLiteral("ANSNUMSET"));
-        a.flCorrAns = q.toInt(QStringLiteral("FLCORRANS"));
-        a.flSelAns = q.toInt(QStringLiteral("FLSELANS"));
+        a.correct = v.at(2);
+        a.ansType = v.at(3).toInt();
+        a.ansNum = v.at(4);
+        a.etalon = v.at(5);
+        a.numSet = v.at(6);
+        a.flCorrAns = v.at(7).toInt();
+        a.flSelAns = v.at(8).toInt();
         rows.push_back(a);
     }
     q.close();
@@ -251,6 +253,14 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
     qTema.close();
 
     const Font small = font.sized(8);
+    // Measured once: every question block uses the same labels in the same font.
+    const Font labelFont = font.withBold();
+    const double questLabelCm = textWidthCm(QStringLiteral("Вопрос: "), labelFont);
+    const double ansLabelCm = textWidthCm(QStringLiteral("Ответ: "), labelFont);
+    const QString allAnsLabel = QStringLiteral("      Все ответы:");
+    const double allAnsLabelCm = qMin(130.0 / PxPerCm, textWidthCm(allAnsLabel, labelFont));
+    const double rightLabelCm = textWidthCm(QStringLiteral("Правильный ответ: "), labelFont);
+    const QFontMetricsF metrics(report::charFormat(font).font());
     for (const Tema &tema : themes) {
         Counts counts;
         lastDocCode = lastDocLevel = -1;
@@ -280,12 +290,13 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                 QString text;
             };
             std::vector<Quest> quests;
-            while (qRez.next())
-                quests.push_back({qRez.toInt(QStringLiteral("SYSQUESTCODE")), qRez.toInt(QStringLiteral("SYSQUESTLEVEL")),
-                                  qRez.toInt(QStringLiteral("QUESTTYPE")), qRez.toInt(QStringLiteral("CORRECT")),
-                                  qRez.toInt(QStringLiteral("CORRANSCNT")), qRez.toInt(QStringLiteral("SELANSCNT")),
-                                  qRez.toInt(QStringLiteral("SELCORRANSCNT")), qRez.toDouble(QStringLiteral("BALL")),
+            // Columns by their place in SqlRezList.
+            while (qRez.next()) {
+                const QVector<QVariant> &v = qRez.row();
+                quests.push_back({v.at(0).toInt(), v.at(1).toInt(), v.at(6).toInt(), v.at(8).toInt(), v.at(10).toInt(),
+                                  v.at(11).toInt(), v.at(12).toInt(), v.at(9).toDouble(),
                                   qRez.toString(QStringLiteral("QUESTTEXT"))});
+            }
             qRez.close();
             for (const Quest &q : quests) {
                 ++counts.all;
@@ -337,8 +348,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                     hb.above = rule;
                     hb.spaceBeforeCm = 0.2;
                     rep.paragraph(heading, font, hb);
-                    labelled(rep, QStringLiteral("Вопрос: "), report::plain(q.text), font,
-                             textWidthCm(QStringLiteral("Вопрос: "), font.withBold()));
+                    labelled(rep, QStringLiteral("Вопрос: "), report::plain(q.text), font, questLabelCm);
                     const QString lead = QStringLiteral("               ");
                     auto entry = [](Runs &runs, const QString &code, const QString &text, bool mark) {
                         appendLine(runs);
@@ -368,14 +378,12 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                             none.italic = true;
                             chosen.append(none);
                         }
-                        labelled(rep, QStringLiteral("Ответ: "), chosen, font,
-                                 textWidthCm(QStringLiteral("Ответ: "), font.withBold()));
+                        labelled(rep, QStringLiteral("Ответ: "), chosen, font, ansLabelCm);
                         if (allAns) {
                             Runs all;
                             for (const Answer &a : answers)
                                 entry(all, QString::number(a.ansCode), a.text, a.correct.toInt() == 1);
-                            const QString label = QStringLiteral("      Все ответы:");
-                            labelled(rep, label, all, font, qMin(130.0 / PxPerCm, textWidthCm(label, font.withBold())));
+                            labelled(rep, allAnsLabel, all, font, allAnsLabelCm);
                         }
                         break;
                     }
@@ -402,7 +410,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                                                                        : QStringLiteral("Соответствие установлено неверно.")))},
                                       font);
                         // Leading statements, then every remaining row as an association, paired by position.
-                        auto pairs = [&rep, &font](const std::vector<Answer> &rows, bool entered) {
+                        auto pairs = [&rep, &font, &metrics](const std::vector<Answer> &rows, bool entered) {
                             size_t split = 0;
                             while (split < rows.size() && rows[split].ansType == 1)
                                 ++split;
@@ -410,7 +418,6 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                             // A row whose two texts each fit on one line of their column is a line with
                             // tab stops at the columns; other rows are rows of a table. The two look
                             // alike, and a long protocol is not laid out as thousands of tables.
-                            const QFontMetricsF metrics(report::charFormat(font).font());
                             const double column = 7.75 * PxPerCm - 4;
                             auto fits = [&metrics, column](const QString &text) {
                                 return !text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= column;
@@ -458,7 +465,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                         if (q.correct != 1 && allAns) {
                             const QVariant etalon = answers.empty() ? QVariant() : answers.front().etalon;
                             labelled(rep, QStringLiteral("Правильный ответ: "), report::plain(fieldNumber(etalon)), font,
-                                     textWidthCm(QStringLiteral("Правильный ответ: "), font.withBold()));
+                                     rightLabelCm);
                         }
                         break;
                     }

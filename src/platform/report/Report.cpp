@@ -146,6 +146,20 @@ QTextCharFormat charFormat(const Font &font, const Run &run)
     return f;
 }
 
+QTextCharFormat Report::format(const Font &font, const Run &run)
+{
+    // A report uses a handful of fonts for thousands of runs.
+    Font key = font;
+    key.bold = font.bold || run.bold;
+    key.italic = font.italic || run.italic;
+    key.underline = font.underline || run.underline;
+    for (const auto &known : m_formats)
+        if (known.first == key)
+            return known.second;
+    m_formats.emplace_back(key, charFormat(key));
+    return m_formats.back().second;
+}
+
 double Report::unitsPerCm()
 {
     return kDpi / 2.54;
@@ -186,23 +200,23 @@ void Report::resetStage() const
     }
     m_stage->setPageSize(m_doc->pageSize());
     // The stage's first block joins the document's empty last block: it stays an empty spacer.
-    QTextCursor c(m_stage.get());
-    c.setBlockFormat(spacerFormat());
-    c.setBlockCharFormat(spacerChars());
+    m_stageEnd = QTextCursor(m_stage.get());
+    m_stageEnd.setBlockFormat(spacerFormat());
+    m_stageEnd.setBlockCharFormat(spacerChars());
     m_tailFree = false;
     m_stagedTables = 0;
     m_staged = false;
     m_stageRuled.clear();
 }
 
-QTextCursor Report::stageEnd()
+QTextCursor &Report::stageEnd()
 {
     if (!m_stage)
         resetStage();
-    QTextCursor c(m_stage.get());
-    c.movePosition(QTextCursor::End);
+    // Every addition ends at the stage's end, so the cursor stays there: moving a new cursor to
+    // the end would look up the line of the last block every time.
     m_staged = true;
-    return c;
+    return m_stageEnd;
 }
 
 void Report::flush() const
@@ -277,7 +291,7 @@ void Report::paragraph(const QString &text, const Font &font, const Block &block
 
 void Report::paragraph(const Runs &runs, const Font &font, const Block &block)
 {
-    QTextCursor c = stageEnd();
+    QTextCursor &c = stageEnd();
     c.beginEditBlock();
     appendBlock(c, runs, font, block);
     c.endEditBlock();
@@ -309,7 +323,7 @@ void Report::appendBlock(QTextCursor &c, const Runs &runs, const Font &font, con
         bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     m_breakNext = false;
 
-    const QTextCharFormat base = charFormat(font);
+    const QTextCharFormat base = format(font);
     if (m_tailFree) {
         c.setBlockFormat(bf);
         c.setBlockCharFormat(base);
@@ -318,7 +332,7 @@ void Report::appendBlock(QTextCursor &c, const Runs &runs, const Font &font, con
         c.insertBlock(bf, base);
     }
     for (const Run &run : runs)
-        c.insertText(blockText(run.text), charFormat(font, run));
+        c.insertText(blockText(run.text), format(font, run));
     if (block.above != Rule::None || block.below != Rule::None)
         m_stageRuled.push_back(c.block().blockNumber());
 }
@@ -334,7 +348,7 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
 {
     if (widthsCm.isEmpty() || rows.isEmpty())
         return;
-    QTextCursor c = stageEnd();
+    QTextCursor &c = stageEnd();
     c.beginEditBlock();
     if (m_tailFree)
         prepareTail(c);
@@ -396,9 +410,9 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
             bf.setAlignment(horizontal(cell.align));
             cc.setBlockFormat(bf);
             // Not the block's character format: in a cell's first block that is the cell's own.
-            cc.setCharFormat(charFormat(cell.font));
+            cc.setCharFormat(format(cell.font));
             for (const Run &run : cell.runs)
-                cc.insertText(blockText(run.text), charFormat(cell.font, run));
+                cc.insertText(blockText(run.text), format(cell.font, run));
             col += colSpan;
         }
     }
