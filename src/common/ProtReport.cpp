@@ -14,8 +14,11 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 using report::Block;
@@ -33,15 +36,18 @@ const QString SqlTemaList = QStringLiteral(
 const QString SqlDocList = QStringLiteral(
     "select * from ProtDoc where ProtCode = :ProtCode and TemaCode = :TemaCode and TemaLevel = :TemaLevel");
 // The picture is not part of the printout: its blob is not read.
+// The protocol's questions and answers are each read in one statement and grouped here: a
+// statement per document scans all the protocol's questions again (no index leads with the
+// document), and one per question costs a round of the engine for a few rows. Within a
+// document the questions keep the base's order, as its own statement would return them.
+// The picture is not part of the printout: its blob is not read.
 const QString SqlRezList = QStringLiteral(
     "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, QuestType, QuestText, Correct,"
-    " Ball, CorrAnsCnt, SelAnsCnt, SelCorrAnsCnt from ProtQuest where ProtCode = :ProtCode"
-    " and TemaCode = :TemaCode and TemaLevel = :TemaLevel and DocCode = :DocCode and DocLevel = :DocLevel");
-// Read once per question in AnsCode order; the other orders are sorted from these rows.
+    " Ball, CorrAnsCnt, SelAnsCnt, SelCorrAnsCnt from ProtQuest where ProtCode = :ProtCode");
+// In AnsCode order within each question; the other orders are sorted from these rows.
 const QString SqlSelAns = QStringLiteral(
-    "select AnsCode, AnsText, Correct, AnsType, AnsNum, AnsNumEtalon, AnsNumSet, flCorrAns, flSelAns from ProtAns"
-    " where ProtCode = :ProtCode and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel"
-    " order by AnsCode");
+    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNum, AnsNumEtalon, AnsNumSet, flCorrAns,"
+    " flSelAns from ProtAns where ProtCode = :ProtCode order by SysQuestCode, SysQuestLevel, AnsCode");
 
 constexpr double PxPerCm = 37.7953;
 
@@ -135,30 +141,56 @@ void appendLine(Runs &runs)
         runs.append(Run{QStringLiteral("\n")});
 }
 
-std::vector<Answer> readAnswers(fb::Query &q, int protCode, int code, int level)
+using QuestKey = std::pair<int, int>; // SysQuestCode, SysQuestLevel
+
+std::map<QuestKey, std::vector<Answer>> readAnswers(fb::Query &q, int protCode)
 {
     q.setParam(QStringLiteral("ProtCode"), protCode);
-    q.setParam(QStringLiteral("SysQuestCode"), code);
-    q.setParam(QStringLiteral("SysQuestLevel"), level);
     q.execute();
-    std::vector<Answer> rows;
+    std::map<QuestKey, std::vector<Answer>> rows;
     // Columns by their place in SqlSelAns: thousands of rows.
     while (q.next()) {
         const QVector<QVariant> &v = q.row();
         Answer a;
-        a.ansCode = v.at(0).toInt();
+        a.ansCode = v.at(2).toInt();
         a.text = q.toString(QStringLiteral("ANSTEXT"));
-        a.correct = v.at(2);
-        a.ansType = v.at(3).toInt();
-        a.ansNum = v.at(4);
-        a.etalon = v.at(5);
-        a.numSet = v.at(6);
-        a.flCorrAns = v.at(7).toInt();
-        a.flSelAns = v.at(8).toInt();
-        rows.push_back(a);
+        a.correct = v.at(4);
+        a.ansType = v.at(5).toInt();
+        a.ansNum = v.at(6);
+        a.etalon = v.at(7);
+        a.numSet = v.at(8);
+        a.flCorrAns = v.at(9).toInt();
+        a.flSelAns = v.at(10).toInt();
+        rows[{v.at(0).toInt(), v.at(1).toInt()}].push_back(a);
     }
     q.close();
     return rows;
+}
+
+struct Quest {
+    int code, level, type, correct, corrCnt, selCnt, selCorrCnt;
+    double ball;
+    QString text;
+};
+using DocKey = std::array<int, 4>; // TemaCode, TemaLevel, DocCode, DocLevel
+
+std::map<DocKey, std::vector<Quest>> readQuestions(fb::Query &q, int protCode)
+{
+    q.setParam(QStringLiteral("ProtCode"), protCode);
+    q.execute();
+    std::map<DocKey, std::vector<Quest>> byDoc;
+    // Columns by their place in SqlRezList.
+    while (q.next()) {
+        const QVector<QVariant> &v = q.row();
+        // A question without its theme or document matches no document, as in SQL.
+        if (v.at(2).isNull() || v.at(3).isNull() || v.at(4).isNull() || v.at(5).isNull())
+            continue;
+        byDoc[{v.at(2).toInt(), v.at(3).toInt(), v.at(4).toInt(), v.at(5).toInt()}].push_back(
+            {v.at(0).toInt(), v.at(1).toInt(), v.at(6).toInt(), v.at(8).toInt(), v.at(10).toInt(), v.at(11).toInt(),
+             v.at(12).toInt(), v.at(9).toDouble(), q.toString(QStringLiteral("QUESTTEXT"))});
+    }
+    q.close();
+    return byDoc;
 }
 
 // The base's ascending order: NULL first, then by value; ties keep the AnsCode order.
@@ -261,6 +293,11 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
     const double allAnsLabelCm = qMin(130.0 / PxPerCm, textWidthCm(allAnsLabel, labelFont));
     const double rightLabelCm = textWidthCm(QStringLiteral("Правильный ответ: "), labelFont);
     const QFontMetricsF metrics(report::charFormat(font).font());
+    const std::map<DocKey, std::vector<Quest>> questsByDoc = readQuestions(qRez, protCode);
+    // Read at the first question that shows its answers: an all-right protocol printed without
+    // its right questions needs none.
+    std::map<QuestKey, std::vector<Answer>> answersByQuest;
+    bool answersRead = false;
     for (const Tema &tema : themes) {
         Counts counts;
         lastDocCode = lastDocLevel = -1;
@@ -278,26 +315,10 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                             qDoc.toString(QStringLiteral("DOCNAME"))});
         qDoc.close();
         for (const Doc &doc : docs) {
-            qRez.setParam(QStringLiteral("ProtCode"), protCode);
-            qRez.setParam(QStringLiteral("TemaCode"), tema.code);
-            qRez.setParam(QStringLiteral("TemaLevel"), tema.level);
-            qRez.setParam(QStringLiteral("DocCode"), doc.code);
-            qRez.setParam(QStringLiteral("DocLevel"), doc.level);
-            qRez.execute();
-            struct Quest {
-                int code, level, type, correct, corrCnt, selCnt, selCorrCnt;
-                double ball;
-                QString text;
-            };
-            std::vector<Quest> quests;
-            // Columns by their place in SqlRezList.
-            while (qRez.next()) {
-                const QVector<QVariant> &v = qRez.row();
-                quests.push_back({v.at(0).toInt(), v.at(1).toInt(), v.at(6).toInt(), v.at(8).toInt(), v.at(10).toInt(),
-                                  v.at(11).toInt(), v.at(12).toInt(), v.at(9).toDouble(),
-                                  qRez.toString(QStringLiteral("QUESTTEXT"))});
-            }
-            qRez.close();
+            const auto group = questsByDoc.find({tema.code, tema.level, doc.code, doc.level});
+            if (group == questsByDoc.end())
+                continue;
+            const std::vector<Quest> &quests = group->second;
             for (const Quest &q : quests) {
                 ++counts.all;
                 counts.balls += q.ball;
@@ -340,8 +361,15 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                 heading.append(bold(QStringLiteral("Тестовое задание № ") + QString::number(q.code)));
 
                 std::vector<Answer> answers;
-                if (q.type >= 1 && q.type <= 4)
-                    answers = readAnswers(qAns, protCode, q.code, q.level);
+                if (q.type >= 1 && q.type <= 4) {
+                    if (!answersRead) {
+                        answersByQuest = readAnswers(qAns, protCode);
+                        answersRead = true;
+                    }
+                    const auto own = answersByQuest.find({q.code, q.level});
+                    if (own != answersByQuest.end())
+                        answers = std::move(own->second);
+                }
                 blocks.push_back([=](report::Report &rep) {
                     Block hb;
                     hb.align = Qt::AlignHCenter;
