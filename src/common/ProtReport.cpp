@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QProgressBar>
 #include <QPushButton>
@@ -211,6 +212,39 @@ std::vector<Answer> sortedBy(std::vector<Answer> rows, bool byType, const QVaria
     return rows;
 }
 
+// The bar moves with every question but is painted at most every kPaintMs: a progress bar
+// repaints at once whenever the value it shows changes, hundreds of times for a long protocol.
+class ProgressSteps {
+public:
+    explicit ProgressSteps(QProgressBar *bar) : m_bar(bar)
+    {
+        paint();
+        m_bar->setUpdatesEnabled(false);
+    }
+    ~ProgressSteps() { m_bar->setUpdatesEnabled(true); }
+    ProgressSteps(const ProgressSteps &) = delete;
+    ProgressSteps &operator=(const ProgressSteps &) = delete;
+
+    void step()
+    {
+        m_bar->setValue(m_bar->value() + 1);
+        if (m_clock.elapsed() >= kPaintMs)
+            paint();
+    }
+    void paint()
+    {
+        m_bar->setUpdatesEnabled(true);
+        m_bar->repaint();
+        m_bar->setUpdatesEnabled(false);
+        m_clock.start();
+    }
+
+private:
+    static constexpr qint64 kPaintMs = 50;
+    QProgressBar *m_bar;
+    QElapsedTimer m_clock;
+};
+
 // A bold label with the value beside it, every further line of the value under its first. A
 // paragraph with a hanging label, not a table: a long protocol has thousands of them.
 void labelled(report::Report &r, const QString &label, const Runs &value, const Font &font, double labelCm)
@@ -263,6 +297,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
             v->m_building = false;
         }
     } busy(this);
+    ProgressSteps progress(pb);
 
     fb::Transaction *tr = dstProtView->transaction();
     fb::Query qTema(tr, SqlTemaList), qDoc(tr, SqlDocList), qRez(tr, SqlRezList), qAns(tr, SqlSelAns);
@@ -329,7 +364,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                 case 3: (testType == 1 ? counts.wrong : counts.notFull)++; break;
                 default: break;
                 }
-                pb->setValue(pb->value() + 1);
+                progress.step();
                 if (q.correct == 1 && !allQuest)
                     continue;
 
@@ -512,6 +547,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                                  Cell(share(counts.notFull, counts.all), small, bottom),
                                  Cell(fixed2(counts.balls), small, bottom)});
         }
+        progress.paint();
         QApplication::processEvents();
     }
 

@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace prottest;
@@ -229,6 +230,7 @@ private slots:
     void resultLine();
     void allRightProtocol();
     void questionsFollowTheirDocuments();
+    void progressMovesPerQuestion();
     void buildErrorRestoresTheViewer();
 };
 
@@ -765,6 +767,29 @@ void TestProtocols::questionsFollowTheirDocuments()
     QVERIFY2(text.contains(QStringLiteral("Тема один 4 0 (0%) 4 (100%)")) && text.contains(QStringLiteral("Тема два 1 0 (0%) 1 (100%)"))
                  && text.contains(QStringLiteral("ИТОГО: 5 0 (0%) 5 (100%)")),
              qPrintable(text));
+}
+
+// The bar counts every question of the walk, printed or not, while its painting is held back
+// between steps; afterwards it paints again.
+void TestProtocols::progressMovesPerQuestion()
+{
+    TfmProtView *view = openView(12);
+    QVERIFY(view);
+    view->cbAllQuest->setChecked(false);
+    QList<int> seen; // the bar's value whenever the build lets events through, once per theme
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, view, [&] {
+        if (view->isBuildingReport())
+            seen << view->pb->value();
+    });
+    watch.start(0);
+    auto r = view->rProtNew();
+    watch.stop();
+    QVERIFY(r);
+    QCOMPARE(seen.value(0), 8); // theme "Тема А": eight questions, two of them right
+    QCOMPARE(seen.value(1), 10);
+    QCOMPARE(view->pb->value(), 10);
+    QVERIFY(view->pb->updatesEnabled());
 }
 
 void TestProtocols::buildErrorRestoresTheViewer()
