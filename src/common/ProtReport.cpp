@@ -142,17 +142,31 @@ void appendLine(Runs &runs)
         runs.append(Run{QStringLiteral("\n")});
 }
 
+// The protocol's rows of a statement, grouped by the key `take` gives each; a row for which it
+// returns false is left out.
+template <class Key, class Value, class Take>
+std::map<Key, std::vector<Value>> groupedRows(fb::Query &q, int protCode, Take take)
+{
+    q.setParam(QStringLiteral("ProtCode"), protCode);
+    q.execute();
+    std::map<Key, std::vector<Value>> groups;
+    while (q.next()) {
+        Key key;
+        Value value;
+        if (take(q.row(), key, value))
+            groups[key].push_back(std::move(value));
+    }
+    q.close();
+    return groups;
+}
+
 using QuestKey = std::pair<int, int>; // SysQuestCode, SysQuestLevel
 
 std::map<QuestKey, std::vector<Answer>> readAnswers(fb::Query &q, int protCode)
 {
-    q.setParam(QStringLiteral("ProtCode"), protCode);
-    q.execute();
-    std::map<QuestKey, std::vector<Answer>> rows;
     // Columns by their place in SqlSelAns: thousands of rows.
-    while (q.next()) {
-        const QVector<QVariant> &v = q.row();
-        Answer a;
+    return groupedRows<QuestKey, Answer>(q, protCode, [&q](const QVector<QVariant> &v, QuestKey &key, Answer &a) {
+        key = {v.at(0).toInt(), v.at(1).toInt()};
         a.ansCode = v.at(2).toInt();
         a.text = q.toString(QStringLiteral("ANSTEXT"));
         a.correct = v.at(4);
@@ -162,36 +176,29 @@ std::map<QuestKey, std::vector<Answer>> readAnswers(fb::Query &q, int protCode)
         a.numSet = v.at(8);
         a.flCorrAns = v.at(9).toInt();
         a.flSelAns = v.at(10).toInt();
-        rows[{v.at(0).toInt(), v.at(1).toInt()}].push_back(a);
-    }
-    q.close();
-    return rows;
+        return true;
+    });
 }
 
 struct Quest {
-    int code, level, type, correct, corrCnt, selCnt, selCorrCnt;
-    double ball;
+    int code = 0, level = 0, type = 0, correct = 0, corrCnt = 0, selCnt = 0, selCorrCnt = 0;
+    double ball = 0;
     QString text;
 };
 using DocKey = std::array<int, 4>; // TemaCode, TemaLevel, DocCode, DocLevel
 
 std::map<DocKey, std::vector<Quest>> readQuestions(fb::Query &q, int protCode)
 {
-    q.setParam(QStringLiteral("ProtCode"), protCode);
-    q.execute();
-    std::map<DocKey, std::vector<Quest>> byDoc;
     // Columns by their place in SqlRezList.
-    while (q.next()) {
-        const QVector<QVariant> &v = q.row();
+    return groupedRows<DocKey, Quest>(q, protCode, [&q](const QVector<QVariant> &v, DocKey &key, Quest &quest) {
         // A question without its theme or document matches no document, as in SQL.
         if (v.at(2).isNull() || v.at(3).isNull() || v.at(4).isNull() || v.at(5).isNull())
-            continue;
-        byDoc[{v.at(2).toInt(), v.at(3).toInt(), v.at(4).toInt(), v.at(5).toInt()}].push_back(
-            {v.at(0).toInt(), v.at(1).toInt(), v.at(6).toInt(), v.at(8).toInt(), v.at(10).toInt(), v.at(11).toInt(),
-             v.at(12).toInt(), v.at(9).toDouble(), q.toString(QStringLiteral("QUESTTEXT"))});
-    }
-    q.close();
-    return byDoc;
+            return false;
+        key = {v.at(2).toInt(), v.at(3).toInt(), v.at(4).toInt(), v.at(5).toInt()};
+        quest = {v.at(0).toInt(), v.at(1).toInt(), v.at(6).toInt(), v.at(8).toInt(), v.at(10).toInt(), v.at(11).toInt(),
+                 v.at(12).toInt(), v.at(9).toDouble(), q.toString(QStringLiteral("QUESTTEXT"))};
+        return true;
+    });
 }
 
 // The base's ascending order: NULL first, then by value; ties keep the AnsCode order.
