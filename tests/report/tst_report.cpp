@@ -19,10 +19,12 @@
 #include <QPrinterInfo>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -136,6 +138,7 @@ QByteArray contents(const QString &file)
 } // namespace
 
 Q_DECLARE_METATYPE(report::Format)
+Q_DECLARE_METATYPE(report::Font)
 
 class TestReport : public QObject {
     Q_OBJECT
@@ -171,6 +174,8 @@ private slots:
     void frameOnEveryPage_data();
     void frameOnEveryPage();
     void findMovesToThePage();
+    void runsKeepTheirEmphasis_data();
+    void runsKeepTheirEmphasis();
     void piecesMakeOneReport_data();
     void piecesMakeOneReport();
     void previewButtons();
@@ -352,6 +357,53 @@ void TestReport::findMovesToThePage()
     QTest::mouseClick(p->bFind, Qt::LeftButton);
     QCOMPARE(driver.count(), 1);
     QCOMPARE(p->currentPage(), 2);
+}
+
+void TestReport::runsKeepTheirEmphasis_data()
+{
+    QTest::addColumn<Font>("font");
+    Font px = arial();
+    px.px = 20;
+    Font courier = arial(12);
+    courier.family = QStringLiteral("Courier New");
+    QTest::newRow("plain") << arial();
+    QTest::newRow("bold font") << arial(10, true);
+    QTest::newRow("italic font") << arial(10, false, true);
+    QTest::newRow("underlined font") << arial().withUnderline();
+    QTest::newRow("pixel size") << px;
+    QTest::newRow("other family and size") << courier;
+}
+
+// Every run, in paragraphs and in cells, carries its own emphasis over its font, also where the
+// same font and emphasis come back after others.
+void TestReport::runsKeepTheirEmphasis()
+{
+    QFETCH(Font, font);
+    const Runs runs{{QStringLiteral("простой ")}, {QStringLiteral("жирный "), true}, {QStringLiteral("курсив "), false, true},
+                    {QStringLiteral("подчёркнутый "), false, false, true}, {QStringLiteral("всё "), true, true, true},
+                    {QStringLiteral("снова")}};
+    Report r;
+    r.paragraph(runs, arial(14, true)); // another font first
+    r.paragraph(runs, font);
+    r.table({19}, {Row{Cell(runs, font)}});
+    r.paragraph(runs, font);
+    const QTextDocument *doc = r.document();
+    for (const Run &run : runs) {
+        // Past the first paragraph: three times, each in the font under test.
+        QTextCursor at = doc->find(run.text, 0);
+        for (int n = 0; n < 3; ++n) {
+            at = doc->find(run.text, at);
+            QVERIFY2(!at.isNull(), qPrintable(run.text));
+            const QTextCharFormat want = charFormat(font, run);
+            const QTextCharFormat got = at.charFormat();
+            QCOMPARE(got.fontFamilies(), want.fontFamilies());
+            QCOMPARE(got.fontPointSize(), want.fontPointSize());
+            QCOMPARE(got.intProperty(QTextFormat::FontPixelSize), want.intProperty(QTextFormat::FontPixelSize));
+            QCOMPARE(got.fontWeight(), want.fontWeight());
+            QCOMPARE(got.fontItalic(), want.fontItalic());
+            QCOMPARE(got.fontUnderline(), want.fontUnderline());
+        }
+    }
 }
 
 void TestReport::piecesMakeOneReport_data()
