@@ -36,7 +36,6 @@ const QString SqlTemaList = QStringLiteral(
     "select TemaCode, TemaLevel, TemaName from ProtTema where ProtCode = :ProtCode");
 const QString SqlDocList = QStringLiteral(
     "select * from ProtDoc where ProtCode = :ProtCode and TemaCode = :TemaCode and TemaLevel = :TemaLevel");
-// The picture is not part of the printout: its blob is not read.
 // The protocol's questions and answers are each read in one statement and grouped here: a
 // statement per document scans all the protocol's questions again (no index leads with the
 // document), and one per question costs a round of the engine for a few rows. Within a

@@ -63,7 +63,7 @@ bool isSpacer(const QTextBlock &b)
 // A document holding only the empty spacer block it starts with.
 bool isBlank(const QTextDocument &doc)
 {
-    return doc.blockCount() == 1 && doc.rootFrame()->childFrames().isEmpty() && isSpacer(doc.firstBlock());
+    return doc.blockCount() == 1 && isSpacer(doc.firstBlock());
 }
 
 QTextCharFormat spacerChars()

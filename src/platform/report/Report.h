@@ -157,7 +157,8 @@ private:
     void ensureLayout() const;
     void prepareTail(QTextCursor &c);
     // Content is built in a small staging document and moved over in pieces: every table
-    // inserted into a large document makes Qt scan the whole document's frames again.
+    // inserted into a large document makes Qt scan the whole document's frames again. A piece
+    // for a blank document not yet handed out or laid out becomes the document itself.
     void flush() const;
     void resetStage() const;
     QTextCursor &stageEnd();
