@@ -9,13 +9,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 using report::Block;
@@ -32,16 +36,18 @@ const QString SqlTemaList = QStringLiteral(
     "select TemaCode, TemaLevel, TemaName from ProtTema where ProtCode = :ProtCode");
 const QString SqlDocList = QStringLiteral(
     "select * from ProtDoc where ProtCode = :ProtCode and TemaCode = :TemaCode and TemaLevel = :TemaLevel");
+// The protocol's questions and answers are each read in one statement and grouped here: a
+// statement per document scans all the protocol's questions again (no index leads with the
+// document), and one per question costs a round of the engine for a few rows. Within a
+// document the questions keep the base's order, as its own statement would return them.
 // The picture is not part of the printout: its blob is not read.
 const QString SqlRezList = QStringLiteral(
     "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, QuestType, QuestText, Correct,"
-    " Ball, CorrAnsCnt, SelAnsCnt, SelCorrAnsCnt from ProtQuest where ProtCode = :ProtCode"
-    " and TemaCode = :TemaCode and TemaLevel = :TemaLevel and DocCode = :DocCode and DocLevel = :DocLevel");
-// Read once per question in AnsCode order; the other orders are sorted from these rows.
+    " Ball, CorrAnsCnt, SelAnsCnt, SelCorrAnsCnt from ProtQuest where ProtCode = :ProtCode");
+// In AnsCode order within each question; the other orders are sorted from these rows.
 const QString SqlSelAns = QStringLiteral(
-    "select AnsCode, AnsText, Correct, AnsType, AnsNum, AnsNumEtalon, AnsNumSet, flCorrAns, flSelAns from ProtAns"
-    " where ProtCode = :ProtCode and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel"
-    " order by AnsCode");
+    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNum, AnsNumEtalon, AnsNumSet, flCorrAns,"
+    " flSelAns from ProtAns where ProtCode = :ProtCode order by SysQuestCode, SysQuestLevel, AnsCode");
 
 constexpr double PxPerCm = 37.7953;
 
@@ -135,28 +141,63 @@ void appendLine(Runs &runs)
         runs.append(Run{QStringLiteral("\n")});
 }
 
-std::vector<Answer> readAnswers(fb::Query &q, int protCode, int code, int level)
+// The protocol's rows of a statement, grouped by the key `take` gives each; a row for which it
+// returns false is left out.
+template <class Key, class Value, class Take>
+std::map<Key, std::vector<Value>> groupedRows(fb::Query &q, int protCode, Take take)
 {
     q.setParam(QStringLiteral("ProtCode"), protCode);
-    q.setParam(QStringLiteral("SysQuestCode"), code);
-    q.setParam(QStringLiteral("SysQuestLevel"), level);
     q.execute();
-    std::vector<Answer> rows;
+    std::map<Key, std::vector<Value>> groups;
     while (q.next()) {
-        Answer a;
-        a.ansCode = q.toInt(QStringLiteral("ANSCODE"));
-        a.text = q.toString(QStringLiteral("ANSTEXT"));
-        a.correct = q.value(QStringLiteral("CORRECT"));
-        a.ansType = q.toInt(QStringLiteral("ANSTYPE"));
-        a.ansNum = q.value(QStringLiteral("ANSNUM"));
-        a.etalon = q.value(QStringLiteral("ANSNUMETALON"));
-        a.numSet = q.value(QStringLiteral("ANSNUMSET"));
-        a.flCorrAns = q.toInt(QStringLiteral("FLCORRANS"));
-        a.flSelAns = q.toInt(QStringLiteral("FLSELANS"));
-        rows.push_back(a);
+        Key key;
+        Value value;
+        if (take(q.row(), key, value))
+            groups[key].push_back(std::move(value));
     }
     q.close();
-    return rows;
+    return groups;
+}
+
+using QuestKey = std::pair<int, int>; // SysQuestCode, SysQuestLevel
+
+std::map<QuestKey, std::vector<Answer>> readAnswers(fb::Query &q, int protCode)
+{
+    // Columns by their place in SqlSelAns: thousands of rows.
+    return groupedRows<QuestKey, Answer>(q, protCode, [&q](const QVector<QVariant> &v, QuestKey &key, Answer &a) {
+        key = {v.at(0).toInt(), v.at(1).toInt()};
+        a.ansCode = v.at(2).toInt();
+        a.text = q.toString(QStringLiteral("ANSTEXT"));
+        a.correct = v.at(4);
+        a.ansType = v.at(5).toInt();
+        a.ansNum = v.at(6);
+        a.etalon = v.at(7);
+        a.numSet = v.at(8);
+        a.flCorrAns = v.at(9).toInt();
+        a.flSelAns = v.at(10).toInt();
+        return true;
+    });
+}
+
+struct Quest {
+    int code = 0, level = 0, type = 0, correct = 0, corrCnt = 0, selCnt = 0, selCorrCnt = 0;
+    double ball = 0;
+    QString text;
+};
+using DocKey = std::array<int, 4>; // TemaCode, TemaLevel, DocCode, DocLevel
+
+std::map<DocKey, std::vector<Quest>> readQuestions(fb::Query &q, int protCode)
+{
+    // Columns by their place in SqlRezList.
+    return groupedRows<DocKey, Quest>(q, protCode, [&q](const QVector<QVariant> &v, DocKey &key, Quest &quest) {
+        // A question without its theme or document matches no document, as in SQL.
+        if (v.at(2).isNull() || v.at(3).isNull() || v.at(4).isNull() || v.at(5).isNull())
+            return false;
+        key = {v.at(2).toInt(), v.at(3).toInt(), v.at(4).toInt(), v.at(5).toInt()};
+        quest = {v.at(0).toInt(), v.at(1).toInt(), v.at(6).toInt(), v.at(8).toInt(), v.at(10).toInt(), v.at(11).toInt(),
+                 v.at(12).toInt(), v.at(9).toDouble(), q.toString(QStringLiteral("QUESTTEXT"))};
+        return true;
+    });
 }
 
 // The base's ascending order: NULL first, then by value; ties keep the AnsCode order.
@@ -176,6 +217,39 @@ std::vector<Answer> sortedBy(std::vector<Answer> rows, bool byType, const QVaria
     });
     return rows;
 }
+
+// The bar moves with every question but is painted at most every kPaintMs: a progress bar
+// repaints at once whenever the value it shows changes, hundreds of times for a long protocol.
+class ProgressSteps {
+public:
+    explicit ProgressSteps(QProgressBar *bar) : m_bar(bar)
+    {
+        paint();
+        m_bar->setUpdatesEnabled(false);
+    }
+    ~ProgressSteps() { m_bar->setUpdatesEnabled(true); }
+    ProgressSteps(const ProgressSteps &) = delete;
+    ProgressSteps &operator=(const ProgressSteps &) = delete;
+
+    void step()
+    {
+        m_bar->setValue(m_bar->value() + 1);
+        if (m_clock.elapsed() >= kPaintMs)
+            paint();
+    }
+    void paint()
+    {
+        m_bar->setUpdatesEnabled(true);
+        m_bar->repaint();
+        m_bar->setUpdatesEnabled(false);
+        m_clock.start();
+    }
+
+private:
+    static constexpr qint64 kPaintMs = 50;
+    QProgressBar *m_bar;
+    QElapsedTimer m_clock;
+};
 
 // A bold label with the value beside it, every further line of the value under its first. A
 // paragraph with a hanging label, not a table: a long protocol has thousands of them.
@@ -229,6 +303,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
             v->m_building = false;
         }
     } busy(this);
+    ProgressSteps progress(pb);
 
     fb::Transaction *tr = dstProtView->transaction();
     fb::Query qTema(tr, SqlTemaList), qDoc(tr, SqlDocList), qRez(tr, SqlRezList), qAns(tr, SqlSelAns);
@@ -251,6 +326,19 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
     qTema.close();
 
     const Font small = font.sized(8);
+    // Measured once: every question block uses the same labels in the same font.
+    const Font labelFont = font.withBold();
+    const double questLabelCm = textWidthCm(QStringLiteral("Вопрос: "), labelFont);
+    const double ansLabelCm = textWidthCm(QStringLiteral("Ответ: "), labelFont);
+    const QString allAnsLabel = QStringLiteral("      Все ответы:");
+    const double allAnsLabelCm = qMin(130.0 / PxPerCm, textWidthCm(allAnsLabel, labelFont));
+    const double rightLabelCm = textWidthCm(QStringLiteral("Правильный ответ: "), labelFont);
+    const QFontMetricsF metrics(report::charFormat(font).font());
+    const std::map<DocKey, std::vector<Quest>> questsByDoc = readQuestions(qRez, protCode);
+    // Read at the first question that shows its answers: an all-right protocol printed without
+    // its right questions needs none.
+    std::map<QuestKey, std::vector<Answer>> answersByQuest;
+    bool answersRead = false;
     for (const Tema &tema : themes) {
         Counts counts;
         lastDocCode = lastDocLevel = -1;
@@ -268,25 +356,10 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                             qDoc.toString(QStringLiteral("DOCNAME"))});
         qDoc.close();
         for (const Doc &doc : docs) {
-            qRez.setParam(QStringLiteral("ProtCode"), protCode);
-            qRez.setParam(QStringLiteral("TemaCode"), tema.code);
-            qRez.setParam(QStringLiteral("TemaLevel"), tema.level);
-            qRez.setParam(QStringLiteral("DocCode"), doc.code);
-            qRez.setParam(QStringLiteral("DocLevel"), doc.level);
-            qRez.execute();
-            struct Quest {
-                int code, level, type, correct, corrCnt, selCnt, selCorrCnt;
-                double ball;
-                QString text;
-            };
-            std::vector<Quest> quests;
-            while (qRez.next())
-                quests.push_back({qRez.toInt(QStringLiteral("SYSQUESTCODE")), qRez.toInt(QStringLiteral("SYSQUESTLEVEL")),
-                                  qRez.toInt(QStringLiteral("QUESTTYPE")), qRez.toInt(QStringLiteral("CORRECT")),
-                                  qRez.toInt(QStringLiteral("CORRANSCNT")), qRez.toInt(QStringLiteral("SELANSCNT")),
-                                  qRez.toInt(QStringLiteral("SELCORRANSCNT")), qRez.toDouble(QStringLiteral("BALL")),
-                                  qRez.toString(QStringLiteral("QUESTTEXT"))});
-            qRez.close();
+            const auto group = questsByDoc.find({tema.code, tema.level, doc.code, doc.level});
+            if (group == questsByDoc.end())
+                continue;
+            const std::vector<Quest> &quests = group->second;
             for (const Quest &q : quests) {
                 ++counts.all;
                 counts.balls += q.ball;
@@ -297,7 +370,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                 case 3: (testType == 1 ? counts.wrong : counts.notFull)++; break;
                 default: break;
                 }
-                pb->setValue(pb->value() + 1);
+                progress.step();
                 if (q.correct == 1 && !allQuest)
                     continue;
 
@@ -329,16 +402,22 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                 heading.append(bold(QStringLiteral("Тестовое задание № ") + QString::number(q.code)));
 
                 std::vector<Answer> answers;
-                if (q.type >= 1 && q.type <= 4)
-                    answers = readAnswers(qAns, protCode, q.code, q.level);
+                if (q.type >= 1 && q.type <= 4) {
+                    if (!answersRead) {
+                        answersByQuest = readAnswers(qAns, protCode);
+                        answersRead = true;
+                    }
+                    const auto own = answersByQuest.find({q.code, q.level});
+                    if (own != answersByQuest.end())
+                        answers = std::move(own->second);
+                }
                 blocks.push_back([=](report::Report &rep) {
                     Block hb;
                     hb.align = Qt::AlignHCenter;
                     hb.above = rule;
                     hb.spaceBeforeCm = 0.2;
                     rep.paragraph(heading, font, hb);
-                    labelled(rep, QStringLiteral("Вопрос: "), report::plain(q.text), font,
-                             textWidthCm(QStringLiteral("Вопрос: "), font.withBold()));
+                    labelled(rep, QStringLiteral("Вопрос: "), report::plain(q.text), font, questLabelCm);
                     const QString lead = QStringLiteral("               ");
                     auto entry = [](Runs &runs, const QString &code, const QString &text, bool mark) {
                         appendLine(runs);
@@ -368,14 +447,12 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                             none.italic = true;
                             chosen.append(none);
                         }
-                        labelled(rep, QStringLiteral("Ответ: "), chosen, font,
-                                 textWidthCm(QStringLiteral("Ответ: "), font.withBold()));
+                        labelled(rep, QStringLiteral("Ответ: "), chosen, font, ansLabelCm);
                         if (allAns) {
                             Runs all;
                             for (const Answer &a : answers)
                                 entry(all, QString::number(a.ansCode), a.text, a.correct.toInt() == 1);
-                            const QString label = QStringLiteral("      Все ответы:");
-                            labelled(rep, label, all, font, qMin(130.0 / PxPerCm, textWidthCm(label, font.withBold())));
+                            labelled(rep, allAnsLabel, all, font, allAnsLabelCm);
                         }
                         break;
                     }
@@ -402,7 +479,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                                                                        : QStringLiteral("Соответствие установлено неверно.")))},
                                       font);
                         // Leading statements, then every remaining row as an association, paired by position.
-                        auto pairs = [&rep, &font](const std::vector<Answer> &rows, bool entered) {
+                        auto pairs = [&rep, &font, &metrics](const std::vector<Answer> &rows, bool entered) {
                             size_t split = 0;
                             while (split < rows.size() && rows[split].ansType == 1)
                                 ++split;
@@ -410,7 +487,6 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                             // A row whose two texts each fit on one line of their column is a line with
                             // tab stops at the columns; other rows are rows of a table. The two look
                             // alike, and a long protocol is not laid out as thousands of tables.
-                            const QFontMetricsF metrics(report::charFormat(font).font());
                             const double column = 7.75 * PxPerCm - 4;
                             auto fits = [&metrics, column](const QString &text) {
                                 return !text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= column;
@@ -458,7 +534,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                         if (q.correct != 1 && allAns) {
                             const QVariant etalon = answers.empty() ? QVariant() : answers.front().etalon;
                             labelled(rep, QStringLiteral("Правильный ответ: "), report::plain(fieldNumber(etalon)), font,
-                                     textWidthCm(QStringLiteral("Правильный ответ: "), font.withBold()));
+                                     rightLabelCm);
                         }
                         break;
                     }
@@ -477,6 +553,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
                                  Cell(share(counts.notFull, counts.all), small, bottom),
                                  Cell(fixed2(counts.balls), small, bottom)});
         }
+        progress.paint();
         QApplication::processEvents();
     }
 

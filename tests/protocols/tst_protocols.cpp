@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace prottest;
@@ -228,6 +229,8 @@ private slots:
     void resultLine_data();
     void resultLine();
     void allRightProtocol();
+    void questionsFollowTheirDocuments();
+    void progressMovesPerQuestion();
     void buildErrorRestoresTheViewer();
 };
 
@@ -716,6 +719,77 @@ void TestProtocols::allRightProtocol()
     QVERIFY(!c.isNull());
     QVERIFY(c.charFormat().fontFamilies().toStringList().value(0) != QStringLiteral("Courier New"));
     QVERIFY(view->cbAllQuest->isVisible() && !view->pb->isVisible() && view->bPrint->isEnabled());
+}
+
+// Protocol 50 stores the questions of its documents interleaved, out of code order, one without
+// a theme and one under a document of another theme, and answers out of AnsCode order. Each
+// question prints under its own document, in the order a statement per document returns them.
+void TestProtocols::questionsFollowTheirDocuments()
+{
+    QString s = protocolRow({50, 1, 4});
+    s += temaRow(50, 1, QStringLiteral("Тема один"));
+    s += temaRow(50, 2, QStringLiteral("Тема два"));
+    s += docRow(50, 1, 1, QStringLiteral("Док один"));
+    s += docRow(50, 1, 2, QStringLiteral("Док два"));
+    s += docRow(50, 2, 3, QStringLiteral("Док три"));
+    for (const Q &q : {Q{50, 5, 1, 2, 1, 2}, Q{50, 3, 1, 1, 1, 2}, Q{50, 9, 2, 3, 1, 2}, Q{50, 1, 1, 2, 1, 2},
+                       Q{50, 8, 2, 1, 1, 2}, Q{50, 4, 1, 1, 1, 2}})
+        s += questRow(q);
+    s += QStringLiteral("insert into ProtQuest (ProtCode, SysQuestCode, SysQuestLevel, QuestType, Correct)"
+                        " values (50, 7, 1, 1, 2);\n");
+    s += ansRow(50, 3, 2, QStringLiteral("Второй"), 0, 0, 0, 1, 0, 0);
+    s += ansRow(50, 3, 1, QStringLiteral("Первый"), 1, 0, 0, 1, 1, 1);
+    s += ansRow(50, 4, 1, QStringLiteral("Четвёртого"), 1, 0, 0, 1, 1, 1);
+    m_fx.run(s);
+
+    QStringList expected;
+    for (const QString &tema : m_fx.rows(QStringLiteral("select TemaCode from ProtTema where ProtCode = 50")))
+        for (const QString &doc : m_fx.rows(QStringLiteral("select DocCode from ProtDoc where ProtCode = 50 and TemaCode = %1").arg(tema)))
+            for (const QString &quest : m_fx.rows(QStringLiteral("select SysQuestCode from ProtQuest where ProtCode = 50"
+                                                                 " and TemaCode = %1 and TemaLevel = 1 and DocCode = %2"
+                                                                 " and DocLevel = 1").arg(tema, doc)))
+                expected << quest;
+    QCOMPARE(expected.size(), 5);
+
+    QString document;
+    const QString text = printed(50, true, true, &document);
+    QStringList numbers;
+    static const QRegularExpression number(QStringLiteral("Тестовое задание № (\\d+)"));
+    for (auto it = number.globalMatch(document); it.hasNext();)
+        numbers << it.next().captured(1);
+    QCOMPARE(numbers, expected);
+    const int third = document.indexOf(QStringLiteral("Тестовое задание № 3"));
+    const int fourth = document.indexOf(QStringLiteral("Тестовое задание № 4"));
+    const int first = document.indexOf(QStringLiteral("Первый"), third);
+    QVERIFY(third >= 0 && first > third && document.indexOf(QStringLiteral("Второй"), third) > first);
+    QVERIFY(document.indexOf(QStringLiteral("Четвёртого")) > fourth && fourth >= 0);
+    QVERIFY(!document.left(fourth).contains(QStringLiteral("Четвёртого")));
+    QVERIFY2(text.contains(QStringLiteral("Тема один 4 0 (0%) 4 (100%)")) && text.contains(QStringLiteral("Тема два 1 0 (0%) 1 (100%)"))
+                 && text.contains(QStringLiteral("ИТОГО: 5 0 (0%) 5 (100%)")),
+             qPrintable(text));
+}
+
+// The bar counts every question of the walk, printed or not, while its painting is held back
+// between steps; afterwards it paints again.
+void TestProtocols::progressMovesPerQuestion()
+{
+    TfmProtView *view = openView(12);
+    QVERIFY(view);
+    view->cbAllQuest->setChecked(false);
+    QList<int> seen; // the bar's value whenever the build lets events through, once per theme
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, view, [&] {
+        if (view->isBuildingReport())
+            seen << view->pb->value();
+    });
+    watch.start(0);
+    auto r = view->rProtNew();
+    watch.stop();
+    QVERIFY(r);
+    QCOMPARE(seen.value(0), 8); // theme "Тема А": eight questions, two of them right
+    QCOMPARE(seen.value(1), 10);
+    QCOMPARE(view->pb->value(), 10);
+    QVERIFY(view->pb->updatesEnabled());
 }
 
 void TestProtocols::buildErrorRestoresTheViewer()

@@ -19,10 +19,13 @@
 #include <QPrinterInfo>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace report;
@@ -75,6 +78,52 @@ std::unique_ptr<Report> longReport()
     return r;
 }
 
+// Sections of a ruled heading, a tabbed line with a hanging label and a table; `look` is
+// called before each section (with its number) and once more at the end (with `sections`).
+std::unique_ptr<Report> sectionedReport(int sections, const std::function<void(Report &, int)> &look)
+{
+    auto r = std::make_unique<Report>();
+    Block heading;
+    heading.align = Qt::AlignHCenter;
+    heading.above = Rule::Solid;
+    heading.spaceBeforeCm = 0.2;
+    Block hanging;
+    hanging.indentCm = 2;
+    hanging.hangCm = 2;
+    hanging.tabsCm = {2};
+    Block narrow;
+    narrow.indentCm = 1.25;
+    narrow.widthCm = 6;
+    narrow.below = Rule::Dotted;
+    for (int i = 0; i < sections; ++i) {
+        look(*r, i);
+        r->paragraph(Runs{{QStringLiteral("Раздел %1").arg(i), true}}, arial(12), heading);
+        r->paragraph(Runs{{QStringLiteral("Вопрос:"), true}, {QStringLiteral("\t")},
+                          {QStringLiteral("текст, который не помещается в одну строку и переносится под своё начало; ").repeated(2)}},
+                     arial(), hanging);
+        r->paragraph(QStringLiteral("узкий абзац с правилом снизу, номер %1").arg(i), arial(9, false, true), narrow);
+        r->table({1.25, 7.75, 1, 7.75},
+                 {Row{Cell(), Cell(QStringLiteral("1. слева %1").arg(i), arial()), Cell(),
+                      Cell(QStringLiteral("2. справа\nв две строки"), arial(), Qt::AlignLeft | Qt::AlignBottom)}});
+    }
+    look(*r, sections);
+    return r;
+}
+
+QList<QImage> pageImages(const Report &r)
+{
+    QList<QImage> pages;
+    for (int page = 0; page < r.pageCount(); ++page) {
+        QImage image(r.pageSizeUnits().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        r.paintPage(&p, page, 96);
+        p.end();
+        pages.append(image);
+    }
+    return pages;
+}
+
 QString extOf(Format f)
 {
     return f == Format::Pdf ? QStringLiteral("pdf") : f == Format::Html ? QStringLiteral("html") : QStringLiteral("rtf");
@@ -89,6 +138,7 @@ QByteArray contents(const QString &file)
 } // namespace
 
 Q_DECLARE_METATYPE(report::Format)
+Q_DECLARE_METATYPE(report::Font)
 
 class TestReport : public QObject {
     Q_OBJECT
@@ -124,6 +174,10 @@ private slots:
     void frameOnEveryPage_data();
     void frameOnEveryPage();
     void findMovesToThePage();
+    void runsKeepTheirEmphasis_data();
+    void runsKeepTheirEmphasis();
+    void piecesMakeOneReport_data();
+    void piecesMakeOneReport();
     void previewButtons();
     void exportAsksBeforeReplacing_data();
     void exportAsksBeforeReplacing();
@@ -303,6 +357,101 @@ void TestReport::findMovesToThePage()
     QTest::mouseClick(p->bFind, Qt::LeftButton);
     QCOMPARE(driver.count(), 1);
     QCOMPARE(p->currentPage(), 2);
+}
+
+void TestReport::runsKeepTheirEmphasis_data()
+{
+    QTest::addColumn<Font>("font");
+    Font px = arial();
+    px.px = 20;
+    Font courier = arial(12);
+    courier.family = QStringLiteral("Courier New");
+    QTest::newRow("plain") << arial();
+    QTest::newRow("bold font") << arial(10, true);
+    QTest::newRow("italic font") << arial(10, false, true);
+    QTest::newRow("underlined font") << arial().withUnderline();
+    QTest::newRow("pixel size") << px;
+    QTest::newRow("other family and size") << courier;
+}
+
+// Every run, in paragraphs and in cells, carries its own emphasis over its font, also where the
+// same font and emphasis come back after others.
+void TestReport::runsKeepTheirEmphasis()
+{
+    QFETCH(Font, font);
+    const Runs runs{{QStringLiteral("простой ")}, {QStringLiteral("жирный "), true}, {QStringLiteral("курсив "), false, true},
+                    {QStringLiteral("подчёркнутый "), false, false, true}, {QStringLiteral("всё "), true, true, true},
+                    {QStringLiteral("снова")}};
+    Report r;
+    r.paragraph(runs, arial(14, true)); // another font first
+    r.paragraph(runs, font);
+    r.table({19}, {Row{Cell(runs, font)}});
+    r.paragraph(runs, font);
+    const QTextDocument *doc = r.document();
+    for (const Run &run : runs) {
+        // Past the first paragraph: three times, each in the font under test.
+        QTextCursor at = doc->find(run.text, 0);
+        for (int n = 0; n < 3; ++n) {
+            at = doc->find(run.text, at);
+            QVERIFY2(!at.isNull(), qPrintable(run.text));
+            const QTextCharFormat want = charFormat(font, run);
+            const QTextCharFormat got = at.charFormat();
+            QCOMPARE(got.fontFamilies(), want.fontFamilies());
+            QCOMPARE(got.fontPointSize(), want.fontPointSize());
+            QCOMPARE(got.intProperty(QTextFormat::FontPixelSize), want.intProperty(QTextFormat::FontPixelSize));
+            QCOMPARE(got.fontWeight(), want.fontWeight());
+            QCOMPARE(got.fontItalic(), want.fontItalic());
+            QCOMPARE(got.fontUnderline(), want.fontUnderline());
+        }
+    }
+}
+
+void TestReport::piecesMakeOneReport_data()
+{
+    QTest::addColumn<int>("sections");
+    QTest::addColumn<int>("askedAt"); // the section before which the pages are counted; -1: never
+    QTest::newRow("fewer tables than a piece") << 3 << -1;
+    QTest::newRow("several pieces") << 20 << -1;
+    QTest::newRow("pages counted after the first section") << 20 << 1;
+    QTest::newRow("pages counted after the first piece") << 20 << 9;
+    QTest::newRow("pages counted while blank") << 20 << 0;
+}
+
+// However the content reached the document (in one piece, several, or after the document was
+// laid out), the pages, their rules and the text are those of the same report whose document
+// was asked for before anything was added, so that every piece was copied into it.
+void TestReport::piecesMakeOneReport()
+{
+    QFETCH(int, sections);
+    QFETCH(int, askedAt);
+    QTextDocument *handedOut = nullptr;
+    auto reference = sectionedReport(sections, [askedAt, &handedOut](Report &r, int i) {
+        if (i == 0)
+            handedOut = r.document();
+        if (i == askedAt)
+            r.pageCount();
+    });
+    auto built = sectionedReport(sections, [askedAt](Report &r, int i) {
+        if (i == askedAt)
+            r.pageCount();
+    });
+    QCOMPARE(reference->document(), handedOut); // a document handed out stays the report's
+    for (const Report *r : {built.get(), reference.get()}) {
+        QVERIFY(r->document()->useDesignMetrics());
+        QCOMPARE(r->document()->documentMargin(), 0.0);
+        QVERIFY(!r->document()->isUndoRedoEnabled());
+    }
+    // Pieces join at empty spacer blocks, which show nothing: the lines with text are compared.
+    auto shown = [](const Report &r) {
+        return r.document()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    QCOMPARE(shown(*built), shown(*reference));
+    QVERIFY(reference->pageCount() > (sections > 10 ? 1 : 0));
+    QCOMPARE(built->pageCount(), reference->pageCount());
+    const QList<QImage> want = pageImages(*reference);
+    const QList<QImage> got = pageImages(*built);
+    for (int page = 0; page < want.size(); ++page)
+        QVERIFY2(got.at(page) == want.at(page), qPrintable(QStringLiteral("page %1").arg(page + 1)));
 }
 
 void TestReport::previewButtons()

@@ -742,6 +742,10 @@ qint64 Query::rowsAffected() const
 
 int Query::columnIndex(const QString &name) const
 {
+    // Names are mostly written upper-case already: no upper-case copy for them.
+    const auto it = m_columnIndex.constFind(name);
+    if (it != m_columnIndex.constEnd())
+        return it.value();
     return m_columnIndex.value(name.toUpper(), -1);
 }
 

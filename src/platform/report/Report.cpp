@@ -55,6 +55,17 @@ QTextBlockFormat spacerFormat()
     return f;
 }
 
+bool isSpacer(const QTextBlock &b)
+{
+    return b.text().isEmpty() && b.blockFormat().boolProperty(Spacer);
+}
+
+// A document holding only the empty spacer block it starts with.
+bool isBlank(const QTextDocument &doc)
+{
+    return doc.blockCount() == 1 && isSpacer(doc.firstBlock());
+}
+
 QTextCharFormat spacerChars()
 {
     QTextCharFormat f;
@@ -135,6 +146,20 @@ QTextCharFormat charFormat(const Font &font, const Run &run)
     return f;
 }
 
+QTextCharFormat Report::format(const Font &font, const Run &run)
+{
+    // A report uses a handful of fonts for thousands of runs.
+    Font key = font;
+    key.bold = font.bold || run.bold;
+    key.italic = font.italic || run.italic;
+    key.underline = font.underline || run.underline;
+    for (const auto &known : m_formats)
+        if (known.first == key)
+            return known.second;
+    m_formats.emplace_back(key, charFormat(key));
+    return m_formats.back().second;
+}
+
 double Report::unitsPerCm()
 {
     return kDpi / 2.54;
@@ -158,6 +183,7 @@ Report::Report(const PageSetup &setup) : m_setup(setup), m_doc(std::make_unique<
 QTextDocument *Report::document() const
 {
     flush();
+    m_docFixed = true;
     return m_doc.get();
 }
 
@@ -167,39 +193,48 @@ void Report::resetStage() const
         m_stage = std::make_unique<QTextDocument>();
         m_stage->setUndoRedoEnabled(false);
         m_stage->setDocumentMargin(0);
+        // Set up as the document: a stage may become the document whole.
+        m_stage->setUseDesignMetrics(true);
     } else {
         m_stage->clear();
     }
     m_stage->setPageSize(m_doc->pageSize());
     // The stage's first block joins the document's empty last block: it stays an empty spacer.
-    QTextCursor c(m_stage.get());
-    c.setBlockFormat(spacerFormat());
-    c.setBlockCharFormat(spacerChars());
+    m_stageEnd = QTextCursor(m_stage.get());
+    m_stageEnd.setBlockFormat(spacerFormat());
+    m_stageEnd.setBlockCharFormat(spacerChars());
     m_tailFree = false;
     m_stagedTables = 0;
     m_staged = false;
     m_stageRuled.clear();
 }
 
-QTextCursor Report::stageEnd()
+QTextCursor &Report::stageEnd()
 {
     if (!m_stage)
         resetStage();
-    QTextCursor c(m_stage.get());
-    c.movePosition(QTextCursor::End);
+    // Every addition ends at the stage's end, so the cursor stays there: moving a new cursor to
+    // the end would look up the line of the last block every time.
     m_staged = true;
-    return c;
+    return m_stageEnd;
 }
 
 void Report::flush() const
 {
     if (!m_staged)
         return;
+    if (!m_docFixed && isBlank(*m_doc)) {
+        // Nothing to join: the stage becomes the document, and the blank one the next stage.
+        // Copying a whole report in one fragment costs about a tenth of building it.
+        std::swap(m_doc, m_stage);
+        m_ruled = m_stageRuled;
+        resetStage();
+        return;
+    }
     QTextCursor c(m_doc.get());
     c.movePosition(QTextCursor::End);
     c.beginEditBlock();
-    const QTextBlock last = m_doc->lastBlock();
-    if (!last.text().isEmpty() || !last.blockFormat().boolProperty(Spacer))
+    if (!isSpacer(m_doc->lastBlock()))
         c.insertBlock(spacerFormat(), spacerChars());
     const int offset = m_doc->blockCount() - 1;
     c.insertFragment(QTextDocumentFragment(m_stage.get()));
@@ -237,6 +272,7 @@ void Report::relayout()
 void Report::ensureLayout() const
 {
     flush();
+    m_docFixed = true;
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     if (layout->paintDevice() != layoutDevice())
         layout->setPaintDevice(layoutDevice());
@@ -255,7 +291,7 @@ void Report::paragraph(const QString &text, const Font &font, const Block &block
 
 void Report::paragraph(const Runs &runs, const Font &font, const Block &block)
 {
-    QTextCursor c = stageEnd();
+    QTextCursor &c = stageEnd();
     c.beginEditBlock();
     appendBlock(c, runs, font, block);
     c.endEditBlock();
@@ -287,7 +323,7 @@ void Report::appendBlock(QTextCursor &c, const Runs &runs, const Font &font, con
         bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     m_breakNext = false;
 
-    const QTextCharFormat base = charFormat(font);
+    const QTextCharFormat base = format(font);
     if (m_tailFree) {
         c.setBlockFormat(bf);
         c.setBlockCharFormat(base);
@@ -296,7 +332,7 @@ void Report::appendBlock(QTextCursor &c, const Runs &runs, const Font &font, con
         c.insertBlock(bf, base);
     }
     for (const Run &run : runs)
-        c.insertText(blockText(run.text), charFormat(font, run));
+        c.insertText(blockText(run.text), format(font, run));
     if (block.above != Rule::None || block.below != Rule::None)
         m_stageRuled.push_back(c.block().blockNumber());
 }
@@ -312,7 +348,7 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
 {
     if (widthsCm.isEmpty() || rows.isEmpty())
         return;
-    QTextCursor c = stageEnd();
+    QTextCursor &c = stageEnd();
     c.beginEditBlock();
     if (m_tailFree)
         prepareTail(c);
@@ -374,9 +410,9 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
             bf.setAlignment(horizontal(cell.align));
             cc.setBlockFormat(bf);
             // Not the block's character format: in a cell's first block that is the cell's own.
-            cc.setCharFormat(charFormat(cell.font));
+            cc.setCharFormat(format(cell.font));
             for (const Run &run : cell.runs)
-                cc.insertText(blockText(run.text), charFormat(cell.font, run));
+                cc.insertText(blockText(run.text), format(cell.font, run));
             col += colSpan;
         }
     }

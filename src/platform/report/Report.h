@@ -5,15 +5,16 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
-class QTextCursor;
 
 namespace report {
 
@@ -31,6 +32,12 @@ struct Font {
     Font withBold(bool on = true) const { Font f = *this; f.bold = on; return f; }
     Font withItalic(bool on = true) const { Font f = *this; f.italic = on; return f; }
     Font withUnderline(bool on = true) const { Font f = *this; f.underline = on; return f; }
+
+    bool operator==(const Font &o) const
+    {
+        return family == o.family && pt == o.pt && px == o.px && bold == o.bold && italic == o.italic
+            && underline == o.underline;
+    }
 };
 
 enum class Rule { None, Solid, Dotted };
@@ -143,27 +150,33 @@ public:
     static double unitsPerCm();
 
 private:
+    // charFormat(font, run), made once per report.
+    QTextCharFormat format(const Font &font, const Run &run = Run());
     void appendBlock(QTextCursor &c, const Runs &runs, const Font &font, const Block &block);
     void relayout();
     void ensureLayout() const;
     void prepareTail(QTextCursor &c);
     // Content is built in a small staging document and moved over in pieces: every table
-    // inserted into a large document makes Qt scan the whole document's frames again.
+    // inserted into a large document makes Qt scan the whole document's frames again. A piece
+    // for a blank document not yet handed out or laid out becomes the document itself.
     void flush() const;
     void resetStage() const;
-    QTextCursor stageEnd();
+    QTextCursor &stageEnd();
 
     PageSetup m_setup;
     Font m_defaultFont;
     QString m_title;
-    std::unique_ptr<QTextDocument> m_doc;
+    mutable std::unique_ptr<QTextDocument> m_doc; // mutable: a flush may put the stage in its place
     mutable std::unique_ptr<QTextDocument> m_stage;
+    mutable QTextCursor m_stageEnd;   // at the stage's end
     mutable bool m_tailFree = true;   // the stage's last block is empty and unused: the next paragraph takes it
     mutable int m_stagedTables = 0;
     mutable bool m_staged = false;    // the stage holds content not yet in the document
+    mutable bool m_docFixed = false; // handed out or laid out: the document object stays
     bool m_breakNext = false;         // the next paragraph or table starts a page
     mutable std::vector<int> m_ruled;       // top-level blocks of the document with a rule, in order
     mutable std::vector<int> m_stageRuled;  // the same in the stage
+    std::vector<std::pair<Font, QTextCharFormat>> m_formats;
 };
 
 // Text format of a font and a run over it.
