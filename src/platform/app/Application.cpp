@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QStyle>
 #include <QTranslator>
 
 #include <cerrno>
@@ -98,7 +99,7 @@ void showCurrentException()
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
-    setStyle(new DeferredIconStyle);
+    setStyle(new DeferredIconStyle(style()->name()));
     loadQtTranslation();
     usePrivateLockFolder();
 }

@@ -75,7 +75,7 @@ private:
 
 } // namespace
 
-DeferredIconStyle::DeferredIconStyle() = default;
+DeferredIconStyle::DeferredIconStyle(const QString &baseKey) : QProxyStyle(baseKey) {}
 
 QIcon DeferredIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
                                       const QWidget *widget) const

@@ -12,8 +12,9 @@ namespace app {
 class DeferredIconStyle : public QProxyStyle {
     Q_OBJECT
 public:
-    // The base style is the one the application would choose by itself.
-    DeferredIconStyle();
+    // The base style is made from the key of the style the application chose, so a style
+    // asked for on the command line or in the environment is kept.
+    explicit DeferredIconStyle(const QString &baseKey);
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
