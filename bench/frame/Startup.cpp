@@ -25,7 +25,9 @@ qint64 steadyNanos()
 
 bool copyProgram(const QString &from, const QString &to)
 {
-    // QFile::copy keeps the permissions, so the copy stays executable.
+    // QFile::copy keeps the permissions, so the copy stays executable; it never overwrites,
+    // and the minimal program is copied once per module measured.
+    QFile::remove(to);
     return QFile::copy(from, to);
 }
 
