@@ -1,6 +1,7 @@
 #include "widgets/DataGrid.h"
 
 #include "widgets/CellText.h"
+#include "widgets/GridLines.h"
 
 #include "data/DatasetModel.h"
 
@@ -344,7 +345,12 @@ private:
 
 class GridView : public QTableView {
 public:
-    explicit GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
+    explicit GridView(DataGrid *grid) : QTableView(grid), m_grid(grid)
+    {
+        // The solid grid lines are filled by paintEvent: the view's own pen strokes them pixel
+        // by pixel. A line style set on the view later is drawn by the view again.
+        setGridStyle(Qt::NoPen);
+    }
 
     void commitOpenEditor()
     {
@@ -438,6 +444,12 @@ protected:
     void paintEvent(QPaintEvent *e) override
     {
         QTableView::paintEvent(e);
+        if (showGrid() && gridStyle() == Qt::NoPen) {
+            QPainter p(viewport());
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            paintGridLines(this, &p, e->region(), style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
+        }
         if (model() && model()->rowCount() == 0 && !m_grid->m_emptyText.isEmpty()) {
             QPainter p(viewport());
             p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
