@@ -19,13 +19,15 @@ QString lines(int n)
 
 struct Box {
     QPlainTextEdit edit;
-    Box(const QString &text, int scroll)
+    Box(const QString &text, int scroll, bool selected)
     {
         edit.setReadOnly(true);
         edit.resize(400, 160);
         edit.setPlainText(text);
         edit.show();
         edit.verticalScrollBar()->setValue(scroll);
+        if (selected)
+            edit.selectAll();
     }
     // What the window's backing store holds: parts not repainted keep their old pixels.
     QImage onScreen() const { return edit.screen()->grabWindow(edit.winId()).toImage(); }
@@ -45,19 +47,22 @@ void TestShownText::leavesWhatSetPlainTextLeaves_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("scroll"); // of the text before
     QTest::addColumn<QString>("after");
-    QTest::newRow("one line to another") << QStringLiteral("Вопрос 1: какой ответ верен?") << 0 << QStringLiteral("Вопрос 2: где?");
-    QTest::newRow("three lines to one") << lines(3) << 0 << QStringLiteral("одна");
-    QTest::newRow("one line to three") << QStringLiteral("одна") << 0 << lines(3);
-    QTest::newRow("to empty") << lines(2) << 0 << QString();
-    QTest::newRow("from empty") << QString() << 0 << lines(2);
-    QTest::newRow("same text") << lines(2) << 0 << lines(2);
-    QTest::newRow("long to short") << lines(30) << 0 << lines(1);
-    QTest::newRow("long scrolled to short") << lines(30) << 12 << lines(1);
-    QTest::newRow("long scrolled, same text") << lines(30) << 12 << lines(30);
-    QTest::newRow("short to long") << lines(1) << 0 << lines(30);
-    QTest::newRow("long to longer") << lines(30) << 5 << lines(40);
+    QTest::addColumn<bool>("selected"); // the text before, by the trainee
+    QTest::newRow("one line to another") << QStringLiteral("Вопрос 1: какой ответ верен?") << 0 << QStringLiteral("Вопрос 2: где?") << false;
+    QTest::newRow("three lines to one") << lines(3) << 0 << QStringLiteral("одна") << false;
+    QTest::newRow("one line to three") << QStringLiteral("одна") << 0 << lines(3) << false;
+    QTest::newRow("to empty") << lines(2) << 0 << QString() << false;
+    QTest::newRow("from empty") << QString() << 0 << lines(2) << false;
+    QTest::newRow("same text") << lines(2) << 0 << lines(2) << false;
+    QTest::newRow("same text, selected") << lines(2) << 0 << lines(2) << true;
+    QTest::newRow("another text, selected") << lines(2) << 0 << lines(1) << true;
+    QTest::newRow("long to short") << lines(30) << 0 << lines(1) << false;
+    QTest::newRow("long scrolled to short") << lines(30) << 12 << lines(1) << false;
+    QTest::newRow("long scrolled, same text") << lines(30) << 12 << lines(30) << false;
+    QTest::newRow("short to long") << lines(1) << 0 << lines(30) << false;
+    QTest::newRow("long to longer") << lines(30) << 5 << lines(40) << false;
     QTest::newRow("one wrapped line") << QString(300, QChar(u'ж')).replace(QStringLiteral("жжжж"), QStringLiteral("жж ж")) << 0
-                                      << QStringLiteral("короткий");
+                                      << QStringLiteral("короткий") << false;
 }
 
 void TestShownText::leavesWhatSetPlainTextLeaves()
@@ -65,7 +70,8 @@ void TestShownText::leavesWhatSetPlainTextLeaves()
     QFETCH(QString, before);
     QFETCH(int, scroll);
     QFETCH(QString, after);
-    Box shown(before, scroll), set(before, scroll);
+    QFETCH(bool, selected);
+    Box shown(before, scroll, selected), set(before, scroll, selected);
     QVERIFY(QTest::qWaitForWindowExposed(&shown.edit));
     QVERIFY(QTest::qWaitForWindowExposed(&set.edit));
     QCoreApplication::processEvents();
@@ -78,6 +84,7 @@ void TestShownText::leavesWhatSetPlainTextLeaves()
     QCOMPARE(shown.edit.verticalScrollBar()->maximum(), set.edit.verticalScrollBar()->maximum());
     QCOMPARE(shown.edit.verticalScrollBar()->value(), set.edit.verticalScrollBar()->value());
     QCOMPARE(shown.edit.textCursor().position(), set.edit.textCursor().position());
+    QCOMPARE(shown.edit.textCursor().hasSelection(), set.edit.textCursor().hasSelection());
     QCOMPARE(shown.edit.document()->isUndoAvailable(), set.edit.document()->isUndoAvailable());
     QCOMPARE(shown.onScreen(), set.onScreen());
 }
