@@ -1,6 +1,7 @@
 #include "widgets/DataGrid.h"
 
 #include "widgets/CellText.h"
+#include "widgets/CheckCell.h"
 #include "widgets/GridLines.h"
 
 #include "data/DatasetModel.h"
@@ -306,7 +307,7 @@ public:
         initStyleOption(&opt, index);
         const quint64 cell = CellTextCache::cellKey(index.row(), index.column());
         QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-        if (!m_text.paint(painter, opt, cell))
+        if (!m_text.paint(painter, opt, cell) && !m_checks.paint(painter, opt, viewportGround()))
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, option.widget);
         if (!c || c->buttons().isEmpty())
             return;
@@ -339,8 +340,19 @@ public:
     }
 
 private:
+    // The colour the view's viewport is filled with under its cells; invalid when not a plain one.
+    QColor viewportGround() const
+    {
+        const QWidget *viewport = m_grid->view()->viewport();
+        if (!viewport->autoFillBackground())
+            return QColor();
+        const QBrush &ground = viewport->palette().brush(viewport->backgroundRole());
+        return ground.style() == Qt::SolidPattern ? ground.color() : QColor();
+    }
+
     DataGrid *m_grid;
     mutable CellTextCache m_text;
+    mutable CheckCellCache m_checks;
 };
 
 class GridView : public QTableView {
