@@ -1,8 +1,6 @@
 #include "widgets/CheckCell.h"
 
 #include <QApplication>
-#include <QDataStream>
-#include <QIODevice>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -27,26 +25,51 @@ bool isBareCheck(const QStyleOptionViewItem &o)
         && !styleOf(o)->inherits("QStyleSheetStyle");
 }
 
-// Everything the drawing of the cell reads from its option, its ground and the device.
-QByteArray lookOf(const QStyleOptionViewItem &o, const QColor &ground, qreal ratio)
+CheckCellCache::Look lookOf(const QStyleOptionViewItem &o, const QColor &ground, qreal ratio)
 {
-    QByteArray key;
-    QDataStream s(&key, QIODevice::WriteOnly);
-    s << quintptr(styleOf(o)) << o.rect.size() << int(o.state) << int(o.checkState) << int(o.features)
-      << int(o.direction) << o.palette.cacheKey() << quint64(o.backgroundBrush.color().rgba64())
-      << int(o.backgroundBrush.style()) << quint64(ground.rgba64()) << int(o.displayAlignment)
-      << int(o.decorationAlignment) << o.font.key() << int(o.viewItemPosition) << o.showDecorationSelected << ratio;
-    return key;
+    CheckCellCache::Look l;
+    l.style = styleOf(o);
+    l.size = o.rect.size();
+    l.state = int(o.state);
+    l.checkState = int(o.checkState);
+    l.features = int(o.features);
+    l.direction = int(o.direction);
+    l.position = int(o.viewItemPosition);
+    l.displayAlignment = int(o.displayAlignment);
+    l.decorationAlignment = int(o.decorationAlignment);
+    l.brushStyle = int(o.backgroundBrush.style());
+    l.decorationSelected = o.showDecorationSelected;
+    l.palette = o.palette.cacheKey();
+    l.brush = quint64(o.backgroundBrush.color().rgba64());
+    l.ground = quint64(ground.rgba64());
+    l.ratio = ratio;
+    l.font = o.font;
+    return l;
 }
 
 } // namespace
+
+bool CheckCellCache::Look::operator==(const Look &o) const
+{
+    return style == o.style && size == o.size && state == o.state && checkState == o.checkState
+        && features == o.features && direction == o.direction && position == o.position
+        && displayAlignment == o.displayAlignment && decorationAlignment == o.decorationAlignment
+        && brushStyle == o.brushStyle && decorationSelected == o.decorationSelected && palette == o.palette
+        && brush == o.brush && ground == o.ground && ratio == o.ratio && font == o.font;
+}
+
+size_t qHash(const CheckCellCache::Look &l, size_t seed)
+{
+    return qHashMulti(seed, l.style, l.size.width(), l.size.height(), l.state, l.checkState, l.features,
+                      l.direction, l.palette, l.brush, l.ground, l.font);
+}
 
 bool CheckCellCache::paint(QPainter *painter, const QStyleOptionViewItem &option, const QColor &ground)
 {
     if (!isBareCheck(option) || !ground.isValid() || ground.alpha() != 255 || !painter->transform().isIdentity())
         return false;
     const qreal ratio = painter->device()->devicePixelRatio();
-    const QByteArray key = lookOf(option, ground, ratio);
+    const Look key = lookOf(option, ground, ratio);
     auto it = m_pictures.constFind(key);
     if (it == m_pictures.cend()) {
         if (m_pictures.size() >= kMaxPictures)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QPixmap>
+#include <QRgba64>
+#include <QSize>
 
 class QColor;
 class QPainter;
@@ -18,6 +21,22 @@ public:
     bool paint(QPainter *painter, const QStyleOptionViewItem &option, const QColor &ground);
     void clear() { m_pictures.clear(); }
 
+    // Everything the drawing of a cell reads from its option, its ground and the device.
+    struct Look {
+        const void *style = nullptr;
+        QSize size;
+        int state = 0, checkState = 0, features = 0, direction = 0, position = 0;
+        int displayAlignment = 0, decorationAlignment = 0, brushStyle = 0;
+        bool decorationSelected = false;
+        qint64 palette = 0;
+        quint64 brush = 0, ground = 0;
+        qreal ratio = 1;
+        QFont font;
+        bool operator==(const Look &o) const;
+    };
+
 private:
-    QHash<QByteArray, QPixmap> m_pictures;
+    QHash<Look, QPixmap> m_pictures;
 };
+
+size_t qHash(const CheckCellCache::Look &look, size_t seed = 0);
