@@ -10,6 +10,7 @@
 #include "testing/ProtocolWrite.h"
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
+#include "widgets/ShownText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -486,8 +487,8 @@ void TfmTesting::showQuestion(bool first)
 {
     const TQuestEl &q = QuestEls.at(CurQuestIdx);
     lbQuestNum->setText(QString::number(CurQuestIdx + 1));
-    lbDoc->setPlainText(q.DocName);
-    mQuest->setPlainText(q.QuestText);
+    showPlainText(lbDoc, q.DocName);
+    showPlainText(mQuest, q.QuestText);
     stCode->setText(QStringLiteral("Код: ") + QString::number(q.SysQuestCode));
     setColor(st1, q.Answered ? lightOrange : DefSt1Color);
     cbLabel->setChecked(q.Marked);

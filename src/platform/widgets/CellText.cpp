@@ -82,6 +82,8 @@ CellTextCache::Layout &CellTextCache::layoutFor(const QStyleOptionViewItem &o, i
     l.layout.setText(o.text);
     l.layout.setFont(o.font);
     l.layout.setTextOption(option);
+    // Keeps the shaped glyphs past endLayout: else every paint shapes the lines again.
+    l.layout.setCacheEnabled(true);
     l.layout.beginLayout();
     qreal height = 0, widest = 0;
     for (QTextLine line = l.layout.createLine(); line.isValid(); line = l.layout.createLine()) {

@@ -1,6 +1,8 @@
 #include "widgets/DataGrid.h"
 
 #include "widgets/CellText.h"
+#include "widgets/CheckCell.h"
+#include "widgets/GridLines.h"
 
 #include "data/DatasetModel.h"
 
@@ -305,7 +307,7 @@ public:
         initStyleOption(&opt, index);
         const quint64 cell = CellTextCache::cellKey(index.row(), index.column());
         QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-        if (!m_text.paint(painter, opt, cell))
+        if (!m_text.paint(painter, opt, cell) && !m_checks.paint(painter, opt, viewportGround()))
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, option.widget);
         if (!c || c->buttons().isEmpty())
             return;
@@ -338,13 +340,29 @@ public:
     }
 
 private:
+    // The colour the view's viewport is filled with under its cells; invalid when not a plain one.
+    QColor viewportGround() const
+    {
+        const QWidget *viewport = m_grid->view()->viewport();
+        if (!viewport->autoFillBackground())
+            return QColor();
+        const QBrush &ground = viewport->palette().brush(viewport->backgroundRole());
+        return ground.style() == Qt::SolidPattern ? ground.color() : QColor();
+    }
+
     DataGrid *m_grid;
     mutable CellTextCache m_text;
+    mutable CheckCellCache m_checks;
 };
 
 class GridView : public QTableView {
 public:
-    explicit GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
+    explicit GridView(DataGrid *grid) : QTableView(grid), m_grid(grid)
+    {
+        // The solid grid lines are filled by paintEvent: the view's own pen strokes them pixel
+        // by pixel. A line style set on the view later is drawn by the view again.
+        setGridStyle(Qt::NoPen);
+    }
 
     void commitOpenEditor()
     {
@@ -438,6 +456,12 @@ protected:
     void paintEvent(QPaintEvent *e) override
     {
         QTableView::paintEvent(e);
+        if (showGrid() && gridStyle() == Qt::NoPen) {
+            QPainter p(viewport());
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            paintGridLines(this, &p, e->region(), style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
+        }
         if (model() && model()->rowCount() == 0 && !m_grid->m_emptyText.isEmpty()) {
             QPainter p(viewport());
             p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
