@@ -352,6 +352,11 @@ void TestProgCopy::copyByScope()
     QVERIFY(f->dstTemaFrom->locate(QStringLiteral("TEMACODE"), tema));
     QVERIFY(f->dstDocFrom->locate(QStringLiteral("DOCCODE"), doc));
     const int before = f->dstProgTo->value(QStringLiteral("QCNT")).toInt();
+    // The target as the source list shows it: re-read there too, without moving that list.
+    const int targetRow = f->dstProgFrom->findRow(QStringLiteral("PROGCODE"), {target});
+    QVERIFY(targetRow >= 0);
+    const int qCnt = f->dstProgFrom->fieldIndex(QStringLiteral("QCNT"));
+    QCOMPARE(f->dstProgFrom->value(targetRow, qCnt).toInt(), before);
     QPushButton *button = scope == QLatin1String("all")     ? f->bCopyAllTem
                           : scope == QLatin1String("theme") ? f->bCopyTem
                                                             : f->bCopyDoc;
@@ -361,6 +366,7 @@ void TestProgCopy::copyByScope()
         QCOMPARE(shown(driver), QStringList());
         QCOMPARE(m_fx.rows(MemberRows), changed(BaseMembers, added, {}));
         QCOMPARE(f->dstProgTo->value(QStringLiteral("QCNT")).toInt(), before + added.size());
+        QCOMPARE(f->dstProgFrom->value(targetRow, qCnt).toInt(), before + added.size());
         // Every list back on its row.
         QCOMPARE(f->dstProgFrom->value(QStringLiteral("PROGCODE")).toInt(), source);
         QCOMPARE(f->dstProgTo->value(QStringLiteral("PROGCODE")).toInt(), target);

@@ -1579,6 +1579,16 @@ void Dataset::refreshRecord()
     emit dataChange(QString());
 }
 
+void Dataset::refreshRecordAt(int row)
+{
+    checkActive();
+    checkBrowseMode();
+    if (row < 0 || row >= rowCount() || m_refreshSql.isEmpty())
+        return;
+    refreshRow(row);
+    emit dataChange(QString());
+}
+
 // ---------------------------------------------------------------- cached updates
 
 void Dataset::applyUpdates()

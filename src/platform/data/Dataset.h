@@ -148,6 +148,8 @@ public:
     // Re-reads the current row through the refresh statement; a row the base no longer holds
     // leaves the dataset.
     void refreshRecord();
+    // The same for row `row`, without moving to it: details follow only their master's current row.
+    void refreshRecordAt(int row);
 
     // --- rows ---
     int rowCount() const { return static_cast<int>(m_rows.size()); } // rows fetched so far
