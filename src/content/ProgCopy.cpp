@@ -240,13 +240,18 @@ QList<QVariantList> TfmProgCopy::currentKeys() const
 void TfmProgCopy::reread(const QList<QVariantList> &keys, const QVariantList &target)
 {
     // A copy writes only the target's rows: the source's themes and documents stay as read. The
-    // target's row is re-read in both program lists; in the target list it is the current row,
-    // so its themes and documents follow it.
+    // target's row is re-read once, in the source list, and the target list takes it; there it is
+    // the current row, so its themes and documents follow it.
     const QString progKey = kProgKey.join(QLatin1Char(';'));
-    const int fromRow = dstProgFrom->findRow(progKey, target);
-    if (fromRow >= 0)
+    int fromRow = dstProgFrom->findRow(progKey, target);
+    if (fromRow >= 0) {
         dstProgFrom->refreshRecordAt(fromRow);
-    dstProgTo->refreshRecord();
+        fromRow = dstProgFrom->findRow(progKey, target);
+    }
+    if (fromRow >= 0 && dstProgTo->currentRow() >= 0)
+        dstProgTo->takeRowFrom(dstProgTo->currentRow(), *dstProgFrom, fromRow);
+    else
+        dstProgTo->refreshRecord();
     const std::array<Dataset *, 2> lists{dstTemaTo, dstDocTo};
     const std::array<const QStringList *, 2> fields{&kTemaKey, &kDocKey};
     for (size_t i = 0; i < lists.size(); ++i)

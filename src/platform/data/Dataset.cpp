@@ -1589,6 +1589,23 @@ void Dataset::refreshRecordAt(int row)
     emit dataChange(QString());
 }
 
+void Dataset::takeRowFrom(int row, const Dataset &source, int sourceRow)
+{
+    checkActive();
+    checkBrowseMode();
+    if (row < 0 || row >= rowCount() || sourceRow < 0 || sourceRow >= source.rowCount())
+        return;
+    Row &r = m_rows[row];
+    for (int i = 0; i < fieldCount(); ++i) {
+        const int j = source.fieldIndex(m_fields.at(i).name);
+        if (j >= 0)
+            r.values[i] = source.value(sourceRow, j);
+    }
+    r.old = r.values;
+    emit rowChanged(row);
+    emit dataChange(QString());
+}
+
 // ---------------------------------------------------------------- cached updates
 
 void Dataset::applyUpdates()

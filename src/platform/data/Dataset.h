@@ -150,6 +150,9 @@ public:
     void refreshRecord();
     // The same for row `row`, without moving to it: details follow only their master's current row.
     void refreshRecordAt(int row);
+    // Row `row` takes, as read, the values of the same-named fields of another dataset's row
+    // sourceRow that has just been read from the base (two lists showing the same row read once).
+    void takeRowFrom(int row, const Dataset &source, int sourceRow);
 
     // --- rows ---
     int rowCount() const { return static_cast<int>(m_rows.size()); } // rows fetched so far
