@@ -17,7 +17,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <array>
 
 QPointer<TfmProgCopy> fmProgCopy;
 
@@ -252,11 +251,13 @@ void TfmProgCopy::reread(const QList<QVariantList> &keys, const QVariantList &ta
         dstProgTo->takeRowFrom(dstProgTo->currentRow(), *dstProgFrom, fromRow);
     else
         dstProgTo->refreshRecord();
-    const std::array<Dataset *, 2> lists{dstTemaTo, dstDocTo};
-    const std::array<const QStringList *, 2> fields{&kTemaKey, &kDocKey};
-    for (size_t i = 0; i < lists.size(); ++i)
-        if (!keys.value(int(i) + 3).isEmpty())
-            lists[i]->locate(fields[i]->join(QLatin1Char(';')), keys.value(int(i) + 3));
+    // Back to the target's theme and document (places 3 and 5 of currentKeys()).
+    const QVariantList tema = keys.value(3);
+    const QVariantList doc = keys.value(5);
+    if (!tema.isEmpty())
+        dstTemaTo->locate(kTemaKey.join(QLatin1Char(';')), tema);
+    if (!doc.isEmpty())
+        dstDocTo->locate(kDocKey.join(QLatin1Char(';')), doc);
     enableButtons();
 }
 

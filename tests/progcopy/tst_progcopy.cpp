@@ -362,6 +362,11 @@ void TestProgCopy::copyByScope()
                                                             : f->bCopyDoc;
     DialogDriver driver;
     for (int round = 0; round < 2; ++round) {
+        // The target's lists on their last rows: a copy only adds, so they come back there.
+        f->dstTemaTo->last();
+        f->dstDocTo->last();
+        const int temaTo = f->dstTemaTo->value(QStringLiteral("TEMACODE")).toInt();
+        const int docTo = f->dstDocTo->value(QStringLiteral("DOCCODE")).toInt();
         button->click();
         QCOMPARE(shown(driver), QStringList());
         QCOMPARE(m_fx.rows(MemberRows), changed(BaseMembers, added, {}));
@@ -372,6 +377,8 @@ void TestProgCopy::copyByScope()
         QCOMPARE(f->dstProgTo->value(QStringLiteral("PROGCODE")).toInt(), target);
         QCOMPARE(f->dstTemaFrom->value(QStringLiteral("TEMACODE")).toInt(), tema);
         QCOMPARE(f->dstDocFrom->value(QStringLiteral("DOCCODE")).toInt(), doc);
+        QCOMPARE(f->dstTemaTo->value(QStringLiteral("TEMACODE")).toInt(), temaTo);
+        QCOMPARE(f->dstDocTo->value(QStringLiteral("DOCCODE")).toInt(), docTo);
         QVERIFY(!dm->dstPQ->isActive());
     }
     // The target's lists show what it holds now.
