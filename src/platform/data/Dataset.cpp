@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QtDebug>
 
@@ -221,7 +222,7 @@ void Dataset::setMaster(Dataset *master)
     });
     m_masterConn[1] = connect(m_master, &Dataset::reset, this, &Dataset::onMasterChanged);
     m_masterConn[2] = connect(m_master, &Dataset::rowChanged, this, [this](int row) {
-        if (row == m_master->currentRow() && m_master->state() == State::Browse)
+        if (row == m_master->currentRow() && m_master->state() == State::Browse && !m_master->m_settingReadValue)
             onMasterChanged();
     });
     m_masterConn[3] = connect(m_master, &QObject::destroyed, this, [this] { m_master = nullptr; });
@@ -1604,6 +1605,23 @@ void Dataset::takeRowFrom(int row, const Dataset &source, int sourceRow)
     r.old = r.values;
     emit rowChanged(row);
     emit dataChange(QString());
+}
+
+void Dataset::setReadValue(int row, const QString &field, const QVariant &value)
+{
+    checkActive();
+    checkBrowseMode();
+    const int f = fieldIndex(field);
+    if (row < 0 || row >= rowCount() || f < 0)
+        return;
+    Row &r = m_rows[row];
+    r.values[f] = value;
+    r.old[f] = value;
+    {
+        const QScopedValueRollback<bool> quiet(m_settingReadValue, true);
+        emit rowChanged(row);
+    }
+    emit dataChange(m_fields.at(f).name);
 }
 
 // ---------------------------------------------------------------- cached updates
