@@ -17,7 +17,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <array>
 
 QPointer<TfmProgCopy> fmProgCopy;
 
@@ -29,12 +28,15 @@ const char *const kProgTo = "select " PROG_LIST_COLUMNS
                             " from Programm p where p.ProgLevel = :CurLevel"
                             " AND (p.ProgCode <> :ProgCode OR p.ProgLevel <> :ProgLevel) ORDER BY p.ProgNum";
 
-const char *const kTema = "select t.TemaCode, t.TemaLevel, t.TemaName, qp.ProgCode, qp.ProgLevel, count(*) as qCnt"
-                          " from QuestProg qp join Quest q on q.SysQuestCode = qp.SysQuestCode"
-                          "   AND q.SysQuestLevel = qp.SysQuestLevel"
-                          " join Tema t on t.TemaCode = q.TemaCode AND t.TemaLevel = q.TemaLevel"
-                          " where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel"
-                          " group by t.TemaCode, t.TemaLevel, t.TemaName, qp.ProgCode, qp.ProgLevel"
+// Counted per theme before the names are joined: the sort then goes over small keys, not over
+// every membership with its theme's name.
+const char *const kTema = "select t.TemaCode, t.TemaLevel, t.TemaName, c.ProgCode, c.ProgLevel, c.qCnt"
+                          " from (select qp.ProgCode, qp.ProgLevel, q.TemaCode, q.TemaLevel, count(*) as qCnt"
+                          "   from QuestProg qp join Quest q on q.SysQuestCode = qp.SysQuestCode"
+                          "     AND q.SysQuestLevel = qp.SysQuestLevel"
+                          "   where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel"
+                          "   group by qp.ProgCode, qp.ProgLevel, q.TemaCode, q.TemaLevel) c"
+                          " join Tema t on t.TemaCode = c.TemaCode AND t.TemaLevel = c.TemaLevel"
                           " order by t.TemaCode, t.TemaLevel";
 // From Doc itself, not through TemaDoc. Driven by the theme's questions: a theme holds few of
 // the program's questions.
@@ -46,17 +48,27 @@ const char *const kDoc = "select d.DocCode, d.DocLevel, d.DocName, count(*) as q
                          "   AND qp.SysQuestLevel = q.SysQuestLevel)"
                          " group by d.DocCode, d.DocLevel, d.DocName order by d.DocCode, d.DocLevel";
 
-// The questions of one pair in the source and not yet in the target, inserted into the target
-// on the server: a pair's rows never travel to the client and back.
+// The questions in the source and not yet in the target, inserted into the target on the server:
+// the rows never travel to the client and back. By scope: one pair, one theme, every theme (each
+// QuestProg row has its question, and each question its theme and document).
+#define NOT_IN_TARGET(q)                                                                                            \
+    " AND NOT EXISTS (select * from QuestProg b where b.ProgCode = :ProgCodeTo AND b.ProgLevel = :ProgLevelTo"     \
+    "   AND b.SysQuestCode = " q ".SysQuestCode AND b.SysQuestLevel = " q ".SysQuestLevel)"
+#define FROM_THEME(pair)                                                                                            \
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"                                     \
+    " select :ProgCodeTo, :ProgLevelTo, q.SysQuestCode, q.SysQuestLevel from Quest q"                               \
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel" pair                                               \
+    " AND EXISTS (select * from QuestProg a where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom"      \
+    "   AND a.SysQuestCode = q.SysQuestCode AND a.SysQuestLevel = q.SysQuestLevel)" NOT_IN_TARGET("q")
 const char *const kQuestFromTo =
-    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
-    " select :ProgCodeTo, :ProgLevelTo, q.SysQuestCode, q.SysQuestLevel from Quest q"
-    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode AND q.DocLevel = :DocLevel"
-    " AND EXISTS (select * from QuestProg a where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom"
-    "   AND a.SysQuestCode = q.SysQuestCode AND a.SysQuestLevel = q.SysQuestLevel)"
-    " AND NOT EXISTS (select * from QuestProg b where b.ProgCode = :ProgCodeTo AND b.ProgLevel = :ProgLevelTo"
-    "   AND b.SysQuestCode = q.SysQuestCode AND b.SysQuestLevel = q.SysQuestLevel)"
-    " ORDER BY q.SysQuestCode";
+    FROM_THEME(" AND q.DocCode = :DocCode AND q.DocLevel = :DocLevel") " ORDER BY q.SysQuestCode";
+const char *const kThemeFromTo = FROM_THEME("");
+const char *const kAllFromTo = "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+                               " select :ProgCodeTo, :ProgLevelTo, a.SysQuestCode, a.SysQuestLevel from QuestProg a"
+                               " where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom" NOT_IN_TARGET("a");
+// One program's row again, for the target's count after a copy.
+const char *const kProgRefresh = "select " PROG_LIST_COLUMNS
+                                 " from Programm p where p.ProgCode = :PROGCODE AND p.ProgLevel = :PROGLEVEL";
 
 // A band: the source panel (its grid and, at its right edge, the buttons) and the target grid.
 QWidget *band(const char *name, QWidget **source, DataGrid *&from, DataGrid *&to, const char *fromName,
@@ -116,6 +128,10 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
     for (Dataset *ds : {dstDocFrom, dstDocTo})
         ds->setKeyFields(kDocKey);
     dstQuestFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kQuestFromTo));
+    themeFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kThemeFromTo));
+    allFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kAllFromTo));
+    for (Dataset *ds : {dstProgFrom, dstProgTo})
+        ds->setRefreshSql(QString::fromUtf8(kProgRefresh));
 
     bCopyAllTem = moveButton("bCopyAllTem", QStringLiteral(">>"), QStringLiteral("Копировать все темы"), this);
     bCopyTem = moveButton("bCopyTem", QStringLiteral(">"), QStringLiteral("Копировать выбранную тему"), this);
@@ -220,25 +236,41 @@ QList<QVariantList> TfmProgCopy::currentKeys() const
             keyOf(dstTemaTo, kTemaKey),   keyOf(dstDocFrom, kDocKey), keyOf(dstDocTo, kDocKey)};
 }
 
-void TfmProgCopy::reread(const QList<QVariantList> &keys)
+void TfmProgCopy::reread(const QList<QVariantList> &keys, const QVariantList &target)
 {
-    const std::array<Dataset *, 6> lists{dstProgFrom, dstProgTo, dstTemaFrom, dstTemaTo, dstDocFrom, dstDocTo};
-    const std::array<const QStringList *, 6> fields{&kProgKey, &kProgKey, &kTemaKey, &kTemaKey, &kDocKey, &kDocKey};
-    // The details follow their masters.
-    dstProgFrom->refresh();
-    for (size_t i = 0; i < lists.size(); ++i)
-        if (!keys.value(int(i)).isEmpty())
-            lists[i]->locate(fields[i]->join(QLatin1Char(';')), keys.value(int(i)));
+    // A copy writes only the target's rows: the source's themes and documents stay as read. The
+    // target's row is re-read once, in the source list, and the target list takes it; there it is
+    // the current row, so its themes and documents follow it.
+    const QString progKey = kProgKey.join(QLatin1Char(';'));
+    int fromRow = dstProgFrom->findRow(progKey, target);
+    if (fromRow >= 0) {
+        dstProgFrom->refreshRecordAt(fromRow);
+        fromRow = dstProgFrom->findRow(progKey, target);
+    }
+    if (fromRow >= 0 && dstProgTo->currentRow() >= 0)
+        dstProgTo->takeRowFrom(dstProgTo->currentRow(), *dstProgFrom, fromRow);
+    else
+        dstProgTo->refreshRecord();
+    // Back to the target's theme and document (places 3 and 5 of currentKeys()).
+    const QVariantList tema = keys.value(3);
+    const QVariantList doc = keys.value(5);
+    if (!tema.isEmpty())
+        dstTemaTo->locate(kTemaKey.join(QLatin1Char(';')), tema);
+    if (!doc.isEmpty())
+        dstDocTo->locate(kDocKey.join(QLatin1Char(';')), doc);
     enableButtons();
 }
 
-qint64 TfmProgCopy::copyPair(const QVariant &targetCode, const QVariant &targetLevel)
+qint64 TfmProgCopy::copyRows(fb::Query &q, const QVariant &targetCode, const QVariant &targetLevel)
 {
-    fb::Query &q = *dstQuestFromTo;
-    q.setParam(QStringLiteral("TemaCode"), dstTemaFrom->value(QStringLiteral("TEMACODE")));
-    q.setParam(QStringLiteral("TemaLevel"), dstTemaFrom->value(QStringLiteral("TEMALEVEL")));
-    q.setParam(QStringLiteral("DocCode"), dstDocFrom->value(QStringLiteral("DOCCODE")));
-    q.setParam(QStringLiteral("DocLevel"), dstDocFrom->value(QStringLiteral("DOCLEVEL")));
+    if (q.hasParam(QStringLiteral("TemaCode"))) {
+        q.setParam(QStringLiteral("TemaCode"), dstTemaFrom->value(QStringLiteral("TEMACODE")));
+        q.setParam(QStringLiteral("TemaLevel"), dstTemaFrom->value(QStringLiteral("TEMALEVEL")));
+    }
+    if (q.hasParam(QStringLiteral("DocCode"))) {
+        q.setParam(QStringLiteral("DocCode"), dstDocFrom->value(QStringLiteral("DOCCODE")));
+        q.setParam(QStringLiteral("DocLevel"), dstDocFrom->value(QStringLiteral("DOCLEVEL")));
+    }
     q.setParam(QStringLiteral("ProgCodeFrom"), dstProgFrom->value(QStringLiteral("PROGCODE")));
     q.setParam(QStringLiteral("ProgLevelFrom"), dstProgFrom->value(QStringLiteral("PROGLEVEL")));
     q.setParam(QStringLiteral("ProgCodeTo"), targetCode);
@@ -263,25 +295,10 @@ void TfmProgCopy::copy(Scope scope)
     try {
         app::WaitCursor wait;
         tr->ensureStarted();
-        // Each theme in turn brings its own documents into dstDocFrom.
-        auto copyTheme = [&] {
-            dstDocFrom->fetchAll();
-            for (int d = 0; d < dstDocFrom->rowCount(); ++d) {
-                dstDocFrom->setCurrentRow(d);
-                copyPair(targetCode, targetLevel);
-            }
-        };
-        if (scope == Scope::AllThemes) {
-            dstTemaFrom->fetchAll();
-            for (int t = 0; t < dstTemaFrom->rowCount(); ++t) {
-                dstTemaFrom->setCurrentRow(t);
-                copyTheme();
-            }
-        } else if (scope == Scope::Theme) {
-            copyTheme();
-        } else {
-            copyPair(targetCode, targetLevel);
-        }
+        // One statement per command: the themes of the source and their documents are the pairs
+        // its questions belong to, so no walk through the lists is needed to reach them.
+        fb::Query &q = scope == Scope::AllThemes ? *allFromTo : scope == Scope::Theme ? *themeFromTo : *dstQuestFromTo;
+        copyRows(q, targetCode, targetLevel);
         tr->commit();
     } catch (const std::exception &e) {
         message = Dataset::errorMessage(e);
@@ -293,7 +310,7 @@ void TfmProgCopy::copy(Scope scope)
         }
     }
     try {
-        reread(keys);
+        reread(keys, {targetCode, targetLevel});
     } catch (const std::exception &e) {
         if (message.isEmpty())
             message = Dataset::errorMessage(e);

@@ -33,6 +33,9 @@ public:
     Dataset *dstDocTo = nullptr;
     // Copies the questions of one pair in the source and not in the target (IBTransaction2).
     std::unique_ptr<fb::Query> dstQuestFromTo;
+    // The same for one theme of the source, and for all of them.
+    std::unique_ptr<fb::Query> themeFromTo;
+    std::unique_ptr<fb::Query> allFromTo;
 
     QSplitter *Splitter1 = nullptr;
     QSplitter *Splitter2 = nullptr;
@@ -61,11 +64,13 @@ protected:
 private:
     enum class Scope { AllThemes, Theme, Document };
     void copy(Scope scope);
-    // Copies the questions of the current source theme and document that the target lacks; the
-    // number inserted.
-    qint64 copyPair(const QVariant &targetCode, const QVariant &targetLevel);
-    // Every list re-read and returned to the rows given (keys in the order of lists()).
-    void reread(const QList<QVariantList> &keys);
+    // Runs the copy statement of a scope for the current source program, theme and document into
+    // the target; the number inserted.
+    qint64 copyRows(fb::Query &q, const QVariant &targetCode, const QVariant &targetLevel);
+    // After a copy: what it can change re-read (the target's row in both program lists, the
+    // target's themes and documents), the lists returned to the rows given (keys in the order of
+    // currentKeys()).
+    void reread(const QList<QVariantList> &keys, const QVariantList &target);
     QList<QVariantList> currentKeys() const;
     void enableButtons();
 };

@@ -55,11 +55,10 @@ namespace {
     " group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel"                                        \
     " order by t.TemaCode, t.TemaLevel"
 
-// The current row again, count included, also when the count fell to 0.
-#define TEMA_REFRESH(neg)                                                                                           \
-    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel,"                                           \
-    " (select count(*) from Quest q where q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel AND"               \
-    IN_PROG(neg, "p.") ") as qCnt"                                                                                   \
+// The current row again; its count is the sum of its documents' (each question hangs on a link of
+// its theme), read with them, so the theme's questions are gone through once.
+#define TEMA_REFRESH                                                                                                \
+    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel"                                           \
     " from Tema t join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                           \
     " where t.TemaCode = :TemaCode AND t.TemaLevel = :TemaLevel"
 
@@ -111,7 +110,6 @@ namespace {
 // [0] remove mode, [1] add mode.
 const char *const kProgSelect[] = {PROG_SELECT(PROG_MEMBERS), PROG_SELECT("(select count(*) from Quest) - " PROG_MEMBERS)};
 const char *const kTemaSelect[] = {TEMA_SELECT(""), TEMA_SELECT("NOT ")};
-const char *const kTemaRefresh[] = {TEMA_REFRESH(""), TEMA_REFRESH("NOT ")};
 const char *const kDocSelect[] = {DOC_SELECT(""), DOC_SELECT("NOT ")};
 const char *const kQuestSelect[] = {QUEST_SELECT(""), QUEST_SELECT("NOT ")};
 // By scope: [0] document, [1] theme, [2] section, [3] chapter.
@@ -194,6 +192,7 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     // leaves it where it is.
     dstTema = readOnlyList("dstTema", QString(), tr1, nullptr, this);
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
+    dstTema->setRefreshSql(sql(TEMA_REFRESH));
     dstTema->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
         ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
         ds.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
@@ -414,7 +413,6 @@ void TfmProgQuest::switchMode(bool add)
     dstProg->setSelectSql(sql(kProgSelect[m]));
     dstProg->setRefreshSql(sql(kProgSelect[m]));
     dstTema->setSelectSql(sql(kTemaSelect[m]));
-    dstTema->setRefreshSql(sql(kTemaRefresh[m]));
     dstTemaDoc->setSelectSql(sql(kDocSelect[m]));
     dstProgQuest->setSelectSql(sql(kQuestSelect[m]));
 
@@ -523,9 +521,17 @@ void TfmProgQuest::runBulk(const char *text, const QVariant &temaCode, const QVa
 void TfmProgQuest::rereadLists(int docRec, int questRec)
 {
     dstProg->refreshRecord();
-    // Re-reading the theme row reads its documents and questions again.
-    if (dstTema->currentRow() >= 0)
+    // Re-reading the theme row reads its documents and questions again; its count is theirs.
+    if (dstTema->currentRow() >= 0) {
         dstTema->refreshRecord();
+        qint64 count = 0;
+        dstTemaDoc->fetchAll();
+        const int qCnt = dstTemaDoc->fieldIndex(QStringLiteral("QCNT"));
+        for (int d = 0; d < dstTemaDoc->rowCount(); ++d)
+            count += dstTemaDoc->value(d, qCnt).toLongLong();
+        if (dstTema->currentRow() >= 0)
+            dstTema->setReadValue(dstTema->currentRow(), QStringLiteral("QCNT"), count);
+    }
     dstTemaDoc->setRecNo(clampRec(dstTemaDoc, docRec));
     dstProgQuest->setRecNo(clampRec(dstProgQuest, questRec));
     updatePrint();

@@ -607,6 +607,13 @@ void TestDataset::masterDetail()
     QCOMPARE(themes.value(QStringLiteral("qCnt")).toInt(), 3);
     QCOMPARE(codes(), (QStringList{"10", "11", "13"}));
 
+    // A figure worked out from rows just read is shown as read; the detail is not read again.
+    const int scrolls = detailScrolls;
+    themes.setReadValue(themes.currentRow(), QStringLiteral("qCnt"), 30);
+    QCOMPARE(themes.value(QStringLiteral("qCnt")).toInt(), 30);
+    QCOMPARE(detailScrolls, scrolls);
+    QVERIFY(!themes.updatesPending());
+
     // A new master row has no detail rows; a closed master leaves the detail open and empty.
     themes.append();
     QVERIFY(codes().isEmpty());

@@ -352,20 +352,33 @@ void TestProgCopy::copyByScope()
     QVERIFY(f->dstTemaFrom->locate(QStringLiteral("TEMACODE"), tema));
     QVERIFY(f->dstDocFrom->locate(QStringLiteral("DOCCODE"), doc));
     const int before = f->dstProgTo->value(QStringLiteral("QCNT")).toInt();
+    // The target as the source list shows it: re-read there too, without moving that list.
+    const int targetRow = f->dstProgFrom->findRow(QStringLiteral("PROGCODE"), {target});
+    QVERIFY(targetRow >= 0);
+    const int qCnt = f->dstProgFrom->fieldIndex(QStringLiteral("QCNT"));
+    QCOMPARE(f->dstProgFrom->value(targetRow, qCnt).toInt(), before);
     QPushButton *button = scope == QLatin1String("all")     ? f->bCopyAllTem
                           : scope == QLatin1String("theme") ? f->bCopyTem
                                                             : f->bCopyDoc;
     DialogDriver driver;
     for (int round = 0; round < 2; ++round) {
+        // The target's lists on their last rows: a copy only adds, so they come back there.
+        f->dstTemaTo->last();
+        f->dstDocTo->last();
+        const int temaTo = f->dstTemaTo->value(QStringLiteral("TEMACODE")).toInt();
+        const int docTo = f->dstDocTo->value(QStringLiteral("DOCCODE")).toInt();
         button->click();
         QCOMPARE(shown(driver), QStringList());
         QCOMPARE(m_fx.rows(MemberRows), changed(BaseMembers, added, {}));
         QCOMPARE(f->dstProgTo->value(QStringLiteral("QCNT")).toInt(), before + added.size());
+        QCOMPARE(f->dstProgFrom->value(targetRow, qCnt).toInt(), before + added.size());
         // Every list back on its row.
         QCOMPARE(f->dstProgFrom->value(QStringLiteral("PROGCODE")).toInt(), source);
         QCOMPARE(f->dstProgTo->value(QStringLiteral("PROGCODE")).toInt(), target);
         QCOMPARE(f->dstTemaFrom->value(QStringLiteral("TEMACODE")).toInt(), tema);
         QCOMPARE(f->dstDocFrom->value(QStringLiteral("DOCCODE")).toInt(), doc);
+        QCOMPARE(f->dstTemaTo->value(QStringLiteral("TEMACODE")).toInt(), temaTo);
+        QCOMPARE(f->dstDocTo->value(QStringLiteral("DOCCODE")).toInt(), docTo);
         QVERIFY(!dm->dstPQ->isActive());
     }
     // The target's lists show what it holds now.

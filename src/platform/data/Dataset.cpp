@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QtDebug>
 
@@ -221,7 +222,7 @@ void Dataset::setMaster(Dataset *master)
     });
     m_masterConn[1] = connect(m_master, &Dataset::reset, this, &Dataset::onMasterChanged);
     m_masterConn[2] = connect(m_master, &Dataset::rowChanged, this, [this](int row) {
-        if (row == m_master->currentRow() && m_master->state() == State::Browse)
+        if (row == m_master->currentRow() && m_master->state() == State::Browse && !m_master->m_settingReadValue)
             onMasterChanged();
     });
     m_masterConn[3] = connect(m_master, &QObject::destroyed, this, [this] { m_master = nullptr; });
@@ -1577,6 +1578,50 @@ void Dataset::refreshRecord()
         return;
     refreshRow(m_current);
     emit dataChange(QString());
+}
+
+void Dataset::refreshRecordAt(int row)
+{
+    checkActive();
+    checkBrowseMode();
+    if (row < 0 || row >= rowCount() || m_refreshSql.isEmpty())
+        return;
+    refreshRow(row);
+    emit dataChange(QString());
+}
+
+void Dataset::takeRowFrom(int row, const Dataset &source, int sourceRow)
+{
+    checkActive();
+    checkBrowseMode();
+    if (row < 0 || row >= rowCount() || sourceRow < 0 || sourceRow >= source.rowCount())
+        return;
+    Row &r = m_rows[row];
+    for (int i = 0; i < fieldCount(); ++i) {
+        const int j = source.fieldIndex(m_fields.at(i).name);
+        if (j >= 0)
+            r.values[i] = source.value(sourceRow, j);
+    }
+    r.old = r.values;
+    emit rowChanged(row);
+    emit dataChange(QString());
+}
+
+void Dataset::setReadValue(int row, const QString &field, const QVariant &value)
+{
+    checkActive();
+    checkBrowseMode();
+    const int f = fieldIndex(field);
+    if (row < 0 || row >= rowCount() || f < 0)
+        return;
+    Row &r = m_rows[row];
+    r.values[f] = value;
+    r.old[f] = value;
+    {
+        const QScopedValueRollback<bool> quiet(m_settingReadValue, true);
+        emit rowChanged(row);
+    }
+    emit dataChange(m_fields.at(f).name);
 }
 
 // ---------------------------------------------------------------- cached updates

@@ -148,6 +148,14 @@ public:
     // Re-reads the current row through the refresh statement; a row the base no longer holds
     // leaves the dataset.
     void refreshRecord();
+    // The same for row `row`, without moving to it: details follow only their master's current row.
+    void refreshRecordAt(int row);
+    // Row `row` takes, as read, the values of the same-named fields of another dataset's row
+    // sourceRow that has just been read from the base (two lists showing the same row read once).
+    void takeRowFrom(int row, const Dataset &source, int sourceRow);
+    // Row `row` shows value in field as read (nothing to apply), for a figure worked out from rows
+    // just read from the base, such as a sum over a detail; its details are not read again for it.
+    void setReadValue(int row, const QString &field, const QVariant &value);
 
     // --- rows ---
     int rowCount() const { return static_cast<int>(m_rows.size()); } // rows fetched so far
@@ -422,6 +430,7 @@ private:
     bool m_eof = true;
     bool m_cursorOpen = false;
     bool m_emptyByMaster = false;
+    bool m_settingReadValue = false; // details keep their rows through setReadValue
     bool m_inReset = false;
     bool m_fetching = false;
     quint64 m_nextId = 1;
