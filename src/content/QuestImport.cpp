@@ -9,6 +9,7 @@
 #include "content/QuestText.h"
 #include "content/dmMain.h"
 #include "fb/Transaction.h"
+#include "widgets/StyleIcons.h"
 
 #include <QDoubleValidator>
 #include <QFile>
@@ -100,13 +101,13 @@ void TfmQuest::buildNotepad()
     mText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bLoad = textButton("bLoad", QStringLiteral("Загрузить текст из файла"),
-                       style()->standardIcon(QStyle::SP_DialogOpenButton), pnlText);
+                       standardIcon(style(), QStyle::SP_DialogOpenButton), pnlText);
     bSave = textButton("bSave", QStringLiteral("Сохранить текст в файл"),
-                       style()->standardIcon(QStyle::SP_DialogSaveButton), pnlText);
+                       standardIcon(style(), QStyle::SP_DialogSaveButton), pnlText);
     bAutoInput = textButton("bAutoInput", QStringLiteral("Внести тестовые задания в базу данных"),
-                            style()->standardIcon(QStyle::SP_ArrowUp), pnlText);
+                            standardIcon(style(), QStyle::SP_ArrowUp), pnlText);
     bClearText = textButton("bClearText", QStringLiteral("Стереть текст в блокноте"),
-                            style()->standardIcon(QStyle::SP_DialogDiscardButton), pnlText);
+                            standardIcon(style(), QStyle::SP_DialogDiscardButton), pnlText);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {bLoad, bSave, bAutoInput, bClearText})
         buttons->addWidget(b);

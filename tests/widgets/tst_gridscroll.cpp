@@ -1,8 +1,10 @@
 // A shown grid brings the dataset's current row into view: moves made between two paints scroll
-// the view once, to the last row moved to, before it is painted.
+// the view once, to the last row moved to, before it is painted. A grid shown again after being
+// hidden is placed (headers, margins, scroll bars) as one that was never hidden.
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -14,19 +16,26 @@ private slots:
     void followsDatasetMoves_data();
     void followsDatasetMoves();
     void buttonRectOfMovedRow();
+    void placedAgainWhenShown_data();
+    void placedAgainWhenShown();
 };
 
 namespace {
 
+QList<QVector<QVariant>> rowsOf(int rows)
+{
+    QList<QVector<QVariant>> data;
+    for (int r = 0; r < rows; ++r)
+        data << QVector<QVariant>{r + 1, QStringLiteral("Строка %1").arg(r + 1)};
+    return data;
+}
+
 struct Grid {
-    explicit Grid(int rows)
+    explicit Grid(int rows, bool show = true)
     {
         ds.setFields({{QStringLiteral("CODE"), QMetaType::Int}, {QStringLiteral("NAME"), QMetaType::QString}});
         ds.open();
-        QList<QVector<QVariant>> data;
-        for (int r = 0; r < rows; ++r)
-            data << QVector<QVariant>{r + 1, QStringLiteral("Строка %1").arg(r + 1)};
-        ds.setRows(data);
+        ds.setRows(rowsOf(rows));
         grid.addColumn(QStringLiteral("CODE"), QStringLiteral("Код"), 60);
         GridColumn::Button b;
         b.name = QStringLiteral("b");
@@ -34,7 +43,8 @@ struct Grid {
         grid.addColumn(QStringLiteral("NAME"), QStringLiteral("Название"), 200).addButton(b);
         grid.setDataset(&ds);
         grid.resize(400, 200);
-        grid.show();
+        if (show)
+            grid.show();
     }
     bool rowInView(int row) const
     {
@@ -84,6 +94,49 @@ void TestGridScroll::buttonRectOfMovedRow()
     g.ds.setCurrentRow(70);
     const QRect r = g.grid.cellButtonRect(70, 1, 0);
     QVERIFY(g.grid.view()->viewport()->rect().contains(r));
+}
+
+void TestGridScroll::placedAgainWhenShown_data()
+{
+    QTest::addColumn<QString>("change"); // made while the grid is hidden
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("two-line title") << QStringLiteral("title");
+    QTest::newRow("larger title font") << QStringLiteral("font");
+    QTest::newRow("many more rows") << QStringLiteral("rows");
+}
+
+void TestGridScroll::placedAgainWhenShown()
+{
+    QFETCH(QString, change);
+    auto apply = [&change](Grid &g) {
+        QHeaderView *h = g.grid.view()->horizontalHeader();
+        if (change == QLatin1String("title")) {
+            g.grid.column(1).setTitle(QStringLiteral("Название\nстроки"));
+        } else if (change == QLatin1String("font")) {
+            QFont f = h->font();
+            f.setPixelSize(40);
+            h->setFont(f);
+        } else if (change == QLatin1String("rows")) {
+            g.ds.setRows(rowsOf(1000));
+        }
+    };
+    auto placement = [](Grid &g) {
+        const QTableView *v = g.grid.view();
+        return QList<QVariant>{v->horizontalHeader()->geometry(), v->verticalHeader()->geometry(),
+                               v->viewport()->geometry(), v->verticalScrollBar()->maximum()};
+    };
+    Grid hidden(100);
+    QVERIFY(QTest::qWaitForWindowExposed(&hidden.grid));
+    hidden.grid.hide();
+    apply(hidden);
+    hidden.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hidden.grid));
+
+    Grid fresh(100, false); // changed before it is first shown
+    apply(fresh);
+    fresh.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh.grid));
+    QCOMPARE(placement(hidden), placement(fresh));
 }
 
 QTEST_MAIN(TestGridScroll)

@@ -340,14 +340,18 @@ void Dataset::bindSelectParams()
     m_select.clearParams();
     m_openParams.clear();
     const bool masterHasRow = m_master && m_master->isActive() && m_master->currentRow() >= 0;
-    for (const QString &name : m_select.paramNames()) {
+    // A detail binds its select for every master row: each name is looked up once.
+    const QStringList &names = m_select.paramNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString key = names.at(i).toUpper();
+        const int field = m_master ? m_master->fieldIndex(key) : -1;
         QVariant v;
-        if (m_master && m_master->hasField(name))
-            v = masterHasRow ? m_master->value(name) : QVariant();
+        if (field >= 0)
+            v = masterHasRow ? m_master->value(m_master->currentRow(), field) : QVariant();
         else
-            v = m_params.value(name.toUpper());
-        m_select.setParam(name, v);
-        m_openParams.insert(name.toUpper(), v);
+            v = m_params.value(key);
+        m_select.setParam(i, v);
+        m_openParams.insert(key, v);
     }
 }
 

@@ -381,7 +381,39 @@ public:
     }
     void refreshGeometry() { updateGeometries(); }
 
+    // A header shown or hidden with its view (a form switching panels) asks the view to place
+    // headers, margins and scroll bars again. Out of sight that is wasted, and while the view is
+    // being shown each header asks in turn: once a view has been on screen, its headers' requests
+    // wait until it is in sight and are answered once there.
+    void headerGeometriesChanged()
+    {
+        if (m_everShown && !(m_inSight && isVisible()))
+            m_geometriesPending = true;
+        else
+            updateGeometries();
+    }
+
 protected:
+    void updateGeometries() override
+    {
+        m_geometriesPending = false;
+        QTableView::updateGeometries();
+    }
+
+    void showEvent(QShowEvent *e) override
+    {
+        QTableView::showEvent(e);
+        m_everShown = m_inSight = true;
+        if (m_geometriesPending)
+            updateGeometries();
+    }
+
+    void hideEvent(QHideEvent *e) override
+    {
+        m_inSight = false;
+        QTableView::hideEvent(e);
+    }
+
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         if (m_grid->m_editor == editor)
@@ -483,6 +515,9 @@ protected:
 
 private:
     DataGrid *m_grid;
+    bool m_everShown = false;
+    bool m_inSight = false;
+    bool m_geometriesPending = false;
 };
 
 class SortHeader : public QHeaderView {
@@ -670,6 +705,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     rowHeader->setObjectName(QStringLiteral("rowIndicator"));
     m_view->setVerticalHeader(rowHeader);
     m_view->setModel(m_model);
+    for (QHeaderView *h : {static_cast<QHeaderView *>(sortHeader), static_cast<QHeaderView *>(rowHeader)}) {
+        QObject::disconnect(h, &QHeaderView::geometriesChanged, m_view, nullptr);
+        connect(h, &QHeaderView::geometriesChanged, m_view, &GridView::headerGeometriesChanged);
+    }
     // A title click sorts; it must not move the cursor to the top row as selecting a column does.
     QObject::disconnect(sortHeader, &QHeaderView::sectionPressed, m_view, nullptr);
     QObject::disconnect(sortHeader, &QHeaderView::sectionEntered, m_view, nullptr);
