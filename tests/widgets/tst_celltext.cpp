@@ -1,5 +1,6 @@
 // Cell text drawn and measured from a kept layout: what is drawn and measured must be what the
 // style's own item drawing gives, cut text and all, and a changed font must not reuse a layout.
+#include "ItemViewAccess.h"
 #include "data/Dataset.h"
 #include "widgets/CellText.h"
 #include "widgets/DataGrid.h"
@@ -12,16 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-// Exposes what the views and delegates keep to themselves.
-class View : public QTableView {
-public:
-    using QTableView::initViewItemOption;
-};
-class Delegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::initStyleOption;
-};
 
 struct Cell {
     View view;

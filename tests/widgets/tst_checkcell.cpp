@@ -1,6 +1,7 @@
 // Check-box cells drawn from a kept picture: each must be what the view and the style draw for
 // that cell (row panel, box, mark), wherever the cell stands, and a picture must never be reused
 // for a cell that looks different.
+#include "ItemViewAccess.h"
 #include "data/Dataset.h"
 #include "widgets/CheckCell.h"
 #include "widgets/DataGrid.h"
@@ -12,15 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-class View : public QTableView {
-public:
-    using QTableView::initViewItemOption;
-};
-class Delegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::initStyleOption;
-};
 
 struct Cell {
     View view;
