@@ -45,9 +45,7 @@ EditList::EditList(QWidget *owner, const QString &formName, const QString &capti
     bSelect = new QPushButton(QStringLiteral("Выбрать"), pnBottom);
     bSelect->setObjectName(QStringLiteral("bSelect"));
     bSelect->hide();
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addStretch(1);
     bottom->addWidget(bSelect);

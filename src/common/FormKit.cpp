@@ -6,6 +6,8 @@
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 
+#include <QPushButton>
+
 QVariantList keyOf(const Dataset *ds, const QStringList &fields)
 {
     if (!ds->isActive() || ds->currentRow() < 0)
@@ -19,6 +21,14 @@ QVariantList keyOf(const Dataset *ds, const QStringList &fields)
 int intAt(const Dataset *ds, int row, const QString &field)
 {
     return ds->value(row, ds->fieldIndex(field)).toInt();
+}
+
+QPushButton *namedButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    return b;
 }
 
 bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent)

@@ -7,6 +7,7 @@
 
 class Dataset;
 class DataGrid;
+class QPushButton;
 class QWidget;
 
 // Small steps the list forms share.
@@ -17,6 +18,8 @@ QVariantList keyOf(const Dataset *ds, const QStringList &fields);
 int intAt(const Dataset *ds, int row, const QString &field);
 // A Yes/No question under the caption "Внимание!"; true for Yes.
 bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent);
+// A push button with its object name and hint.
+QPushButton *namedButton(const char *name, const QString &text, const QString &hint, QWidget *parent);
 // A read-only grid that fits its columns to its width, with a navigator that only moves and
 // refreshes.
 DataGrid *makeGrid(const QString &name, QWidget *parent);

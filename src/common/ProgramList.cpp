@@ -46,12 +46,8 @@ ProgramList::ProgramList(QWidget *owner, fb::Transaction *tr) : TBaseForm(owner)
 
     auto *pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bSelect = new QPushButton(QStringLiteral("Выбрать"), pnBottom);
-    bSelect->setObjectName(QStringLiteral("bSelect"));
-    bSelect->setToolTip(QStringLiteral("Выбрать текущую тему"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bSelect = namedButton("bSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать текущую тему"), pnBottom);
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addStretch(1);
     bottom->addWidget(bSelect);

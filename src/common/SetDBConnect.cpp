@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
 #include "common/SharedState.h"
 #include "fb/Database.h"
 
@@ -61,27 +62,20 @@ DbConnectDialog::DbConnectDialog(const Kind &kind, QWidget *parent) : QDialog(pa
     DBConnString->setObjectName(QStringLiteral("DBConnString"));
     Label2->setBuddy(DBConnString);
 
-    bBaseList = new QPushButton(QStringLiteral(">>"), this);
-    bBaseList->setObjectName(QStringLiteral("bBaseList"));
-    bBaseList->setToolTip(QStringLiteral("Последние открытые БД"));
+    bBaseList = namedButton("bBaseList", QStringLiteral(">>"), QStringLiteral("Последние открытые БД"), this);
     bBaseList->setFixedWidth(32);
     bBaseList->setAutoDefault(false);
     bBaseList->installEventFilter(this);
 
-    btnOpen = new QPushButton(QStringLiteral("..."), this);
-    btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    btnOpen->setToolTip(QStringLiteral("Выбрать файл на локальном компьютере"));
+    btnOpen = namedButton("btnOpen", QStringLiteral("..."),
+            QStringLiteral("Выбрать файл на локальном компьютере"), this);
     btnOpen->setFixedWidth(32);
     btnOpen->setAutoDefault(false);
 
-    btnTest = new QPushButton(QStringLiteral("Тест"), this);
-    btnTest->setObjectName(QStringLiteral("btnTest"));
-    btnTest->setToolTip(QStringLiteral("Проверить подключение к БД"));
+    btnTest = namedButton("btnTest", QStringLiteral("Тест"), QStringLiteral("Проверить подключение к БД"), this);
     btnTest->setAutoDefault(false);
 
-    btnExit = new QPushButton(QStringLiteral("Выход"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setToolTip(QStringLiteral("Закрыть окно"));
+    btnExit = namedButton("btnExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), this);
     btnExit->setAutoDefault(false);
 
     pmBaseList = new QMenu(this);

@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
 #include "common/LibraryView.h"
 #include "common/SetDBConnect.h"
 #include "common/SharedState.h"
@@ -49,20 +50,16 @@ TfmSetLibraryConnect::TfmSetLibraryConnect(QWidget *parent) : QDialog(parent)
     KatalogString = new QLineEdit(this);
     KatalogString->setObjectName(QStringLiteral("KatalogString"));
 
-    btnOpen = new QPushButton(QStringLiteral("..."), this);
-    btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    btnOpen->setToolTip(QStringLiteral("Выбрать файл на локальном компьютере"));
+    btnOpen = namedButton("btnOpen", QStringLiteral("..."),
+            QStringLiteral("Выбрать файл на локальном компьютере"), this);
     btnOpen->setFixedWidth(32);
     btnOpen->setAutoDefault(false);
 
-    btnTest = new QPushButton(QStringLiteral("Тест"), this);
-    btnTest->setObjectName(QStringLiteral("btnTest"));
-    btnTest->setToolTip(QStringLiteral("Проверить подключение к библиотеке"));
+    btnTest = namedButton("btnTest", QStringLiteral("Тест"),
+            QStringLiteral("Проверить подключение к библиотеке"), this);
     btnTest->setAutoDefault(false);
 
-    btnExit = new QPushButton(QStringLiteral("Выход"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setToolTip(QStringLiteral("Закрыть окно"));
+    btnExit = namedButton("btnExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), this);
     btnExit->setAutoDefault(false);
 
     OpenDialog1 = new QFileDialog(this);

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
 #include "common/SharedState.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
@@ -220,9 +221,7 @@ TfmTestType::TfmTestType(QWidget *owner) : QDialog(owner)
 
     bSave = new QPushButton(QStringLiteral("Сохранить"), this);
     bSave->setObjectName(QStringLiteral("bSave"));
-    bExit = new QPushButton(QStringLiteral("Выход"), this);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), this);
     // Enter belongs to the edits, never to a default button.
     for (QPushButton *b : {bSave, bExit}) {
         b->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "content/DocList.h"
 
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
 #include "common/LibraryLinks.h"
 #include "content/DocMove.h"
 #include "content/dmMain.h"
@@ -104,9 +105,7 @@ TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
     bViewLib->setIcon(view.icon);
     bViewLib->setToolTip(view.hint);
     bViewLib->hide();
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addWidget(bViewLib);
     bottom->addStretch(1);

@@ -168,15 +168,11 @@ TfmDocMove::TfmDocMove(QWidget *owner)
 
     pnButtons = new QWidget(Panel1);
     pnButtons->setObjectName(QStringLiteral("pnButtons"));
-    bAdd = new QPushButton(QStringLiteral("Добавить тему"), pnButtons);
-    bAdd->setObjectName(QStringLiteral("bAdd"));
-    bAdd->setToolTip(QStringLiteral("Добавить тему к документу"));
-    bReduce = new QPushButton(QStringLiteral("Убрать тему"), pnButtons);
-    bReduce->setObjectName(QStringLiteral("bReduce"));
-    bReduce->setToolTip(QStringLiteral("Убрать тему для документа"));
-    bMove = new QPushButton(QStringLiteral("Поменять темы"), pnButtons);
-    bMove->setObjectName(QStringLiteral("bMove"));
-    bMove->setToolTip(QStringLiteral("Поменять темы для документа"));
+    bAdd = namedButton("bAdd", QStringLiteral("Добавить тему"), QStringLiteral("Добавить тему к документу"), pnButtons);
+    bReduce = namedButton("bReduce", QStringLiteral("Убрать тему"),
+            QStringLiteral("Убрать тему для документа"), pnButtons);
+    bMove = namedButton("bMove", QStringLiteral("Поменять темы"),
+            QStringLiteral("Поменять темы для документа"), pnButtons);
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(bAdd);
@@ -204,9 +200,7 @@ TfmDocMove::TfmDocMove(QWidget *owner)
 
     pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addStretch(1);
     bottom->addWidget(bExit);

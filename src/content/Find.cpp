@@ -1,5 +1,7 @@
 #include "content/Find.h"
 
+#include "common/FormKit.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,13 +24,9 @@ TfmFind::TfmFind(QWidget *parent) : QDialog(parent)
     edCode = new QLineEdit(this);
     edCode->setObjectName(QStringLiteral("edCode"));
     edCode->setGeometry(12, 40, 206, 28);
-    bFind = new QPushButton(QStringLiteral("Найти"), this);
-    bFind->setObjectName(QStringLiteral("bFind"));
-    bFind->setToolTip(QStringLiteral("Выполнить поиск"));
+    bFind = namedButton("bFind", QStringLiteral("Найти"), QStringLiteral("Выполнить поиск"), this);
     bFind->setGeometry(12, 100, 98, 32);
-    bCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
-    bCancel->setToolTip(QStringLiteral("Отменить поиск"));
+    bCancel = namedButton("bCancel", QStringLiteral("Отмена"), QStringLiteral("Отменить поиск"), this);
     bCancel->setGeometry(120, 100, 98, 32);
     // Enter and Escape belong to the edit (below), not to the dialog's default buttons.
     bFind->setAutoDefault(false);

@@ -23,9 +23,7 @@ Dataset *readOnlyList(const char *name, const QString &select, fb::Transaction *
 
 QPushButton *moveButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
+    QPushButton *b = namedButton(name, text, hint, parent);
     b->setFixedWidth(40);
     return b;
 }

@@ -1,6 +1,7 @@
 #include "content/ProgList.h"
 
 #include "app/Application.h"
+#include "common/FormKit.h"
 #include "content/ProgQuest.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
@@ -42,9 +43,7 @@ TfmProgList::TfmProgList(QWidget *owner) : TBaseForm(owner)
 
     pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addStretch(1);
     bottom->addWidget(bExit);

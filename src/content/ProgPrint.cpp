@@ -165,12 +165,10 @@ TfmProgPrint::TfmProgPrint(QWidget *owner) : TBaseForm(owner)
 
     pnProgButtons = new QWidget(Panel1);
     pnProgButtons->setObjectName(QStringLiteral("pnProgButtons"));
-    bAllQuestPrnt = new QPushButton(QStringLiteral("Печать заданий"), pnProgButtons);
-    bAllQuestPrnt->setObjectName(QStringLiteral("bAllQuestPrnt"));
-    bAllQuestPrnt->setToolTip(QStringLiteral("Печать списка заданий для текущей программы"));
-    bPrintDoc = new QPushButton(QStringLiteral("Печать документов"), pnProgButtons);
-    bPrintDoc->setObjectName(QStringLiteral("bPrintDoc"));
-    bPrintDoc->setToolTip(QStringLiteral("Печать списка документов для текущей программы"));
+    bAllQuestPrnt = namedButton("bAllQuestPrnt", QStringLiteral("Печать заданий"),
+            QStringLiteral("Печать списка заданий для текущей программы"), pnProgButtons);
+    bPrintDoc = namedButton("bPrintDoc", QStringLiteral("Печать документов"),
+            QStringLiteral("Печать списка документов для текущей программы"), pnProgButtons);
     auto *progButtons = new QHBoxLayout(pnProgButtons);
     progButtons->setContentsMargins(0, 0, 0, 0);
     progButtons->addWidget(bAllQuestPrnt);
@@ -207,17 +205,14 @@ TfmProgPrint::TfmProgPrint(QWidget *owner) : TBaseForm(owner)
     pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
     pnBottom->setFixedHeight(38);
-    bPrintProg = new QPushButton(QStringLiteral("Печать программ"), pnBottom);
-    bPrintProg->setObjectName(QStringLiteral("bPrintProg"));
-    bPrintProg->setToolTip(QStringLiteral("Печать программ в которые включен текущий документ"));
+    bPrintProg = namedButton("bPrintProg", QStringLiteral("Печать программ"),
+            QStringLiteral("Печать программ в которые включен текущий документ"), pnBottom);
     bViewLib = new QToolButton(pnBottom);
     bViewLib->setObjectName(QStringLiteral("bViewLib"));
     bViewLib->setIcon(view.icon);
     bViewLib->setToolTip(view.hint);
     bViewLib->hide();
-    BitBtn1 = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolTip(QStringLiteral("Закрыть окно"));
+    BitBtn1 = namedButton("BitBtn1", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->setContentsMargins(4, 2, 4, 2);
     bottom->addWidget(bViewLib);

@@ -147,14 +147,6 @@ QLineEdit *headerField(const char *name, const QString &text, QWidget *parent)
     return ed;
 }
 
-QPushButton *button(const char *name, const QString &text, const QString &hint, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    return b;
-}
-
 report::Font times(bool bold = false, bool italic = false)
 {
     report::Font f;
@@ -261,8 +253,9 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
 
     auto *pnQCardList = new QWidget(Splitter1);
     pnQCardList->setObjectName(QStringLiteral("pnQCardList"));
-    bAdd = button("bAdd", QStringLiteral("Добавить задание"), QStringLiteral("Добавить задание в билет"), pnQCardList);
-    bReduce = button("bReduce", QStringLiteral("Убрать задание"), QStringLiteral("Убрать задание из билета"),
+    bAdd = namedButton("bAdd", QStringLiteral("Добавить задание"),
+            QStringLiteral("Добавить задание в билет"), pnQCardList);
+    bReduce = namedButton("bReduce", QStringLiteral("Убрать задание"), QStringLiteral("Убрать задание из билета"),
                      pnQCardList);
     ehQCardList = makeGrid(QStringLiteral("ehQCardList"), pnQCardList);
     questColumns(ehQCardList, dstQCardList, QStringLiteral("Тестовое задание"), this);
@@ -312,8 +305,8 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     pnlFind->setLocate([this](Dataset &found) { return locateFound(found); });
     cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), pnBottom);
     cbAllAnsQuest->setObjectName(QStringLiteral("cbAllAnsQuest"));
-    bPrint = button("bPrint", QStringLiteral("Печать"), QStringLiteral("Печать комплекта билетов"), pnBottom);
-    bExit = button("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
+    bPrint = namedButton("bPrint", QStringLiteral("Печать"), QStringLiteral("Печать комплекта билетов"), pnBottom);
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addWidget(pnlFind);
     bottom->addStretch(1);

@@ -100,9 +100,7 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
 
     pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addStretch(1);
     bottom->addWidget(bExit);

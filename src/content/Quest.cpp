@@ -567,9 +567,7 @@ void TfmQuest::buildLayout()
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     buildSearch(pnlBottom);
-    bExit = new QPushButton(QStringLiteral("Выход"), pnlBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnlBottom);
     auto *bottom = new QHBoxLayout(pnlBottom);
     bottom->addWidget(pnlFind);
     bottom->addStretch(1);

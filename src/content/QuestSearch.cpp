@@ -1,6 +1,7 @@
 #include "content/QuestSearch.h"
 
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
 #include "content/Find.h"
 #include "content/QuestText.h"
 #include "data/Dataset.h"
@@ -35,14 +36,6 @@ const QString OtherByText = QStringLiteral(FIND_COLUMNS BY_TEXT " and not" MEMBE
 
 const QString Attention = QStringLiteral("Внимание");
 
-QPushButton *button(const char *name, const QString &caption, const QString &hint, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    return b;
-}
-
 } // namespace
 
 const QString &QuestSearch::statement(Scope scope, bool isCode)
@@ -58,10 +51,10 @@ const QString &QuestSearch::statement(Scope scope, bool isCode)
 QuestSearch::QuestSearch(fb::Transaction *tr, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnlFind"));
-    bPrev = button("bPrev", QStringLiteral("<"), QStringLiteral("Назад"), this);
-    bFind = button("bFind", QStringLiteral("Поиск"), QStringLiteral("Глобальный поиск тестового задания"), this);
-    bNext = button("bNext", QStringLiteral(">"), QStringLiteral("Вперёд"), this);
-    bClear = button("bClear", QStringLiteral("x"), QStringLiteral("Очистить строку поиска"), this);
+    bPrev = namedButton("bPrev", QStringLiteral("<"), QStringLiteral("Назад"), this);
+    bFind = namedButton("bFind", QStringLiteral("Поиск"), QStringLiteral("Глобальный поиск тестового задания"), this);
+    bNext = namedButton("bNext", QStringLiteral(">"), QStringLiteral("Вперёд"), this);
+    bClear = namedButton("bClear", QStringLiteral("x"), QStringLiteral("Очистить строку поиска"), this);
     for (QPushButton *b : {bPrev, bNext, bClear}) {
         b->setEnabled(false);
         b->setFixedWidth(32);

@@ -1,6 +1,7 @@
 #include "content/SelectLibFile.h"
 
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
 #include "common/LibraryView.h"
 #include "common/SharedState.h"
 #include "data/Dataset.h"
@@ -46,15 +47,11 @@ TfmSelectLibFile::TfmSelectLibFile(QWidget *owner) : TBaseForm(owner)
     pnlBottom = new QFrame(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     pnlBottom->setFrameShape(QFrame::StyledPanel);
-    bNoSelect = new QPushButton(QStringLiteral("В начало"), pnlBottom);
-    bNoSelect->setObjectName(QStringLiteral("bNoSelect"));
-    bNoSelect->setToolTip(QStringLiteral("В начало текущего документа"));
-    bSelect = new QPushButton(QStringLiteral("Выбрать"), pnlBottom);
-    bSelect->setObjectName(QStringLiteral("bSelect"));
-    bSelect->setToolTip(QStringLiteral("Выбрать раздел документа для задания"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnlBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bNoSelect = namedButton("bNoSelect", QStringLiteral("В начало"),
+            QStringLiteral("В начало текущего документа"), pnlBottom);
+    bSelect = namedButton("bSelect", QStringLiteral("Выбрать"),
+            QStringLiteral("Выбрать раздел документа для задания"), pnlBottom);
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnlBottom);
     ProgressBar = new QProgressBar(pnlBottom);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);

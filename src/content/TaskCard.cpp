@@ -169,12 +169,8 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner)
     lbQuestSel = new QLabel(QStringLiteral("0"), pnBottom);
     lbQuestSel->setObjectName(QStringLiteral("lbQuestSel"));
     lbQuestSel->hide();
-    bSave = new QPushButton(QStringLiteral("Сохранить"), pnBottom);
-    bSave->setObjectName(QStringLiteral("bSave"));
-    bSave->setToolTip(QStringLiteral("Сохранить тест"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bSave = namedButton("bSave", QStringLiteral("Сохранить"), QStringLiteral("Сохранить тест"), pnBottom);
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addWidget(lbQuestSel);
     bottom->addStretch(1);

@@ -143,12 +143,10 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
 
     pnButtons = new QWidget(Panel1);
     pnButtons->setObjectName(QStringLiteral("pnButtons"));
-    bAdd = new QPushButton(QStringLiteral("Добавить документ"), pnButtons);
-    bAdd->setObjectName(QStringLiteral("bAdd"));
-    bAdd->setToolTip(QStringLiteral("Добавить документ к теме"));
-    bReduce = new QPushButton(QStringLiteral("Убрать документ"), pnButtons);
-    bReduce->setObjectName(QStringLiteral("bReduce"));
-    bReduce->setToolTip(QStringLiteral("Убрать документ из темы"));
+    bAdd = namedButton("bAdd", QStringLiteral("Добавить документ"),
+            QStringLiteral("Добавить документ к теме"), pnButtons);
+    bReduce = namedButton("bReduce", QStringLiteral("Убрать документ"),
+            QStringLiteral("Убрать документ из темы"), pnButtons);
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(bAdd);
@@ -180,9 +178,7 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
     bViewLib->setIcon(viewIcon);
     bViewLib->setToolTip(QStringLiteral("Просмотр документа из библиотеки"));
     bViewLib->hide();
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addWidget(bViewLib);
     bottom->addStretch(1);

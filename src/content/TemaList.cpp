@@ -1,5 +1,6 @@
 #include "content/TemaList.h"
 
+#include "common/FormKit.h"
 #include "content/TemaDoc.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
@@ -52,9 +53,7 @@ TfmTemaList::TfmTemaList(QWidget *owner) : TBaseForm(owner)
 
     pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addStretch(1);
     bottom->addWidget(bExit);

@@ -46,9 +46,7 @@ PartialCopyWindow::PartialCopyWindow(const PartialCopyKind &kind, ConnectionHost
     bCopy->setToolTip(kind.copyHint);
     bCopy->setEnabled(false);
     bCopy->setAutoDefault(false);
-    bExit = new QPushButton(QStringLiteral("Выход"), pnlBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnlBottom);
     bExit->setAutoDefault(false);
     auto *bottom = new QHBoxLayout(pnlBottom);
     bottom->setContentsMargins(4, 2, 4, 2);

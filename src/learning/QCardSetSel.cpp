@@ -89,12 +89,9 @@ TfmQCardSetSel::TfmQCardSetSel(QWidget *owner) : TBaseForm(owner)
 
     auto *pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bSelect = new QPushButton(QStringLiteral("Выбрать"), pnBottom);
-    bSelect->setObjectName(QStringLiteral("bSelect"));
-    bSelect->setToolTip(QStringLiteral("Выбрать текущий комплект билетов"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bSelect = namedButton("bSelect", QStringLiteral("Выбрать"),
+            QStringLiteral("Выбрать текущий комплект билетов"), pnBottom);
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addStretch(1);
     bottom->addWidget(bSelect);

@@ -232,12 +232,8 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     lbQuestCnt = caption(QStringLiteral("lbQuestCnt"), QStringLiteral("0"), pnBottom);
     lbQuestTemSel = caption(QStringLiteral("lbQuestTemSel"), QStringLiteral("0"), pnBottom);
     lbQuestSel = caption(QStringLiteral("lbQuestSel"), QStringLiteral("0"), pnBottom);
-    bTest = new QPushButton(QStringLiteral("Тестирование"), pnBottom);
-    bTest->setObjectName(QStringLiteral("bTest"));
-    bTest->setToolTip(QStringLiteral("Начать тестирование"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bTest = namedButton("bTest", QStringLiteral("Тестирование"), QStringLiteral("Начать тестирование"), pnBottom);
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addWidget(caption(QStringLiteral("stQuestCnt"), QStringLiteral("Всего вопросов:"), pnBottom));
     bottom->addWidget(lbQuestCnt);

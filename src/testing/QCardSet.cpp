@@ -139,12 +139,8 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
 
     auto *pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bTest = new QPushButton(QStringLiteral("Тестирование"), pnBottom);
-    bTest->setObjectName(QStringLiteral("bTest"));
-    bTest->setToolTip(QStringLiteral("Начать тестирование"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setToolTip(QStringLiteral("Закрыть окно"));
+    bTest = namedButton("bTest", QStringLiteral("Тестирование"), QStringLiteral("Начать тестирование"), pnBottom);
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->addStretch(1);
     bottom->addWidget(bTest);

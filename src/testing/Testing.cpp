@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
 #include "common/LibraryLinks.h"
 #include "common/SharedState.h"
 #include "common/ViewPict.h"
@@ -100,11 +101,9 @@ DataGrid *answerGrid(const QString &name, QWidget *parent)
     return g;
 }
 
-QPushButton *navButton(const QString &name, const QString &text, const QString &hint, QWidget *parent)
+QPushButton *navButton(const char *name, const QString &text, const QString &hint, QWidget *parent)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
+    QPushButton *b = namedButton(name, text, hint, parent);
     // The buttons take no focus, so pressing one leaves the numeric field where it is: the
     // move itself takes the typed number.
     b->setFocusPolicy(Qt::NoFocus);
@@ -167,9 +166,7 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     stCode = label(QString(), pnlQuest, QStringLiteral("stCode"));
     pictRow->addWidget(stCode);
     pictRow->addStretch(1);
-    bPicture = new QPushButton(QStringLiteral("Рисунок"), pnlQuest);
-    bPicture->setObjectName(QStringLiteral("bPicture"));
-    bPicture->setToolTip(QStringLiteral("Показать рисунок"));
+    bPicture = namedButton("bPicture", QStringLiteral("Рисунок"), QStringLiteral("Показать рисунок"), pnlQuest);
     pictRow->addWidget(bPicture);
     cbPict = new QCheckBox(QStringLiteral("Авто показ"), pnlQuest);
     cbPict->setObjectName(QStringLiteral("cbPict"));
@@ -197,10 +194,10 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     top->addWidget(label(QStringLiteral("из"), lower));
     lbQuestCnt = label(QString(), lower, QStringLiteral("lbQuestCnt"));
     top->addWidget(lbQuestCnt);
-    bFirst = navButton(QStringLiteral("bFirst"), QStringLiteral("|<"), QStringLiteral("Первое задание"), lower);
-    bPrev = navButton(QStringLiteral("bPrev"), QStringLiteral("<"), QStringLiteral("Предыдущее задание"), lower);
-    bNext = navButton(QStringLiteral("bNext"), QStringLiteral(">"), QStringLiteral("Следующее задание"), lower);
-    bLast = navButton(QStringLiteral("bLast"), QStringLiteral(">|"), QStringLiteral("Последнее задание"), lower);
+    bFirst = navButton("bFirst", QStringLiteral("|<"), QStringLiteral("Первое задание"), lower);
+    bPrev = navButton("bPrev", QStringLiteral("<"), QStringLiteral("Предыдущее задание"), lower);
+    bNext = navButton("bNext", QStringLiteral(">"), QStringLiteral("Следующее задание"), lower);
+    bLast = navButton("bLast", QStringLiteral(">|"), QStringLiteral("Последнее задание"), lower);
     int tag = 1;
     for (QPushButton *b : {bFirst, bPrev, bNext, bLast}) {
         top->addWidget(b);
@@ -277,9 +274,8 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     bottom->addWidget(pbTime, 1);
     lbTime = label(QString(), this, QStringLiteral("lbTime"));
     bottom->addWidget(lbTime);
-    bEndTest = new QPushButton(QStringLiteral("Завершить тестирование"), this);
-    bEndTest->setObjectName(QStringLiteral("bEndTest"));
-    bEndTest->setToolTip(QStringLiteral("Завершить тестирование"));
+    bEndTest = namedButton("bEndTest", QStringLiteral("Завершить тестирование"),
+            QStringLiteral("Завершить тестирование"), this);
     bottom->addWidget(bEndTest);
     pnlCntAnsView = new QWidget(this);
     pnlCntAnsView->setObjectName(QStringLiteral("pnlCntAnsView"));
