@@ -1576,12 +1576,7 @@ bool Dataset::refreshRow(int row)
 
 void Dataset::refreshRecord()
 {
-    checkActive();
-    checkBrowseMode();
-    if (m_current < 0 || m_refreshSql.isEmpty())
-        return;
-    refreshRow(m_current);
-    emit dataChange(QString());
+    refreshRecordAt(m_current);
 }
 
 void Dataset::refreshRecordAt(int row)
