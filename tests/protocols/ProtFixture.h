@@ -77,11 +77,26 @@ commit;
     bool start(const QString &seed)
     {
         QFile::remove(m_main.settingsFile());
-        run(QStringLiteral("alter trigger Protocol_Protect inactive;\ncommit;\n"
-                           "delete from ProtAns; delete from ProtQuest; delete from ProtDoc; delete from ProtTema;"
-                           " delete from Protocol;\ncommit;\n"
-                           "alter trigger Protocol_Protect active;\ncommit;\n")
-            + seed + QStringLiteral("\ncommit;\n"));
+        // One connection for all of it: each new one opens the base file again.
+        auto c = m_prot->connect();
+        fb::ScriptRunner(&c->db, &c->tr)
+            .run(QStringLiteral("alter trigger Protocol_Protect inactive;\ncommit;\n"
+                                "delete from ProtAns; delete from ProtQuest; delete from ProtDoc; delete from ProtTema;"
+                                " delete from Protocol;\ncommit;\n"
+                                "alter trigger Protocol_Protect active;\ncommit;\n"));
+        // The deleted rows are collected here, by reading them: left to the engine's own collector,
+        // they could go while the seed is written, and rows the forms read in the base's order (the
+        // printout's themes and questions) would come back in another order from one case to the next.
+        for (const char *table : {"ProtAns", "ProtQuest", "ProtDoc", "ProtTema", "Protocol"}) {
+            fb::Query q(&c->tr, QStringLiteral("select count(*) from ") + QLatin1String(table));
+            q.execute();
+            q.next();
+        }
+        c->tr.commit();
+        fb::ScriptRunner(&c->db, &c->tr).run(seed + QStringLiteral("\ncommit;\n"));
+        if (c->tr.isActive())
+            c->tr.commit();
+        c.reset();
         m_main.create();
         dm->DB_Prot->setConnectionString(m_prot->path());
         CurProtCode = 0;
