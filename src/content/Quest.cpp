@@ -238,8 +238,14 @@ TfmQuest::TfmQuest(QWidget *owner) : TBaseForm(owner)
     keepLayouts({ehTemaList, ehDocList, ehQuestList, ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative},
                 {Splitter1, Splitter2, Splitter3});
 
+    // The opener's theme and document are found before the lists below them are read, so the
+    // first pair's questions are not read for nothing; the first show still consumes the flags.
     dstTema->open();
+    if (LocateCurTema)
+        dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{CurTemaCode, CurTemaLevel});
     dstTemaDoc->open();
+    if (LocateCurDoc)
+        dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{CurDocCode, CurDocLevel});
     dstQuest->open();
     dstAnswer->open();
     dstAnsStatement->open();
