@@ -238,14 +238,11 @@ TfmQuest::TfmQuest(QWidget *owner) : TBaseForm(owner)
     keepLayouts({ehTemaList, ehDocList, ehQuestList, ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative},
                 {Splitter1, Splitter2, Splitter3});
 
-    // The opener's theme and document are found before the lists below them are read, so the
-    // first pair's questions are not read for nothing; the first show still consumes the flags.
     dstTema->open();
-    if (LocateCurTema)
-        dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{CurTemaCode, CurTemaLevel});
     dstTemaDoc->open();
-    if (LocateCurDoc)
-        dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{CurDocCode, CurDocLevel});
+    // The opener's pair is found before the questions are read, so the first pair's are not read
+    // for nothing; the first show still consumes the flags.
+    locateOpenerPair();
     dstQuest->open();
     dstAnswer->open();
     dstAnsStatement->open();
@@ -1233,14 +1230,17 @@ void TfmQuest::firstShow()
     };
     second(Splitter4, m_pendingText);
 
-    if (LocateCurTema) {
+    locateOpenerPair();
+    LocateCurTema = false;
+    LocateCurDoc = false;
+}
+
+void TfmQuest::locateOpenerPair()
+{
+    if (LocateCurTema)
         dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{CurTemaCode, CurTemaLevel});
-        LocateCurTema = false;
-    }
-    if (LocateCurDoc) {
+    if (LocateCurDoc)
         dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{CurDocCode, CurDocLevel});
-        LocateCurDoc = false;
-    }
 }
 
 void TfmQuest::closeEvent(QCloseEvent *e)

@@ -166,6 +166,8 @@ private:
     // Re-reads the theme row and the theme-document row after questions changed.
     void recount(const QVariantList &temaDocKey);
     void relocateQuestion(const QVariantList &questKey, int recNo);
+    // The theme and document the opener asked for (LocateCurTema, LocateCurDoc), when it asked.
+    void locateOpenerPair();
     QVariantList temaDocKey() const;
 
     // Answer handlers, shared by the three answer datasets.

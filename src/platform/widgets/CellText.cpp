@@ -14,26 +14,26 @@ namespace {
 // against what they were laid out for, so starting over costs a layout per cell, nothing more.
 constexpr int kMaxCells = 4096;
 
-QStyle *styleOf(const QStyleOptionViewItem &option)
-{
-    return option.widget ? option.widget->style() : QApplication::style();
-}
-
 // Text only, laid out from the left as the style does it for a table's cells.
 bool isPlainText(const QStyleOptionViewItem &o)
 {
     using F = QStyleOptionViewItem;
     return (o.features & F::HasDisplay) && !(o.features & (F::HasCheckIndicator | F::HasDecoration))
         && !o.text.isEmpty() && o.decorationPosition == F::Left && o.showDecorationSelected
-        && !styleOf(o)->inherits("QStyleSheetStyle");
+        && !cellStyle(o)->inherits("QStyleSheetStyle");
 }
 
 int textMargin(const QStyleOptionViewItem &o)
 {
-    return styleOf(o)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
+    return cellStyle(o)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
 }
 
 } // namespace
+
+QStyle *cellStyle(const QStyleOptionViewItem &option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
 
 struct CellTextCache::Layout {
     QString text;
@@ -107,7 +107,7 @@ bool CellTextCache::paint(QPainter *painter, const QStyleOptionViewItem &o, quin
     if (!isPlainText(o) || (o.state & (QStyle::State_HasFocus | QStyle::State_Editing)))
         return false;
     const QWidget *widget = o.widget;
-    QStyle *style = styleOf(o);
+    QStyle *style = cellStyle(o);
     const int margin = textMargin(o);
     const QRect textRect = o.rect.adjusted(margin, 0, -margin, 0);
     const int width = textRect.width();
@@ -156,7 +156,7 @@ QSize CellTextCache::sizeHint(const QStyleOptionViewItem &o, quint64 cell, const
     const Layout &l = layoutFor(o, o.rect.width() - 2 * margin, cell);
     const QSize text = textSize(l, margin);
     Frame &f = m_frame;
-    const QStyle *style = styleOf(o);
+    const QStyle *style = cellStyle(o);
     const int features = int(o.features);
     if (!f.valid || f.style != style || f.features != features || f.margin != margin || f.font != o.font) {
         f.style = style;

@@ -10,9 +10,13 @@
 #include <memory>
 
 class QPainter;
+class QStyle;
 class QStyleOptionViewItem;
 class QTextLayout;
 class QWidget;
+
+// The style that draws a view's cell: its view's, else the application's.
+QStyle *cellStyle(const QStyleOptionViewItem &option);
 
 // Text of item view cells laid out once and drawn from that layout while the cell's text, font,
 // width and options stay the same. The style's own item drawing lays a cell's text out several

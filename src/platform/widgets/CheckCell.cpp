@@ -1,6 +1,7 @@
 #include "widgets/CheckCell.h"
 
-#include <QApplication>
+#include "widgets/CellText.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -10,11 +11,6 @@ namespace {
 // Looks kept before the cache starts over: states times check states times a few sizes.
 constexpr int kMaxPictures = 64;
 
-QStyle *styleOf(const QStyleOptionViewItem &o)
-{
-    return o.widget ? o.widget->style() : QApplication::style();
-}
-
 bool isBareCheck(const QStyleOptionViewItem &o)
 {
     using F = QStyleOptionViewItem;
@@ -22,13 +18,13 @@ bool isBareCheck(const QStyleOptionViewItem &o)
     return (o.features & F::HasCheckIndicator) && !(o.features & F::HasDecoration) && o.text.isEmpty()
         && !(o.state & (QStyle::State_HasFocus | QStyle::State_Editing))
         && (brush == Qt::NoBrush || brush == Qt::SolidPattern) && !o.rect.isEmpty()
-        && !styleOf(o)->inherits("QStyleSheetStyle");
+        && !cellStyle(o)->inherits("QStyleSheetStyle");
 }
 
 CheckCellCache::Look lookOf(const QStyleOptionViewItem &o, const QColor &ground, qreal ratio)
 {
     CheckCellCache::Look l;
-    l.style = styleOf(o);
+    l.style = cellStyle(o);
     l.size = o.rect.size();
     l.state = int(o.state);
     l.checkState = int(o.checkState);
@@ -81,7 +77,7 @@ bool CheckCellCache::paint(QPainter *painter, const QStyleOptionViewItem &option
         o.rect = QRect(QPoint(0, 0), option.rect.size());
         QPainter p(&picture);
         // The view's row panel under the cell, then the cell as the style draws it.
-        QStyle *style = styleOf(option);
+        QStyle *style = cellStyle(option);
         style->drawPrimitive(QStyle::PE_PanelItemViewRow, &o, &p, option.widget);
         style->drawControl(QStyle::CE_ItemViewItem, &o, &p, option.widget);
         p.end();

@@ -306,7 +306,7 @@ public:
         opt.rect = textRectIn(option.rect, c);
         initStyleOption(&opt, index);
         const quint64 cell = CellTextCache::cellKey(index.row(), index.column());
-        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        QStyle *style = cellStyle(option);
         if (!m_text.paint(painter, opt, cell) && !m_checks.paint(painter, opt, viewportGround()))
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, option.widget);
         if (!c || c->buttons().isEmpty())
