@@ -84,15 +84,7 @@ commit;
                                 "delete from ProtAns; delete from ProtQuest; delete from ProtDoc; delete from ProtTema;"
                                 " delete from Protocol;\ncommit;\n"
                                 "alter trigger Protocol_Protect active;\ncommit;\n"));
-        // The deleted rows are collected here, by reading them: left to the engine's own collector,
-        // they could go while the seed is written, and rows the forms read in the base's order (the
-        // printout's themes and questions) would come back in another order from one case to the next.
-        for (const char *table : {"ProtAns", "ProtQuest", "ProtDoc", "ProtTema", "Protocol"}) {
-            fb::Query q(&c->tr, QStringLiteral("select count(*) from ") + QLatin1String(table));
-            q.execute();
-            q.next();
-        }
-        c->tr.commit();
+        testsupport::collectDeleted(*c);
         fb::ScriptRunner(&c->db, &c->tr).run(seed + QStringLiteral("\ncommit;\n"));
         if (c->tr.isActive())
             c->tr.commit();

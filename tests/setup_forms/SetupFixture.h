@@ -52,18 +52,20 @@ commit;
     void start(const QString &btzSeed, const QString &personSeed = QString())
     {
         QFile::remove(m_main.settingsFile());
-        run(*m_btz, QStringLiteral("alter trigger TestOpt_Protect inactive;\ncommit;\n"
-                                   "delete from Task; delete from TestOpt;\n"
-                                   "alter sequence GN_TESTCODE restart with 0;\ncommit;\n"
-                                   "alter trigger TestOpt_Protect active;\ncommit;\n")
-                        + btzSeed);
-        run(*m_person, QStringLiteral("alter trigger Person_Protect inactive;\ncommit;\n"
-                                      "delete from Person; delete from Firm; delete from Post;\n"
-                                      "alter sequence GN_PERSCODE restart with 0;\n"
-                                      "alter sequence GN_FIRMCODE restart with 0;\n"
-                                      "alter sequence GN_POSTCODE restart with 0;\ncommit;\n"
-                                      "alter trigger Person_Protect active;\ncommit;\n")
-                           + personSeed);
+        reseed(*m_btz,
+               QStringLiteral("alter trigger TestOpt_Protect inactive;\ncommit;\n"
+                              "delete from Task; delete from TestOpt;\n"
+                              "alter sequence GN_TESTCODE restart with 0;\ncommit;\n"
+                              "alter trigger TestOpt_Protect active;\ncommit;\n"),
+               btzSeed);
+        reseed(*m_person,
+               QStringLiteral("alter trigger Person_Protect inactive;\ncommit;\n"
+                              "delete from Person; delete from Firm; delete from Post;\n"
+                              "alter sequence GN_PERSCODE restart with 0;\n"
+                              "alter sequence GN_FIRMCODE restart with 0;\n"
+                              "alter sequence GN_POSTCODE restart with 0;\ncommit;\n"
+                              "alter trigger Person_Protect active;\ncommit;\n"),
+               personSeed);
         m_main.create();
         dm->DB_BTZ->setConnectionString(m_btz->path());
         dm->DB_Person->setConnectionString(m_person->path());
@@ -95,6 +97,17 @@ private:
             return;
         auto c = base.connect();
         fb::ScriptRunner(&c->db, &c->tr).run(script);
+        if (c->tr.isActive())
+            c->tr.commit();
+    }
+    // One connection for all of it: each new one opens the base file again.
+    static void reseed(const testsupport::TempBase &base, const QString &clear, const QString &seed)
+    {
+        auto c = base.connect();
+        fb::ScriptRunner(&c->db, &c->tr).run(clear);
+        testsupport::collectDeleted(*c);
+        if (!seed.trimmed().isEmpty())
+            fb::ScriptRunner(&c->db, &c->tr).run(seed);
         if (c->tr.isActive())
             c->tr.commit();
     }

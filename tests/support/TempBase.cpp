@@ -4,6 +4,7 @@
 
 #include "common/DbAccount.h"
 #include "fb/Errors.h"
+#include "fb/Query.h"
 
 #include <QFile>
 #include <QHash>
@@ -55,6 +56,24 @@ std::unique_ptr<BaseConnection> TempBase::connect(const QString &user) const
     c->db.setPassword(account.password());
     c->db.connect();
     return c;
+}
+
+void collectDeleted(BaseConnection &c)
+{
+    QStringList tables;
+    {
+        fb::Query q(&c.tr, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS"
+                                          " where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null"));
+        q.execute();
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    for (const QString &table : std::as_const(tables)) {
+        fb::Query q(&c.tr, QStringLiteral("select count(*) from \"%1\"").arg(table));
+        q.execute();
+        q.next();
+    }
+    c.tr.commit();
 }
 
 } // namespace testsupport

@@ -20,6 +20,11 @@ struct BaseConnection {
     fb::Transaction tr{&db};
 };
 
+// Reads every table of the base once and commits, so the versions that committed deletes left
+// behind are collected now. Left to the engine's own collector they can go while the next rows
+// are written, and rows a form reads in the base's order then come back in another order.
+void collectDeleted(BaseConnection &c);
+
 // A new base of one kind in a temporary folder of its own, made from the schema scripts by
 // createBase under the system's database account (DbAccount) or, when owner is given,
 // under that user name. The folder and the file go when the object is destroyed; close
