@@ -239,13 +239,15 @@ DatabaseJob::~DatabaseJob()
     }
 }
 
-QString DatabaseJob::openBaseRefusal(const QString &path) const
+QString DatabaseJob::openBaseRefusal(const QString &path, const QList<const fb::Database *> &others) const
 {
     const QString target = QFileInfo(path).canonicalFilePath();
     if (target.isEmpty())
         return QString(); // no such file: it cannot be an open base
-    for (DbKind kind : {DbKind::BTZ, DbKind::Person, DbKind::Prot}) {
-        fb::Database *db = m_host->databaseOf(kind);
+    QList<const fb::Database *> open = others;
+    for (DbKind kind : {DbKind::BTZ, DbKind::Person, DbKind::Prot})
+        open << m_host->databaseOf(kind);
+    for (const fb::Database *db : std::as_const(open)) {
         if (!db || !db->isConnected())
             continue;
         const QString file = localFileOf(db->connectionString());
