@@ -31,10 +31,15 @@ QByteArray startTime(const QByteArray &pid)
 QString ownerTag()
 {
     const QByteArray pid = QByteArray::number(::getpid());
-    const QByteArray start = startTime(pid);
+    QByteArray start = startTime(pid);
     if (start.isEmpty())
-        return QString();
+        start = "0";
     return QString::fromLatin1(pid + '-' + start);
+}
+
+bool canTellOwners()
+{
+    return !startTime(QByteArray::number(::getpid())).isEmpty();
 }
 
 bool ownerRuns(const QString &pid, const QString &start)
@@ -45,16 +50,13 @@ bool ownerRuns(const QString &pid, const QString &start)
 
 QString programTempDirTemplate()
 {
-    QString tag = ownerTag();
-    if (tag.isEmpty())
-        tag = QString::number(::getpid()) + QStringLiteral("-0");
-    return QDir::tempPath() + QStringLiteral("/velt-%1-XXXXXX").arg(tag);
+    return QDir::tempPath() + QStringLiteral("/velt-%1-XXXXXX").arg(ownerTag());
 }
 
 void removeDeadTempDirs()
 {
     // Without the process table nothing can be told dead.
-    if (ownerTag().isEmpty())
+    if (!canTellOwners())
         return;
     static const QRegularExpression name(QStringLiteral("\\Avelt-([0-9]{1,10})-([0-9]{1,20})-[A-Za-z0-9]{6}\\z"));
     const QDir temp(QDir::tempPath());

@@ -10,9 +10,11 @@
 // The template of a new private folder (for QTemporaryDir, which makes it with mode 0700).
 QString programTempDirTemplate();
 
-// "<pid>-<start>" of this process: what a name carries to tell its owner. Empty when the process
-// table cannot be read.
+// "<pid>-<start>" of this process: what a name carries to tell its owner (start 0 when the
+// process table cannot be read).
 QString ownerTag();
+// The process table can be read: only then can an owner be told dead.
+bool canTellOwners();
 // True when the process pid (decimal) runs and started at start: the owner of a name is alive.
 bool ownerRuns(const QString &pid, const QString &start);
 

@@ -199,9 +199,7 @@ QString localFileOf(const QString &connectionString)
 QString temporaryNameFor(const QString &target)
 {
     const QFileInfo info(target);
-    QString owner = ownerTag();
-    if (owner.isEmpty())
-        owner = QString::number(::getpid()) + QStringLiteral("-0");
+    const QString owner = ownerTag();
     for (;;) {
         const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + owner
                              + QStringLiteral("-%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
@@ -215,7 +213,7 @@ QString temporaryNameFor(const QString &target)
 // process table nothing can be told dead.
 void removeDeadJobFiles(const QString &folder)
 {
-    if (ownerTag().isEmpty())
+    if (!canTellOwners())
         return;
     static const QRegularExpression form(QStringLiteral("\\A\\..+\\.([0-9]{1,10})-([0-9]{1,20})-[0-9a-f]{8}\\.new\\z"));
     const QDir dir(folder);
