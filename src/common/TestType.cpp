@@ -6,15 +6,15 @@
 #include "common/SharedState.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
+#include "fb/Errors.h"
+#include "widgets/NumberEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,23 +45,6 @@ const QString kModify = QStringLiteral(
     "  ShowNextDate = :ShowNextDate\n"
     "where TestCode = :OLD_TestCode");
 const QString kDelete = QStringLiteral("delete from TestOpt where TestCode = :OLD_TestCode");
-
-// The program's number format, without group separators so a shown value reads back as typed.
-QLocale numberLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
-QString numberText(const QVariant &v, bool integer)
-{
-    if (v.isNull())
-        return QString();
-    const QLocale locale = numberLocale();
-    // The shortest text that reads back as the same double.
-    return integer ? locale.toString(v.toLongLong()) : locale.toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
-}
 
 QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
 {
@@ -135,9 +118,9 @@ TfmTestType::TfmTestType(QWidget *owner) : QDialog(owner)
     // The three parameter boxes share one place; the marking type shows one of them.
     gbType1 = new QGroupBox(QStringLiteral("Шкала оценок (в относительных единицах)"), this);
     gbType1->setObjectName(QStringLiteral("gbType1"));
-    edEx = numberEdit(QStringLiteral("edEx"), QStringLiteral("EX"), false);
-    edGood = numberEdit(QStringLiteral("edGood"), QStringLiteral("GOOD"), false);
-    edSatisf = numberEdit(QStringLiteral("edSatisf"), QStringLiteral("SATISF"), false);
+    edEx = numberEdit(QStringLiteral("edEx"), QStringLiteral("EX"), QStringLiteral("Отлично"), false);
+    edGood = numberEdit(QStringLiteral("edGood"), QStringLiteral("GOOD"), QStringLiteral("Хорошо"), false);
+    edSatisf = numberEdit(QStringLiteral("edSatisf"), QStringLiteral("SATISF"), QStringLiteral("Удовлетворительно"), false);
     auto *t1 = new QGridLayout(gbType1);
     t1->addWidget(label(QStringLiteral("Отлично"), edEx, gbType1), 0, 0);
     t1->addWidget(edEx, 0, 1);
@@ -149,8 +132,8 @@ TfmTestType::TfmTestType(QWidget *owner) : QDialog(owner)
 
     gbType2 = new QGroupBox(QStringLiteral("Начисляется баллов за:"), this);
     gbType2->setObjectName(QStringLiteral("gbType2"));
-    edCorrect = numberEdit(QStringLiteral("edCorrect"), QStringLiteral("CORRECT"), false);
-    edInexact = numberEdit(QStringLiteral("edInexact"), QStringLiteral("MISSED"), false);
+    edCorrect = numberEdit(QStringLiteral("edCorrect"), QStringLiteral("CORRECT"), QStringLiteral("Правильный ответ"), false);
+    edInexact = numberEdit(QStringLiteral("edInexact"), QStringLiteral("MISSED"), QStringLiteral("Неточный ответ"), false);
     auto *t2 = new QGridLayout(gbType2);
     t2->addWidget(label(QStringLiteral("Правильный ответ"), edCorrect, gbType2), 0, 0);
     t2->addWidget(edCorrect, 0, 1);
@@ -160,9 +143,10 @@ TfmTestType::TfmTestType(QWidget *owner) : QDialog(owner)
 
     gbType3 = new QGroupBox(QStringLiteral("Начисляется баллов за:"), this);
     gbType3->setObjectName(QStringLiteral("gbType3"));
-    edCorrect1 = numberEdit(QStringLiteral("edCorrect1"), QStringLiteral("CORRECT"), false);
-    edWrong = numberEdit(QStringLiteral("edWrong"), QStringLiteral("WRONG"), false);
-    edMissed = numberEdit(QStringLiteral("edMissed"), QStringLiteral("MISSED"), false);
+    edCorrect1 = numberEdit(QStringLiteral("edCorrect1"), QStringLiteral("CORRECT"), QStringLiteral("Правильный ответ"), false);
+    edWrong = numberEdit(QStringLiteral("edWrong"), QStringLiteral("WRONG"), QStringLiteral("Неправильный ответ"), false);
+    edMissed = numberEdit(QStringLiteral("edMissed"), QStringLiteral("MISSED"),
+                          QStringLiteral("Пропущенный (неточный) ответ"), false);
     auto *t3 = new QGridLayout(gbType3);
     t3->addWidget(label(QStringLiteral("Правильный ответ"), edCorrect1, gbType3), 0, 0);
     t3->addWidget(edCorrect1, 0, 1);
@@ -176,14 +160,16 @@ TfmTestType::TfmTestType(QWidget *owner) : QDialog(owner)
 
     gbOther = new QGroupBox(QStringLiteral("Другие параметры"), this);
     gbOther->setObjectName(QStringLiteral("gbOther"));
-    edTestTime = numberEdit(QStringLiteral("edTestTime"), QStringLiteral("TESTTIME"), true);
+    edTestTime = numberEdit(QStringLiteral("edTestTime"), QStringLiteral("TESTTIME"),
+                            QStringLiteral("Время на тестирование (минут)"), true);
     cbKeepQuest = new QCheckBox(QStringLiteral("Запретить возврат к предыдущему вопросу"), gbOther);
     cbKeepQuest->setObjectName(QStringLiteral("cbKeepQuest"));
     cbShowAnsCnt = new QCheckBox(QStringLiteral("Показывать количество правильных ответов"), gbOther);
     cbShowAnsCnt->setObjectName(QStringLiteral("cbShowAnsCnt"));
     cbShowNextDate = new QCheckBox(QStringLiteral("Следующее тестирование"), gbOther);
     cbShowNextDate->setObjectName(QStringLiteral("cbShowNextDate"));
-    edNextDate = numberEdit(QStringLiteral("edNextDate"), QStringLiteral("NEXTDATE"), false);
+    edNextDate = numberEdit(QStringLiteral("edNextDate"), QStringLiteral("NEXTDATE"),
+                            QStringLiteral("Следующее тестирование через"), false);
     auto *other = new QGridLayout(gbOther);
     other->addWidget(label(QStringLiteral("Время на тестирование (минут)"), edTestTime, gbOther), 0, 0);
     other->addWidget(edTestTime, 0, 1);
@@ -258,29 +244,29 @@ TfmTestType::TfmTestType(QWidget *owner) : QDialog(owner)
 
 TfmTestType::~TfmTestType() = default;
 
-QLineEdit *TfmTestType::numberEdit(const QString &name, const QString &field, bool integer)
+NumberEdit *TfmTestType::numberEdit(const QString &name, const QString &field, const QString &caption, bool integer)
 {
-    auto *edit = new QLineEdit(this);
+    auto *edit = new NumberEdit(integer ? NumberEdit::Kind::Integer : NumberEdit::Kind::Fractional, this);
     edit->setObjectName(name);
-    if (integer) {
-        auto *v = new QIntValidator(edit);
-        v->setLocale(numberLocale());
-        edit->setValidator(v);
-        m_integerEdits << edit;
-    } else {
-        auto *v = new QDoubleValidator(edit);
-        v->setNotation(QDoubleValidator::StandardNotation);
-        v->setLocale(numberLocale());
-        edit->setValidator(v);
-    }
+    edit->setCaption(caption);
     m_numberFields.insert(edit, field);
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textEdited, this, [this, edit] { editorChanged(edit); });
-    // A number left half typed ("1," or "-") shows the stored value again.
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-        if (!edit->hasAcceptableInput() && !edit->text().isEmpty())
-            showFields(m_numberFields.value(edit));
+    connect(edit, &NumberEdit::typed, this, [this, edit](const QVariant &v) {
+        // The other edit of the same column follows; this one keeps what is being typed.
+        m_typingIn = edit;
+        writeField(m_numberFields.value(edit), v);
+        m_typingIn = nullptr;
     });
+    // An integer left half typed ("-") shows the stored value again; a fractional text stays
+    // as typed until the row is stored.
+    if (integer) {
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            if (!edit->hasAcceptableInput() && !edit->text().isEmpty()) {
+                edit->setModified(false);
+                showFields(m_numberFields.value(edit));
+            }
+        });
+    }
     return edit;
 }
 
@@ -354,12 +340,13 @@ void TfmTestType::showFields(const QString &field)
     auto wanted = [&](const QString &name) { return field.isEmpty() || field.compare(name, Qt::CaseInsensitive) == 0; };
 
     if (wanted(QStringLiteral("TESTCODE")))
-        edTestCode->setText(numberText(value(QStringLiteral("TESTCODE")), true));
+        edTestCode->setText(value(QStringLiteral("TESTCODE")).toString());
     if (wanted(QStringLiteral("TESTNAME")))
         edTestName->setText(value(QStringLiteral("TESTNAME")).toString());
+    const bool editing = hasRow && dstTestType->isEditing();
     for (auto it = m_numberFields.constBegin(); it != m_numberFields.constEnd(); ++it)
         if (wanted(it.value()) && it.key() != m_typingIn)
-            it.key()->setText(numberText(value(it.value()), m_integerEdits.contains(it.key())));
+            it.key()->showValue(value(it.value()), editing);
     for (QCheckBox *box : {cbKeepQuest, cbShowAnsCnt, cbShowNextDate}) {
         const QString name = box->property("field").toString();
         if (wanted(name)) {
@@ -403,30 +390,13 @@ void TfmTestType::writeField(const QString &field, const QVariant &v)
     dstTestType->setValue(field, v);
 }
 
-void TfmTestType::editorChanged(QLineEdit *edit)
-{
-    const QString field = m_numberFields.value(edit);
-    const QString text = edit->text().trimmed();
-    if (text.isEmpty()) {
-        writeField(field, QVariant());
-        return;
-    }
-    if (!edit->hasAcceptableInput())
-        return; // still being typed
-    const QLocale locale = numberLocale();
-    bool ok = false;
-    const QVariant v = m_integerEdits.contains(edit) ? QVariant(locale.toInt(text, &ok)) : QVariant(locale.toDouble(text, &ok));
-    if (!ok)
-        return;
-    // The other edit of the same column follows; this one keeps what is being typed.
-    m_typingIn = edit;
-    writeField(field, v);
-    m_typingIn = nullptr;
-}
-
 void TfmTestType::bSaveClick()
 {
     try {
+        // In tab order, so the first text refused is the one the user meets first.
+        for (NumberEdit *edit : {edEx, edGood, edSatisf, edCorrect, edInexact, edCorrect1, edWrong, edMissed, edTestTime,
+                                 edNextDate})
+            edit->check();
         dstTestType->post();
     } catch (const Abort &) {
         return;
@@ -447,7 +417,7 @@ void TfmTestType::bSaveClick()
 bool TfmTestType::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::KeyPress) {
-        auto *edit = qobject_cast<QLineEdit *>(watched);
+        auto *edit = qobject_cast<NumberEdit *>(watched);
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (edit && m_numberFields.contains(edit) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             focusNextChild();

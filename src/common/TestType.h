@@ -10,6 +10,7 @@ class Dataset;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class NumberEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -44,22 +45,22 @@ public:
     QGroupBox *rgTestType = nullptr;
     QButtonGroup *rgTestTypeItems = nullptr; // ids 1, 2, 3
     QGroupBox *gbType1 = nullptr;
-    QLineEdit *edEx = nullptr;
-    QLineEdit *edGood = nullptr;
-    QLineEdit *edSatisf = nullptr;
+    NumberEdit *edEx = nullptr;
+    NumberEdit *edGood = nullptr;
+    NumberEdit *edSatisf = nullptr;
     QGroupBox *gbType2 = nullptr;
-    QLineEdit *edCorrect = nullptr;
-    QLineEdit *edInexact = nullptr;
+    NumberEdit *edCorrect = nullptr;
+    NumberEdit *edInexact = nullptr;
     QGroupBox *gbType3 = nullptr;
-    QLineEdit *edCorrect1 = nullptr;
-    QLineEdit *edWrong = nullptr;
-    QLineEdit *edMissed = nullptr;
+    NumberEdit *edCorrect1 = nullptr;
+    NumberEdit *edWrong = nullptr;
+    NumberEdit *edMissed = nullptr;
     QGroupBox *gbOther = nullptr;
-    QLineEdit *edTestTime = nullptr;
+    NumberEdit *edTestTime = nullptr;
     QCheckBox *cbKeepQuest = nullptr;
     QCheckBox *cbShowAnsCnt = nullptr;
     QCheckBox *cbShowNextDate = nullptr;
-    QLineEdit *edNextDate = nullptr;
+    NumberEdit *edNextDate = nullptr;
     QGroupBox *gbExaminer = nullptr;
     QPlainTextEdit *mExaminer = nullptr;
     QPushButton *bSave = nullptr;
@@ -77,19 +78,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    QLineEdit *numberEdit(const QString &name, const QString &field, bool integer);
+    NumberEdit *numberEdit(const QString &name, const QString &field, const QString &caption, bool integer);
     void FormCreate();
     void FormActivate();
     void dstTestTypeAfterInsert();
     void showFields(const QString &field);
-    void editorChanged(QLineEdit *edit);
     void writeField(const QString &field, const QVariant &value);
 
-    QHash<QLineEdit *, QString> m_numberFields; // the ten numeric edits and their columns
-    QList<QLineEdit *> m_integerEdits;
+    QHash<NumberEdit *, QString> m_numberFields; // the ten numeric edits and their columns
     bool m_opened = false;
     bool m_showing = false; // controls are being filled from the row
-    QLineEdit *m_typingIn = nullptr; // keeps its text while its value goes to the row
+    NumberEdit *m_typingIn = nullptr; // keeps its text while its value goes to the row
 };
 
 extern QPointer<TfmTestType> fmTestType;

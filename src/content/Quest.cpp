@@ -16,10 +16,10 @@
 #include "widgets/DataGrid.h"
 #include "widgets/StyleIcons.h"
 #include "widgets/DataNavigator.h"
+#include "widgets/NumberEdit.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QDoubleValidator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -178,11 +178,6 @@ void setGrey(DataGrid *grid, bool grey)
         }
     }
     view->setPalette(p);
-}
-
-QString numberText(const QVariant &v)
-{
-    return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'g', 15);
 }
 
 } // namespace
@@ -497,22 +492,18 @@ void TfmQuest::buildLayout()
     pnlNumber->setObjectName(QStringLiteral("pnlNumber"));
     auto *lbNumber = new QLabel(QStringLiteral("Эталон:"), pnlNumber);
     lbNumber->setObjectName(QStringLiteral("lbAnsNumber"));
-    edAnsNumber = new QLineEdit(pnlNumber);
+    edAnsNumber = new NumberEdit(NumberEdit::Kind::Fractional, pnlNumber);
     edAnsNumber->setObjectName(QStringLiteral("edAnsNumber"));
+    edAnsNumber->setCaption(QStringLiteral("Эталон"));
     auto *lbPrec = new QLabel(QStringLiteral("Допустимое отклонение:"), pnlNumber);
     lbPrec->setObjectName(QStringLiteral("lbPrec"));
-    edPrec = new QLineEdit(pnlNumber);
+    edPrec = new NumberEdit(NumberEdit::Kind::Fractional, pnlNumber);
     edPrec->setObjectName(QStringLiteral("edPrec"));
-    for (QLineEdit *edit : {edAnsNumber, edPrec}) {
-        // Only numbers in the program's number format reach the answer.
-        auto *validator = new QDoubleValidator(edit);
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        validator->setLocale(QLocale());
-        edit->setValidator(validator);
-        edit->setReadOnly(true);
-    }
-    connect(edAnsNumber, &QLineEdit::textEdited, this, [this] { numberEdited(edAnsNumber, "ANSNUMBER"); });
-    connect(edPrec, &QLineEdit::textEdited, this, [this] { numberEdited(edPrec, "PREC"); });
+    edPrec->setCaption(QStringLiteral("Допустимое отклонение"));
+    edAnsNumber->setReadOnly(true);
+    edPrec->setReadOnly(true);
+    connect(edAnsNumber, &NumberEdit::typed, this, [this](const QVariant &v) { numberEdited(v, "ANSNUMBER"); });
+    connect(edPrec, &NumberEdit::typed, this, [this](const QVariant &v) { numberEdited(v, "PREC"); });
     navNumber = new DataNavigator(pnlNumber);
     navNumber->setObjectName(QStringLiteral("navNumber"));
     navNumber->setVisibleButtons({DataNavigator::Edit, DataNavigator::Post, DataNavigator::Cancel, DataNavigator::Refresh});
@@ -645,31 +636,23 @@ void TfmQuest::showNumberFields()
         return;
     m_showingNumbers = true;
     const bool has = dstAnswer->isActive() && dstAnswer->currentRow() >= 0;
-    const QString number = has ? numberText(dstAnswer->value(QStringLiteral("ANSNUMBER"))) : QString();
-    const QString prec = has ? numberText(dstAnswer->value(QStringLiteral("PREC"))) : QString();
+    const QVariant number = has ? dstAnswer->value(QStringLiteral("ANSNUMBER")) : QVariant();
+    const QVariant prec = has ? dstAnswer->value(QStringLiteral("PREC")) : QVariant();
     const bool editable = m_numberEditing && dstAnswer->isEditing();
-    for (auto [edit, text] : {std::pair{edAnsNumber, number}, std::pair{edPrec, prec}}) {
-        if (edit->text() != text)
-            edit->setText(text);
+    for (auto [edit, value] : {std::pair{edAnsNumber, number}, std::pair{edPrec, prec}}) {
+        edit->showValue(value, editable);
         edit->setReadOnly(!editable);
         edit->setEnabled(!dstQuest->isEditing() && !questBelowLevel());
     }
     m_showingNumbers = false;
 }
 
-void TfmQuest::numberEdited(QLineEdit *edit, const char *field)
+void TfmQuest::numberEdited(const QVariant &value, const char *field)
 {
     if (!dstAnswer->isEditing())
         return;
-    const QString text = edit->text().trimmed();
-    int pos = 0;
-    QString probe = text;
-    const QString name = QString::fromLatin1(field);
     m_showingNumbers = true;
-    if (text.isEmpty())
-        dstAnswer->setValue(name, QVariant());
-    else if (edit->validator()->validate(probe, pos) == QValidator::Acceptable)
-        dstAnswer->setValue(name, QLocale().toDouble(text));
+    dstAnswer->setValue(QString::fromLatin1(field), value);
     m_showingNumbers = false;
 }
 
@@ -967,6 +950,11 @@ void TfmQuest::answerAfterInsert(Dataset &ds)
 
 void TfmQuest::answerBeforePost(Dataset &ds)
 {
+    // A number edit holding what does not read as a number refuses the post and keeps its text.
+    if (&ds == dstAnswer && m_numberEditing) {
+        edAnsNumber->check();
+        edPrec->check();
+    }
     if (!m_answerNumberChanged)
         return;
     m_answerNumberChanged = false;

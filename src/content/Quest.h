@@ -11,6 +11,7 @@
 
 class DataGrid;
 class DataNavigator;
+class NumberEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -58,8 +59,8 @@ public:
     DataGrid *ehAnsStatement = nullptr;
     DataGrid *ehAnsAssociative = nullptr;
     QWidget *pnlNumber = nullptr;
-    QLineEdit *edAnsNumber = nullptr;
-    QLineEdit *edPrec = nullptr;
+    NumberEdit *edAnsNumber = nullptr;
+    NumberEdit *edPrec = nullptr;
     DataNavigator *navNumber = nullptr;
     QWidget *pnlText = nullptr; // the notepad of the question text import
     QPlainTextEdit *mText = nullptr;
@@ -149,7 +150,7 @@ private:
     static int typeOf(const QVariant &value);
     void updateAnswerAccess();
     void showNumberFields();
-    void numberEdited(QLineEdit *edit, const char *field);
+    void numberEdited(const QVariant &value, const char *field);
 
     // Question handlers.
     void questAfterScroll();

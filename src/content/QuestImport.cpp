@@ -11,7 +11,6 @@
 #include "fb/Transaction.h"
 #include "widgets/StyleIcons.h"
 
-#include <QDoubleValidator>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -226,11 +225,6 @@ void TfmQuest::useDecimalComma()
     QLocale comma(QLocale::Russian, QLocale::Russia);
     comma.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     QLocale::setDefault(comma);
-    for (QLineEdit *edit : {edAnsNumber, edPrec})
-        if (auto *v = qobject_cast<QDoubleValidator *>(const_cast<QValidator *>(edit->validator())))
-            v->setLocale(comma);
-    edAnsNumber->clear();
-    edPrec->clear();
     showNumberFields();
 }
 

@@ -57,11 +57,6 @@ QList<QuestKey> keyRows(Dataset *ds)
     return keys;
 }
 
-bool isTrimmed(QChar c)
-{
-    return c.isSpace() || c.category() == QChar::Other_Control;
-}
-
 // Answered choice, sequence and matching questions share the rule for the incomplete result.
 void settleResult(TQuestEl &q)
 {
@@ -285,30 +280,6 @@ QVector<TAnsEl> arrangeAnswers(int questType, const QVector<AnswerRow> &rows, Ra
         break;
     }
     return out;
-}
-
-std::optional<double> readTypedNumber(const QString &text)
-{
-    int from = 0;
-    int to = text.size();
-    while (from < to && isTrimmed(text[from]))
-        ++from;
-    while (to > from && isTrimmed(text[to - 1]))
-        --to;
-    QString s = text.mid(from, to - from);
-    const int comma = s.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        s[comma] = QLatin1Char('.');
-    // Only plain decimal notation: no "nan", "inf", group separators or hex.
-    static const QRegularExpression number(
-        QStringLiteral("\\A[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
-    if (!number.match(s).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = s.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
 }
 
 void takePendingNumber(TQuestEl &quest, const QString &text, bool typed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TemaDocModel.h"
+#include "data/TypedNumber.h" // the runner reads typed numbers as every number field does
 
 #include <QByteArray>
 #include <QDateTime>
@@ -135,9 +136,6 @@ QVector<int> askingOrder(int count, RandomSource &random);
 
 // A question's answer list as offered, from its Answer rows in AnsCode order.
 QVector<TAnsEl> arrangeAnswers(int questType, const QVector<AnswerRow> &rows, RandomSource &random);
-
-// A number as the trainee typed it: trimmed, the first comma read as the decimal point.
-std::optional<double> readTypedNumber(const QString &text);
 
 // The number left in the numeric field when the test ends: taken as leaving the field takes it.
 // A text the trainee typed (typed) that reads as a number is the answer, whatever it is.

@@ -3,6 +3,7 @@
 // warnings, the numeric answer, the level rule, deleting, pictures and library links, opening
 // and what closing takes with it.
 #include "../btz_forms/BtzFixture.h"
+#include "TypedNumbers.h"
 
 #include "app/UserSettings.h"
 #include "common/ViewLib.h"
@@ -11,6 +12,7 @@
 #include "content/Quest.h"
 #include "content/SelectLibFile.h"
 #include "common/LibraryView.h"
+#include "widgets/NumberEdit.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -209,6 +212,10 @@ private slots:
     void choiceWarnings_data();
     void choiceWarnings();
     void numericAnswer();
+    void numberFields_data();
+    void numberFields();
+    void tabLeavesMultiLineCells_data();
+    void tabLeavesMultiLineCells();
     void newQuestionType_data();
     void newQuestionType();
     void levelAndEditingLocks();
@@ -477,17 +484,144 @@ void TestQuest::numericAnswer()
     f->navNumber->click(DataNavigator::Edit);
     QVERIFY(!f->edAnsNumber->isReadOnly());
     QTRY_VERIFY(f->edAnsNumber->hasFocus());
-    // Only the program's number format gets in: letters never reach the answer.
-    QTest::keyClicks(f->edAnsNumber, QStringLiteral("2x"));
-    QTest::keyClicks(f->edAnsNumber, QLocale().decimalPoint() + QStringLiteral("5"));
-    QCOMPARE(f->edAnsNumber->text(), QLocale().toString(2.5));
-    QTest::keyClicks(f->edPrec, QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("1"));
+    QTest::keyClicks(f->edAnsNumber, QStringLiteral("2,5"));
+    QTest::keyClicks(f->edPrec, QStringLiteral("0.1"));
     DialogDriver driver;
     f->navNumber->click(DataNavigator::Post);
     QCOMPARE(driver.count(), 0);
     QVERIFY(f->edAnsNumber->isReadOnly());
     QCOMPARE(m_fx.rows(QStringLiteral("select AnsCode, Correct, AnsNumber, Prec from Answer where SysQuestCode = 13")),
              QStringList{"1|0|2.5|0.1"});
+}
+
+// What is typed into the reference value and the tolerance: every character stays; a number
+// with "," or "." in either locale is stored, anything else is refused by name with the text kept.
+void TestQuest::numberFields_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("caption");
+    testsupport::addTypedNumberColumns();
+    const QStringList fields[] = {{"edAnsNumber", "AnsNumber", "Эталон"}, {"edPrec", "Prec", "Допустимое отклонение"}};
+    for (const QStringList &field : fields)
+        testsupport::addTypedNumberRows(field.at(1) + QLatin1Char(' '),
+                                        [&](QTestData &row) { row << field.at(0) << field.at(1) << field.at(2); });
+}
+
+void TestQuest::numberFields()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, column);
+    QFETCH(QString, caption);
+    QFETCH(QString, localeName);
+    QFETCH(QString, text);
+    QFETCH(bool, reads);
+    QFETCH(double, value);
+    const testsupport::LocaleScope locale(localeName);
+    TfmQuest *f = open();
+    QVERIFY(f);
+    QVERIFY(toQuest(f, 13));
+    f->navNumber->click(DataNavigator::Edit);
+    auto *ed = f->findChild<QLineEdit *>(edit);
+    QVERIFY(ed && !ed->isReadOnly());
+    ed->setFocus();
+    QTest::keyClicks(ed, text);
+    QCOMPARE(ed->text(), text);
+
+    DialogDriver driver;
+    f->navNumber->click(DataNavigator::Post);
+    const QStringList stored = m_fx.rows(QStringLiteral("select %1 from Answer where SysQuestCode = 13").arg(column));
+    if (reads) {
+        QCOMPARE(shown(driver), QStringList());
+        QCOMPARE(stored, QStringList{QVariant(value).toString()});
+        QVERIFY(!f->dstAnswer->isEditing());
+        QCOMPARE(ed->text(), QLocale().toString(value));
+    } else {
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.seen().at(0).icon, QMessageBox::Critical);
+        QCOMPARE(driver.seen().at(0).text,
+                 QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.").arg(text, caption));
+        QCOMPARE(stored, QStringList());
+        QVERIFY(f->dstAnswer->isEditing());
+        QCOMPARE(ed->text(), text);
+        QVERIFY(!ed->isReadOnly());
+    }
+}
+
+// Tab and Shift+Tab in a cell of several lines move to the next or the previous cell as in a
+// one-line cell: the text is taken without a tab. A tab pasted in stays.
+void TestQuest::tabLeavesMultiLineCells_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("sys");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<QString>("next"); // the column the focus moves to
+    QTest::addColumn<int>("rowStep");  // from the last column Tab goes on to the next row
+    const struct {
+        const char *grid;
+        int sys;
+        const char *column, *before, *after;
+        int afterStep;
+    } cells[] = {{"ehQuestList", 10, "QUESTTEXT", "QUESTTYPE", "HELPFILE", 0},
+                 {"ehAnswerList", 10, "ANSTEXT", "ANSCODE", "CORRECT", 0},
+                 {"ehAnsSequence", 11, "ANSTEXT", "ANSCODE", "ANSCODE", 1},
+                 {"ehAnsStatement", 12, "ANSTEXT", "CORRECT", "ANSCODE", 1},
+                 {"ehAnsAssociative", 12, "ANSTEXT", "CORRECT", "ANSCODE", 1}};
+    for (const auto &c : cells) {
+        for (bool back : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(c.grid), back ? "Shift+Tab" : "Tab")))
+                << QString::fromLatin1(c.grid) << c.sys << QString::fromLatin1(c.column) << back
+                << QString::fromLatin1(back ? c.before : c.after) << (back ? 0 : c.afterStep);
+    }
+}
+
+void TestQuest::tabLeavesMultiLineCells()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, sys);
+    QFETCH(QString, column);
+    QFETCH(bool, back);
+    QFETCH(QString, next);
+    QFETCH(int, rowStep);
+    TfmQuest *f = open();
+    QVERIFY(f);
+    QVERIFY(toQuest(f, sys));
+    auto *g = f->findChild<DataGrid *>(grid);
+    QVERIFY(g && g->isVisible());
+    Dataset *ds = g->dataset();
+    if (grid == QLatin1String("ehAnsAssociative")) {
+        // The seed has statements only: an association to leave.
+        press(g, "navInsert");
+    } else {
+        press(g, "navEdit");
+    }
+    QVERIFY(ds->isEditing());
+    const int row = ds->currentRow();
+    const int rows = ds->rowCount();
+    QTableView *view = g->view();
+    view->setCurrentIndex(view->model()->index(ds->currentRow(), columnOf(g, column)));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    QPointer<QPlainTextEdit> editor = view->findChild<QPlainTextEdit *>(QStringLiteral("cellEditor"));
+    QVERIFY(editor);
+    editor->selectAll();
+    editor->insertPlainText(QStringLiteral("До 220\tВ")); // pasted
+    QTest::keyClicks(editor, QStringLiteral(" x"));
+    QTest::keyClick(editor, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+
+    QCOMPARE(ds->value(row, ds->fieldIndex(column)).toString(), QStringLiteral("До 220\tВ x"));
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QCOMPARE(view->currentIndex().row(), (row + rowStep) % rows);
+    QCOMPARE(g->column(view->currentIndex().column()).key(), next);
+    QVERIFY(view->hasFocus() || view->isAncestorOf(QApplication::focusWidget()));
+
+    DialogDriver driver;
+    press(g, "navPost");
+    const QString table = grid == QLatin1String("ehQuestList") ? QStringLiteral("Quest") : QStringLiteral("Answer");
+    const QString field = grid == QLatin1String("ehQuestList") ? QStringLiteral("QuestText") : QStringLiteral("AnsText");
+    QVERIFY(m_fx.rows(QStringLiteral("select %1 from %2 where SysQuestCode = %3").arg(field, table).arg(sys))
+                .contains(QStringLiteral("До 220\tВ x")));
 }
 
 void TestQuest::newQuestionType_data()

@@ -5,6 +5,7 @@
 
 #include "content/Find.h"
 #include "content/Quest.h"
+#include "widgets/NumberEdit.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

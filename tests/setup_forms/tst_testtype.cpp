@@ -1,11 +1,13 @@
 // Testing regulations on a real base, driven through their widgets: the list opened from the menu
 // and to choose, new rows, deletions, and the card in its view and edit modes.
 #include "SetupFixture.h"
+#include "TypedNumbers.h"
 
 #include "app/UserSettings.h"
 #include "common/TestType.h"
 #include "content/Main.h"
 #include "content/TestTypeList.h"
+#include "widgets/NumberEdit.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -97,6 +99,8 @@ private slots:
     void cardSaveSurvivesListPost();
     void cardOverEmptyTable();
     void refusedSaveKeepsCardOpen();
+    void numberFields_data();
+    void numberFields();
     void deleteCases_data();
     void deleteCases();
     void chooseMode_data();
@@ -471,6 +475,85 @@ void TestTestType::refusedSaveKeepsCardOpen()
     flushDeletes();
     QVERIFY(fmTestType.isNull());
     QCOMPARE(m_fx.btzRows(QStringLiteral("select TestTime from TestOpt where TestCode = 2")), QStringList{"20"});
+}
+
+// What is typed into a threshold, a point value or the years to the next testing: every
+// character stays; a number with "," or "." in either locale is saved, anything else is refused
+// by name at "Сохранить" and the card stays open with the text.
+void TestTestType::numberFields_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("caption");
+    testsupport::addTypedNumberColumns();
+    const struct {
+        int code;
+        const char *edit, *column, *caption;
+    } fields[] = {{1, "edEx", "Ex", "Отлично"},
+                  {3, "edWrong", "Wrong", "Неправильный ответ"},
+                  {1, "edNextDate", "NextDate", "Следующее тестирование через"}};
+    for (const auto &f : fields)
+        testsupport::addTypedNumberRows(QLatin1String(f.column) + QLatin1Char(' '), [&](QTestData &row) {
+            row << f.code << QString::fromLatin1(f.edit) << QString::fromLatin1(f.column) << QString::fromUtf8(f.caption);
+        });
+}
+
+void TestTestType::numberFields()
+{
+    QFETCH(int, code);
+    QFETCH(QString, edit);
+    QFETCH(QString, column);
+    QFETCH(QString, caption);
+    QFETCH(QString, localeName);
+    QFETCH(QString, text);
+    QFETCH(bool, reads);
+    QFETCH(double, value);
+    const testsupport::LocaleScope locale(localeName);
+    m_fx.start(Seed);
+    QVERIFY(m_fx.connect());
+    const QString select = QStringLiteral("select %1 from TestOpt where TestCode = %2").arg(column).arg(code);
+    const QStringList before = m_fx.btzRows(select);
+    CurTestCode = code;
+    QPointer<TfmTestType> card = fmTestType = new TfmTestType(fmMain);
+    card->ViewOnly = 0;
+
+    DialogDriver driver;
+    QString typed, after;
+    bool openAfter = false, editingAfter = false;
+    driver.handleNext([&](QWidget *) {
+        auto *ed = card->findChild<QLineEdit *>(edit);
+        QVERIFY(ed && ed->isEnabled());
+        typeInto(ed, text);
+        typed = ed->text();
+        later([&, ed] {
+            card->bSave->click(); // a refusal's message is answered by the driver
+            if (!card)
+                return;
+            openAfter = card->isVisible();
+            editingAfter = card->dstTestType->isEditing();
+            after = ed->text();
+            card->close();
+        });
+    });
+    card->exec();
+    flushDeletes();
+
+    QCOMPARE(typed, text);
+    if (reads) {
+        QCOMPARE(driver.count(), 1);
+        QVERIFY(!openAfter);
+        QCOMPARE(m_fx.btzRows(select), QStringList{QVariant(value).toString()});
+    } else {
+        QCOMPARE(driver.count(), 2);
+        QCOMPARE(driver.seen().at(1).icon, QMessageBox::Critical);
+        QCOMPARE(driver.seen().at(1).text,
+                 QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.").arg(text, caption));
+        QVERIFY(openAfter);
+        QVERIFY(editingAfter);
+        QCOMPARE(after, text);
+        QCOMPARE(m_fx.btzRows(select), before);
+    }
 }
 
 void TestTestType::deleteCases_data()

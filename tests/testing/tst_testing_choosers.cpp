@@ -5,6 +5,7 @@
 #include "common/TestType.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"
+#include "widgets/NumberEdit.h"
 
 #include <QLineEdit>
 #include <QPushButton>

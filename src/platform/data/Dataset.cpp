@@ -1,5 +1,6 @@
 #include "data/Dataset.h"
 
+#include "data/TypedNumber.h"
 #include "fb/ColumnTypes.h"
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
@@ -1101,12 +1102,10 @@ QVariant Dataset::convert(int field, const QVariant &v) const
         bool ok = false;
         double d = 0;
         if (isText) {
-            d = QLocale().toDouble(text, &ok);
-            if (!ok) {
-                QString t = text;
-                t.replace(QLatin1Char(','), QLatin1Char('.'));
-                d = QLocale::c().toDouble(t, &ok);
-            }
+            // "," and "." alike, whatever the locale: a locale's group separator would drop them.
+            const std::optional<double> typed = readTypedNumber(text);
+            ok = typed.has_value();
+            d = typed.value_or(0.0);
         } else {
             d = v.toDouble(&ok);
         }

@@ -5,6 +5,7 @@
 #include "widgets/GridLines.h"
 
 #include "data/DatasetModel.h"
+#include "data/TypedNumber.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -225,6 +226,12 @@ public:
         return f >= 0 && m_grid->m_ds->field(f).type == QMetaType::QString;
     }
 
+    bool fractional(const QModelIndex &index) const
+    {
+        const int f = m_grid->m_model->fieldOfColumn(index.column());
+        return m_grid->m_ds && f >= 0 && m_grid->m_ds->field(f).type == QMetaType::Double;
+    }
+
     int maxLengthOf(const QModelIndex &index) const
     {
         const int f = m_grid->m_model->fieldOfColumn(index.column());
@@ -278,7 +285,8 @@ public:
         } else if (auto *pe = qobject_cast<QPlainTextEdit *>(editor)) {
             pe->setPlainText(v.toString());
         } else if (auto *le = qobject_cast<QLineEdit *>(editor)) {
-            le->setText(v.toString());
+            // A number in the program's locale, as the cell shows it.
+            le->setText(fractional(index) && !v.isNull() ? typedNumberText(v.toDouble()) : v.toString());
         }
     }
 
@@ -291,7 +299,33 @@ public:
             v = pe->toPlainText();
         else if (auto *le = qobject_cast<QLineEdit *>(editor))
             v = le->text();
+        if (fractional(index) && qobject_cast<QLineEdit *>(editor) && !v.toString().trimmed().isEmpty()) {
+            // "," and "." alike in every locale; what does not read is refused and typed again.
+            const std::optional<double> n = readTypedNumber(v.toString());
+            if (!n) {
+                m_grid->refuseTyped(index, v.toString());
+                return;
+            }
+            v = *n;
+        }
         model->setData(index, v, Qt::EditRole);
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        // Tab and Shift+Tab leave a text of several lines as they leave a line: no tab is typed.
+        if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit *>(object)) {
+            const auto *ke = static_cast<QKeyEvent *>(event);
+            const bool plain = !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            if (plain && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)) {
+                auto *editor = static_cast<QWidget *>(object);
+                emit commitData(editor);
+                emit closeEditor(editor, ke->key() == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
+                                                                  : QAbstractItemDelegate::EditPreviousItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -1017,6 +1051,11 @@ bool DataGrid::moveToRow(int row)
         return false;
     if (row == m_ds->currentRow())
         return true;
+    if (m_refused) {
+        // The row keeps its editing until the refused text is typed again.
+        QTimer::singleShot(0, this, [this] { syncViewToDataset(); });
+        return false;
+    }
     bool ok = true;
     m_syncing = true;
     try {
@@ -1097,6 +1136,35 @@ void DataGrid::closeEditor()
     m_view->closeOpenEditor();
 }
 
+void DataGrid::refuseTyped(const QModelIndex &index, const QString &text)
+{
+    // Committed again on its way out (a row change after a focus change): refused once.
+    if (m_refused && m_refused->index == index && m_refused->text == text)
+        return;
+    m_refused = RefusedCell{QPersistentModelIndex(index), text};
+    const GridColumn *c = columnAt(index.column());
+    if (m_ds)
+        m_ds->reportError(unreadableNumberText(text, c ? c->title() : QString()));
+    QTimer::singleShot(0, this, [this] { editRefusedAgain(); });
+}
+
+void DataGrid::editRefusedAgain()
+{
+    if (!m_refused)
+        return;
+    const RefusedCell r = *m_refused;
+    m_refused.reset();
+    if (!r.index.isValid() || !m_ds || !m_ds->isEditing() || r.index.row() != m_ds->currentRow())
+        return;
+    closeEditor(); // of the cell a Tab moved on to
+    m_view->setCurrentIndex(r.index);
+    m_view->edit(r.index);
+    if (auto *le = qobject_cast<QLineEdit *>(m_editor.data())) {
+        le->setText(r.text);
+        le->setFocus();
+    }
+}
+
 void DataGrid::setReadOnly(bool on)
 {
     m_readOnly = on;
@@ -1150,10 +1218,14 @@ bool DataGrid::navigatorClicked(DataNavigator::Button b)
 {
     if (!m_ds)
         return true;
-    if (b == DataNavigator::Cancel)
+    if (b == DataNavigator::Cancel) {
+        m_refused.reset();
         closeEditor();
-    else
+    } else {
         commitEditor();
+        if (m_refused)
+            return true; // the row is not stored with the value it had before
+    }
     if (m_navHandler && m_navHandler(b))
         return true;
     switch (b) {

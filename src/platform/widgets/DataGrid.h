@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 class DataGrid;
 class GridModel;
@@ -240,6 +241,9 @@ private:
     void toggleCheck(int row, int column);
     void commitEditor();
     void closeEditor();
+    // A typed text the cell's field cannot take: the message, and the cell is edited again with it.
+    void refuseTyped(const QModelIndex &index, const QString &text);
+    void editRefusedAgain();
     GridColumn *columnAt(int i) const { return i >= 0 && i < columnCount() ? m_columns.at(i).get() : nullptr; }
 
     QPointer<Dataset> m_ds;
@@ -257,6 +261,11 @@ private:
     QTimer *m_filterTimer = nullptr;
     QList<QMetaObject::Connection> m_conns;
     QPointer<QWidget> m_editor;
+    struct RefusedCell {
+        QPersistentModelIndex index;
+        QString text;
+    };
+    std::optional<RefusedCell> m_refused;
 
     bool m_readOnly = false;
     Operations m_ops = Operations(InsertOp | UpdateOp | DeleteOp);
