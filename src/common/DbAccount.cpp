@@ -52,6 +52,12 @@ QString lookup(const QString &text, const QString &key)
     return QString();
 }
 
+QString unreadable(const QString &path, int code)
+{
+    return QStringLiteral("Файл учётной записи БД %1 не используется: его не удалось прочитать (%2)")
+        .arg(path, systemError(code));
+}
+
 // Reads the settings file when it may be used. false with a reason when it exists but
 // must be ignored; true with an empty text when there is no file.
 bool readSettingsFile(const QString &path, QString *text, QString *error)
@@ -64,9 +70,9 @@ bool readSettingsFile(const QString &path, QString *text, QString *error)
         if (code == ENOENT || code == ENOTDIR)
             return true;
         if (code == ELOOP)
-            *error = QStringLiteral("Файл учётной записи БД %1 не используется: это не обычный файл").arg(path);
+            *error = QStringLiteral("Файл учётной записи БД %1 не используется: это символическая ссылка").arg(path);
         else
-            *error = QStringLiteral("Файл учётной записи БД %1 не прочитан: %2").arg(path, systemError(code));
+            *error = unreadable(path, code);
         return false;
     }
     struct Closer {
@@ -76,7 +82,7 @@ bool readSettingsFile(const QString &path, QString *text, QString *error)
 
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        *error = QStringLiteral("Файл учётной записи БД %1 не прочитан: %2").arg(path, systemError(errno));
+        *error = unreadable(path, errno);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -113,7 +119,7 @@ bool readSettingsFile(const QString &path, QString *text, QString *error)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            *error = QStringLiteral("Файл учётной записи БД %1 не прочитан: %2").arg(path, systemError(errno));
+            *error = unreadable(path, errno);
             return false;
         }
         if (n == 0)
@@ -203,6 +209,7 @@ DbAccount DbAccount::load()
             return fromFile;
         return fallback;
     };
+    account.m_fileNeeded = qEnvironmentVariable("VELT_DB_USER").isEmpty() || qEnvironmentVariable("VELT_DB_PASSWORD").isEmpty();
     account.m_userName = pick("VELT_DB_USER", kUserKey, defaultUserName());
     account.m_password = pick("VELT_DB_PASSWORD", kPasswordKey, defaultPassword());
     const QString sysdba = lookup(text, QLatin1String(kSysdbaKey));

@@ -31,11 +31,16 @@ public:
     const QString &defaultSysdbaPassword() const { return m_defaultSysdbaPassword; }
     // Why the settings file was not used; empty when it was used or does not exist.
     const QString &fileError() const { return m_fileError; }
+    // The line a failed connection adds to its message: fileError() when the file was to give
+    // a value that the environment did not; empty otherwise. It names the file and the reason,
+    // never a value of the file.
+    QString ignoredFileNote() const { return m_fileNeeded ? m_fileError : QString(); }
 
     // Writes the settings file (its folder is made with mode 0700 when missing). The file
     // is created with mode 0600 under a temporary name and renamed over the old one, so
     // it is never readable by others, not even for a moment; a DefaultSysdbaPassword of the
-    // old file, when it was usable, is kept. Values holding a line break are refused. Returns false and, when error is given, the reason.
+    // old file, when it was usable, is kept. Values holding a line break are refused. Returns false
+    // and, when error is given, the reason.
     static bool save(const QString &userName, const QString &password, QString *error = nullptr);
 
 private:
@@ -43,4 +48,5 @@ private:
     QString m_password;
     QString m_defaultSysdbaPassword;
     QString m_fileError;
+    bool m_fileNeeded = true;
 };

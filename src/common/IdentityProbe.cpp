@@ -39,13 +39,18 @@ void dropConnection(fb::Database *db)
     }
 }
 
-void showConnectError(const fb::Error &e)
+// note: why the account file was not used, the message's last line; the server can only say
+// that the login failed, not that the account it was given was not the one the user set.
+void showConnectError(const fb::Error &e, const QString &note)
 {
+    auto show = [&note](const QString &text, const QString &caption, QMessageBox::Icon icon) {
+        const bool onNewLine = note.isEmpty() || text.endsWith(QLatin1Char('\n'));
+        app::messageBox(text + (onNewLine ? QString() : QStringLiteral("\n")) + note, caption, icon);
+    };
     const auto *server = dynamic_cast<const fb::ServerError *>(&e);
     if (!server) {
-        app::messageBox(QStringLiteral("В результате попытки подключения к БД\n  получено сообщение об ошибке:\n")
-                            + e.message(),
-                        QStringLiteral("Ошибка клиента базы данных"), QMessageBox::Critical);
+        show(QStringLiteral("В результате попытки подключения к БД\n  получено сообщение об ошибке:\n") + e.message(),
+             QStringLiteral("Ошибка клиента базы данных"), QMessageBox::Critical);
         return;
     }
     const intptr_t code = server->errorCode();
@@ -53,28 +58,28 @@ void showConnectError(const fb::Error &e)
     switch (code) {
     case fb::codes::login_error:
     case fb::codes::login:
-        app::messageBox(QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.\n"
-                                       "Обратитесь к Администратору БД.\nКод ошибки: ")
-                            + number,
-                        Attention, QMessageBox::Information);
+        show(QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.\n"
+                            "Обратитесь к Администратору БД.\nКод ошибки: ")
+                 + number,
+             Attention, QMessageBox::Information);
         break;
     case fb::codes::io_error:
     case fb::codes::bad_db_format:
-        app::messageBox(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
-                                       "Возможно, выбранный файл не является базой данных ВЕЛТ.\nКод ошибки: ")
-                            + number + QStringLiteral("\n"),
-                        Attention, QMessageBox::Information);
+        show(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
+                            "Возможно, выбранный файл не является базой данных ВЕЛТ.\nКод ошибки: ")
+                 + number + QStringLiteral("\n"),
+             Attention, QMessageBox::Information);
         break;
     case fb::codes::no_priv:
-        app::messageBox(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
-                                       "Не хватает прав для доступа к базе данных ВЕЛТ.\nКод ошибки: ")
-                            + number,
-                        Attention, QMessageBox::Information);
+        show(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
+                            "Не хватает прав для доступа к базе данных ВЕЛТ.\nКод ошибки: ")
+                 + number,
+             Attention, QMessageBox::Information);
         break;
     default:
-        app::messageBox(QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об ошибке:\n")
-                            + server->message() + QStringLiteral("\nКод ошибки: ") + number,
-                        QStringLiteral("Ошибка сервера"), QMessageBox::Critical);
+        show(QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об ошибке:\n")
+                 + server->message() + QStringLiteral("\nКод ошибки: ") + number,
+             QStringLiteral("Ошибка сервера"), QMessageBox::Critical);
     }
 }
 
@@ -142,15 +147,24 @@ bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel, Ident
 
 } // namespace
 
-void connectPlainly(fb::Database *db)
+namespace {
+
+void connectWith(fb::Database *db, const DbAccount &account)
 {
     if (db->isConnected())
         return;
-    const DbAccount account = DbAccount::load();
     db->setUser(account.userName());
     db->setPassword(account.password());
     db->setCharset(QStringLiteral("WIN1251"));
     db->connect();
+}
+
+} // namespace
+
+void connectPlainly(fb::Database *db)
+{
+    if (!db->isConnected())
+        connectWith(db, DbAccount::load());
 }
 
 bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel, IdentityTexts texts)
@@ -159,8 +173,9 @@ bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel, IdentityTex
     if (!db)
         return false;
     db->disconnect();
+    const DbAccount account = DbAccount::load();
     try {
-        connectPlainly(db);
+        connectWith(db, account);
 
         // Its own read-only transaction: the base's default one may hold someone's unwritten work.
         fb::Transaction tr(db);
@@ -176,7 +191,7 @@ bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel, IdentityTex
         tr.rollback();
     } catch (const fb::Error &e) {
         // Whatever failed, a base that has not passed its check is not kept.
-        showConnectError(e);
+        showConnectError(e, account.ignoredFileNote());
         dropConnection(db);
         return false;
     }

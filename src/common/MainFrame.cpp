@@ -1,6 +1,7 @@
 #include "common/MainFrame.h"
 
 #include "app/Application.h"
+#include "app/TerminationSignals.h"
 #include "common/SharedState.h"
 #include "common/Splash.h"
 #include "common/TempFolders.h"
@@ -130,6 +131,8 @@ int runModule(app::Application &application, const ModuleStart &start, const std
     }
 
     window->show();
+    // From here a logout or a shutdown closes the window as the user would.
+    app::TerminationSignals terminationSignals(window);
     application.exec();
 
     guard->StopServer();

@@ -67,7 +67,8 @@ auto menuItemAdder(Window *window)
 // folders of earlier runs are removed where asked, the title is set; make creates the data module
 // and the main window and returns the window, shown after the splash where asked; when the loop
 // ends the guard lets go of the id and unmake deletes what make created. The window quits the
-// loop itself (its closed signal). Returns the exit code: 1 when another module runs.
+// loop itself (its closed signal); SIGTERM and SIGINT close it as the user would
+// (app::TerminationSignals). Returns the exit code: 1 when another module runs.
 struct ModuleStart {
     QList<GuardStep> guardOrder;
     QString title;

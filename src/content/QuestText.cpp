@@ -38,6 +38,22 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// A sign and digits of any script, spaces around: what a reader takes for a number even where
+// readWhole cannot store it (beyond 32 bits, fullwidth digits).
+bool looksWhole(const QString &field)
+{
+    const QStringView v = core(field);
+    qsizetype i = 0;
+    if (i < v.size() && (v.at(i) == QLatin1Char('+') || v.at(i) == QLatin1Char('-')))
+        ++i;
+    if (i >= v.size())
+        return false;
+    for (; i < v.size(); ++i)
+        if (!v.at(i).isDigit())
+            return false;
+    return true;
+}
+
 } // namespace
 
 QString Error::message() const
@@ -208,9 +224,12 @@ Result parse(const QStringList &lines)
         const QStringList f = splitFields(line);
         int razd = 0;
         const bool whole0 = readWhole(f.at(0), &razd);
-        if (!f.at(0).isEmpty() && !whole0)
+        // Only a field 0 that is no number at all is a heading; a section number that cannot be
+        // stored must not hand its answers to the question above.
+        const bool question0 = whole0 || looksWhole(f.at(0));
+        if (!f.at(0).isEmpty() && !question0)
             continue;
-        if (whole0) {
+        if (question0) {
             if (f.size() < 4)
                 return fail(Error::Question, li);
             int glava = 0, para = 0, type = 0;
@@ -219,6 +238,8 @@ Result parse(const QStringList &lines)
                     continue;
                 return fail(Error::Question, li);
             }
+            if (!whole0)
+                return fail(Error::Question, li);
             if (type < 1 || type > 4)
                 return fail(Error::Type, li);
             if (f.size() < 8)

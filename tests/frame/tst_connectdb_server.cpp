@@ -1,5 +1,6 @@
 // The connection routine against the private server: the login message for a wrong password,
-// while a base connected before stays connected.
+// while a base connected before stays connected, and the line it gains when the account file
+// that held the right password was not used.
 #include "DialogDriver.h"
 #include "FbServer.h"
 #include "MainFixture.h"
@@ -10,7 +11,13 @@
 
 #include <QtTest>
 
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::DialogDriver;
@@ -26,6 +33,25 @@ private:
     QString m_file;
     QByteArray m_savedPassword;
     bool m_hadPassword = false;
+    QByteArray m_savedUser;
+    bool m_hadUser = false;
+
+    QString accountFile() const { return m_fx.configDir() + QStringLiteral("/velt/dbaccount.ini"); }
+
+    static void restore(const char *name, bool had, const QByteArray &value)
+    {
+        if (had)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+
+    static const QString &loginFailed()
+    {
+        static const QString text = QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.\n"
+                                                   "Обратитесь к Администратору БД.\nКод ошибки: 335544472");
+        return text;
+    }
 
 private slots:
     void initTestCase()
@@ -42,6 +68,8 @@ private slots:
         }
         m_hadPassword = qEnvironmentVariableIsSet("VELT_DB_PASSWORD");
         m_savedPassword = qgetenv("VELT_DB_PASSWORD");
+        m_hadUser = qEnvironmentVariableIsSet("VELT_DB_USER");
+        m_savedUser = qgetenv("VELT_DB_USER");
     }
 
     void cleanupTestCase()
@@ -55,10 +83,9 @@ private slots:
     void cleanup()
     {
         m_fx.destroy();
-        if (m_hadPassword)
-            qputenv("VELT_DB_PASSWORD", m_savedPassword);
-        else
-            qunsetenv("VELT_DB_PASSWORD");
+        restore("VELT_DB_PASSWORD", m_hadPassword, m_savedPassword);
+        restore("VELT_DB_USER", m_hadUser, m_savedUser);
+        QDir(m_fx.configDir() + QStringLiteral("/velt")).removeRecursively();
     }
 
     void login_data()
@@ -91,8 +118,64 @@ private slots:
         QCOMPARE(driver.last().caption, QStringLiteral("Внимание!"));
         QCOMPARE(driver.last().icon, QMessageBox::Information);
         QCOMPARE(driver.last().buttons, QStringList{"Ok"});
-        QCOMPARE(driver.last().text, QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.\n"
-                                                    "Обратитесь к Администратору БД.\nКод ошибки: 335544472"));
+        QCOMPARE(driver.last().text, loginFailed());
+    }
+
+    // The environment names the user, the account file is to give its password. A file the
+    // programs may not use leaves the default password, which the server refuses: the message
+    // then says which file was not used and why, and nothing of what it holds.
+    void ignoredAccountFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why"); // empty: the file is used and the base connects
+        QTest::newRow("private file") << "private" << QString();
+        QTest::newRow("group may read") << "group"
+                                        << "доступ к нему есть не только у владельца (права 640, нужны 600)";
+        QTest::newRow("symbolic link") << "link" << "это символическая ссылка";
+        QTest::newRow("another owner") << "owner" << "он принадлежит другому пользователю";
+        QTest::newRow("unreadable") << "unreadable"
+                                    << "его не удалось прочитать (" + QString::fromLocal8Bit(std::strerror(EACCES)) + ")";
+    }
+
+    void ignoredAccountFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const bool root = ::geteuid() == 0;
+        if (kind == QLatin1String("owner") && !root)
+            QSKIP("giving a file to another user needs root");
+        if (kind == QLatin1String("unreadable") && root)
+            QSKIP("root reads a file of mode 000");
+
+        const QString file = accountFile();
+        const QString elsewhere = m_fx.configDir() + QStringLiteral("/account-elsewhere.ini");
+        const QString written = kind == QLatin1String("link") ? elsewhere : file;
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        {
+            QFile f(written);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[Account]\nDbPassword=" + m_server.sysdbaPassword().toUtf8() + "\n");
+        }
+        const mode_t mode = kind == QLatin1String("group") ? 0640 : kind == QLatin1String("unreadable") ? 0 : 0600;
+        QCOMPARE(::chmod(QFile::encodeName(written).constData(), mode), 0);
+        if (kind == QLatin1String("owner"))
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere, file));
+
+        qputenv("VELT_DB_USER", "SYSDBA");
+        qunsetenv("VELT_DB_PASSWORD");
+        dm->DB_Person->setConnectionString(m_server.connectionString(m_file));
+        DialogDriver driver;
+        QCOMPARE(fmMain->ConnectDB(DbKind::Person), why.isEmpty());
+        if (why.isEmpty()) {
+            QCOMPARE(driver.count(), 0);
+            return;
+        }
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.last().text, loginFailed() + QStringLiteral("\nФайл учётной записи БД ") + file
+                                         + QStringLiteral(" не используется: ") + why);
+        QVERIFY(!driver.last().text.contains(m_server.sysdbaPassword()));
     }
 };
 

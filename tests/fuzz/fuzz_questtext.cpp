@@ -4,6 +4,9 @@
 
 #include "content/QuestText.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QString text;
@@ -18,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const questtext::Result r = questtext::parse(lines);
     int previous = 0;
+    QSet<int> questionLines;
     for (const questtext::Question &q : r.questions) {
+        questionLines.insert(q.line);
         FUZZ_CHECK(q.line > previous && q.line <= lines.size());
         FUZZ_CHECK(q.questType >= 1 && q.questType <= 4);
         previous = q.line;
@@ -27,6 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(q.answers.at(i).line >= q.line && q.answers.at(i).line <= lines.size());
         }
     }
+    // A field 0 that reads as a number in any script is never passed over as a heading (line 1,
+    // whose fields 1 to 3 may make it one, aside): it is a question or the error.
+    static const QRegularExpression number(QStringLiteral("^ *[+-]?\\d+ *$"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    const int read = r.ok() ? int(lines.size()) : r.error.line - 1;
+    for (int i = 1; i < read; ++i)
+        if (number.match(questtext::splitFields(lines.at(i)).at(0)).hasMatch())
+            FUZZ_CHECK(questionLines.contains(i + 1));
     if (!r.ok()) {
         FUZZ_CHECK(r.error.line > previous && r.error.line <= lines.size());
         FUZZ_CHECK(r.error.lineText == lines.at(r.error.line - 1));

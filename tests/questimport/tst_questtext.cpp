@@ -105,6 +105,24 @@ void TestQuestText::parse_data()
                                                      << QStringList{"q 1 7.2.-3 1 t|"};
     QTest::newRow("beyond 32 bits") << QByteArray("1;1;1;1;t;;;\n1;2147483648;1;1;t;;;\n")
                                     << QStringList{"q 1 1.1.1 1 t|", question("1;2147483648;1;1;t;;;", 2)};
+    // A section number that looks like one but cannot be stored stops the import on its line, so
+    // its answers never go to the question above; a real heading on line 1 is still skipped.
+    QTest::newRow("section beyond 32 bits")
+        << QByteArray("1;1;1;1;a;;;\n;;;;x;1\n99999999999;1;1;1;b;;;\n;;;;y;1\n")
+        << QStringList{"q 1 1.1.1 1 a|", "a 2 1 x|1|~|~|~", question("99999999999;1;1;1;b;;;", 3)};
+    QTest::newRow("section below 32 bits") << QByteArray("1;1;1;1;a;;;\n -2147483649 ;1;1;1;b;;;\n")
+                                           << QStringList{"q 1 1.1.1 1 a|", question(" -2147483649 ;1;1;1;b;;;", 2)};
+    QTest::newRow("section in fullwidth digits")
+        << QByteArray("1;1;1;1;a;;;\n\xEF\xBC\x91\xEF\xBC\x92;1;1;1;b;;;\n;;;;y;1\n")
+        << QStringList{"q 1 1.1.1 1 a|", question(QString::fromUtf8("\uFF11\uFF12;1;1;1;b;;;"), 2)};
+    QTest::newRow("unstorable section on line 1, fields 1 to 3 whole")
+        << QByteArray("99999999999;1;1;1;b;;;\n") << QStringList{question("99999999999;1;1;1;b;;;", 1)};
+    QTest::newRow("unstorable section on line 1, a heading")
+        << QByteArray("99999999999;Глава;x;1;Текст;;;\n1;1;1;1;В;;;\n") << QStringList{"q 2 1.1.1 1 В|"};
+    QTest::newRow("unstorable section with fields missing") << QByteArray("1;1;1;1;a;;;\n99999999999;1\n")
+                                                            << QStringList{"q 1 1.1.1 1 a|", question("99999999999;1", 2)};
+    QTest::newRow("digits and a word in field 0 is a heading")
+        << QByteArray("1;1;1;1;a;;;\n12 Раздел;1;1;1;b;;;\n;;;;y;1\n") << QStringList{"q 1 1.1.1 1 a|", "a 3 1 y|1|~|~|~"};
     QTest::newRow("fields 1 to 3 missing") << QByteArray("1;1;1;1;t;;;\n1;1\n")
                                            << QStringList{"q 1 1.1.1 1 t|", question("1;1", 2)};
     QTest::newRow("fields missing on line 1 too") << QByteArray("1;1;1\n") << QStringList{question("1;1;1", 1)};

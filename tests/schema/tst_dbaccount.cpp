@@ -93,6 +93,8 @@ void TestDbAccount::sources_data()
     QTest::newRow("environment wins") << file << 0600 << "BOB" << "secret" << "BOB" << "secret" << false;
     QTest::newRow("environment user only") << file << 0600 << "BOB" << QString() << "BOB" << "p=ss word" << false;
     QTest::newRow("environment over an ignored file") << file << 0644 << QString() << "secret" << "VELT" << "secret" << true;
+    QTest::newRow("both from the environment over an ignored file")
+        << file << 0644 << "BOB" << "secret" << "BOB" << "secret" << true;
     QTest::newRow("other section") << QByteArray("[Other]\nDbUserName=ALICE\n") << 0600 << QString() << QString()
                                    << "VELT" << "Velt3013" << false;
     QTest::newRow("keys in any case, CRLF lines")
@@ -123,6 +125,8 @@ void TestDbAccount::sources()
     QCOMPARE(a.userName(), user);
     QCOMPARE(a.password(), password);
     QCOMPARE(!a.fileError().isEmpty(), error);
+    // A failed connection names the ignored file only where it was to give a value.
+    QCOMPARE(a.ignoredFileNote(), envUser.isEmpty() || envPassword.isEmpty() ? a.fileError() : QString());
     if (error) {
         QVERIFY(a.fileError().contains(path()));
         QVERIFY(!a.fileError().contains(QLatin1String("p=ss")));

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QPointer>
+
+class QSocketNotifier;
+class QTimer;
+class QWidget;
+
+namespace app {
+
+// SIGTERM and SIGINT (a logout, a shutdown, Ctrl+C in the terminal) end the program as closing
+// its main window does: the open modal forms, message boxes and menus are closed first, the
+// innermost first, then the main window, so what its closing saves and commits is kept.
+//
+// The handler only writes a byte into a socket pair; the rest runs in the event loop. The
+// embedded engine puts its own handler in at its first attachment, which would shut the
+// connections down under the program: ours is put back whenever the event loop is about to
+// wait and finds it gone.
+//
+// A closing that does not come to an end (a form that keeps refusing, a job that must not be
+// left) is cut short after a few seconds: the signal's default action ends the process, and
+// nothing committed is lost by that either. One instance at a time; the destructor puts the
+// default actions back.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QWidget *mainWindow, QObject *parent = nullptr);
+    ~TerminationSignals() override;
+    TerminationSignals(const TerminationSignals &) = delete;
+    TerminationSignals &operator=(const TerminationSignals &) = delete;
+
+    // False when the socket pair could not be made: the signals keep their former actions.
+    bool isActive() const { return m_notifier != nullptr; }
+
+private:
+    void reinstall();
+    void received();
+    void step();
+
+    QPointer<QWidget> m_window;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_retry = nullptr;
+    int m_signal = 0; // the first signal received; 0 before
+    QDeadlineTimer m_deadline;
+};
+
+} // namespace app
