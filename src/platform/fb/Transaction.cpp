@@ -168,6 +168,16 @@ void Transaction::dropHandle()
 
 void Transaction::finish(bool commit, bool retaining)
 {
+    if (!isActive() && m_reader) {
+        // Nothing was written: its selects ran in the reader. A real end still ends what was read
+        // through it, as it did when those reads started it.
+        if (!retaining) {
+            notifyEnding();
+            m_writes = false;
+            emit ended(commit, false);
+        }
+        return;
+    }
     if (!isActive())
         throw ClientError(QStringLiteral("Транзакция не активна"));
     // Reading apart, nothing needs the engine's retaining end: the transaction really ends and
