@@ -304,11 +304,12 @@ QString savedText(int run, int i)
 }
 
 // kSaves saves through a dataset as the forms make them: its transaction reads apart and every
-// save is applied and committed at once.
-BareRun datasetSaves(fb::Database &db, int run)
+// save is applied and committed at once. Without reading apart, the transaction is committed with
+// its context kept (the engine's retaining commit: one transaction for the whole loop).
+BareRun datasetSaves(fb::Database &db, int run, bool readsApart = true)
 {
     fb::Transaction tr(&db);
-    tr.setReadsApart(true);
+    tr.setReadsApart(readsApart);
     Dataset ds;
     ds.setTransaction(&tr);
     ds.setCachedUpdates(true);
@@ -335,9 +336,11 @@ BareRun datasetSaves(fb::Database &db, int run)
     for (int i = 0; i < kSaves; ++i)
         r.checksum += quint64(ds.value(i, 0).toInt()) * 31 + ds.value(i, 2).toString().size();
     r.rows = kSaves;
-    if (tr.isActive())
+    if (readsApart && tr.isActive())
         throw fb::ClientError(QStringLiteral("the dataset's transaction stayed open"));
     ds.close();
+    if (tr.isActive())
+        tr.commit();
     return r;
 }
 
@@ -484,9 +487,9 @@ int main(int argc, char **argv)
         // The save loop, alternating which side goes first after a warm-up of each.
         datasetSaves(db, 0);
         bareSaves(att, 1);
-        std::vector<qint64> dsSaves, rawSaves;
+        std::vector<qint64> dsSaves, rawSaves, retainingSaves;
         for (int k = 0; k < runs; ++k) {
-            const int run = 2 + 2 * k;
+            const int run = 3 + 3 * k;
             BareRun a, b;
             if (k % 2 == 0) {
                 a = datasetSaves(db, run);
@@ -495,6 +498,7 @@ int main(int argc, char **argv)
                 b = bareSaves(att, run + 1);
                 a = datasetSaves(db, run);
             }
+            retainingSaves.push_back(datasetSaves(db, run + 2, false).nanos);
             if (a.rows != b.rows)
                 throw fb::ClientError(QStringLiteral("the two save loops saved different rows"));
             dsSaves.push_back(a.nanos);
@@ -531,6 +535,11 @@ int main(int argc, char **argv)
                   .arg(kSaves)
                   .arg(ms(median(dsSaves)), ms(median(rawSaves)))
                   .arg(double(median(dsSaves)) / double(qMax<qint64>(1, median(rawSaves))), 0, 'f', 2));
+        print(QStringLiteral("  informational: the same saves through the dataset in one transaction committed with its "
+                             "context kept (held open for the whole loop) %1; ratio to the saves that end their "
+                             "transaction %2")
+                  .arg(ms(median(retainingSaves)))
+                  .arg(double(median(retainingSaves)) / double(qMax<qint64>(1, median(dsSaves))), 0, 'f', 2));
     } catch (const std::exception &e) {
         return bench::failed(e);
     }
