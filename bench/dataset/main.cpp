@@ -1,14 +1,18 @@
 // Opening a dataset of question rows and showing the first screen of the data grid, then going
-// to the last row through the navigator, side by side with fetching the same rows through a bare
-// fb::Query in the same run. The first screen is set against the bare fetch of its rows shown in
+// to the last row through the navigator, side by side with fetching the same rows through the
+// client's object API in the same run. The first screen is set against the bare fetch of its rows shown in
 // a plain table view: painting a screen costs several times its fetch in any program, so the
-// fetch alone is no measure of what the grid adds (that ratio is printed too).
+// fetch alone is no measure of what the grid adds (that ratio is printed too). Then 1,000 saves of
+// one row each through the dataset (edit, post, apply and commit, as the forms save) against the
+// same statements through the client: the row read again with a lock and compared, the update,
+// the commit, each save in a transaction of its own.
 //
 //   velt-bench-dataset [--size tiny|full] [--runs N]
 //
 // full: 100,000 questions; tiny: 2,000 (a quick check that the benchmark still works).
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise; the base is made in a
 // temporary folder with the engine's lock files in a private folder of their own.
+#include "Bare.h"
 #include "BenchMain.h"
 
 #include "data/Dataset.h"
@@ -17,6 +21,7 @@
 #include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
+#include "fb/Win1251.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataNavigator.h"
 
@@ -55,6 +60,21 @@ const char *const kGenerate =
     "            'Текст тестового задания номер ' || : i || ', длиной в одну строку сетки');\n"
     "  end\n"
     "end";
+
+// The rows the save loop changes, and the statements a save runs (the dataset's own re-read and
+// update, as the bare side writes them).
+const char *const kSaveSelect =
+    "select SysQuestCode, SysQuestLevel, QuestText from Quest where SysQuestCode <= :n\n"
+    "order by SysQuestCode, SysQuestLevel";
+const char *const kSaveModify =
+    "update Quest set QuestText = :QuestText\n"
+    "where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel";
+const char *const kBareLock =
+    "select \"SYSQUESTCODE\", \"SYSQUESTLEVEL\", \"QUESTTEXT\" from \"QUEST\"\n"
+    "where SysQuestCode = ? and SysQuestLevel = ?\nfor update with lock";
+const char *const kBareModify =
+    "update Quest set QuestText = ?\nwhere SysQuestCode = ? and SysQuestLevel = ?";
+const int kSaves = 1000;
 
 QString S(const char *text)
 {
@@ -197,34 +217,50 @@ GridRun gridRun(fb::Database &db)
     return r;
 }
 
-// The bare side: prepare, execute and read `limit` rows (all rows when limit < 0).
-BareRun bareRun(fb::Database &db, int limit)
+QString bareTextBlob(bare::Statement &s, unsigned i, bare::Status &st, Firebird::IAttachment *att,
+                     Firebird::ITransaction *tra, QByteArray &bytes)
 {
-    fb::Transaction tr(&db);
+    if (s.isNull(i))
+        return QString();
+    bare::readBlob(st, att, tra, s.getQuad(i), bytes);
+    return fb::fromWin1251(bytes);
+}
+
+// The bare side: prepare, execute and read `limit` rows (all rows when limit < 0), each value
+// made a Qt value as a program needs it.
+BareRun bareRun(Firebird::IAttachment *att, int limit)
+{
+    bare::Status st;
     BareRun r;
     QElapsedTimer t;
     t.start();
+    Firebird::ITransaction *tra = bare::startTransaction(st, att);
     {
-        fb::Query q(&tr, S(kSelect));
-        q.execute();
-        while ((limit < 0 || r.rows < limit) && q.next()) {
-            const QVector<QVariant> &row = q.row();
-            r.checksum += row.at(0).toULongLong() * 31 + row.at(7).toString().size();
+        bare::Statement q(st, att, tra, kSelect);
+        q.open(st, tra);
+        QByteArray bytes;
+        while ((limit < 0 || r.rows < limit) && q.fetch(st)) {
+            int ints[7];
+            for (unsigned c = 0; c < 7; ++c)
+                ints[c] = q.isNull(c) ? 0 : q.getInt(c);
+            const QString text = bareTextBlob(q, 7, st, att, tra, bytes);
+            r.checksum += quint64(ints[0]) * 31 + text.size();
             ++r.rows;
         }
-        q.close();
+        q.closeCursor(st);
     }
     r.nanos = t.nsecsElapsed();
-    tr.commit();
+    tra->commit(&st);
+    st.check();
     return r;
 }
 
 // The same first screen without our layers: a bare fetch of the rows the grid holds at its first
 // screen into a standard item model under a plain table view with the same columns and size (so
 // with the same scroll bar of a list longer than the screen), shown until it is painted.
-qint64 plainViewRun(fb::Database &db, int limit, const QSize &size)
+qint64 plainViewRun(Firebird::IAttachment *att, int limit, const QSize &size)
 {
-    fb::Transaction tr(&db);
+    bare::Status st;
     QStandardItemModel model(0, 8);
     model.setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Ур."), QStringLiteral("Раздел"),
                                      QStringLiteral("Глава"), QStringLiteral("Параграф"), QStringLiteral("№ п/п"),
@@ -235,16 +271,19 @@ qint64 plainViewRun(fb::Database &db, int limit, const QSize &size)
     view.viewport()->installEventFilter(&counter);
     QElapsedTimer t;
     t.start();
+    Firebird::ITransaction *tra = bare::startTransaction(st, att);
     {
-        fb::Query q(&tr, S(kSelect));
-        q.execute();
-        for (int n = 0; n < limit && q.next(); ++n) {
+        bare::Statement q(st, att, tra, kSelect);
+        q.open(st, tra);
+        QByteArray bytes;
+        for (int n = 0; n < limit && q.fetch(st); ++n) {
             QList<QStandardItem *> items;
-            for (const QVariant &v : q.row())
-                items << new QStandardItem(v.toString());
+            for (unsigned c = 0; c < 7; ++c)
+                items << new QStandardItem(q.isNull(c) ? QString() : QString::number(q.getInt(c)));
+            items << new QStandardItem(bareTextBlob(q, 7, st, att, tra, bytes));
             model.appendRow(items);
         }
-        q.close();
+        q.closeCursor(st);
     }
     view.setModel(&model);
     const int widths[] = {60, 40, 60, 60, 60, 60, 70, 500};
@@ -253,8 +292,126 @@ qint64 plainViewRun(fb::Database &db, int limit, const QSize &size)
     view.show();
     waitForPaint(counter);
     const qint64 nanos = t.nsecsElapsed();
-    tr.commit();
+    tra->commit(&st);
+    st.check();
     return nanos;
+}
+
+// The text a save of row i writes in run `run`: every save changes its row.
+QString savedText(int run, int i)
+{
+    return QStringLiteral("Правка %1 тестового задания номер %2").arg(run).arg(i);
+}
+
+// kSaves saves through a dataset as the forms make them: its transaction reads apart and every
+// save is applied and committed at once. Without reading apart, the transaction is committed with
+// its context kept (the engine's retaining commit: one transaction for the whole loop).
+BareRun datasetSaves(fb::Database &db, int run, bool readsApart = true)
+{
+    fb::Transaction tr(&db);
+    tr.setReadsApart(readsApart);
+    Dataset ds;
+    ds.setTransaction(&tr);
+    ds.setCachedUpdates(true);
+    ds.setSelectSql(S(kSaveSelect));
+    ds.setModifySql(S(kSaveModify));
+    ds.setParam(QStringLiteral("n"), kSaves);
+    ds.setErrorHandler([](const QString &m) { throw fb::ClientError(m); });
+    ds.open();
+    ds.fetchAll();
+    if (ds.rowCount() != kSaves)
+        throw fb::ClientError(QStringLiteral("the save loop found %1 rows").arg(ds.rowCount()));
+    BareRun r;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kSaves; ++i) {
+        ds.setCurrentRow(i);
+        ds.edit();
+        ds.setValue(2, savedText(run, i));
+        ds.post();
+        if (!ds.applyAndCommit())
+            throw fb::ClientError(QStringLiteral("a save was refused"));
+    }
+    r.nanos = t.nsecsElapsed();
+    for (int i = 0; i < kSaves; ++i)
+        r.checksum += quint64(ds.value(i, 0).toInt()) * 31 + ds.value(i, 2).toString().size();
+    r.rows = kSaves;
+    if (readsApart && tr.isActive())
+        throw fb::ClientError(QStringLiteral("the dataset's transaction stayed open"));
+    ds.close();
+    if (tr.isActive())
+        tr.commit();
+    return r;
+}
+
+// The same saves through the client: the row read again with a lock and compared with the
+// values it was read with, the update, the commit; each save a transaction of its own.
+BareRun bareSaves(Firebird::IAttachment *att, int run)
+{
+    bare::Status st;
+    // The rows as a list holds them: code, level and text.
+    struct Held {
+        int code, level;
+        QString text;
+    };
+    std::vector<Held> held;
+    {
+        Firebird::ITransaction *tra = bare::startTransaction(st, att);
+        bare::Statement q(st, att, tra, "select SysQuestCode, SysQuestLevel, QuestText from Quest\n"
+                                        "where SysQuestCode <= ? order by SysQuestCode, SysQuestLevel");
+        q.setNull(0, false);
+        q.setInt(0, kSaves);
+        q.open(st, tra);
+        QByteArray bytes;
+        while (q.fetch(st))
+            held.push_back({q.getInt(0), q.getInt(1), bareTextBlob(q, 2, st, att, tra, bytes)});
+        q.closeCursor(st);
+        tra->commit(&st);
+        st.check();
+    }
+    if (int(held.size()) != kSaves)
+        throw std::runtime_error("the bare save loop found another number of rows");
+    BareRun r;
+    QElapsedTimer t;
+    t.start();
+    Firebird::ITransaction *prep = bare::startTransaction(st, att);
+    bare::Statement lock(st, att, prep, kBareLock);
+    bare::Statement modify(st, att, prep, kBareModify);
+    prep->commit(&st);
+    st.check();
+    QByteArray bytes;
+    for (int i = 0; i < kSaves; ++i) {
+        Held &h = held[i];
+        const QString text = savedText(run, i);
+        Firebird::ITransaction *tra = bare::startTransaction(st, att);
+        for (unsigned p = 0; p < 2; ++p)
+            lock.setNull(p, false);
+        lock.setInt(0, h.code);
+        lock.setInt(1, h.level);
+        lock.open(st, tra);
+        if (!lock.fetch(st))
+            throw std::runtime_error("a row vanished");
+        const bool same = lock.getInt(0) == h.code && lock.getInt(1) == h.level
+            && bareTextBlob(lock, 2, st, att, tra, bytes) == h.text;
+        lock.closeCursor(st);
+        if (!same)
+            throw std::runtime_error("a row was changed");
+        const QByteArray encoded = fb::toWin1251(text);
+        for (unsigned p = 0; p < 3; ++p)
+            modify.setNull(p, false);
+        modify.setQuad(0, bare::writeBlob(st, att, tra, encoded.constData(), encoded.size()));
+        modify.setInt(1, h.code);
+        modify.setInt(2, h.level);
+        modify.execute(st, tra);
+        tra->commit(&st);
+        st.check();
+        h.text = text;
+    }
+    r.nanos = t.nsecsElapsed();
+    for (const Held &h : held)
+        r.checksum += quint64(h.code) * 31 + h.text.size();
+    r.rows = kSaves;
+    return r;
 }
 
 } // namespace
@@ -270,9 +427,12 @@ int main(int argc, char **argv)
         size = 2000;
 
     try {
-        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("bench.fdb"), 1, bench::Writes::Forced);
+        // Forced writes off: the saves measure the client and the engine, not the disk's flushes.
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("bench.fdb"), 1, bench::Writes::Unforced);
         fb::Database db;
         base.connect(&db);
+        bare::Status bst;
+        Firebird::IAttachment *att = bare::attach(bst, base.path, base.user());
         {
             QElapsedTimer t;
             t.start();
@@ -288,9 +448,9 @@ int main(int argc, char **argv)
         // alternating which side goes first.
         const GridRun probe = gridRun(db);
         const int screenRows = probe.visibleAtFirst;
-        bareRun(db, screenRows);
-        bareRun(db, -1);
-        plainViewRun(db, probe.fetchedAtFirst, probe.viewSize);
+        bareRun(att, screenRows);
+        bareRun(att, -1);
+        plainViewRun(att, probe.fetchedAtFirst, probe.viewSize);
         emptyGridRun();
         std::vector<qint64> opens, first, toLast, total, bareScreen, bareAll, plain, empty;
         GridRun g;
@@ -299,12 +459,12 @@ int main(int argc, char **argv)
         for (int k = 0; k < runs; ++k) {
             if (k % 2 == 0) {
                 g = gridRun(db);
-                plain.push_back(plainViewRun(db, probe.fetchedAtFirst, probe.viewSize));
+                plain.push_back(plainViewRun(att, probe.fetchedAtFirst, probe.viewSize));
             }
-            screen = bareRun(db, screenRows);
-            all = bareRun(db, -1);
+            screen = bareRun(att, screenRows);
+            all = bareRun(att, -1);
             if (k % 2 == 1) {
-                plain.push_back(plainViewRun(db, probe.fetchedAtFirst, probe.viewSize));
+                plain.push_back(plainViewRun(att, probe.fetchedAtFirst, probe.viewSize));
                 g = gridRun(db);
             }
             empty.push_back(emptyGridRun());
@@ -324,6 +484,27 @@ int main(int argc, char **argv)
             if (g.rows != all.rows || g.checksum != all.checksum || g.rows != size)
                 throw fb::ClientError(QStringLiteral("the two sides read different rows: %1 and %2").arg(g.rows).arg(all.rows));
         }
+        // The save loop, alternating which side goes first after a warm-up of each.
+        datasetSaves(db, 0);
+        bareSaves(att, 1);
+        std::vector<qint64> dsSaves, rawSaves, retainingSaves;
+        for (int k = 0; k < runs; ++k) {
+            const int run = 3 + 3 * k;
+            BareRun a, b;
+            if (k % 2 == 0) {
+                a = datasetSaves(db, run);
+                b = bareSaves(att, run + 1);
+            } else {
+                b = bareSaves(att, run + 1);
+                a = datasetSaves(db, run);
+            }
+            retainingSaves.push_back(datasetSaves(db, run + 2, false).nanos);
+            if (a.rows != b.rows)
+                throw fb::ClientError(QStringLiteral("the two save loops saved different rows"));
+            dsSaves.push_back(a.nanos);
+            rawSaves.push_back(b.nanos);
+        }
+        bare::detach(bst, att);
         db.disconnect();
 
         const double r1 = double(median(first)) / double(qMax<qint64>(1, median(plain)));
@@ -349,6 +530,16 @@ int main(int argc, char **argv)
                              "(goal <= 1.50)")
                   .arg(ms(median(toLast)), ms(median(total)), ms(median(bareAll)))
                   .arg(r2, 0, 'f', 2));
+        print(QStringLiteral("%1 single-row saves (modify, apply, commit): dataset %2; the same statements through the "
+                             "client %3; ratio %4 (goal <= 1.30)")
+                  .arg(kSaves)
+                  .arg(ms(median(dsSaves)), ms(median(rawSaves)))
+                  .arg(double(median(dsSaves)) / double(qMax<qint64>(1, median(rawSaves))), 0, 'f', 2));
+        print(QStringLiteral("  informational: the same saves through the dataset in one transaction committed with its "
+                             "context kept (held open for the whole loop) %1; ratio to the saves that end their "
+                             "transaction %2")
+                  .arg(ms(median(retainingSaves)))
+                  .arg(double(median(retainingSaves)) / double(qMax<qint64>(1, median(dsSaves))), 0, 'f', 2));
     } catch (const std::exception &e) {
         return bench::failed(e);
     }

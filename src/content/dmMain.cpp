@@ -178,6 +178,9 @@ fb::Transaction *makeTransaction(const char *name, fb::Database *db, QObject *pa
     // Every edit is committed as it is posted; what is still open when a base disconnects is
     // only read work, and is committed with it.
     tr->setEndAction(fb::Transaction::EndAction::Commit);
+    // Lists read in a read-only transaction beside it and a save ends it for good, so neither an
+    // open form nor an idle program holds back the engine's collection of old record versions.
+    tr->setReadsApart(true);
     return tr;
 }
 

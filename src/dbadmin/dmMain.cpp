@@ -13,6 +13,9 @@ fb::Transaction *makeTransaction(fb::Database *db, const char *name, QObject *ow
     tr->setObjectName(QString::fromLatin1(name));
     // The program only reads through these: nothing of theirs is worth committing on the way out.
     tr->setEndAction(fb::Transaction::EndAction::Rollback);
+    // What it reads (the identity rows, the lists of the partial copies) is read in a read-only
+    // transaction beside it, so the program left open holds back no collection of old versions.
+    tr->setReadsApart(true);
     return tr;
 }
 

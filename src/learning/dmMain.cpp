@@ -25,6 +25,9 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     o.isolation = fb::TransactionOptions::Isolation::ReadCommitted;
     o.recordVersion = true;
     o.wait = false;
+    // Read-only: the engine counts it committed from its start, so a study form left open holds
+    // back no collection of old record versions.
+    o.readOnly = true;
     IBTransaction1->setOptions(o);
     // Nothing is written here: whatever ends the transaction has nothing to keep.
     IBTransaction1->setEndAction(fb::Transaction::EndAction::Rollback);

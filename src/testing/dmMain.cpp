@@ -87,6 +87,9 @@ fb::Transaction *makeTransaction(const char *name, fb::Database *db, QObject *pa
     o.wait = false;
     tr->setOptions(o);
     tr->setEndAction(fb::Transaction::EndAction::Commit);
+    // Lists read in a read-only transaction beside it and a save ends it for good, so neither an
+    // open form nor an idle program holds back the engine's collection of old record versions.
+    tr->setReadsApart(true);
     return tr;
 }
 

@@ -1,6 +1,7 @@
 // The theme and document lists on a real base, driven through their widgets: opening from the
 // menu, new rows, deletions, the level rule, the document's file and the saved layouts.
 #include "BtzFixture.h"
+#include "TestSupport.h"
 
 #include "app/UserSettings.h"
 #include "common/LibraryView.h"
@@ -133,6 +134,8 @@ private slots:
     void viewButton();
     void layoutAndSortSurviveReopen_data();
     void layoutAndSortSurviveReopen();
+    void savesLetTheBaseCollect_data();
+    void savesLetTheBaseCollect();
 };
 
 void TestBtzLists::menuOpensListModally_data()
@@ -646,6 +649,46 @@ void TestBtzLists::layoutAndSortSurviveReopen()
     // The columns fit the width, so a width comes back as its share of the grid.
     QVERIFY2(qAbs(share(grid, k.code) - closedShare) < 0.01, qPrintable(QString::number(share(grid, k.code))));
     QVERIFY(closedShare > defaultShare + 0.1);
+}
+
+void TestBtzLists::savesLetTheBaseCollect_data()
+{
+    addBothKinds();
+}
+
+// With the list open, every save ends its transaction: the base's oldest active transaction
+// follows the saves, within a few of the next one, and the list keeps its rows and current row.
+void TestBtzLists::savesLetTheBaseCollect()
+{
+    QFETCH(QString, kind);
+    const ListKind k = kindOf(kind);
+    m_fx.start(2, Seed);
+    QVERIFY(m_fx.connect());
+    TBaseForm *form = openList(k);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    Dataset *ds = datasetOf(k);
+    QVERIFY(locateRow(ds, k, 3, 2));
+    const int row = ds->currentRow();
+    const int rows = ds->rowCount();
+    auto monitor = m_fx.base().connect();
+    const testsupport::TransactionMarks before = testsupport::transactionMarks(monitor->db);
+    for (int i = 1; i <= 8; ++i) {
+        ds->edit();
+        ds->setValue(k.name, QStringLiteral("Имя %1").arg(i));
+        ds->post();
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+        QCOMPARE(ds->currentRow(), row);
+        QCOMPARE(ds->rowCount(), rows);
+    }
+    const testsupport::TransactionMarks after = testsupport::transactionMarks(monitor->db);
+    QVERIFY2(after.oldestActive >= before.oldestActive + 8,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before.oldestActive).arg(after.oldestActive)));
+    QVERIFY2(after.next - after.oldestActive <= 3,
+             qPrintable(QStringLiteral("%1 of %2").arg(after.oldestActive).arg(after.next)));
+    QCOMPARE(m_fx.rows(k.themes ? QStringLiteral("select TemaName from Tema where TemaCode = 3")
+                                : QStringLiteral("select DocName from Doc where DocCode = 3")),
+             QStringList{QStringLiteral("Имя 8")});
+    monitor.reset();
 }
 
 QTEST_MAIN(TestBtzLists)

@@ -320,7 +320,9 @@ void TestContentDm::editingProtocol()
     QCOMPARE(f.rows(QStringLiteral("select TestName from TestOpt")),
              posted ? QStringList{QStringLiteral("Ожидает")} : QStringList());
     QCOMPARE(scalar(dm->IBTransaction1, QStringLiteral("select count(*) from TestOpt")).toInt(), posted ? 1 : 0);
-    QVERIFY(dm->IBTransaction1->isActive());
+    // The transaction ended for good with the save or cancel (it holds nothing back in the base);
+    // the datasets on it keep their rows and positions.
+    QVERIFY(!dm->IBTransaction1->isActive());
     for (int i = 0; i < others.size(); ++i) {
         QVERIFY(others.at(i)->isActive());
         QCOMPARE(others.at(i)->bookmark(), otherRows.at(i));

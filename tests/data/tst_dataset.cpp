@@ -1,5 +1,6 @@
 // Dataset and DatasetModel against the embedded engine.
 #include "DataFixture.h"
+#include "TestSupport.h"
 
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -90,6 +91,8 @@ private slots:
     void onDemandFetch();
     void transactionEnd_data();
     void transactionEnd();
+    void readsApart_data();
+    void readsApart();
     void blobs();
     void sortOrder();
     void modelTester();
@@ -782,6 +785,110 @@ void TestDataset::transactionEnd()
         big.open(); // starts the transaction again
         QCOMPARE(big.recordCount(), 300);
     }
+}
+
+static testsupport::TransactionMarks oldestAndNext(const TestBase &base)
+{
+    auto c = base.connect();
+    return testsupport::transactionMarks(c->db);
+}
+
+// A transaction that reads apart ends for good at every save, cancel and refused save, so the
+// base's oldest active transaction follows the saves; the lists keep their rows (also those
+// their cursor has not given yet), their current row and their cache.
+void TestDataset::readsApart_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("save") << "save";
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("refused save") << "refused";
+    QTest::newRow("delete") << "delete";
+}
+
+void TestDataset::readsApart()
+{
+    QFETCH(QString, step);
+    TestBase base(300);
+    base.tr.setReadsApart(true);
+    Dataset big, themes;
+    big.setTransaction(&base.tr);
+    big.setSelectSql(QStringLiteral("select Id, Name from Big order by Id"));
+    big.setFetchBatch(20);
+    setUpThemes(themes, &base.tr);
+    QStringList messages;
+    themes.setErrorHandler([&](const QString &m) { messages << m; });
+    big.open();
+    themes.open();
+    big.setCurrentRow(9);
+    themes.setCurrentRow(1);
+    const int fetched = big.rowCount();
+    QVERIFY(fetched < 300);
+    const qint64 start = oldestAndNext(base).oldestActive;
+    const int rounds = 6;
+    for (int i = 0; i < rounds; ++i) {
+        if (step == QLatin1String("delete")) {
+            themes.append();
+            themes.setValue(QStringLiteral("TemaLevel"), 5);
+            themes.setValue(QStringLiteral("TemaName"), QStringLiteral("Временная"));
+            themes.post();
+            QVERIFY(themes.applyAndCommit());
+            themes.remove();
+            QVERIFY(themes.applyAndCommit());
+            themes.setCurrentRow(1);
+        } else {
+            themes.edit();
+            themes.setValue(QStringLiteral("TemaName"), QStringLiteral("Имя %1").arg(i));
+            if (step == QLatin1String("cancel")) {
+                themes.cancel();
+                QVERIFY(themes.cancelAndRollback());
+            } else if (step == QLatin1String("refused")) {
+                // The key of the first theme: the engine refuses it, the row stays in editing.
+                themes.setValue(QStringLiteral("TemaCode"), 1);
+                themes.setValue(QStringLiteral("TemaName"), QStringLiteral("Дубль %1").arg(i));
+                themes.post();
+                QVERIFY(!themes.applyAndCommit());
+                QCOMPARE(themes.state(), Dataset::State::Edit);
+                QCOMPARE(themes.value(QStringLiteral("TemaName")).toString(), QStringLiteral("Дубль %1").arg(i));
+                themes.cancel();
+            } else {
+                themes.post();
+                QVERIFY(themes.applyAndCommit());
+            }
+        }
+        QVERIFY2(!base.tr.isActive(), "nothing stays open after the step");
+        QCOMPARE(themes.currentRow(), 1);
+        QCOMPARE(big.currentRow(), 9);
+        QCOMPARE(big.rowCount(), fetched);
+    }
+    const testsupport::TransactionMarks after = oldestAndNext(base);
+    QVERIFY2(after.oldestActive > start, qPrintable(QStringLiteral("%1 -> %2").arg(start).arg(after.oldestActive)));
+    QVERIFY2(after.next - after.oldestActive <= 3,
+             qPrintable(QStringLiteral("%1 of %2").arg(after.oldestActive).arg(after.next)));
+    QCOMPARE(messages.size(), step == QLatin1String("refused") ? rounds : 0);
+    QCOMPARE(big.recordCount(), 300);
+    QCOMPARE(datasetRows(themes, kThemeFields), baseRows(base.db, themeRowsSql()));
+
+    // A list opened while its transaction holds an uncommitted change reads in it (and sees the
+    // change); a save that ends the transaction first reads the rest of it.
+    themes.edit();
+    themes.setValue(QStringLiteral("TemaName"), QStringLiteral("Ещё не сохранена"));
+    themes.post();
+    themes.applyUpdates();
+    Dataset inside;
+    inside.setTransaction(&base.tr);
+    inside.setSelectSql(QStringLiteral("select TemaName from Tema order by TemaLevel, TemaCode"));
+    inside.open();
+    inside.fetchAll();
+    QCOMPARE(inside.value(1, 0).toString(), QStringLiteral("Ещё не сохранена"));
+    Dataset insideBig;
+    insideBig.setTransaction(&base.tr);
+    insideBig.setSelectSql(QStringLiteral("select Id from Big order by Id"));
+    insideBig.open();
+    QVERIFY(insideBig.canFetchMore());
+    base.tr.commitRetaining();
+    QVERIFY(!base.tr.isActive());
+    QVERIFY(insideBig.isActive());
+    QCOMPARE(insideBig.rowCount(), 300);
 }
 
 void TestDataset::blobs()

@@ -2,6 +2,7 @@
 // documents and questions, the ticket chooser and the study by ticket, and the viewers that
 // follow the current question.
 #include "LearningFixture.h"
+#include "TestSupport.h"
 
 #include "common/LibraryView.h"
 #include "common/ViewLib.h"
@@ -274,6 +275,26 @@ private slots:
         m_list = list;
         list->show();
         QCOMPARE(list->dstProg->value(QStringLiteral("PROGCODE")).toInt(), 3);
+    }
+
+    // The program stays read-only and holds no transaction of the base back: with its lists open
+    // and moved through while other users save, the oldest active transaction follows them.
+    void openListsLetTheBaseCollect()
+    {
+        studyProgram(1, [&](TfmLearnProg *f) {
+            auto monitor = m_fx.base().connect();
+            const testsupport::TransactionMarks before = testsupport::transactionMarks(monitor->db);
+            for (int i = 0; i < 8; ++i) {
+                m_fx.run(QStringLiteral("update Programm set ProgName = ProgName;\ncommit;\n"));
+                QVERIFY(moveTo(f->dstProgQuest, 1 + i % 3));
+            }
+            const testsupport::TransactionMarks after = testsupport::transactionMarks(monitor->db);
+            QVERIFY2(after.oldestActive >= before.oldestActive + 8,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(before.oldestActive).arg(after.oldestActive)));
+            QVERIFY2(after.next - after.oldestActive <= 3,
+                     qPrintable(QStringLiteral("%1 of %2").arg(after.oldestActive).arg(after.next)));
+            QVERIFY(dm->IBTransaction1->options().readOnly);
+        });
     }
 
     void cellButtons()

@@ -2,6 +2,7 @@
 // choice, the rows each choice brings, the column rules, the progress and the failures.
 #include "../dbadmin/AdminFixture.h"
 #include "TempBase.h"
+#include "TestSupport.h"
 #include "common/DbAccount.h"
 #include "data/Dataset.h"
 #include "dbadmin/DBCopyDoc.h"
@@ -200,6 +201,26 @@ private slots:
         for (QWidget *w : std::initializer_list<QWidget *>{fmDBCopyTema, fmDBCopyDoc, fmDBCopyProg})
             delete w;
         m_fx.destroy();
+    }
+
+    // With a filter list open the program holds no transaction of the base back: while other users
+    // save, the oldest active transaction follows them.
+    void openListLetsTheBaseCollect()
+    {
+        PartialCopyWindow *w = openWindow(ByTema);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto monitor = m_btz->connect();
+        const testsupport::TransactionMarks before = testsupport::transactionMarks(monitor->db);
+        for (int i = 0; i < 8; ++i) {
+            auto other = m_btz->connect();
+            runScript(other->db, other->tr, QStringLiteral("update Sys set Content = Content where Param = 'CurLevel';\ncommit;\n"));
+            w->list()->setCurrentRow(i % qMax(1, w->list()->rowCount()));
+        }
+        const testsupport::TransactionMarks after = testsupport::transactionMarks(monitor->db);
+        QVERIFY2(after.oldestActive >= before.oldestActive + 8,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before.oldestActive).arg(after.oldestActive)));
+        QVERIFY2(after.next - after.oldestActive <= 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(after.oldestActive).arg(after.next)));
     }
 
     void windows_data()

@@ -1,6 +1,7 @@
 // The staff and regulation choosers of the testing program on real bases: what "Выбрать" hands
 // back, where the lists open, the PersEdit rule, firm and post picks and the regulation card.
 #include "TestingFixture.h"
+#include "TestSupport.h"
 
 #include "common/TestType.h"
 #include "testing/PersList.h"
@@ -197,6 +198,44 @@ private slots:
         QCOMPARE(!firms.ehFirm->isReadOnly(), editable);
         for (const char *key : {"FIRMNAME", "POSTNAME"})
             QCOMPARE(pers.ehPerson->columnByKey(QString::fromLatin1(key))->buttons().size(), editable ? 1 : 0);
+    }
+
+    // With the staff list open, every save ends its transaction: the staff base's oldest active
+    // transaction follows the saves, and the list keeps its rows and current row. The test-task
+    // base the program read meanwhile is not held either.
+    void savesLetTheBaseCollect()
+    {
+        start(true, true);
+        fmPersList = new TfmPersList(fmMain);
+        fmPersList->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fmPersList));
+        Dataset *ds = fmPersList->dstPers;
+        QVERIFY(ds->locate(QStringLiteral("PERSCODE"), 2));
+        const int row = ds->currentRow();
+        const int rows = ds->rowCount();
+        auto staff = m_fx.base(DbKind::Person).connect();
+        auto btz = m_fx.base(DbKind::BTZ).connect();
+        const testsupport::TransactionMarks before = testsupport::transactionMarks(staff->db);
+        for (int i = 1; i <= 8; ++i) {
+            ds->edit();
+            ds->setValue(QStringLiteral("FIO"), QStringLiteral("Борисов %1").arg(i));
+            ds->post();
+            QCOMPARE(ds->state(), Dataset::State::Browse);
+            QCOMPARE(ds->currentRow(), row);
+            QCOMPARE(ds->rowCount(), rows);
+            // Another user's work on the test-task base moves its next transaction on.
+            m_fx.run(DbKind::BTZ, QStringLiteral("update TestOpt set TestName = TestName;\ncommit;\n"));
+        }
+        const testsupport::TransactionMarks after = testsupport::transactionMarks(staff->db);
+        QVERIFY2(after.oldestActive >= before.oldestActive + 8,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before.oldestActive).arg(after.oldestActive)));
+        QVERIFY2(after.next - after.oldestActive <= 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(after.oldestActive).arg(after.next)));
+        const testsupport::TransactionMarks read = testsupport::transactionMarks(btz->db);
+        QVERIFY2(read.next - read.oldestActive <= 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(read.oldestActive).arg(read.next)));
+        QCOMPARE(m_fx.rows(DbKind::Person, QStringLiteral("select FIO from Person where PersCode = 2")),
+                 QStringList{QStringLiteral("Борисов 8")});
     }
 
     void pickFirm_data()

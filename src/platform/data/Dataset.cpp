@@ -2,6 +2,7 @@
 
 #include "data/TypedNumber.h"
 #include "fb/ColumnTypes.h"
+#include "fb/SqlText.h"
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 #include "fb/Win1251.h"
@@ -103,6 +104,58 @@ QString targetTable(const QString &sql)
     return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
 }
 
+// Table an update or delete statement changes, as the engine names it; empty for any other.
+QString writtenTable(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:update|delete\\s+from)\\s+(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return QString();
+    const QString name = m.captured(1);
+    return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
+}
+
+// The condition after a statement's own WHERE (outside literals, comments and parentheses).
+QString whereClause(const QString &sql)
+{
+    using namespace fb::sqltext;
+    const QStringView text(sql);
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size();) {
+        qsizetype j = literalEnd(text, i);
+        if (j < 0)
+            j = commentEnd(text, i);
+        if (j >= 0) {
+            i = j;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && (c == QLatin1Char('w') || c == QLatin1Char('W')) && (i == 0 || !isIdentChar(sql.at(i - 1)))
+                 && text.mid(i, 5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0
+                 && (i + 5 >= sql.size() || !isIdentChar(sql.at(i + 5))))
+            return sql.mid(i + 5).trimmed();
+        ++i;
+    }
+    return QString();
+}
+
+QString quotedName(const QString &name)
+{
+    QString n = name;
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+const QString kVanished = QStringLiteral("Запись не найдена в базе данных: её изменил или удалил другой пользователь");
+const QString kChangedByOther = QStringLiteral(
+    "Запись изменена другим пользователем. Отмените свою правку, чтобы перечитать запись и увидеть его изменение, "
+    "затем внесите своё снова.");
+
 bool affectsRows(const QString &sql)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*(update|delete)\\b"),
@@ -136,12 +189,7 @@ void Dataset::setTransaction(fb::Transaction *tr)
     }
     m_tr = tr;
     m_select.setTransaction(tr);
-    m_insert.reset();
-    m_modify.reset();
-    m_delete.reset();
-    m_refresh.reset();
-    m_restQuery.reset();
-    m_gen.reset();
+    dropStatements();
     if (m_tr) {
         m_tr->addClient(this);
         m_endedConn = connect(m_tr, &fb::Transaction::ended, this, &Dataset::onTransactionEnded);
@@ -545,35 +593,49 @@ void Dataset::onMasterChanged()
     }
 }
 
-void Dataset::transactionEnding()
+void Dataset::contextKeeping(fb::Transaction *tr)
+{
+    // The rows stay while the transaction ends: those its own cursor has still to give are read now.
+    if (isActive() && canFetchMore() && m_select.runTransaction() == tr) {
+        try {
+            fetchAll();
+        } catch (const std::exception &e) {
+            reportError(errorMessage(e));
+        }
+    }
+}
+
+void Dataset::transactionEnding(fb::Transaction *, bool contextKept)
 {
     // The transaction ends for good: the cursor goes with it, and so do the rows read in it.
-    if (isActive())
+    if (!contextKept && isActive())
         doClose();
+}
+
+void Dataset::dropStatements()
+{
+    m_insert.reset();
+    m_modify.reset();
+    m_delete.reset();
+    m_refresh.reset();
+    m_restQuery.reset();
+    m_gen.reset();
+    m_modifyLock.query.reset();
+    m_deleteLock.query.reset();
 }
 
 void Dataset::databaseDetaching()
 {
     if (isActive())
         doClose();
-    m_insert.reset();
-    m_modify.reset();
-    m_delete.reset();
-    m_refresh.reset();
-    m_restQuery.reset();
-    m_gen.reset();
+    dropStatements();
 }
 
-void Dataset::transactionDestroyed()
+void Dataset::transactionDestroyed(fb::Transaction *)
 {
     if (isActive())
         doClose();
-    m_insert.reset();
-    m_modify.reset();
-    m_delete.reset();
-    m_refresh.reset();
-    m_restQuery.reset();
-    m_gen.reset();
+    dropStatements();
     disconnect(m_endedConn);
     m_tr = nullptr;
 }
@@ -1302,9 +1364,9 @@ void Dataset::post()
         r.status = UpdateStatus::Unmodified;
     } else if (!m_cached) {
         if (inserting)
-            runStatement(m_insert, m_insertPlan, m_insertSql, QStringLiteral("добавления"), m_buf, r.old, false);
+            runStatement(m_insert, m_insertPlan, m_insertSql, QStringLiteral("добавления"), m_buf, r.old, nullptr);
         else
-            runStatement(m_modify, m_modifyPlan, m_modifySql, QStringLiteral("изменения"), m_buf, r.old, true);
+            runStatement(m_modify, m_modifyPlan, m_modifySql, QStringLiteral("изменения"), m_buf, r.old, &m_modifyLock);
         m_appliedUncommitted = true;
         r.values = m_buf;
         r.old = r.values;
@@ -1394,7 +1456,7 @@ void Dataset::remove()
     const int cur = m_current;
     if (!isInMemory() && !m_cached) {
         const Row &r = m_rows[cur];
-        runStatement(m_delete, m_deletePlan, m_deleteSql, QStringLiteral("удаления"), r.values, r.old, true);
+        runStatement(m_delete, m_deletePlan, m_deleteSql, QStringLiteral("удаления"), r.values, r.old, &m_deleteLock);
         m_appliedUncommitted = true;
     }
     m_buf.clear();
@@ -1518,7 +1580,7 @@ void Dataset::bindRowParams(fb::Query &q, const StatementPlan &plan, const QVect
 
 void Dataset::runStatement(std::unique_ptr<fb::Query> &q, StatementPlan &plan, const QString &sql,
                            const QString &what, const QVector<QVariant> &values, const QVector<QVariant> &old,
-                           bool checkAffected)
+                           LockCheck *lock)
 {
     if (sql.isEmpty())
         throw fb::ClientError(QStringLiteral("Для набора данных не задан запрос %1").arg(what));
@@ -1527,11 +1589,96 @@ void Dataset::runStatement(std::unique_ptr<fb::Query> &q, StatementPlan &plan, c
     if (!q)
         q = std::make_unique<fb::Query>(m_tr, sql);
     const StatementPlan &p = planOf(plan, sql);
+    if (lock && p.affectsRows)
+        checkUnchanged(*lock, sql, values, old);
     q->clearParams();
     bindRowParams(*q, p, values, old);
     q->execute();
-    if (checkAffected && p.affectsRows && q->rowsAffected() == 0)
-        throw fb::ClientError(QStringLiteral("Запись не найдена в базе данных: её изменил или удалил другой пользователь"));
+    if (lock && p.affectsRows && q->rowsAffected() == 0)
+        throw fb::ClientError(kVanished);
+}
+
+void Dataset::checkUnchanged(LockCheck &lock, const QString &sql, const QVector<QVariant> &values,
+                             const QVector<QVariant> &old)
+{
+    if (!lock.built || lock.fieldsGeneration != m_fieldsGeneration) {
+        lock = LockCheck();
+        lock.built = true;
+        lock.fieldsGeneration = m_fieldsGeneration;
+        const QString table = writtenTable(sql);
+        const QString where = whereClause(sql);
+        QStringList columns;
+        for (int i = 0; i < fieldCount() && !table.isEmpty() && !where.isEmpty(); ++i) {
+            const fb::ColumnInfo &c = m_fields.at(i).column;
+            if (c.field.isEmpty() || c.relation.compare(table, Qt::CaseInsensitive) != 0
+                || columns.contains(c.field, Qt::CaseInsensitive))
+                continue;
+            columns << c.field;
+            lock.fields << i;
+        }
+        if (!columns.isEmpty()) {
+            for (QString &c : columns)
+                c = quotedName(c);
+            lock.sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+                + quotedName(table) + QStringLiteral("\nwhere ") + where + QStringLiteral("\nfor update with lock");
+        }
+    }
+    if (lock.sql.isEmpty())
+        return;
+    if (!lock.query) {
+        lock.query = std::make_shared<fb::Query>(m_tr, lock.sql);
+        lock.query->setDeferBlobs(true);
+    }
+    fb::Query &q = *lock.query;
+    q.clearParams();
+    bindRowParams(q, planOf(lock.plan, lock.sql), values, old);
+    q.execute();
+    if (!q.next())
+        throw fb::ClientError(kVanished);
+    bool same = true;
+    for (int k = 0; k < lock.fields.size() && same; ++k)
+        same = sameAsBase(lock.fields.at(k), old.value(lock.fields.at(k)), q.value(k), q);
+    q.close();
+    if (!same)
+        throw fb::ClientError(kChangedByOther);
+}
+
+bool Dataset::sameAsBase(int field, const QVariant &mine, const QVariant &base, fb::Query &q) const
+{
+    QVariant b = base;
+    if (isBlobId(b)) {
+        const fb::BlobId id = b.value<fb::BlobId>();
+        if (isBlobId(mine)) {
+            // Unread on both sides: the engine gives a blob a new id whenever it is written.
+            const fb::BlobId m = mine.value<fb::BlobId>();
+            return m.high == id.high && m.low == id.low;
+        }
+        if (id.isNull())
+            b = QVariant();
+        else if (m_fields.at(field).binaryBlob)
+            b = q.readBlob(id);
+        else
+            b = fb::fromWin1251(q.readBlob(id));
+    }
+    QVariant m = mine;
+    if (isBlobId(m)) {
+        const fb::BlobId id = m.value<fb::BlobId>();
+        m = id.isNull() ? QVariant() : QVariant(const_cast<fb::Query &>(m_select).readBlob(id));
+        if (!m.isNull() && !m_fields.at(field).binaryBlob)
+            m = fb::fromWin1251(m.toByteArray());
+    }
+    if (m.isNull() || b.isNull())
+        return m.isNull() == b.isNull();
+    if (isNumeric(m) && isNumeric(b)) {
+        if (isIntegral(m) && isIntegral(b))
+            return m.toLongLong() == b.toLongLong();
+        return m.toDouble() == b.toDouble();
+    }
+    if (m.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return m.toString() == b.toString();
+    if (m.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return m.toByteArray() == b.toByteArray();
+    return QVariant::compare(m, b) == QPartialOrdering::Equivalent;
 }
 
 bool Dataset::refreshRow(int row)
@@ -1672,13 +1819,13 @@ void Dataset::applyUpdates()
             keepRow(p.row->id);
         switch (p.kind) {
         case UpdateStatus::Inserted:
-            runStatement(m_insert, m_insertPlan, m_insertSql, QStringLiteral("добавления"), p.row->values, p.row->old, false);
+            runStatement(m_insert, m_insertPlan, m_insertSql, QStringLiteral("добавления"), p.row->values, p.row->old, nullptr);
             break;
         case UpdateStatus::Modified:
-            runStatement(m_modify, m_modifyPlan, m_modifySql, QStringLiteral("изменения"), p.row->values, p.row->old, true);
+            runStatement(m_modify, m_modifyPlan, m_modifySql, QStringLiteral("изменения"), p.row->values, p.row->old, &m_modifyLock);
             break;
         case UpdateStatus::Deleted:
-            runStatement(m_delete, m_deletePlan, m_deleteSql, QStringLiteral("удаления"), p.row->values, p.row->old, true);
+            runStatement(m_delete, m_deletePlan, m_deleteSql, QStringLiteral("удаления"), p.row->values, p.row->old, &m_deleteLock);
             break;
         default:
             break;

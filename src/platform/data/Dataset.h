@@ -44,13 +44,15 @@ struct FieldInfo {
 //
 // Cached updates: post and delete change only the rows in memory; applyUpdates runs the
 // statements in the order the rows were first changed, cancelUpdates restores every row as read.
-// A modify or delete that finds no row to change fails (the row was changed or deleted by someone
-// else). Without cached updates post and delete run their statement at once.
+// A modify or delete first reads its row again, locked, in the transaction it runs in, and
+// compares the columns of the written table with the values the row was read with: a row another
+// user deleted or changed since is refused (nothing is written), so the last save never silently
+// wins. Without cached updates post and delete run their statement at once.
 // With no select the dataset is an in-memory table over the fields given with setFields.
 //
 // Transaction: the dataset lives in the given fb::Transaction and never commits by itself except
-// through applyAndCommit. A retaining commit or rollback keeps the dataset open and its cursor
-// alive. When the transaction ends for good (commit or rollback without retaining, a detaching
+// through applyAndCommit. A retaining commit or rollback keeps the dataset open and its rows (a
+// transaction that reads apart ends for good then: a cursor open in it is read to its end first). When the transaction ends for good (commit or rollback without retaining, a detaching
 // database) the dataset is closed: its rows and cached changes are dropped. When the transaction
 // is rolled back with its context kept while this dataset has applied changes that were not yet
 // committed, the dataset re-reads its rows, since those changes are gone from the base.
@@ -93,8 +95,20 @@ public:
     void setSelectSql(const QString &sql);
     const QString &selectSql() const { return m_selectSql; }
     void setInsertSql(const QString &sql) { m_insertSql = sql; m_insert.reset(); m_insertPlan = StatementPlan(); }
-    void setModifySql(const QString &sql) { m_modifySql = sql; m_modify.reset(); m_modifyPlan = StatementPlan(); }
-    void setDeleteSql(const QString &sql) { m_deleteSql = sql; m_delete.reset(); m_deletePlan = StatementPlan(); }
+    void setModifySql(const QString &sql)
+    {
+        m_modifySql = sql;
+        m_modify.reset();
+        m_modifyPlan = StatementPlan();
+        m_modifyLock = LockCheck();
+    }
+    void setDeleteSql(const QString &sql)
+    {
+        m_deleteSql = sql;
+        m_delete.reset();
+        m_deletePlan = StatementPlan();
+        m_deleteLock = LockCheck();
+    }
     void setRefreshSql(const QString &sql) { m_refreshSql = sql; m_refresh.reset(); m_refreshPlan = StatementPlan(); }
     const QString &insertSql() const { return m_insertSql; }
     const QString &modifySql() const { return m_modifySql; }
@@ -342,9 +356,21 @@ private:
         int index = 0;            // Delete: where it stood
     };
 
-    void transactionEnding() override;
+    // The re-read of a modify's or delete's row (see the class comment), made once per statement.
+    struct LockCheck {
+        bool built = false;
+        quint64 fieldsGeneration = 0;
+        QString sql;           // empty: nothing to compare
+        QVector<int> fields;   // dataset fields, in the order the re-read selects them
+        StatementPlan plan;
+        std::shared_ptr<fb::Query> query;
+    };
+
+    void contextKeeping(fb::Transaction *tr) override;
+    void transactionEnding(fb::Transaction *tr, bool contextKept) override;
     void databaseDetaching() override;
-    void transactionDestroyed() override;
+    void transactionDestroyed(fb::Transaction *tr) override;
+    void dropStatements();
     void onTransactionEnded(bool committed, bool retaining);
     void onMasterChanged();
 
@@ -371,7 +397,10 @@ private:
     QVariant convert(int field, const QVariant &value) const;
     const StatementPlan &planOf(StatementPlan &plan, const QString &sql) const;
     void runStatement(std::unique_ptr<fb::Query> &q, StatementPlan &plan, const QString &sql, const QString &what,
-                      const QVector<QVariant> &values, const QVector<QVariant> &old, bool checkAffected);
+                      const QVector<QVariant> &values, const QVector<QVariant> &old, LockCheck *lock);
+    void checkUnchanged(LockCheck &lock, const QString &sql, const QVector<QVariant> &values,
+                        const QVector<QVariant> &old);
+    bool sameAsBase(int field, const QVariant &mine, const QVariant &base, fb::Query &q) const;
     void bindRowParams(fb::Query &q, const StatementPlan &plan, const QVector<QVariant> &values,
                        const QVector<QVariant> &old);
     bool refreshRow(int row);
@@ -392,6 +421,7 @@ private:
     std::unique_ptr<fb::Query> m_insert, m_modify, m_delete, m_refresh, m_restQuery;
     std::unique_ptr<fb::Query> m_gen; // draws the generator field's value
     mutable StatementPlan m_insertPlan, m_modifyPlan, m_deletePlan, m_refreshPlan;
+    LockCheck m_modifyLock, m_deleteLock;
     bool m_cached = false;
     bool m_readOnly = false;
     bool m_deferBlobs = false;

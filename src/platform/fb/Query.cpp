@@ -188,6 +188,7 @@ Query::Query(Transaction *tr, const QString &sql)
 Query::~Query()
 {
     releaseStatement();
+    useReader(nullptr);
     if (m_tr)
         m_tr->removeClient(this);
 }
@@ -197,11 +198,31 @@ void Query::setTransaction(Transaction *tr)
     if (tr == m_tr)
         return;
     releaseStatement();
+    useReader(nullptr);
     if (m_tr)
         m_tr->removeClient(this);
     m_tr = tr;
+    m_runTr = nullptr;
     if (m_tr)
         m_tr->addClient(this);
+}
+
+void Query::useReader(Transaction *reader)
+{
+    if (reader == m_readerOf)
+        return;
+    if (m_readerOf)
+        m_readerOf->removeClient(this);
+    m_readerOf = reader;
+    if (m_readerOf)
+        m_readerOf->addClient(this);
+}
+
+Transaction *Query::blobTransaction()
+{
+    if (m_runTr && m_runTr->isActive())
+        return m_runTr;
+    return m_tr->forSelect();
 }
 
 void Query::setSql(const QString &sql)
@@ -278,7 +299,8 @@ void Query::prepare()
     if (m_sql.trimmed().isEmpty())
         throw ClientError(QStringLiteral("Текст запроса пуст"));
     IAttachment *att = m_tr->database()->attachment();
-    ITransaction *tra = m_tr->handle();
+    // Preparing writes nothing: it needs no write transaction started for it.
+    ITransaction *tra = m_tr->forSelect()->handle();
 
     api::Status st;
     const QByteArray text = toWin1251(m_translated);
@@ -399,7 +421,7 @@ QByteArray Query::readBlob(const unsigned char *quad)
     api::Status &st = status();
     ISC_QUAD id;
     std::memcpy(&id, quad, sizeof id);
-    IBlob *blob = m_tr->database()->attachment()->openBlob(&st, m_tr->handle(), &id, 0, nullptr);
+    IBlob *blob = m_tr->database()->attachment()->openBlob(&st, blobTransaction()->handle(), &id, 0, nullptr);
     st.check();
     QByteArray out;
     char buf[32768];
@@ -675,7 +697,15 @@ void Query::execute()
     prepare();
     encodeParams();
     api::Status &st = status();
-    ITransaction *tra = m_tr->handle();
+    // A select that locks, or takes a blob written in this transaction, stays in it.
+    bool apart = m_type == isc_info_sql_stmt_select;
+    for (int i = 0; apart && i < m_inputs.size(); ++i)
+        apart = !m_inputs.at(i).isBlob();
+    Transaction *run = apart ? m_tr->forSelect() : m_tr;
+    if (run != m_tr)
+        useReader(run);
+    ITransaction *tra = run->handle();
+    m_runTr = run;
     m_rowsAffected = 0;
     m_affectedPending = false;
     if (isSelect()) {
@@ -686,6 +716,8 @@ void Query::execute()
     const bool hasOutput = !m_columns.isEmpty();
     m_stmt->execute(&st, tra, m_inMeta, m_inBuf.data(), hasOutput ? m_outMeta : nullptr,
                     hasOutput ? m_outBuf.data() : nullptr);
+    // Even a failed statement may have left work (a procedure's): selects follow it here.
+    m_tr->noteWrite();
     st.check();
     m_affectedPending = m_type == isc_info_sql_stmt_insert || m_type == isc_info_sql_stmt_update
         || m_type == isc_info_sql_stmt_delete;
@@ -800,9 +832,11 @@ qint64 Query::generatorValue(Transaction *tr, const QString &generator, int incr
     return v;
 }
 
-void Query::transactionEnding()
+void Query::transactionEnding(Transaction *tr, bool)
 {
-    close();
+    // A cursor open in the reader outlives the end of the transaction it reads apart from.
+    if (!m_runTr || m_runTr == tr)
+        close();
 }
 
 void Query::databaseDetaching()
@@ -810,10 +844,20 @@ void Query::databaseDetaching()
     releaseStatement();
 }
 
-void Query::transactionDestroyed()
+void Query::transactionDestroyed(Transaction *tr)
 {
+    if (tr == m_readerOf) {
+        if (m_runTr == tr) {
+            close();
+            m_runTr = nullptr;
+        }
+        m_readerOf = nullptr;
+        return;
+    }
     releaseStatement();
+    useReader(nullptr);
     m_tr = nullptr;
+    m_runTr = nullptr;
 }
 
 void Query::releaseStatement()

@@ -78,11 +78,15 @@ public:
     // Read blob columns only on request (value() then holds a BlobId).
     void setDeferBlobs(bool defer) { m_deferBlobs = defer; }
 
-    // Runs the statement; a select opens its cursor before the first row.
+    // Runs the statement; a select opens its cursor before the first row. A plain select runs
+    // in the transaction's reader when it reads apart and has written nothing (see
+    // Transaction::forSelect); any other statement runs in the transaction and marks it written.
     void execute();
     // Moves to the next row; false (and the cursor closed) at the end.
     bool next();
     bool isActive() const { return m_cursor != nullptr; }
+    // The transaction the last statement ran in (the reader, or the query's own).
+    Transaction *runTransaction() const { return m_runTr; }
     void close();
     // Rows inserted, updated or deleted by the last execute.
     qint64 rowsAffected() const;
@@ -120,9 +124,12 @@ public:
     static QString translate(const QString &sql, QStringList *names);
 
 private:
-    void transactionEnding() override;
+    void transactionEnding(Transaction *tr, bool contextKept) override;
     void databaseDetaching() override;
-    void transactionDestroyed() override;
+    void transactionDestroyed(Transaction *tr) override;
+    void useReader(Transaction *reader);
+    // Where blobs of the rows read are read: where they were read, while it lasts.
+    Transaction *blobTransaction();
     void releaseStatement();
     int indexOrThrow(const QString &name) const;
     void encodeParams();
@@ -131,6 +138,8 @@ private:
     QByteArray readBlob(const unsigned char *quad);
 
     Transaction *m_tr = nullptr;
+    Transaction *m_runTr = nullptr;    // where the last statement ran
+    Transaction *m_readerOf = nullptr; // the reader this query is a client of
     QString m_sql;
     QString m_translated;
     QStringList m_paramNames;      // distinct, in first-use order

@@ -31,7 +31,7 @@ Transaction::~Transaction()
     const auto clients = m_clients;
     for (TransactionClient *c : clients)
         if (m_clients.contains(c))
-            c->transactionDestroyed();
+            c->transactionDestroyed(this);
     if (m_db)
         m_db->m_transactions.removeAll(this);
 }
@@ -47,6 +47,33 @@ void Transaction::setDatabase(Database *db)
     m_db = db;
     if (m_db)
         m_db->m_transactions.append(this);
+    if (m_reader)
+        m_reader->setDatabase(db);
+}
+
+void Transaction::setReadsApart(bool on)
+{
+    if (on == readsApart())
+        return;
+    if (!on) {
+        delete m_reader;
+        m_reader = nullptr;
+        return;
+    }
+    m_reader = new Transaction(m_db, this);
+    m_reader->setObjectName(objectName() + QStringLiteral("_read"));
+    TransactionOptions o;
+    o.isolation = TransactionOptions::Isolation::ReadCommitted;
+    o.recordVersion = true;
+    o.wait = false;
+    o.readOnly = true;
+    m_reader->setOptions(o);
+    m_reader->setEndAction(EndAction::Rollback);
+}
+
+Transaction *Transaction::forSelect()
+{
+    return m_reader && !m_writes ? m_reader : this;
 }
 
 void Transaction::start()
@@ -100,13 +127,21 @@ void Transaction::removeClient(TransactionClient *client)
     m_clients.removeAll(client);
 }
 
-void Transaction::notifyEnding()
+void Transaction::notifyKeeping()
+{
+    const auto clients = m_clients;
+    for (TransactionClient *c : clients)
+        if (m_clients.contains(c))
+            c->contextKeeping(this);
+}
+
+void Transaction::notifyEnding(bool contextKept)
 {
     // A client may remove others (or itself) while it lets go; call only those still registered.
     const auto clients = m_clients;
     for (TransactionClient *c : clients)
         if (m_clients.contains(c))
-            c->transactionEnding();
+            c->transactionEnding(this, contextKept);
 }
 
 void Transaction::notifyDetaching(bool ending)
@@ -116,7 +151,7 @@ void Transaction::notifyDetaching(bool ending)
         if (!m_clients.contains(c))
             continue;
         if (ending)
-            c->transactionEnding();
+            c->transactionEnding(this, false);
         if (m_clients.contains(c))
             c->databaseDetaching();
     }
@@ -128,14 +163,33 @@ void Transaction::dropHandle()
         m_handle->release();
         m_handle = nullptr;
     }
+    m_writes = false;
 }
 
 void Transaction::finish(bool commit, bool retaining)
 {
+    if (!isActive() && m_reader) {
+        // Nothing was written: its selects ran in the reader. A real end still ends what was read
+        // through it, as it did when those reads started it.
+        if (!retaining) {
+            notifyEnding();
+            m_writes = false;
+            emit ended(commit, false);
+        }
+        return;
+    }
     if (!isActive())
         throw ClientError(QStringLiteral("Транзакция не активна"));
-    if (!retaining)
+    // Reading apart, nothing needs the engine's retaining end: the transaction really ends and
+    // the datasets keep what they read.
+    const bool kept = retaining && m_reader;
+    if (kept) {
+        notifyKeeping();
+        notifyEnding(true);
+        retaining = false;
+    } else if (!retaining) {
         notifyEnding();
+    }
     api::Status st;
     if (commit) {
         if (retaining)
@@ -158,7 +212,8 @@ void Transaction::finish(bool commit, bool retaining)
     // A successful commit/rollback releases the interface itself.
     if (!retaining)
         m_handle = nullptr;
-    emit ended(commit, retaining);
+    m_writes = false;
+    emit ended(commit, retaining || kept);
 }
 
 void Transaction::commit() { finish(true, false); }

@@ -12,6 +12,7 @@ class ITransaction;
 namespace fb {
 
 class Database;
+class Transaction;
 
 struct TransactionOptions {
     enum class Isolation { ReadCommitted, Concurrency, Consistency };
@@ -26,12 +27,16 @@ struct TransactionOptions {
 class TransactionClient {
 public:
     virtual ~TransactionClient() = default;
-    // The transaction ends for good (commit or rollback without retaining): close cursors.
-    virtual void transactionEnding() = 0;
+    // Transaction tr ends (commit or rollback): close the cursors open in it. With the context
+    // kept (a retaining end of a transaction that reads apart, see setReadsApart) what was read
+    // stays: a client that still needs rows from a cursor in tr takes them before it ends,
+    // in contextKeeping, which every client hears before any hears transactionEnding.
+    virtual void contextKeeping(Transaction *tr) { (void)tr; }
+    virtual void transactionEnding(Transaction *tr, bool contextKept) = 0;
     // The database is about to detach: release prepared statements too.
     virtual void databaseDetaching() = 0;
-    // The transaction object itself goes away.
-    virtual void transactionDestroyed() = 0;
+    // Transaction tr itself goes away.
+    virtual void transactionDestroyed(Transaction *tr) = 0;
 };
 
 class Transaction : public QObject {
@@ -49,6 +54,20 @@ public:
     // What happens to this transaction, when active, as its database disconnects.
     void setEndAction(EndAction action) { m_endAction = action; }
     EndAction endAction() const { return m_endAction; }
+
+    // Selects then run in a read-only read committed transaction of their own while this one has
+    // written nothing uncommitted, and a retaining commit or rollback becomes a real one that
+    // keeps the datasets' rows and positions. The engine counts a read-only read committed
+    // transaction as committed from its start, so neither an open list nor an idle program holds
+    // back the collection of old record versions; a retaining end of a write transaction would.
+    void setReadsApart(bool on);
+    bool readsApart() const { return m_reader != nullptr; }
+    // The transaction a select runs in now: the reader while nothing is written here, else this.
+    Transaction *forSelect();
+    // A statement that changes the base ran here (selects of this transaction run here from now
+    // until it ends, so they see it).
+    void noteWrite() { m_writes = true; }
+    bool hasWrites() const { return m_writes; }
 
     void start();
     void ensureStarted() { if (!isActive()) start(); }
@@ -72,9 +91,10 @@ signals:
 private:
     friend class Database;
     void finish(bool commit, bool retaining);
+    void notifyKeeping();
     // Runs the end action; a refused commit is rolled back and returned to be reported.
     std::exception_ptr endOnDisconnect();
-    void notifyEnding();
+    void notifyEnding(bool contextKept = false);
     // The database detaches: clients close their cursors (when ending) and release statements.
     void notifyDetaching(bool ending);
     void dropHandle();
@@ -84,6 +104,8 @@ private:
     EndAction m_endAction = EndAction::Commit;
     Firebird::ITransaction *m_handle = nullptr;
     QList<TransactionClient *> m_clients;
+    Transaction *m_reader = nullptr; // owned; see setReadsApart
+    bool m_writes = false;
 };
 
 } // namespace fb
