@@ -103,9 +103,14 @@ void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
 // document's place j in its theme (1..) and the question's place k in its pair (0..); an unset
 // one leaves its column NULL or its rows out.
 struct ThemeGrid {
-    int themes = 1;
-    int docsPerTheme = 1;
-    int perDoc = 1;
+    ThemeGrid(int themes, int docsPerTheme, int perDoc, const QStringList &programs = {},
+              const std::function<bool(int t, int j, int k)> &member = {})
+        : themes(themes), docsPerTheme(docsPerTheme), perDoc(perDoc), programs(programs), member(member)
+    {
+    }
+    int themes;
+    int docsPerTheme;
+    int perDoc;
     QStringList programs;                           // Programm rows 1.. with these names
     std::function<bool(int t, int j, int k)> member; // a QuestProg row of program 1
     std::function<QString(int q)> text;             // QuestText of question q
@@ -117,6 +122,12 @@ struct ThemeGrid {
     // A TaskList row of template 1 for the pair: its QuestCnt and Grp; false: none.
     std::function<bool(int t, int j, int *questCnt, int *grp)> taskRow;
 };
+
+// ThemeGrid::member for a program holding every question.
+inline bool everyQuestion(int, int, int)
+{
+    return true;
+}
 
 // Writes the grid through our layer in tr (not committed). Returns the questions written.
 int fillThemeGrid(fb::Transaction *tr, const ThemeGrid &g);

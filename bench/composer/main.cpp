@@ -37,12 +37,7 @@ constexpr int kProg = 1;
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
-    bench::ThemeGrid g;
-    g.themes = size.themes;
-    g.docsPerTheme = size.docs;
-    g.perDoc = size.questions;
-    g.programs = {QStringLiteral("Программа")};
-    g.member = [](int, int, int) { return true; };
+    bench::ThemeGrid g(size.themes, size.docs, size.questions, {QStringLiteral("Программа")}, bench::everyQuestion);
     bench::fillThemeGrid(&tr, g);
     tr.commit();
 }

@@ -50,12 +50,7 @@ public:
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
-    bench::ThemeGrid g;
-    g.themes = size.themes;
-    g.docsPerTheme = size.docs;
-    g.perDoc = size.questions;
-    g.programs = {QStringLiteral("Программа")};
-    g.member = [](int, int, int) { return true; };
+    bench::ThemeGrid g(size.themes, size.docs, size.questions, {QStringLiteral("Программа")}, bench::everyQuestion);
     g.text = [](int q) { return QStringLiteral("Текст вопроса %1 о порядке работ").arg(q); };
     g.helpFile = [](int d, int k) { return QStringLiteral("doc%1.htm#p%2").arg(d).arg(k); };
     g.picture = QByteArray(size.pictureBytes, '\0');

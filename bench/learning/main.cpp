@@ -44,13 +44,9 @@ constexpr int kProg = 1;
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
-    bench::ThemeGrid g;
-    g.themes = size.themes;
-    g.docsPerTheme = size.docs;
-    g.perDoc = size.questions;
-    g.programs = {QStringLiteral("Программа")};
-    // Every tenth question of the first progThemes themes.
-    g.member = [](int t, int, int k) { return t <= size.progThemes && (k + 1) % 10 == 0; };
+    // Every tenth question of the first progThemes themes in the program.
+    bench::ThemeGrid g(size.themes, size.docs, size.questions, {QStringLiteral("Программа")},
+                       [](int t, int, int k) { return t <= size.progThemes && (k + 1) % 10 == 0; });
     g.text = [](int q) { return QStringLiteral("Задание %1: текст вопроса на три строки").arg(q); };
     g.helpFile = [](int, int) { return QStringLiteral("doc.htm#a"); };
     g.glava = [](int k) { return (k + 1) % 7; };

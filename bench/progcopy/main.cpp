@@ -39,12 +39,7 @@ int questions()
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
-    bench::ThemeGrid g;
-    g.themes = themes;
-    g.docsPerTheme = docsPerTheme;
-    g.perDoc = perDoc;
-    g.programs = {QStringLiteral("Из"), QStringLiteral("В")};
-    g.member = [](int, int, int) { return true; };
+    bench::ThemeGrid g(themes, docsPerTheme, perDoc, {QStringLiteral("Из"), QStringLiteral("В")}, bench::everyQuestion);
     g.text = [](int) { return QStringLiteral("Вопрос"); };
     bench::fillThemeGrid(&tr, g);
     tr.commit();

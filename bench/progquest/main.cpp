@@ -46,10 +46,7 @@ constexpr int kCycles = 20;
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
-    bench::ThemeGrid g;
-    g.docsPerTheme = docs;
-    g.perDoc = perDoc;
-    g.programs = {QStringLiteral("П")};
+    bench::ThemeGrid g(1, docs, perDoc, {QStringLiteral("П")});
     g.text = [](int) { return QStringLiteral("Вопрос"); };
     bench::fillThemeGrid(&tr, g);
     tr.commit();

@@ -49,11 +49,7 @@ void generate(fb::Database &db)
         .execute();
     fb::Query(&tr, QStringLiteral("insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode)"
                                   " values (1, 'Шаблон', 1, 1, 1)")).execute();
-    bench::ThemeGrid g;
-    g.themes = size.themes;
-    g.docsPerTheme = size.docs;
-    g.perDoc = size.questions;
-    g.member = [](int, int, int) { return true; };
+    bench::ThemeGrid g(size.themes, size.docs, size.questions, {}, bench::everyQuestion);
     // The template's rows: the first `stored` pairs, the first ten of each theme in two groups.
     int stored = 0;
     g.taskRow = [&stored](int, int j, int *questCnt, int *grp) {

@@ -43,11 +43,7 @@ void generate(fb::Database &db)
                                   " ShowNextDate) values (1, 'Регламент', 1, 30, 3, 1)")).execute();
     fb::Query(&tr, QStringLiteral("insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode)"
                                   " values (1, 'Шаблон', 1, 1, 1)")).execute();
-    bench::ThemeGrid g;
-    g.themes = themes;
-    g.docsPerTheme = docsPerTheme;
-    g.perDoc = kQuestions;
-    g.member = [](int, int, int) { return true; };
+    bench::ThemeGrid g(themes, docsPerTheme, kQuestions, {}, bench::everyQuestion);
     // Every pair in the template: three questions from each of the first four documents of a
     // theme (group 1), one from each of the others.
     g.taskRow = [](int, int j, int *questCnt, int *grp) {
