@@ -1,5 +1,7 @@
 #include "Bare.h"
 
+#include "fb/Win1251.h"
+
 #include <cstring>
 #include <ibase.h>
 #include <stdexcept>
@@ -54,15 +56,16 @@ void Status::clear()
     m_wrapper.clearException();
 }
 
-static IAttachment *attachWith(Status &st, const QString &path, const QString &user, bool noForcedWrites)
+// forcedWrites: -1 leaves the base's setting, 0 or 1 sets it.
+static IAttachment *attachWith(Status &st, const QString &path, const QString &user, int forcedWrites)
 {
     IXpbBuilder *dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     st.check();
     dpb->insertTag(&st, isc_dpb_utf8_filename);
     dpb->insertString(&st, isc_dpb_user_name, user.toUtf8().constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1251");
-    if (noForcedWrites)
-        dpb->insertInt(&st, isc_dpb_force_write, 0);
+    if (forcedWrites >= 0)
+        dpb->insertInt(&st, isc_dpb_force_write, forcedWrites);
     const QByteArray name = path.toUtf8();
     IProvider *prov = master()->getDispatcher();
     IAttachment *att = prov->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
@@ -74,13 +77,18 @@ static IAttachment *attachWith(Status &st, const QString &path, const QString &u
 
 IAttachment *attach(Status &st, const QString &path, const QString &user)
 {
-    return attachWith(st, path, user, false);
+    return attachWith(st, path, user, -1);
 }
 
 void setForcedWritesOff(const QString &path, const QString &user)
 {
+    setForcedWrites(path, user, false);
+}
+
+void setForcedWrites(const QString &path, const QString &user, bool on)
+{
     Status st;
-    IAttachment *att = attachWith(st, path, user, true);
+    IAttachment *att = attachWith(st, path, user, on ? 1 : 0);
     detach(st, att);
 }
 
@@ -178,6 +186,16 @@ void Statement::setQuad(unsigned i, const ISC_QUAD &id)
     std::memcpy(in() + m_inOff[i], &id, sizeof id);
 }
 
+void Statement::setString(unsigned i, const QString &text)
+{
+    if (text.isNull()) {
+        setNull(i, true);
+        return;
+    }
+    const QByteArray bytes = fb::toWin1251(text);
+    setVarchar(i, bytes.constData(), static_cast<unsigned>(bytes.size()));
+}
+
 int Statement::getInt(unsigned i) const
 {
     const char *p = out() + m_outOff[i];
@@ -221,6 +239,15 @@ ISC_QUAD Statement::getQuad(unsigned i) const
     ISC_QUAD q;
     std::memcpy(&q, out() + m_outOff[i], sizeof q);
     return q;
+}
+
+QString Statement::getString(unsigned i) const
+{
+    if (isNull(i))
+        return QString();
+    unsigned size = 0;
+    const char *p = getText(i, &size);
+    return fb::fromWin1251(p, static_cast<int>(size));
 }
 
 void Statement::execute(Status &st, ITransaction *tra)
@@ -286,6 +313,50 @@ void readBlob(Status &st, IAttachment *att, ITransaction *tra, const ISC_QUAD &i
     }
     blob->close(&st);
     st.check();
+}
+
+Session::Session(const QString &path, const QString &user, bool started)
+{
+    att = attach(st, path, user);
+    if (started)
+        start();
+}
+
+void Session::start()
+{
+    tra = startTransaction(st, att);
+}
+
+Session::~Session()
+{
+    Status end;
+    if (tra)
+        tra->rollback(&end);
+    if (att)
+        att->detach(&end);
+}
+
+void Session::commit(bool again)
+{
+    tra->commit(&st);
+    st.check(); // on success the commit released the transaction
+    tra = nullptr;
+    if (again)
+        start();
+}
+
+ISC_QUAD Session::writeText(const QString &text)
+{
+    const QByteArray bytes = fb::toWin1251(text);
+    return writeBlob(st, att, tra, bytes.constData(), bytes.size());
+}
+
+QString Session::readText(const Statement &s, unsigned i)
+{
+    if (s.isNull(i))
+        return QString();
+    readBlob(st, att, tra, s.getQuad(i), m_buf);
+    return fb::fromWin1251(m_buf);
 }
 
 } // namespace bare

@@ -38,8 +38,9 @@ private:
 Firebird::IAttachment *attach(Status &st, const QString &path, const QString &user);
 void detach(Status &st, Firebird::IAttachment *att);
 // Turns the base's forced writes off (the owner may): the timed runs measure the client and
-// the engine, not the disk's flushes.
+// the engine, not the disk's flushes. setForcedWrites sets them either way.
 void setForcedWritesOff(const QString &path, const QString &user);
+void setForcedWrites(const QString &path, const QString &user, bool on);
 // Same parameters as fb::Transaction's default: read committed, record versions, no wait, write.
 Firebird::ITransaction *startTransaction(Status &st, Firebird::IAttachment *att);
 
@@ -59,6 +60,8 @@ public:
     // VARCHAR; the bytes must fit the column.
     void setVarchar(unsigned i, const char *data, unsigned size);
     void setQuad(unsigned i, const ISC_QUAD &id);
+    // A VARCHAR of text in WIN1251, as every text crosses the connection; a null text is NULL.
+    void setString(unsigned i, const QString &text);
     unsigned inLength(unsigned i) const { return m_inLen[i]; }
     unsigned inCount() const { return static_cast<unsigned>(m_inType.size()); }
     unsigned inType(unsigned i) const { return m_inType[i]; } // SQL_* without the null bit
@@ -71,6 +74,8 @@ public:
     // VARCHAR or CHAR, pointer into the message and its length.
     const char *getText(unsigned i, unsigned *size) const;
     ISC_QUAD getQuad(unsigned i) const;
+    // VARCHAR or CHAR decoded from WIN1251; NULL reads as a null string.
+    QString getString(unsigned i) const;
     unsigned outCount() const { return static_cast<unsigned>(m_outType.size()); }
     unsigned outType(unsigned i) const { return m_outType[i]; }
 
@@ -96,5 +101,31 @@ ISC_QUAD writeBlob(Status &st, Firebird::IAttachment *att, Firebird::ITransactio
 // Reads a whole blob into out (replaced).
 void readBlob(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const ISC_QUAD &id,
               QByteArray &out);
+
+// One attachment with one transaction of startTransaction's parameters: the frame of most bare
+// runs. The destructor rolls back what was not committed and detaches.
+class Session {
+public:
+    // With started false no transaction runs until start().
+    Session(const QString &path, const QString &user, bool started = true);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    void start();
+    // Commits the transaction; with again a new one starts.
+    void commit(bool again = false);
+    Statement *prepare(const char *sql) { return new Statement(st, att, tra, sql); }
+    // A text blob: written from text in WIN1251, or read (NULL reads as a null string).
+    ISC_QUAD writeText(const QString &text);
+    QString readText(const Statement &s, unsigned i);
+
+    Status st;
+    Firebird::IAttachment *att = nullptr;
+    Firebird::ITransaction *tra = nullptr;
+
+private:
+    QByteArray m_buf;
+};
 
 } // namespace bare

@@ -90,13 +90,15 @@ bool compare(const Comparison &c, const Settings &s)
     const double rPaired = median(paired);
     print(QStringLiteral("  layer  best %1 rows/s  median %2 rows/s").arg(fmtRate(lBest), fmtRate(lMed)));
     print(QStringLiteral("  bare   best %1 rows/s  median %2 rows/s").arg(fmtRate(bBest), fmtRate(bMed)));
-    print(QStringLiteral("  ratio layer/bare  %1 (median of the runs' ratios)  best/best %2  median/median %3"
-                         "  (goal >= %4)%5")
+    const QString judged = c.informational ? QStringLiteral("  (informational, no goal)")
+                           : QStringLiteral("  (goal >= %1)%2")
+                                 .arg(s.goal, 0, 'f', 2)
+                                 .arg(rPaired >= s.goal ? QString() : QStringLiteral("  BELOW GOAL"));
+    print(QStringLiteral("  ratio layer/bare  %1 (median of the runs' ratios)  best/best %2  median/median %3%4")
               .arg(rPaired, 0, 'f', 3)
               .arg(rBest, 0, 'f', 3)
               .arg(rMed, 0, 'f', 3)
-              .arg(s.goal, 0, 'f', 2)
-              .arg(rPaired >= s.goal ? QString() : QStringLiteral("  BELOW GOAL")));
+              .arg(judged));
     if (same)
         print(QStringLiteral("  both sides: %1 rows, checksum %2").arg(wl.rows).arg(wl.checksum, 16, 16, QLatin1Char('0')));
     else

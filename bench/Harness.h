@@ -23,6 +23,7 @@ struct Comparison {
     Side layer;
     Side bare;
     int runsFactor = 1; // short runs are repeated more often, to steady their median
+    bool informational = false; // a figure beside the goal, not judged against it
 };
 
 struct Settings {

@@ -409,4 +409,76 @@ void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
     fb::Query::generatorValue(tr, QStringLiteral("GN_PROTCODE"), s.protocols);
 }
 
+int fillThemeGrid(fb::Transaction *tr, const ThemeGrid &g)
+{
+    fb::Query prog(tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (:c, 1, :c, :n)"));
+    for (int p = 0; p < g.programs.size(); ++p) {
+        prog.setParam(QStringLiteral("c"), p + 1);
+        prog.setParam(QStringLiteral("n"), g.programs.at(p));
+        prog.execute();
+    }
+    fb::Query tema(tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:c, 1, :n)"));
+    fb::Query doc(tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:c, 1, :n)"));
+    fb::Query link(tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
+    fb::Query quest(tr, QStringLiteral(
+        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
+        " ParaCode, QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody)"
+        " values (:q, 1, :t, 1, :d, 1, 1, :g, 1, :q, 1, :text, :help, :pf, :pc, :pb)"));
+    fb::Query member(tr, QStringLiteral(
+        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
+    fb::Query answer(tr, QStringLiteral("insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType)"
+                                        " values (:q, 1, :a, :text, :c, 0)"));
+    fb::Query task(tr, QStringLiteral("insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
+                                      " values (1, :t, 1, :d, 1, :n, :g)"));
+    int q = 0;
+    for (int t = 1; t <= g.themes; ++t) {
+        tema.setParam(QStringLiteral("c"), t);
+        tema.setParam(QStringLiteral("n"), QStringLiteral("Тема %1").arg(t));
+        tema.execute();
+        for (int j = 1; j <= g.docsPerTheme; ++j) {
+            const int d = (t - 1) * g.docsPerTheme + j;
+            doc.setParam(QStringLiteral("c"), d);
+            doc.setParam(QStringLiteral("n"), QStringLiteral("Документ %1").arg(d));
+            doc.execute();
+            link.setParam(QStringLiteral("t"), t);
+            link.setParam(QStringLiteral("d"), d);
+            link.execute();
+            const bool pictures = g.pictures && g.pictures(t, j);
+            for (int k = 0; k < g.perDoc; ++k) {
+                ++q;
+                quest.setParam(QStringLiteral("q"), q);
+                quest.setParam(QStringLiteral("t"), t);
+                quest.setParam(QStringLiteral("d"), d);
+                quest.setParam(QStringLiteral("g"), g.glava ? g.glava(k) : 1);
+                quest.setParam(QStringLiteral("text"), g.text ? QVariant(g.text(q)) : QVariant());
+                quest.setParam(QStringLiteral("help"), g.helpFile ? QVariant(g.helpFile(d, k)) : QVariant());
+                quest.setParam(QStringLiteral("pf"), pictures ? QVariant(QStringLiteral(".png")) : QVariant());
+                quest.setParam(QStringLiteral("pc"), pictures ? QVariant(QStringLiteral("Схема")) : QVariant());
+                quest.setParam(QStringLiteral("pb"), pictures ? QVariant(g.picture) : QVariant());
+                quest.execute();
+                if (g.member && g.member(t, j, k)) {
+                    member.setParam(QStringLiteral("q"), q);
+                    member.execute();
+                }
+                for (int a = 1; a <= g.answers; ++a) {
+                    answer.setParam(QStringLiteral("q"), q);
+                    answer.setParam(QStringLiteral("a"), a);
+                    answer.setParam(QStringLiteral("text"), QStringLiteral("Ответ %1 на вопрос %2").arg(a).arg(q));
+                    answer.setParam(QStringLiteral("c"), a == 1 ? 1 : 0);
+                    answer.execute();
+                }
+            }
+            int questCnt = 0, grp = 0;
+            if (g.taskRow && g.taskRow(t, j, &questCnt, &grp)) {
+                task.setParam(QStringLiteral("t"), t);
+                task.setParam(QStringLiteral("d"), d);
+                task.setParam(QStringLiteral("n"), questCnt);
+                task.setParam(QStringLiteral("g"), grp);
+                task.execute();
+            }
+        }
+    }
+    return q;
+}
+
 } // namespace bench

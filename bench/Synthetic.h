@@ -4,8 +4,10 @@
 // every machine gets the same base), and the writer that fills them through our layer.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace fb {
@@ -93,5 +95,41 @@ void fillQuestions(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
 // Generator: protocols of test runs over the given questions.
 void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestRow> &quests,
                    const std::vector<AnswerRow> &answers);
+
+// The shape of the benchmarks on the programs' forms: themes 1..themes, each with documents of its
+// own (theme t holds documents (t-1)*docsPerTheme+1 .. t*docsPerTheme, "Документ d", linked to t
+// alone), and perDoc questions under every pair, numbered 1.. in that order (SysQuestCode and
+// QuestCode alike, section 1, paragraph 1, choice). The callbacks take the theme t, the
+// document's place j in its theme (1..) and the question's place k in its pair (0..); an unset
+// one leaves its column NULL or its rows out.
+struct ThemeGrid {
+    ThemeGrid(int themes, int docsPerTheme, int perDoc, const QStringList &programs = {},
+              const std::function<bool(int t, int j, int k)> &member = {})
+        : themes(themes), docsPerTheme(docsPerTheme), perDoc(perDoc), programs(programs), member(member)
+    {
+    }
+    int themes;
+    int docsPerTheme;
+    int perDoc;
+    QStringList programs;                           // Programm rows 1.. with these names
+    std::function<bool(int t, int j, int k)> member; // a QuestProg row of program 1
+    std::function<QString(int q)> text;             // QuestText of question q
+    std::function<QString(int d, int k)> helpFile;  // HelpFile of a question of document d
+    std::function<int(int k)> glava;                // GlavaCode; unset: 1
+    std::function<bool(int t, int j)> pictures;     // the pair's questions carry picture
+    QByteArray picture;
+    int answers = 0; // "Ответ a на вопрос q", the first correct
+    // A TaskList row of template 1 for the pair: its QuestCnt and Grp; false: none.
+    std::function<bool(int t, int j, int *questCnt, int *grp)> taskRow;
+};
+
+// ThemeGrid::member for a program holding every question.
+inline bool everyQuestion(int, int, int)
+{
+    return true;
+}
+
+// Writes the grid through our layer in tr (not committed). Returns the questions written.
+int fillThemeGrid(fb::Transaction *tr, const ThemeGrid &g);
 
 } // namespace bench

@@ -9,6 +9,7 @@
 #include "Bare.h"
 #include "BenchMain.h"
 #include "Harness.h"
+#include "Synthetic.h"
 
 #include "common/SharedState.h"
 #include "data/Dataset.h"
@@ -36,41 +37,8 @@ constexpr int kProg = 1;
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
-    fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:c, 1, :n)"));
-    fb::Query doc(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:c, 1, :n)"));
-    fb::Query link(&tr, QStringLiteral(
-        "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
-    fb::Query quest(&tr, QStringLiteral(
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
-        " GlavaCode, ParaCode, QuestCode, QuestType) values (:q, 1, :t, 1, :d, 1, 1, 1, 1, :q, 1)"));
-    fb::Query prog(&tr, QStringLiteral(
-        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
-    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName)"
-                                  " values (1, 1, 1, 'Программа')")).execute();
-    int q = 0;
-    for (int t = 1; t <= size.themes; ++t) {
-        tema.setParam(QStringLiteral("c"), t);
-        tema.setParam(QStringLiteral("n"), QStringLiteral("Тема %1").arg(t));
-        tema.execute();
-        for (int j = 1; j <= size.docs; ++j) {
-            const int d = (t - 1) * size.docs + j;
-            doc.setParam(QStringLiteral("c"), d);
-            doc.setParam(QStringLiteral("n"), QStringLiteral("Документ %1").arg(d));
-            doc.execute();
-            link.setParam(QStringLiteral("t"), t);
-            link.setParam(QStringLiteral("d"), d);
-            link.execute();
-            for (int k = 0; k < size.questions; ++k) {
-                ++q;
-                quest.setParam(QStringLiteral("q"), q);
-                quest.setParam(QStringLiteral("t"), t);
-                quest.setParam(QStringLiteral("d"), d);
-                quest.execute();
-                prog.setParam(QStringLiteral("q"), q);
-                prog.execute();
-            }
-        }
-    }
+    bench::ThemeGrid g(size.themes, size.docs, size.questions, {QStringLiteral("Программа")}, bench::everyQuestion);
+    bench::fillThemeGrid(&tr, g);
     tr.commit();
 }
 

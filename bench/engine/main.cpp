@@ -10,6 +10,7 @@
 #include "Bare.h"
 #include "BenchMain.h"
 #include "Harness.h"
+#include "Synthetic.h"
 
 #include "app/FileReplace.h"
 #include "data/Dataset.h"
@@ -49,61 +50,15 @@ public:
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
-    fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:c, 1, :n)"));
-    fb::Query doc(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:c, 1, :n)"));
-    fb::Query link(&tr, QStringLiteral(
-        "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
-    fb::Query quest(&tr, QStringLiteral(
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
-        " GlavaCode, ParaCode, QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody)"
-        " values (:q, 1, :t, 1, :d, 1, 1, 1, 1, :q, 1, :text, :help, :pf, :pc, :pb)"));
-    fb::Query prog(&tr, QStringLiteral(
-        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
-    fb::Query answer(&tr, QStringLiteral(
-        "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType)"
-        " values (:q, 1, :a, :text, :c, 0)"));
-    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName)"
-                                  " values (1, 1, 1, 'Программа')")).execute();
-    QByteArray picture(size.pictureBytes, '\0');
-    for (int i = 0; i < picture.size(); ++i)
-        picture[i] = char((i * 131 + 7) & 0xff);
-    int q = 0;
-    for (int t = 1; t <= size.themes; ++t) {
-        tema.setParam(QStringLiteral("c"), t);
-        tema.setParam(QStringLiteral("n"), QStringLiteral("Тема %1").arg(t));
-        tema.execute();
-        for (int j = 1; j <= size.docs; ++j) {
-            const int d = (t - 1) * size.docs + j;
-            doc.setParam(QStringLiteral("c"), d);
-            doc.setParam(QStringLiteral("n"), QStringLiteral("Документ %1").arg(d));
-            doc.execute();
-            link.setParam(QStringLiteral("t"), t);
-            link.setParam(QStringLiteral("d"), d);
-            link.execute();
-            const bool pictures = j == 1 && t % 10 == 0;
-            for (int k = 0; k < size.questions; ++k) {
-                ++q;
-                quest.setParam(QStringLiteral("q"), q);
-                quest.setParam(QStringLiteral("t"), t);
-                quest.setParam(QStringLiteral("d"), d);
-                quest.setParam(QStringLiteral("text"), QStringLiteral("Текст вопроса %1 о порядке работ").arg(q));
-                quest.setParam(QStringLiteral("help"), QStringLiteral("doc%1.htm#p%2").arg(d).arg(k));
-                quest.setParam(QStringLiteral("pf"), pictures ? QVariant(QStringLiteral(".png")) : QVariant());
-                quest.setParam(QStringLiteral("pc"), pictures ? QVariant(QStringLiteral("Схема")) : QVariant());
-                quest.setParam(QStringLiteral("pb"), pictures ? QVariant(picture) : QVariant());
-                quest.execute();
-                prog.setParam(QStringLiteral("q"), q);
-                prog.execute();
-                for (int a = 1; a <= 4; ++a) {
-                    answer.setParam(QStringLiteral("q"), q);
-                    answer.setParam(QStringLiteral("a"), a);
-                    answer.setParam(QStringLiteral("text"), QStringLiteral("Ответ %1 на вопрос %2").arg(a).arg(q));
-                    answer.setParam(QStringLiteral("c"), a == 1 ? 1 : 0);
-                    answer.execute();
-                }
-            }
-        }
-    }
+    bench::ThemeGrid g(size.themes, size.docs, size.questions, {QStringLiteral("Программа")}, bench::everyQuestion);
+    g.text = [](int q) { return QStringLiteral("Текст вопроса %1 о порядке работ").arg(q); };
+    g.helpFile = [](int d, int k) { return QStringLiteral("doc%1.htm#p%2").arg(d).arg(k); };
+    g.picture = QByteArray(size.pictureBytes, '\0');
+    for (int i = 0; i < g.picture.size(); ++i)
+        g.picture[i] = char((i * 131 + 7) & 0xff);
+    g.pictures = [](int t, int j) { return j == 1 && t % 10 == 0; };
+    g.answers = 4;
+    bench::fillThemeGrid(&tr, g);
     tr.commit();
 }
 

@@ -19,6 +19,9 @@ struct TimeComparison {
     TimedSide bare;
     int runs = 3;       // timed runs per side, after one warm-up run of each
     double goal = 1.5;  // measured / baseline, at most
+    // A second baseline run in the same rounds, whose ratio is only printed; unset: none.
+    TimedSide other;
+    QString otherLabel;
 };
 
 struct TimeResult {
@@ -29,8 +32,9 @@ struct TimeResult {
     bool goalMet = false;
 };
 
-// Warms up each side once, then runs both `runs` times, alternating which goes first, and
-// prints every run, the best and the median time of each side and the ratios.
+// Warms up each side once, then runs them `runs` times, alternating which goes first (the
+// order reversed every other run), and prints every run, the best and the median time of each
+// side and the ratios.
 TimeResult compareTimes(const TimeComparison &c);
 
 double median(std::vector<double> v);

@@ -36,6 +36,7 @@ struct Program {
     QString exe;    // the copy in the workspace
     QString window; // objectName of the window that counts as shown
     std::vector<double> exitMs; // spawn to the end of the process, per timed run
+    QStringList arguments;
 };
 
 // One start: spawn to the watch plugin's "shown" stamp. The program then closes its window and
@@ -56,6 +57,7 @@ qint64 startOnce(const Workspace &ws, Program &program, bool counted)
 
     QProcess p;
     p.setProgram(program.exe);
+    p.setArguments(program.arguments);
     p.setWorkingDirectory(ws.binDir());
     p.setProcessEnvironment(env);
     p.setStandardErrorFile(ws.path(QStringLiteral("stderr.log")), QIODevice::Append);
@@ -106,17 +108,22 @@ qint64 startOnce(const Workspace &ws, Program &program, bool counted)
 TimeResult benchStartup(const Workspace &ws, const Settings &settings, const QString &module)
 {
     const QString name = QStringLiteral("velt-") + module;
-    Program content{name, ws.binDir() + QLatin1Char('/') + name, QStringLiteral("fmMain"), {}};
+    Program ours{name, ws.binDir() + QLatin1Char('/') + name, QStringLiteral("fmMain"), {}, {}};
+    Program twin{QStringLiteral("bare Qt twin"), ws.binDir() + QStringLiteral("/velt-bench-frame-twin"),
+                 QStringLiteral("fmMain"), {}, {module}};
     Program minimal{QStringLiteral("minimal program"), ws.binDir() + QStringLiteral("/velt-bench-frame-minimal"),
-                    QStringLiteral("window"), {}};
-    if (!copyProgram(module == QLatin1String("testing") ? settings.testingExe : settings.contentExe, content.exe)
+                    QStringLiteral("window"), {}, {}};
+    const QString exe = module == QLatin1String("testing")    ? settings.testingExe
+                        : module == QLatin1String("learning") ? settings.learningExe
+                                                              : settings.contentExe;
+    if (!copyProgram(exe, ours.exe) || !copyProgram(QStringLiteral(VELT_TWIN_EXE), twin.exe)
         || !copyProgram(QStringLiteral(VELT_MINIMAL_EXE), minimal.exe)) {
         print(QStringLiteral("start-up: cannot copy the programs into %1").arg(ws.binDir()));
         return {};
     }
     // The module INI file next to the program, as an installation has it. Start-up reads it and
     // connects nothing.
-    QFile ini(content.exe + QStringLiteral(".INI"));
+    QFile ini(ours.exe + QStringLiteral(".INI"));
     if (!ini.open(QIODevice::WriteOnly)) {
         print(QStringLiteral("start-up: cannot write %1").arg(ini.fileName()));
         return {};
@@ -124,21 +131,24 @@ TimeResult benchStartup(const Workspace &ws, const Settings &settings, const QSt
     ini.write("[DB_BTZ]\nName=" + ws.btzBase().toUtf8() + "\n[DB_Pers]\nName=\n[DB_Prot]\nName=\n[Library]\nKatalog=\n");
     ini.close();
 
+    // The first call of each side is the warm-up: its exit time is not kept.
     int warm = 0;
     TimeComparison c;
     c.name = module == QLatin1String("content") ? QStringLiteral("start-up") : QStringLiteral("start-up ") + module;
     c.unit = QStringLiteral("spawn to the main window shown (offscreen), whole processes");
     c.ours = name + QStringLiteral(" (fmMain)");
-    c.baseline = QStringLiteral("minimal Qt Widgets program (empty window)");
+    c.baseline = QStringLiteral("its bare Qt twin (the same splash, window and menus, none of our code)");
+    c.otherLabel = QStringLiteral("an empty window");
     c.runs = settings.startRuns;
-    c.goal = 1.5;
-    // The first call of each side is the warm-up: its exit time is not kept.
-    c.measured = [&] { return startOnce(ws, content, warm++ >= 2); };
-    c.bare = [&] { return startOnce(ws, minimal, warm++ >= 2); };
+    c.goal = 1.1;
+    c.measured = [&] { return startOnce(ws, ours, warm++ >= 3); };
+    c.bare = [&] { return startOnce(ws, twin, warm++ >= 3); };
+    c.other = [&] { return startOnce(ws, minimal, warm++ >= 3); };
     const TimeResult r = compareTimes(c);
     if (r.ok)
-        print(QStringLiteral("  to the end of the process (window closed by the watch): ours median %1  baseline median %2")
-                  .arg(ms(median(content.exitMs)), ms(median(minimal.exitMs))));
+        print(QStringLiteral("  to the end of the process (window closed by the watch): ours median %1  twin median %2"
+                             "  empty window median %3")
+                  .arg(ms(median(ours.exitMs)), ms(median(twin.exitMs)), ms(median(minimal.exitMs))));
     return r;
 }
 

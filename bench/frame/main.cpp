@@ -1,11 +1,13 @@
-// velt-bench-frame [--size tiny|full] [--only startup|connect] [--content <program>]
+// velt-bench-frame [--size tiny|full] [--only startup|connect|testing|learning] [--content <program>]
 //
-// The content program's frame against its baselines, side by side in one run:
-//  - start-up: velt-content to its shown main window against a minimal Qt Widgets program
-//    showing an empty window, whole processes under the offscreen platform (goal: 1.5 times);
+// The modules' frames against their baselines, side by side in one run:
+//  - start-up: velt-content to its shown main window against its bare Qt twin (a program with
+//    none of our code showing the same splash, window and menus), and for information against
+//    an empty window, whole processes under the offscreen platform (goal: 1.1 times the twin);
 //  - connect: TfmMain::ConnectDB on an embedded test-task base against a bare attach with one
 //    select (goal: 1.2 times);
-//  - testing: the same two figures for velt-testing and the testing program's ConnectDB(1).
+//  - testing: the same two figures for velt-testing and the testing program's ConnectDB(1);
+//  - learning: the start-up figure for velt-learning.
 // Everything runs in a private temporary folder (home, settings, engine locks), removed at the
 // end. "tiny" only keeps the program working; its figures mean little.
 #include "Connect.h"
@@ -66,7 +68,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption helpOpt = cli.addHelpOption();
     const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("tiny or full (default full)."),
                                      QStringLiteral("size"), QStringLiteral("full"));
-    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Run one figure only: startup, connect or testing."),
+    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Run one figure only: startup, connect, testing or learning."),
                                      QStringLiteral("name"));
     const QCommandLineOption contentOpt(QStringLiteral("content"),
                                         QStringLiteral("The content program to start (default: %1).")
@@ -92,10 +94,11 @@ int main(int argc, char *argv[])
     }
     settings.contentExe = cli.value(contentOpt);
     settings.testingExe = QStringLiteral(VELT_TESTING_EXE);
+    settings.learningExe = QStringLiteral(VELT_LEARNING_EXE);
     const QString only = cli.value(onlyOpt);
     if (!only.isEmpty() && only != QLatin1String("startup") && only != QLatin1String("connect")
-        && only != QLatin1String("testing")) {
-        print(QStringLiteral("velt-bench-frame: unknown figure \"%1\" (startup, connect or testing)").arg(only));
+        && only != QLatin1String("testing") && only != QLatin1String("learning")) {
+        print(QStringLiteral("velt-bench-frame: unknown figure \"%1\" (startup, connect, testing or learning)").arg(only));
         return 2;
     }
 
@@ -121,5 +124,7 @@ int main(int argc, char *argv[])
         ok = benchStartup(ws, settings, QStringLiteral("testing")).ok && ok;
         ok = benchConnectTesting(ws, settings).ok && ok;
     }
+    if (only.isEmpty() || only == QLatin1String("learning"))
+        ok = benchStartup(ws, settings, QStringLiteral("learning")).ok && ok;
     return ok ? 0 : 1;
 }

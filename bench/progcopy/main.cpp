@@ -10,6 +10,7 @@
 #include "BenchMain.h"
 #include "ContentBase.h"
 #include "Harness.h"
+#include "Synthetic.h"
 
 #include "common/SharedState.h"
 #include "content/ProgCopy.h"
@@ -38,38 +39,9 @@ int questions()
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
-    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (1, 1, 1, 'Из')"))
-        .execute();
-    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (2, 1, 2, 'В')"))
-        .execute();
-    fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:t, 1, 'Тема')"));
-    fb::Query doc(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:d, 1, 'Документ')"));
-    fb::Query link(&tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
-    fb::Query quest(&tr, QStringLiteral(
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
-        " GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (:q, 1, :t, 1, :d, 1, 1, 1, 1, :q, 1, 'Вопрос')"));
-    fb::Query member(&tr, QStringLiteral(
-        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
-    int d = 0, q = 0;
-    for (int t = 1; t <= themes; ++t) {
-        tema.setParam(QStringLiteral("t"), t);
-        tema.execute();
-        for (int k = 0; k < docsPerTheme; ++k) {
-            doc.setParam(QStringLiteral("d"), ++d);
-            doc.execute();
-            link.setParam(QStringLiteral("t"), t);
-            link.setParam(QStringLiteral("d"), d);
-            link.execute();
-            for (int n = 0; n < perDoc; ++n) {
-                quest.setParam(QStringLiteral("q"), ++q);
-                quest.setParam(QStringLiteral("t"), t);
-                quest.setParam(QStringLiteral("d"), d);
-                quest.execute();
-                member.setParam(QStringLiteral("q"), q);
-                member.execute();
-            }
-        }
-    }
+    bench::ThemeGrid g(themes, docsPerTheme, perDoc, {QStringLiteral("Из"), QStringLiteral("В")}, bench::everyQuestion);
+    g.text = [](int) { return QStringLiteral("Вопрос"); };
+    bench::fillThemeGrid(&tr, g);
     tr.commit();
 }
 

@@ -1,20 +1,28 @@
 // A program's question set on a theme of many questions: the whole theme added and removed again
-// through the form, against the same QuestProg rows inserted and deleted by bare prepared
-// statements in one transaction each; and the switch to add mode against the bare list queries.
+// through the form, against what the form must do, through the client's object API in the same
+// run: the insert-select of the theme's questions not yet in the program (or the template
+// clean-up of the theme's documents and the delete), the commit, and the re-reads the form shows
+// (the program's count, the theme's row, the theme's document list). Then the switch to add mode
+// against the same four list statements, and twenty add/remove cycles with the form open
+// throughout, the first and the twentieth side by side.
 //
 //   velt-bench-progquest [--size tiny|full] [--runs N]
 //
 // full: one theme of 100 documents with 100 questions each (10,000); tiny: 5 documents of 4.
+// The set-up's garbage is collected before every timed run (a count over the table), and the
+// confirmation box is answered outside the timed part.
 #include "Bare.h"
 #include "BenchMain.h"
 #include "ContentBase.h"
 #include "Harness.h"
+#include "Synthetic.h"
 
 #include "common/SharedState.h"
 #include "content/ProgQuest.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
+#include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 
@@ -25,36 +33,22 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 int docs = 100;
 int perDoc = 100;
+constexpr int kCycles = 20;
 
-// Theme 1 of docs documents; program 1 empty; theme 2 with one question keeps the list non-empty.
+// Theme 1 of docs documents; program 1 empty.
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
-    fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (1, 1, 1, 'П')"))
-        .execute();
-    fb::Query(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Тема')")).execute();
-    fb::Query doc(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:c, 1, :n)"));
-    fb::Query link(&tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 1, :d, 1)"));
-    fb::Query quest(&tr, QStringLiteral(
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
-        " GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (:q, 1, 1, 1, :d, 1, 1, 1, 1, :q, 1, 'Вопрос')"));
-    int q = 0;
-    for (int d = 1; d <= docs; ++d) {
-        doc.setParam(QStringLiteral("c"), d);
-        doc.setParam(QStringLiteral("n"), QStringLiteral("Документ %1").arg(d));
-        doc.execute();
-        link.setParam(QStringLiteral("d"), d);
-        link.execute();
-        for (int k = 0; k < perDoc; ++k) {
-            quest.setParam(QStringLiteral("q"), ++q);
-            quest.setParam(QStringLiteral("d"), d);
-            quest.execute();
-        }
-    }
+    bench::ThemeGrid g(1, docs, perDoc, {QStringLiteral("П")});
+    g.text = [](int) { return QStringLiteral("Вопрос"); };
+    bench::fillThemeGrid(&tr, g);
     tr.commit();
 }
 
@@ -63,43 +57,6 @@ void sql(const char *text)
     fb::Transaction tr(dm->DB_BTZ);
     fb::Query(&tr, QString::fromUtf8(text)).execute();
     tr.commit();
-}
-
-void emptyProgram() { sql("delete from QuestProg"); }
-void fillProgram()
-{
-    emptyProgram();
-    sql("insert into QuestProg select 1, 1, SysQuestCode, SysQuestLevel from Quest");
-}
-
-// Answers the confirmation the bulk change asks with Yes.
-void answerYes()
-{
-    QTimer::singleShot(0, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->button(QMessageBox::Yes)->click();
-    });
-}
-
-TfmProgQuest *openSet(bool add)
-{
-    CurProgCode = 1;
-    CurProgLevel = 1;
-    EditMode = 1;
-    auto *f = new TfmProgQuest;
-    f->show();
-    QCoreApplication::processEvents();
-    if (add)
-        f->rbAdd->click();
-    f->dstTema->locate(QStringLiteral("TEMACODE"), 1);
-    f->setScope(3);
-    return f;
-}
-
-void drop(TfmProgQuest *f)
-{
-    f->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 qint64 programRows()
@@ -113,70 +70,218 @@ qint64 programRows()
     return n;
 }
 
+// The set-up's deleted rows are collected by the count that goes over them, before the timed run.
+void emptyProgram()
+{
+    sql("delete from QuestProg");
+    programRows();
+}
+
+void fillProgram()
+{
+    sql("delete from QuestProg");
+    sql("insert into QuestProg select 1, 1, SysQuestCode, SysQuestLevel from Quest");
+    programRows();
+}
+
+// Answers the confirmation the bulk change asks with Yes, and starts timer then: the time the
+// box is on the screen is not the change's.
+void answerYes(QElapsedTimer *timer)
+{
+    QTimer::singleShot(0, [timer] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            box->button(QMessageBox::Yes)->click();
+            timer->start();
+        }
+    });
+}
+
+TfmProgQuest *openSet(bool add)
+{
+    CurProgCode = 1;
+    CurProgLevel = 1;
+    EditMode = 1;
+    auto *f = new TfmProgQuest;
+    f->show();
+    QCoreApplication::processEvents();
+    if (add)
+        f->rbAdd->click();
+    return f;
+}
+
+void drop(TfmProgQuest *f)
+{
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The whole theme added or removed through the form in its current mode; the nanoseconds from
+// the confirmation answered to the lists read again.
+qint64 clickTheme(TfmProgQuest *f, bool add)
+{
+    f->dstTema->locate(QStringLiteral("TEMACODE"), 1);
+    f->setScope(3);
+    QElapsedTimer t;
+    answerYes(&t);
+    add ? f->bAddClick() : f->bDelClick();
+    if (!t.isValid())
+        throw fb::ClientError(QStringLiteral("the form asked no confirmation"));
+    return t.nsecsElapsed();
+}
+
+// What the re-read lists show: the program's count and the documents listed.
+quint64 shown(qint64 programCount, qint64 docRows)
+{
+    return quint64(programCount) * 1000003u + quint64(docRows);
+}
+
 bench::RunResult layerRun(bool add)
 {
     add ? emptyProgram() : fillProgram();
     TfmProgQuest *f = openSet(add);
     bench::RunResult r;
-    answerYes();
-    QElapsedTimer t;
-    t.start();
-    add ? f->bAddClick() : f->bDelClick();
-    r.nanos = t.nsecsElapsed();
+    r.nanos = clickTheme(f, add);
+    r.checksum = shown(f->dstProg->value(QStringLiteral("QCNT")).toLongLong(), f->dstTemaDoc->recordCount());
     drop(f);
     r.rows = add ? programRows() : docs * perDoc - programRows();
-    r.checksum = quint64(r.rows);
     return r;
 }
 
-bench::RunResult bareRun(const QString &path, const QString &user, bool add)
+// The form's statements, positional. [0] remove mode, [1] add mode.
+const char *const kProgRow[] = {
+    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, (select count(*) from QuestProg qp where qp.ProgCode ="
+    " p.ProgCode AND qp.ProgLevel = p.ProgLevel) as qCnt from Programm p where p.ProgCode = ? AND p.ProgLevel = ?"
+    " ORDER BY p.ProgNum",
+    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, (select count(*) from Quest) - (select count(*) from"
+    " QuestProg qp where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel) as qCnt from Programm p"
+    " where p.ProgCode = ? AND p.ProgLevel = ? ORDER BY p.ProgNum",
+};
+
+#define MEMBER(neg, prog, level)                                                                                    \
+    " " neg "EXISTS (select * from QuestProg qp where qp.ProgCode = " prog " AND qp.ProgLevel = " level             \
+    " AND qp.SysQuestCode = q.SysQuestCode AND qp.SysQuestLevel = q.SysQuestLevel)"
+#define TEMA_LIST(neg)                                                                                              \
+    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt"                         \
+    " from Tema t join Programm p on p.ProgCode = ? AND p.ProgLevel = ?"                                            \
+    " join Quest q on q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel"                                       \
+    " where" MEMBER(neg, "p.ProgCode", "p.ProgLevel")                                                               \
+    " group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel order by t.TemaCode, t.TemaLevel"
+// Parameters: theme, program, theme, program.
+#define DOC_LIST(neg)                                                                                               \
+    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, c.qCnt"          \
+    " from (select q.DocCode, q.DocLevel, count(*) as qCnt from Quest q"                                            \
+    "   where q.TemaCode = ? AND q.TemaLevel = ? AND" MEMBER(neg, "?", "?") " group by q.DocCode, q.DocLevel) c"    \
+    " join TemaDoc td on td.TemaCode = ? AND td.TemaLevel = ? AND td.DocCode = c.DocCode AND td.DocLevel = c.DocLevel" \
+    " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"                                           \
+    " join Programm p on p.ProgCode = ? AND p.ProgLevel = ?"                                                        \
+    " order by d.DocCode, d.DocLevel"
+// Parameters: theme, document, program.
+#define QUEST_LIST(neg)                                                                                             \
+    "select q.SysQuestCode, q.SysQuestLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, q.RazdCode,"          \
+    " q.GlavaCode, q.ParaCode, q.QuestCode, q.QuestType, q.QuestText, q.HelpFile, q.PictFile, q.PictComment,"      \
+    " q.PictBody from Quest q where q.TemaCode = ? AND q.TemaLevel = ? AND q.DocCode = ? AND q.DocLevel = ? AND"   \
+    MEMBER(neg, "?", "?") " ORDER BY q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode"
+
+const char *const kTemaList[] = {TEMA_LIST(""), TEMA_LIST("NOT ")};
+const char *const kDocList[] = {DOC_LIST(""), DOC_LIST("NOT ")};
+const char *const kQuestList[] = {QUEST_LIST(""), QUEST_LIST("NOT ")};
+// Parameters: program, theme.
+const char *const kTemaRow =
+    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel from Tema t join Programm p on"
+    " p.ProgCode = ? AND p.ProgLevel = ? where t.TemaCode = ? AND t.TemaLevel = ?";
+const char *const kAddTheme =
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) select p.ProgCode, p.ProgLevel,"
+    " q.SysQuestCode, q.SysQuestLevel from Quest q join Programm p on p.ProgCode = ? AND p.ProgLevel = ?"
+    " where q.TemaCode = ? AND q.TemaLevel = ? AND" MEMBER("NOT ", "p.ProgCode", "p.ProgLevel");
+const char *const kRemoveTheme =
+    "delete from QuestProg qp where qp.ProgCode = ? AND qp.ProgLevel = ? AND EXISTS (select * from Quest q where"
+    " q.SysQuestCode = qp.SysQuestCode AND q.SysQuestLevel = qp.SysQuestLevel AND q.TemaCode = ? AND q.TemaLevel = ?)";
+// The theme's documents and, for each, its pair out of the program's templates.
+const char *const kThemeDocs =
+    "select td.DocCode, td.DocLevel, d.DocName, td.TemaCode, td.TemaLevel from TemaDoc td join Doc d on"
+    " d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel where td.TemaCode = ? AND td.TemaLevel = ?"
+    " order by td.DocCode, td.DocLevel";
+const char *const kTaskListDel =
+    "Delete from TaskList where DocCode = ? AND DocLevel = ? AND TemaCode = ? AND TemaLevel = ? AND TaskCode IN"
+    " (Select ts.TaskCode from Task ts where ts.ProgCode = ? AND ts.ProgLevel = ?)";
+#undef QUEST_LIST
+#undef DOC_LIST
+#undef TEMA_LIST
+#undef MEMBER
+
+void bind(bare::Statement &s, std::initializer_list<int> values)
 {
-    add ? emptyProgram() : fillProgram();
+    unsigned i = 0;
+    for (int v : values)
+        s.setInt(i++, v);
+}
+
+// The re-reads after a bulk change of theme 1: the program's row, the theme's row, its document
+// list; what they show.
+quint64 rereadBare(bare::Session &s, int m)
+{
+    std::unique_ptr<bare::Statement> prog(s.prepare(kProgRow[m]));
+    bind(*prog, {1, 1});
+    prog->open(s.st, s.tra);
+    qint64 programCount = 0;
+    while (prog->fetch(s.st))
+        programCount = prog->getInt(4);
+    prog->closeCursor(s.st);
+    std::unique_ptr<bare::Statement> tema(s.prepare(kTemaRow));
+    bind(*tema, {1, 1, 1, 1});
+    tema->open(s.st, s.tra);
+    while (tema->fetch(s.st)) {
+    }
+    tema->closeCursor(s.st);
+    std::unique_ptr<bare::Statement> list(s.prepare(kDocList[m]));
+    bind(*list, {1, 1, 1, 1, 1, 1, 1, 1});
+    list->open(s.st, s.tra);
+    qint64 docRows = 0, themeCount = 0;
+    while (list->fetch(s.st)) {
+        ++docRows;
+        themeCount += list->getInt(7);
+    }
+    list->closeCursor(s.st);
+    return shown(programCount, docRows);
+}
+
+// The bare side of one bulk change, in transactions of its own on the session's attachment; with
+// setUp the program is first emptied or filled and the garbage collected, as for the form.
+bench::RunResult bareRun(bare::Session &s, bool add, bool setUp = true)
+{
+    if (setUp)
+        add ? emptyProgram() : fillProgram();
     bench::RunResult r;
-    bare::Status st;
-    Firebird::IAttachment *att = bare::attach(st, path, user);
+    s.start();
     QElapsedTimer t;
     t.start();
-    Firebird::ITransaction *tra = bare::startTransaction(st, att);
-    {
-        bare::Statement s(st, att, tra,
-                          add ? "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, ?, 1)"
-                              : "delete from QuestProg where ProgCode = 1 AND ProgLevel = 1 AND SysQuestCode = ?"
-                                " AND SysQuestLevel = 1");
-        for (int q = 1; q <= docs * perDoc; ++q) {
-            s.setInt(0, q);
-            s.execute(st, tra);
-            ++r.rows;
+    if (!add) {
+        std::unique_ptr<bare::Statement> themeDocs(s.prepare(kThemeDocs));
+        std::unique_ptr<bare::Statement> taskDel(s.prepare(kTaskListDel));
+        bind(*themeDocs, {1, 1});
+        themeDocs->open(s.st, s.tra);
+        std::vector<std::pair<int, int>> pairs;
+        while (themeDocs->fetch(s.st))
+            pairs.emplace_back(themeDocs->getInt(0), themeDocs->getInt(1));
+        themeDocs->closeCursor(s.st);
+        for (const auto &[doc, level] : pairs) {
+            bind(*taskDel, {doc, level, 1, 1, 1, 1});
+            taskDel->execute(s.st, s.tra);
         }
     }
-    tra->commit(&st);
+    {
+        std::unique_ptr<bare::Statement> change(s.prepare(add ? kAddTheme : kRemoveTheme));
+        bind(*change, {1, 1, 1, 1});
+        change->execute(s.st, s.tra);
+    }
+    s.commit(true);
+    r.checksum = rereadBare(s, add ? 1 : 0);
+    s.commit();
     r.nanos = t.nsecsElapsed();
-    r.checksum = quint64(r.rows);
-    bare::detach(st, att);
+    if (setUp)
+        r.rows = add ? programRows() : docs * perDoc - programRows();
     return r;
 }
-
-// The add-mode lists on a program holding every other document: one row of the program, the
-// themes, the documents of the first theme and the questions of its first document.
-const char *const kLists[] = {
-    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, (select count(*) from Quest q where NOT EXISTS"
-    " (select * from QuestProg qp where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND"
-    " qp.SysQuestCode = q.SysQuestCode AND qp.SysQuestLevel = q.SysQuestLevel)) from Programm p"
-    " where p.ProgCode = 1 AND p.ProgLevel = 1",
-    "select t.TemaCode, t.TemaLevel, t.TemaName, count(*) from Tema t join Quest q on q.TemaCode = t.TemaCode AND"
-    " q.TemaLevel = t.TemaLevel where NOT EXISTS (select * from QuestProg qp where qp.ProgCode = 1 AND"
-    " qp.ProgLevel = 1 AND qp.SysQuestCode = q.SysQuestCode AND qp.SysQuestLevel = q.SysQuestLevel)"
-    " group by t.TemaCode, t.TemaLevel, t.TemaName",
-    "select d.DocCode, d.DocLevel, d.DocName, count(*) from TemaDoc td join Doc d on d.DocCode = td.DocCode AND"
-    " d.DocLevel = td.DocLevel join Quest q on q.TemaCode = td.TemaCode AND q.TemaLevel = td.TemaLevel AND"
-    " q.DocCode = td.DocCode AND q.DocLevel = td.DocLevel where td.TemaCode = 1 AND td.TemaLevel = 1 AND NOT EXISTS"
-    " (select * from QuestProg qp where qp.ProgCode = 1 AND qp.ProgLevel = 1 AND qp.SysQuestCode = q.SysQuestCode"
-    " AND qp.SysQuestLevel = q.SysQuestLevel) group by d.DocCode, d.DocLevel, d.DocName",
-    "select q.SysQuestCode, q.QuestText from Quest q where q.TemaCode = 1 AND q.TemaLevel = 1 AND q.DocCode = 2 AND"
-    " q.DocLevel = 1 AND NOT EXISTS (select * from QuestProg qp where qp.ProgCode = 1 AND qp.ProgLevel = 1 AND"
-    " qp.SysQuestCode = q.SysQuestCode AND qp.SysQuestLevel = q.SysQuestLevel)"
-    " ORDER BY q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode",
-};
 
 bench::RunResult switchRun(TfmProgQuest *f)
 {
@@ -191,31 +296,88 @@ bench::RunResult switchRun(TfmProgQuest *f)
     return r;
 }
 
-bench::RunResult bareSwitchRun(const QString &path, const QString &user)
+// The add-mode lists on a program holding every other document, in the form's order: the
+// program's row, the themes, the documents of the first theme and the questions (their texts
+// read, as the form reads text blobs) of the first document listed.
+bench::RunResult bareSwitchRun(bare::Session &s)
 {
     bench::RunResult r;
-    bare::Status st;
-    Firebird::IAttachment *att = bare::attach(st, path, user);
-    Firebird::ITransaction *tra = bare::startTransaction(st, att);
+    s.start();
     QElapsedTimer t;
     t.start();
-    for (const char *text : kLists) {
-        bare::Statement s(st, att, tra, text);
-        s.open(st, tra);
-        bool first = true;
-        while (s.fetch(st)) {
-            if (text == kLists[3] && first)
-                r.checksum = quint64(s.getInt(0));
-            first = false;
+    auto readAll = [&](bare::Statement &st, const std::function<void()> &each) {
+        st.open(s.st, s.tra);
+        while (st.fetch(s.st)) {
             ++r.rows;
+            each();
         }
-        s.closeCursor(st);
-    }
+        st.closeCursor(s.st);
+    };
+    std::unique_ptr<bare::Statement> prog(s.prepare(kProgRow[1]));
+    bind(*prog, {1, 1});
+    readAll(*prog, [] {});
+    std::unique_ptr<bare::Statement> temas(s.prepare(kTemaList[1]));
+    bind(*temas, {1, 1});
+    readAll(*temas, [] {});
+    std::unique_ptr<bare::Statement> docList(s.prepare(kDocList[1]));
+    bind(*docList, {1, 1, 1, 1, 1, 1, 1, 1});
+    int firstDoc = 0;
+    readAll(*docList, [&] {
+        if (!firstDoc)
+            firstDoc = docList->getInt(0);
+    });
+    std::unique_ptr<bare::Statement> quests(s.prepare(kQuestList[1]));
+    bind(*quests, {1, 1, firstDoc, 1, 1, 1});
+    bool first = true;
+    readAll(*quests, [&] {
+        if (first)
+            r.checksum = quint64(quests->getInt(0));
+        first = false;
+        s.readText(*quests, 11);
+    });
     r.nanos = t.nsecsElapsed();
-    tra->commit(&st);
-    tra->release();
-    bare::detach(st, att);
+    s.commit();
     return r;
+}
+
+double ms(qint64 nanos)
+{
+    return nanos / 1e6;
+}
+
+// Twenty add/remove cycles of the whole theme with one form open throughout, each followed by the
+// same cycle of the bare side (no set-up between: each side meets the garbage the other left).
+void cycles(bare::Session &s)
+{
+    emptyProgram();
+    TfmProgQuest *f = openSet(true);
+    std::vector<qint64> form, bare;
+    for (int k = 0; k < kCycles; ++k) {
+        if (f->rbAdd->isEnabled())
+            f->rbAddClick();
+        qint64 n = clickTheme(f, true);
+        f->rbDelClick();
+        n += clickTheme(f, false);
+        form.push_back(n);
+        bare.push_back(bareRun(s, true, false).nanos + bareRun(s, false, false).nanos);
+    }
+    drop(f);
+    const qint64 left = programRows();
+    bench::print(QStringLiteral("question set: %1 add/remove cycles of the whole theme, the form open throughout%2")
+                     .arg(kCycles)
+                     .arg(left ? QStringLiteral("  MISMATCH: %1 rows left in the program").arg(left) : QString()));
+    const double formRatio = double(form.back()) / double(qMax<qint64>(1, form.front()));
+    const double bareRatio = double(bare.back()) / double(qMax<qint64>(1, bare.front()));
+    bench::print(QStringLiteral("  cycle 1   form %1 ms  bare %2 ms").arg(ms(form.front()), 0, 'f', 1).arg(ms(bare.front()), 0, 'f', 1));
+    bench::print(QStringLiteral("  cycle %1  form %2 ms  bare %3 ms")
+                     .arg(kCycles)
+                     .arg(ms(form.back()), 0, 'f', 1)
+                     .arg(ms(bare.back()), 0, 'f', 1));
+    bench::print(QStringLiteral("  cycle %1 / cycle 1: form %2  bare %3  (goal <= 1.20)%4")
+                     .arg(kCycles)
+                     .arg(formRatio, 0, 'f', 2)
+                     .arg(bareRatio, 0, 'f', 2)
+                     .arg(formRatio <= 1.2 ? QString() : QStringLiteral("  ABOVE GOAL")));
 }
 
 } // namespace
@@ -235,27 +397,29 @@ int main(int argc, char **argv)
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("progquest.fdb"), 1);
         bench::openContentBase(base, 1);
         generate(*dm->DB_BTZ);
+        bare::Session session(base.path, base.user(), false);
         bench::print(QStringLiteral("one theme of %1 documents, %2 questions").arg(docs).arg(docs * perDoc));
 
-        settings.goal = 1.0 / 1.5;
-        bench::print(QStringLiteral("goal: add and remove in at most 1.5 times the bare time (throughput ratio >= 0.67)"));
+        settings.goal = 1.0 / 1.2;
+        bench::print(QStringLiteral("goal: add and remove in at most 1.2 times the bare time (throughput ratio >= 0.83)"));
         bench::Comparison add;
         add.name = QStringLiteral("question set: add a whole theme");
         add.rowsText = QStringLiteral("QuestProg rows");
         add.layer = [] { return layerRun(true); };
-        add.bare = [&] { return bareRun(base.path, base.user(), true); };
+        add.bare = [&] { return bareRun(session, true); };
         const bool addSame = bench::compare(add, settings);
 
         bench::Comparison del;
         del.name = QStringLiteral("question set: remove a whole theme");
         del.rowsText = QStringLiteral("QuestProg rows");
         del.layer = [] { return layerRun(false); };
-        del.bare = [&] { return bareRun(base.path, base.user(), false); };
+        del.bare = [&] { return bareRun(session, false); };
         const bool delSame = bench::compare(del, settings);
 
         // Every other document in the program, so both modes list something.
         emptyProgram();
         sql("insert into QuestProg select 1, 1, SysQuestCode, SysQuestLevel from Quest where mod(DocCode, 2) = 1");
+        programRows();
         settings.goal = 1.0 / 1.3;
         bench::print(QStringLiteral("goal: mode switch in at most 1.3 times the bare time (throughput ratio >= 0.77)"));
         TfmProgQuest *f = openSet(false);
@@ -264,9 +428,11 @@ int main(int argc, char **argv)
         sw.rowsText = QStringLiteral("list rows");
         sw.runsFactor = 5;
         sw.layer = [f] { return switchRun(f); };
-        sw.bare = [&] { return bareSwitchRun(base.path, base.user()); };
+        sw.bare = [&] { return bareSwitchRun(session); };
         const bool swSame = bench::compare(sw, settings);
         drop(f);
+
+        cycles(session);
 
         bench::closeContentBase();
         return addSame && delSame && swSame ? 0 : 1;

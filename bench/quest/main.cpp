@@ -8,6 +8,7 @@
 //
 // full: 10,000 questions; tiny: 300 (a quick check that the benchmark still works). With
 // VELT_BENCH_STEPS set, each editor run prints its construction, first show and moves apart.
+#include "Bare.h"
 #include "BenchMain.h"
 #include "ContentBase.h"
 #include "Harness.h"
@@ -18,7 +19,6 @@
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
-#include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataNavigator.h"
@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -92,75 +93,87 @@ bench::RunResult editorRun(bool paintEachMove)
 const char *const kTema =
     "select t.TemaCode, t.TemaName, t.TemaLevel, (select count(*) from Quest q where q.TemaCode = t.TemaCode"
     " and q.TemaLevel = t.TemaLevel) as qCnt from Tema t order by t.TemaLevel, t.TemaCode";
+// Parameters: theme.
 const char *const kTemaDoc =
     "select d.DocCode, d.DocName, d.DocFile, d.DocLevel, td.TemaCode, td.TemaLevel, (select count(*) from Quest q"
     " where q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel and q.DocCode = d.DocCode and q.DocLevel = d.DocLevel)"
     " as qCnt from Doc d join TemaDoc td on td.DocCode = d.DocCode and td.DocLevel = d.DocLevel"
-    " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel order by d.DocCode, d.DocLevel";
+    " where td.TemaCode = ? and td.TemaLevel = ? order by d.DocCode, d.DocLevel";
+// Parameters: TemaCode, DocCode, TemaLevel, DocLevel.
 const char *const kQuest =
     "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,"
-    " QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment from Quest where TemaCode = :TemaCode"
-    " and DocCode = :DocCode and TemaLevel = :TemaLevel and DocLevel = :DocLevel"
+    " QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment from Quest where TemaCode = ?"
+    " and DocCode = ? and TemaLevel = ? and DocLevel = ?"
     " order by RazdCode, GlavaCode, ParaCode, QuestCode";
+// Parameters: the question's key.
 const char *const kAnswers[] = {
     "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel order by SysQuestCode, AnsCode",
+    " where SysQuestCode = ? and SysQuestLevel = ? order by SysQuestCode, AnsCode",
     "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel and AnsType = 1 order by SysQuestCode, AnsCode",
+    " where SysQuestCode = ? and SysQuestLevel = ? and AnsType = 1 order by SysQuestCode, AnsCode",
     "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel and AnsType = 2 order by SysQuestCode, AnsCode",
+    " where SysQuestCode = ? and SysQuestLevel = ? and AnsType = 2 order by SysQuestCode, AnsCode",
 };
 
-bench::RunResult bareRun(fb::Database &db)
+// The same rows through the object API: every row's text blobs read, as the editor's lists read
+// theirs.
+bench::RunResult bareRun(bare::Session &s)
 {
     bench::RunResult r;
-    fb::Transaction tr(&db);
+    s.start();
     QElapsedTimer t;
     t.start();
     {
-        fb::Query tema(&tr, QString::fromUtf8(kTema));
-        tema.execute();
-        while (tema.next())
+        bare::Statement tema(s.st, s.att, s.tra, kTema);
+        tema.open(s.st, s.tra);
+        while (tema.fetch(s.st)) {
+            tema.getString(1);
             ++r.rows;
-        fb::Query docs(&tr, QString::fromUtf8(kTemaDoc));
-        docs.setParam(QStringLiteral("TemaCode"), 1);
-        docs.setParam(QStringLiteral("TemaLevel"), bench::kLevel);
-        docs.execute();
-        while (docs.next())
+        }
+        tema.closeCursor(s.st);
+        bare::Statement docs(s.st, s.att, s.tra, kTemaDoc);
+        docs.setInt(0, 1);
+        docs.setInt(1, bench::kLevel);
+        docs.open(s.st, s.tra);
+        while (docs.fetch(s.st)) {
+            docs.getString(1);
             ++r.rows;
-        fb::Query quests(&tr, QString::fromUtf8(kQuest));
-        quests.setParam(QStringLiteral("TemaCode"), 1);
-        quests.setParam(QStringLiteral("DocCode"), 1);
-        quests.setParam(QStringLiteral("TemaLevel"), bench::kLevel);
-        quests.setParam(QStringLiteral("DocLevel"), bench::kLevel);
-        quests.execute();
+        }
+        docs.closeCursor(s.st);
+        bare::Statement quests(s.st, s.att, s.tra, kQuest);
+        quests.setInt(0, 1);
+        quests.setInt(1, 1);
+        quests.setInt(2, bench::kLevel);
+        quests.setInt(3, bench::kLevel);
+        quests.open(s.st, s.tra);
         QList<int> codes;
-        while (codes.size() < probe.questions && quests.next()) {
-            codes << quests.value(QStringLiteral("SysQuestCode")).toInt();
+        while (codes.size() < probe.questions && quests.fetch(s.st)) {
+            codes << quests.getInt(0);
+            s.readText(quests, 11);
+            quests.getString(12);
             r.checksum += quint64(codes.last()) * 31;
         }
-        quests.close();
+        quests.closeCursor(s.st);
         r.rows += codes.size();
-        fb::Query answers[3] = {fb::Query(&tr, QString::fromUtf8(kAnswers[0])),
-                                fb::Query(&tr, QString::fromUtf8(kAnswers[1])),
-                                fb::Query(&tr, QString::fromUtf8(kAnswers[2]))};
+        std::unique_ptr<bare::Statement> answers[3];
+        for (int i = 0; i < 3; ++i)
+            answers[i].reset(s.prepare(kAnswers[i]));
         for (int k = 0; k <= kMoves && k < codes.size(); ++k) {
             r.checksum += quint64(codes.at(k));
-            for (fb::Query &a : answers) {
-                a.setParam(QStringLiteral("SysQuestCode"), codes.at(k));
-                a.setParam(QStringLiteral("SysQuestLevel"), bench::kLevel);
-                a.execute();
-                while (a.next()) {
-                    r.checksum += quint64(a.value(QStringLiteral("AnsCode")).toInt()) * 7
-                                  + quint64(a.value(QStringLiteral("AnsText")).toString().size());
+            for (auto &a : answers) {
+                a->setInt(0, codes.at(k));
+                a->setInt(1, bench::kLevel);
+                a->open(s.st, s.tra);
+                while (a->fetch(s.st)) {
+                    r.checksum += quint64(a->getInt(2)) * 7 + quint64(s.readText(*a, 3).size());
                     ++r.rows;
                 }
-                a.close();
+                a->closeCursor(s.st);
             }
         }
     }
     r.nanos = t.nsecsElapsed();
-    tr.commit();
+    s.commit();
     return r;
 }
 
@@ -201,12 +214,13 @@ int main(int argc, char **argv)
                              .arg(nanos / 1e6, 0, 'f', 1));
         }
         editorRun(false); // learns how many questions the grid reads
+        bare::Session session(base.path, base.user(), false);
 
         bench::Comparison c;
         c.name = QStringLiteral("question editor: open on the pair, %1 moves").arg(kMoves);
         c.rowsText = QStringLiteral("rows read");
         c.layer = [] { return editorRun(false); };
-        c.bare = [] { return bareRun(*dm->DB_BTZ); };
+        c.bare = [&session] { return bareRun(session); };
         // The harness compares rows per second: at most 1.5 times the bare time is a throughput
         // of at least 1 / 1.5 of the bare one.
         settings.goal = 1.0 / 1.5;

@@ -2,13 +2,17 @@
 // of the same result in the same run:
 // - importing a text of questions with four answers each into one theme-document pair (parsing,
 //   numbering, inserting through the editor's datasets, committing, reading the lists again)
-//   against inserting the same rows through bare prepared statements in one transaction;
+//   against inserting the same rows through the client's object API in one transaction, on a
+//   base without forced writes (and again, for information, with them: both sides then wait for
+//   the disk);
 // - a text search over every question of the base through the editor's search bar (the result
-//   set and the three lists moved to the first hit) against the bare search query.
+//   set and the three lists moved to the first hit) against the same search statement through the
+//   object API.
 //
 //   velt-bench-questimport [--size tiny|full] [--runs N]
 //
 // full: 10,000 questions imported, a base of 100,000 searched; tiny: 300 and 2,000.
+#include "Bare.h"
 #include "BenchMain.h"
 #include "ContentBase.h"
 #include "Harness.h"
@@ -28,6 +32,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+
+#include <ibase.h>
 
 namespace {
 
@@ -60,7 +66,7 @@ int scalar(fb::Database &db, const QString &sql)
 }
 
 // What an import stored past mark, so both sides can be seen to have written the same; then
-// removes it (outside the timed part) for the next run.
+// removes it and collects the garbage (outside the timed part) for the next run.
 void takeBack(fb::Database &db, int mark, bench::RunResult &r)
 {
     fb::Transaction tr(&db);
@@ -86,6 +92,9 @@ void takeBack(fb::Database &db, int mark, bench::RunResult &r)
         del.execute();
     }
     tr.commit();
+    // The deleted rows collected before the next timed run, which would meet them otherwise.
+    scalar(db, QStringLiteral("select count(*) from Quest"));
+    scalar(db, QStringLiteral("select count(*) from Answer"));
 }
 
 bench::RunResult importLayer(TfmQuest *form, const QString &text)
@@ -113,55 +122,49 @@ bench::RunResult importLayer(TfmQuest *form, const QString &text)
 
 const char *const kQuestInsert =
     "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
-    " ParaCode, QuestCode, QuestType, QuestText, HelpFile) values (:SysQuestCode, :SysQuestLevel, :TemaCode,"
-    " :TemaLevel, :DocCode, :DocLevel, :RazdCode, :GlavaCode, :ParaCode, :QuestCode, :QuestType, :QuestText, :HelpFile)";
+    " ParaCode, QuestCode, QuestType, QuestText, HelpFile) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char *const kAnswerInsert =
-    "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) values (:SysQuestCode, :SysQuestLevel,"
-    " :AnsCode, :AnsText, :Correct)";
+    "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) values (?, ?, ?, ?, ?)";
 
-bench::RunResult importBare(const QVector<questtext::Question> &questions, const QVariantList &pair)
+bench::RunResult importBare(bare::Session &s, const QVector<questtext::Question> &questions, const QVariantList &pair)
 {
     bench::RunResult r;
     fb::Database &db = *dm->DB_BTZ;
     const int mark = scalar(db, QStringLiteral("select max(SysQuestCode) from Quest"));
+    s.start();
     QElapsedTimer t;
     t.start();
     {
-        fb::Transaction tr(&db);
-        fb::Query gen(&tr, QStringLiteral("select gen_id(GN_SYSQUESTCODE, 1) from rdb$database"));
-        fb::Query quest(&tr, QString::fromUtf8(kQuestInsert));
-        fb::Query answer(&tr, QString::fromUtf8(kAnswerInsert));
+        bare::Statement gen(s.st, s.att, s.tra, "select gen_id(GN_SYSQUESTCODE, 1) from rdb$database");
+        bare::Statement quest(s.st, s.att, s.tra, kQuestInsert);
+        bare::Statement answer(s.st, s.att, s.tra, kAnswerInsert);
         QHash<int, int> next; // the pair's groups are empty before each run
         for (const questtext::Question &q : questions) {
-            gen.execute();
-            gen.next();
-            const int sys = gen.value(0).toInt();
-            gen.close();
-            quest.setParam(QStringLiteral("SysQuestCode"), sys);
-            quest.setParam(QStringLiteral("SysQuestLevel"), CurLevel);
-            quest.setParam(QStringLiteral("TemaCode"), pair.at(0));
-            quest.setParam(QStringLiteral("TemaLevel"), pair.at(1));
-            quest.setParam(QStringLiteral("DocCode"), pair.at(2));
-            quest.setParam(QStringLiteral("DocLevel"), pair.at(3));
-            quest.setParam(QStringLiteral("RazdCode"), q.razdCode);
-            quest.setParam(QStringLiteral("GlavaCode"), q.glavaCode);
-            quest.setParam(QStringLiteral("ParaCode"), q.paraCode);
-            quest.setParam(QStringLiteral("QuestCode"), ++next[q.razdCode * 1000 + q.glavaCode]);
-            quest.setParam(QStringLiteral("QuestType"), q.questType);
-            quest.setParam(QStringLiteral("QuestText"), q.questText);
-            quest.setParam(QStringLiteral("HelpFile"), q.helpFile);
-            quest.execute();
+            gen.execute(s.st, s.tra);
+            const int sys = gen.getInt(0);
+            quest.setInt(0, sys);
+            quest.setInt(1, CurLevel);
+            for (unsigned i = 0; i < 4; ++i)
+                quest.setInt(2 + i, pair.at(int(i)).toInt());
+            quest.setInt(6, q.razdCode);
+            quest.setInt(7, q.glavaCode);
+            quest.setInt(8, q.paraCode);
+            quest.setInt(9, ++next[q.razdCode * 1000 + q.glavaCode]);
+            quest.setInt(10, q.questType);
+            quest.setQuad(11, s.writeText(q.questText));
+            quest.setString(12, q.helpFile.isEmpty() ? QString() : q.helpFile);
+            quest.execute(s.st, s.tra);
             for (const questtext::Answer &a : q.answers) {
-                answer.setParam(QStringLiteral("SysQuestCode"), sys);
-                answer.setParam(QStringLiteral("SysQuestLevel"), CurLevel);
-                answer.setParam(QStringLiteral("AnsCode"), a.ansCode);
-                answer.setParam(QStringLiteral("AnsText"), a.ansText);
-                answer.setParam(QStringLiteral("Correct"), a.correct);
-                answer.execute();
+                answer.setInt(0, sys);
+                answer.setInt(1, CurLevel);
+                answer.setInt(2, a.ansCode);
+                answer.setQuad(3, s.writeText(a.ansText.toString()));
+                answer.setInt(4, a.correct.toInt());
+                answer.execute(s.st, s.tra);
             }
         }
-        tr.commit();
     }
+    s.commit();
     r.nanos = t.nsecsElapsed();
     takeBack(db, mark, r);
     return r;
@@ -182,22 +185,30 @@ bench::RunResult searchLayer(TfmQuest *form)
     return r;
 }
 
-bench::RunResult searchBare()
+// The search bar's statement, its parameter bound by position.
+bench::RunResult searchBare(bare::Session &s, const QByteArray &statement)
 {
     bench::RunResult r;
+    s.start();
     QElapsedTimer t;
     t.start();
     {
-        fb::Transaction tr(dm->DB_BTZ);
-        fb::Query q(&tr, QuestSearch::statement(QuestSearch::Scope::All, false));
-        q.setParam(QStringLiteral("FindText"), Token);
-        q.execute();
-        while (q.next()) {
-            r.checksum += quint64(q.value(0).toInt());
+        bare::Statement q(s.st, s.att, s.tra, statement.constData());
+        // CONTAINING over a text blob takes a blob, written as the layer writes one.
+        for (unsigned i = 0; i < q.inCount(); ++i) {
+            if (q.inType(i) == SQL_BLOB)
+                q.setQuad(i, s.writeText(Token));
+            else
+                q.setString(i, Token);
+        }
+        q.open(s.st, s.tra);
+        while (q.fetch(s.st)) {
+            r.checksum += quint64(q.getInt(0));
             ++r.rows;
         }
-        tr.commit();
+        q.closeCursor(s.st);
     }
+    s.commit();
     r.nanos = t.nsecsElapsed();
     return r;
 }
@@ -218,7 +229,7 @@ int main(int argc, char **argv)
     }
 
     try {
-        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("questimport.fdb"), bench::kLevel, bench::Writes::Forced);
+        const bench::FreshBase base(DbKind::BTZ, QStringLiteral("questimport.fdb"), bench::kLevel);
         bench::openContentBase(base, bench::kLevel);
         {
             bench::Sizes s;
@@ -266,23 +277,36 @@ int main(int argc, char **argv)
                                 form->dstTemaDoc->value(QStringLiteral("DOCCODE")),
                                 form->dstTemaDoc->value(QStringLiteral("DOCLEVEL"))};
 
+        bare::Session session(base.path, base.user(), false);
+
         // The harness compares rows per second: at most k times the bare time is a throughput
         // of at least 1 / k of the bare one.
         bench::Comparison im;
         im.name = QStringLiteral("question import: %1 questions with 4 answers each").arg(imported);
         im.rowsText = QStringLiteral("rows stored");
         im.layer = [form, &text] { return importLayer(form, text); };
-        im.bare = [&parsed, &pair] { return importBare(parsed.questions, pair); };
+        im.bare = [&] { return importBare(session, parsed.questions, pair); };
         bench::Settings importGoal = settings;
         importGoal.goal = 1.0 / 1.3;
         bench::print(QStringLiteral("goal: the import in at most 1.3 times the bare inserts' time (throughput ratio >= 0.77)"));
         bool same = bench::compare(im, importGoal);
 
+        // Then with forced writes, for information: every commit waits for the disk on both sides.
+        bare::setForcedWrites(base.path, base.user(), true);
+        bench::Comparison forced = im;
+        forced.name = QStringLiteral("question import with forced writes: %1 questions with 4 answers each").arg(imported);
+        forced.informational = true;
+        same = bench::compare(forced, importGoal) && same;
+
+        bare::setForcedWrites(base.path, base.user(), false);
+
+        const QByteArray searchStatement =
+            QuestSearch::statement(QuestSearch::Scope::All, false).toUtf8().replace(":FindText", "?");
         bench::Comparison se;
         se.name = QStringLiteral("question search by text over %1 questions").arg(searched);
         se.rowsText = QStringLiteral("questions found");
         se.layer = [form] { return searchLayer(form); };
-        se.bare = [] { return searchBare(); };
+        se.bare = [&] { return searchBare(session, searchStatement); };
         se.runsFactor = 3;
         bench::Settings searchGoal = settings;
         searchGoal.goal = 1.0 / 1.2;

@@ -7,6 +7,7 @@
 //
 // full: a program of 20,000 questions over 200 themes and 2,000 documents; tiny: 400 questions
 // over 20 themes and 200 documents (a quick check that the benchmark still works).
+#include "Bare.h"
 #include "BenchMain.h"
 #include "ContentBase.h"
 #include "Harness.h"
@@ -17,7 +18,6 @@
 #include "content/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
-#include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
@@ -32,32 +32,30 @@
 
 namespace {
 
-// The statements of the printout's datasets, read here without datasets.
+// The statements of the printout's datasets, read here through the object API.
+// Parameters: the program.
 const char *const kTema =
     "select t.TemaCode, t.TemaLevel, t.TemaName, count(*) as qCnt from QuestProg qp"
     " join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel"
     " join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel"
-    " where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
+    " where qp.ProgCode = ? and qp.ProgLevel = ?"
     " group by t.TemaLevel, t.TemaCode, t.TemaName order by t.TemaLevel, t.TemaCode";
+// Parameters: theme, program.
 const char *const kDoc =
     "select d.DocCode, d.DocLevel, d.DocName, count(*) as qCnt from TemaDoc td"
     " join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
     " join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
     "   and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel"
     " join QuestProg qp on qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel"
-    " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel and qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
+    " where td.TemaCode = ? and td.TemaLevel = ? and qp.ProgCode = ? and qp.ProgLevel = ?"
     " group by d.DocLevel, d.DocCode, d.DocName order by d.DocLevel, d.DocCode";
+// Parameters: theme, document, program.
 const char *const kQuest =
     "select q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode, q.SysQuestLevel, q.SysQuestCode, q.QuestText from Quest q"
-    " where q.TemaCode = :TemaCode and q.TemaLevel = :TemaLevel and q.DocCode = :DocCode and q.DocLevel = :DocLevel"
-    "   and exists (select 1 from QuestProg qp where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
+    " where q.TemaCode = ? and q.TemaLevel = ? and q.DocCode = ? and q.DocLevel = ?"
+    "   and exists (select 1 from QuestProg qp where qp.ProgCode = ? and qp.ProgLevel = ?"
     "     and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
     " order by q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode";
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Rows and checksum of both sides: the question codes printed, in order.
 void count(bench::RunResult &r, int sysQuestCode)
@@ -103,72 +101,79 @@ bench::RunResult layerRun(const QString &pdf)
     return result;
 }
 
-bench::RunResult bareRun(fb::Database &db, const QString &pdf)
+void bind(bare::Statement &s, std::initializer_list<int> values)
+{
+    unsigned i = 0;
+    for (int v : values)
+        s.setInt(i++, v);
+}
+
+bench::RunResult bareRun(bare::Session &s, const QString &pdf)
 {
     bench::RunResult result;
+    s.start();
     QElapsedTimer t;
     t.start();
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
     {
-        fb::Transaction tr(&db);
-        fb::Query tema(&tr, S(kTema));
-        fb::Query docs(&tr, S(kDoc));
-        fb::Query quest(&tr, S(kQuest));
+        bare::Statement tema(s.st, s.att, s.tra, kTema);
+        bare::Statement docs(s.st, s.att, s.tra, kDoc);
+        bare::Statement quest(s.st, s.att, s.tra, kQuest);
         QTextCursor c(&doc);
         c.beginEditBlock();
-        auto line = [&c](const QString &s) {
-            c.insertText(s);
+        auto line = [&c](const QString &text) {
+            c.insertText(text);
             c.insertBlock();
         };
+        const QString n = QStringLiteral("%1");
         line(QStringLiteral("Список заданий по программе:"));
-        tema.setParam(QStringLiteral("ProgCode"), 1);
-        tema.setParam(QStringLiteral("ProgLevel"), bench::kLevel);
-        tema.execute();
+        bind(tema, {1, bench::kLevel});
+        tema.open(s.st, s.tra);
         struct Theme {
-            QVariant code, level;
-            QString name, count;
+            int code, level;
+            QString name;
+            qint64 count;
         };
         QList<Theme> themes;
-        while (tema.next())
-            themes.append({tema.value(0), tema.value(1), tema.toString(QStringLiteral("TemaName")),
-                           tema.toString(QStringLiteral("qCnt"))});
+        while (tema.fetch(s.st))
+            themes.append({tema.getInt(0), tema.getInt(1), tema.getString(2), tema.getInt(3)});
+        tema.closeCursor(s.st);
+        struct Doc {
+            int code, level;
+            QString name;
+            qint64 count;
+        };
         for (const Theme &th : themes) {
-            line(QStringLiteral("по теме:\tКод: ") + th.code.toString() + QStringLiteral(";    Уровень: ") + th.level.toString());
+            line(QStringLiteral("по теме:\tКод: ") + n.arg(th.code) + QStringLiteral(";    Уровень: ") + n.arg(th.level));
             line(th.name);
-            line(QStringLiteral("(Всего тестовых заданий: ") + th.count + QStringLiteral(" )"));
-            docs.setParam(QStringLiteral("TemaCode"), th.code);
-            docs.setParam(QStringLiteral("TemaLevel"), th.level);
-            docs.setParam(QStringLiteral("ProgCode"), 1);
-            docs.setParam(QStringLiteral("ProgLevel"), bench::kLevel);
-            docs.execute();
-            QList<QVariantList> docRows;
-            while (docs.next())
-                docRows.append({docs.value(0), docs.value(1), docs.value(2), docs.value(3)});
-            for (const QVariantList &d : docRows) {
-                line(QStringLiteral("по документу:\tКод: ") + d[0].toString() + QStringLiteral(";   Уровень:") + d[1].toString()
+            line(QStringLiteral("(Всего тестовых заданий: ") + n.arg(th.count) + QStringLiteral(" )"));
+            bind(docs, {th.code, th.level, 1, bench::kLevel});
+            docs.open(s.st, s.tra);
+            QList<Doc> docRows;
+            while (docs.fetch(s.st))
+                docRows.append({docs.getInt(0), docs.getInt(1), docs.getString(2), docs.getInt(3)});
+            docs.closeCursor(s.st);
+            for (const Doc &d : docRows) {
+                line(QStringLiteral("по документу:\tКод: ") + n.arg(d.code) + QStringLiteral(";   Уровень:") + n.arg(d.level)
                      + QStringLiteral("\tЗаданий"));
-                line(d[2].toString() + QStringLiteral("\t") + d[3].toString());
-                quest.setParam(QStringLiteral("TemaCode"), th.code);
-                quest.setParam(QStringLiteral("TemaLevel"), th.level);
-                quest.setParam(QStringLiteral("DocCode"), d[0]);
-                quest.setParam(QStringLiteral("DocLevel"), d[1]);
-                quest.setParam(QStringLiteral("ProgCode"), 1);
-                quest.setParam(QStringLiteral("ProgLevel"), bench::kLevel);
-                quest.execute();
-                while (quest.next()) {
-                    line(QStringLiteral("Разд: ") + quest.value(0).toString() + QStringLiteral("\tГлава: ")
-                         + quest.value(1).toString() + QStringLiteral("\tПар.: ") + quest.value(2).toString()
-                         + QStringLiteral("\tВопр.: ") + quest.value(3).toString() + QStringLiteral("\tУр: ")
-                         + quest.value(4).toString() + QStringLiteral("\tКод: ") + quest.value(5).toString());
-                    line(quest.value(6).toString());
-                    count(result, quest.value(5).toInt());
+                line(d.name + QStringLiteral("\t") + n.arg(d.count));
+                bind(quest, {th.code, th.level, d.code, d.level, 1, bench::kLevel});
+                quest.open(s.st, s.tra);
+                while (quest.fetch(s.st)) {
+                    line(QStringLiteral("Разд: ") + n.arg(quest.getInt(0)) + QStringLiteral("\tГлава: ")
+                         + n.arg(quest.getInt(1)) + QStringLiteral("\tПар.: ") + n.arg(quest.getInt(2))
+                         + QStringLiteral("\tВопр.: ") + n.arg(quest.getInt(3)) + QStringLiteral("\tУр: ")
+                         + n.arg(quest.getInt(4)) + QStringLiteral("\tКод: ") + n.arg(quest.getInt(5)));
+                    line(s.readText(quest, 6));
+                    count(result, quest.getInt(5));
                 }
+                quest.closeCursor(s.st);
             }
         }
         c.endEditBlock();
-        tr.commit();
     }
+    s.commit();
     QPdfWriter writer(pdf);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
@@ -225,8 +230,7 @@ int main(int argc, char **argv)
         if (!dm->dstProg->locate(QStringLiteral("PROGCODE"), 1))
             throw fb::ClientError(QStringLiteral("the program is missing"));
 
-        fb::Database bare;
-        base.connect(&bare);
+        bare::Session bare(base.path, base.user(), false);
 
         const QString layerPdf = base.filePath(QStringLiteral("layer.pdf"));
         const QString barePdf = base.filePath(QStringLiteral("bare.pdf"));
@@ -237,7 +241,6 @@ int main(int argc, char **argv)
         c.bare = [&] { return bareRun(bare, barePdf); };
         const bool same = bench::compare(c, settings);
         delete fmProgPrint;
-        bare.disconnect();
         bench::closeContentBase();
         return same ? 0 : 1;
     } catch (const std::exception &e) {

@@ -1,7 +1,8 @@
 // The staff list over a large staff base, from its creation to its first screen painted, side by
 // side with fetching one screen of the same rows (persons with their departments and posts)
-// through a bare fb::Query in the same run: once alone, and once shown in a plain table view of
-// the same size, since painting a screen costs several times its fetch in any program.
+// through the client's object API in the same run, shown in a plain table view of the same size;
+// and, for information, against that fetch alone (painting a screen costs several times its fetch
+// in any program, so that ratio has no goal).
 //
 //   velt-bench-staff [--size tiny|full] [--runs N]
 //
@@ -9,6 +10,7 @@
 // the benchmark still works). Runs under the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise; the base is made in a temporary folder with the engine's lock files in a private
 // folder of their own.
+#include "Bare.h"
 #include "BenchMain.h"
 #include "Harness.h"
 
@@ -128,10 +130,10 @@ bench::RunResult listRun()
     return r;
 }
 
-// One screen of the same rows through a bare query, alone or shown in a plain table view.
-bench::RunResult bareRun(fb::Database &db, bool shown)
+// One screen of the same rows through the object API, alone or shown in a plain table view; a
+// transaction of its own per run on the session's attachment.
+bench::RunResult bareRun(bare::Session &s, bool shown)
 {
-    fb::Transaction tr(&db);
     bench::RunResult r;
     QStandardItemModel model(0, 4);
     model.setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("ФИО"), QStringLiteral("Предприятие"),
@@ -140,20 +142,22 @@ bench::RunResult bareRun(fb::Database &db, bool shown)
     view.resize(viewSize);
     PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
+    s.start();
     QElapsedTimer t;
     t.start();
     {
-        fb::Query q(&tr, S(kSelect));
-        q.execute();
-        while (r.rows < screenRows && q.next()) {
-            const QVector<QVariant> &row = q.row();
-            r.checksum += rowSum(row.at(0).toLongLong(), row.at(1).toString(), row.at(4).toString(), row.at(5).toString());
+        bare::Statement q(s.st, s.att, s.tra, kSelect);
+        q.open(s.st, s.tra);
+        while (r.rows < screenRows && q.fetch(s.st)) {
+            const int code = q.getInt(0);
+            const QString fio = q.getString(1), firm = q.getString(4), post = q.getString(5);
+            r.checksum += rowSum(code, fio, firm, post);
             ++r.rows;
             if (shown)
-                model.appendRow({new QStandardItem(row.at(0).toString()), new QStandardItem(row.at(1).toString()),
-                                 new QStandardItem(row.at(4).toString()), new QStandardItem(row.at(5).toString())});
+                model.appendRow({new QStandardItem(QString::number(code)), new QStandardItem(fio),
+                                 new QStandardItem(firm), new QStandardItem(post)});
         }
-        q.close();
+        q.closeCursor(s.st);
     }
     if (shown) {
         view.setModel(&model);
@@ -164,7 +168,7 @@ bench::RunResult bareRun(fb::Database &db, bool shown)
         waitForPaint(counter);
     }
     r.nanos = t.nsecsElapsed();
-    tr.commit();
+    s.commit();
     return r;
 }
 
@@ -205,18 +209,20 @@ int main(int argc, char **argv)
 
         // The probe also gives the screen's rows and the table's size the bare sides use.
         listRun();
+        bare::Session session(base.path, base.user(), false);
         bench::Comparison plain;
         plain.name = QStringLiteral("staff list to its first screen, against the bare fetch of that screen shown in a "
                                     "plain table view");
         plain.rowsText = QStringLiteral("%1 rows on the screen, %2 persons").arg(screenRows).arg(persons);
         plain.layer = listRun;
-        plain.bare = [db] { return bareRun(*db, true); };
+        plain.bare = [&session] { return bareRun(session, true); };
         same = bench::compare(plain, settings);
 
         bench::Comparison fetch = plain;
         fetch.name = QStringLiteral("staff list to its first screen, against the bare query of that screen alone "
                                     "(drawing on one side only)");
-        fetch.bare = [db] { return bareRun(*db, false); };
+        fetch.bare = [&session] { return bareRun(session, false); };
+        fetch.informational = true;
         same = bench::compare(fetch, settings) && same;
         db->disconnect();
         delete dm;

@@ -10,6 +10,7 @@
 #include "Bare.h"
 #include "BenchMain.h"
 #include "Harness.h"
+#include "Synthetic.h"
 
 #include "common/DbAccount.h"
 #include "common/SharedState.h"
@@ -42,45 +43,15 @@ void generate(fb::Database &db)
                                   " ShowNextDate) values (1, 'Регламент', 1, 30, 3, 1)")).execute();
     fb::Query(&tr, QStringLiteral("insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode)"
                                   " values (1, 'Шаблон', 1, 1, 1)")).execute();
-    fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:t, 1, :n)"));
-    fb::Query doc(&tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:d, 1, :n)"));
-    fb::Query link(&tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
-    fb::Query quest(&tr, QStringLiteral(
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
-        " GlavaCode, ParaCode, QuestCode, QuestType) values (:q, 1, :t, 1, :d, 1, 1, 1, 1, :q, 1)"));
-    fb::Query member(&tr, QStringLiteral(
-        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
-    fb::Query row(&tr, QStringLiteral("insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel,"
-                                      " QuestCnt, Grp) values (1, :t, 1, :d, 1, :n, :g)"));
-    int d = 0, q = 0;
-    for (int t = 1; t <= themes; ++t) {
-        tema.setParam(QStringLiteral("t"), t);
-        tema.setParam(QStringLiteral("n"), QStringLiteral("Тема %1").arg(t));
-        tema.execute();
-        for (int k = 1; k <= docsPerTheme; ++k) {
-            ++d;
-            doc.setParam(QStringLiteral("d"), d);
-            doc.setParam(QStringLiteral("n"), QStringLiteral("Документ %1").arg(d));
-            doc.execute();
-            link.setParam(QStringLiteral("t"), t);
-            link.setParam(QStringLiteral("d"), d);
-            link.execute();
-            for (int j = 0; j < kQuestions; ++j) {
-                ++q;
-                quest.setParam(QStringLiteral("q"), q);
-                quest.setParam(QStringLiteral("t"), t);
-                quest.setParam(QStringLiteral("d"), d);
-                quest.execute();
-                member.setParam(QStringLiteral("q"), q);
-                member.execute();
-            }
-            row.setParam(QStringLiteral("t"), t);
-            row.setParam(QStringLiteral("d"), d);
-            row.setParam(QStringLiteral("n"), k <= 4 ? 3 : 1);
-            row.setParam(QStringLiteral("g"), k <= 4 ? 1 : 0);
-            row.execute();
-        }
-    }
+    bench::ThemeGrid g(themes, docsPerTheme, kQuestions, {}, bench::everyQuestion);
+    // Every pair in the template: three questions from each of the first four documents of a
+    // theme (group 1), one from each of the others.
+    g.taskRow = [](int, int j, int *questCnt, int *grp) {
+        *questCnt = j <= 4 ? 3 : 1;
+        *grp = j <= 4 ? 1 : 0;
+        return true;
+    };
+    bench::fillThemeGrid(&tr, g);
     tr.commit();
 }
 
