@@ -66,8 +66,8 @@ TfmProtList::TfmProtList(QWidget *owner) : TBaseForm(owner)
     dstProtList->setDeleteSql(SqlDelProt);
     dstProtList->setKeyFields({QStringLiteral("PROTCODE")});
 
+    // The style's margins round the grid, as in the other lists.
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     ehProt = makeGrid(QStringLiteral("ehProt"), this);
     ehProt->setDataset(dstProtList);
     // Not read-only: the navigator's delete follows the allowed operations, which hold nothing

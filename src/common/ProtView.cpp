@@ -9,6 +9,7 @@
 #include "report/Report.h"
 #include "report/ReportPreview.h"
 #include "widgets/DataGrid.h"
+#include "widgets/StyleIcons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -285,11 +286,11 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     ehQuest->addColumn(QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("Ур."));
     ehQuest->addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Вопрос"))
         .addButton({QStringLiteral("bDoc"), QStringLiteral("Посмотреть документ"), GridColumn::ButtonStyle::Glyph,
-                    QIcon::fromTheme(QStringLiteral("text-html")), QStringLiteral("Д"),
+                    documentIcon(style()), QString(),
                     [this](int row) { return questionHas(row, QStringLiteral("HELPFILE")); },
                     [this](int) { bLibClick(); }})
         .addButton({QStringLiteral("bPict"), QStringLiteral("Посмотреть рисунок"), GridColumn::ButtonStyle::Glyph,
-                    QIcon::fromTheme(QStringLiteral("image-x-generic")), QStringLiteral("Р"),
+                    pictureIcon(), QString(),
                     [this](int row) { return questionHas(row, QStringLiteral("PICTFILE")); },
                     [this](int) { bPictureClick(); }});
     ehQuest->addColumn(QStringLiteral("CORRECT"), QStringLiteral("Состояние"))
@@ -359,6 +360,8 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     ans->addWidget(answerViews, 1);
     Splitter2->addWidget(ehQuest);
     Splitter2->addWidget(pnlAnswer);
+    // Three questions of three lines above the answers at the form's size.
+    Splitter2->setSizes({202, 158});
     qa->addWidget(Splitter2);
     client->addWidget(pnlQuestAns);
 

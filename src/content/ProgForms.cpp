@@ -6,6 +6,7 @@
 #include "data/Dataset.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
+#include "widgets/StyleIcons.h"
 
 #include <QPushButton>
 
@@ -64,13 +65,15 @@ void setQuestColumns(DataGrid *grid, Dataset *quests, QWidget *opener)
     GridColumn::Button lib;
     lib.name = QStringLiteral("bbLib");
     lib.hint = QStringLiteral("Посмотреть документ");
-    lib.text = QStringLiteral("Д");
+    lib.style = GridColumn::ButtonStyle::Glyph;
+    lib.icon = documentIcon(grid->style());
     lib.enabled = [onCurrent](int row) { return onCurrent(row, "HELPFILE"); };
     lib.clicked = [quests, opener](int) { viewQuestLink(quests, opener); };
     GridColumn::Button pict;
     pict.name = QStringLiteral("bPicture");
     pict.hint = QStringLiteral("Посмотреть рисунок");
-    pict.text = QStringLiteral("Р");
+    pict.style = GridColumn::ButtonStyle::Glyph;
+    pict.icon = pictureIcon();
     pict.enabled = [onCurrent](int row) { return onCurrent(row, "PICTFILE"); };
     pict.clicked = [quests, opener](int) { viewQuestPicture(quests, opener); };
     grid->addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Задание"), 500).addButton(lib).addButton(pict);

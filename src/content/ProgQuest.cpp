@@ -244,7 +244,7 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     Splitter3->addWidget(ehDocList);
     Splitter3->addWidget(ehQuestList);
     Splitter1->setSizes({86, 600});
-    Splitter2->setSizes({128, 470});
+    Splitter2->setSizes({140, 458});
     Splitter3->setSizes({250, 197});
 
     pnBottom = new QWidget(this);

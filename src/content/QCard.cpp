@@ -17,6 +17,7 @@
 #include "report/Report.h"
 #include "report/ReportPreview.h"
 #include "widgets/DataGrid.h"
+#include "widgets/StyleIcons.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -116,7 +117,8 @@ void questColumns(DataGrid *grid, Dataset *ds, const QString &textTitle, QWidget
     GridColumn::Button lib;
     lib.name = QStringLiteral("bbLib");
     lib.hint = QStringLiteral("Посмотреть документ");
-    lib.text = QStringLiteral("Д");
+    lib.style = GridColumn::ButtonStyle::Glyph;
+    lib.icon = documentIcon(grid->style());
     lib.enabled = [onCurrent](int row) { return onCurrent(row, "HELPFILE"); };
     lib.clicked = [ds, opener](int) {
         if (hasRow(ds))
@@ -125,7 +127,8 @@ void questColumns(DataGrid *grid, Dataset *ds, const QString &textTitle, QWidget
     GridColumn::Button pict;
     pict.name = QStringLiteral("bPicture");
     pict.hint = QStringLiteral("Посмотреть рисунок");
-    pict.text = QStringLiteral("Р");
+    pict.style = GridColumn::ButtonStyle::Glyph;
+    pict.icon = pictureIcon();
     pict.enabled = [onCurrent](int row) { return onCurrent(row, "PICTFILE"); };
     pict.clicked = [ds, opener](int) {
         if (hasRow(ds))
@@ -293,8 +296,9 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     Splitter1->setSizes({220, 780});
     Splitter2->addWidget(Splitter1);
     Splitter2->addWidget(Splitter3);
-    Splitter2->setSizes({260, 420});
-    Splitter3->setSizes({120, 120, 180});
+    // Three rows in each of the five grids at the form's size.
+    Splitter2->setSizes({220, 460});
+    Splitter3->setSizes({124, 125, 191});
 
     pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));

@@ -547,7 +547,8 @@ void TfmQuest::buildLayout()
     Splitter4->addWidget(pnlText);
     Splitter4->setStretchFactor(0, 1);
     Splitter4->setStretchFactor(1, 0);
-    Splitter4->setSizes({1000, 1});
+    // The notepad opens wide enough to read a loaded file's lines; the answers keep the rest.
+    Splitter4->setSizes({600, 400});
 
     Splitter3->addWidget(ehQuestList);
     Splitter3->addWidget(Splitter4);

@@ -154,7 +154,7 @@ TfmQuestProg::TfmQuestProg(QWidget *owner) : TBaseForm(owner)
     Splitter3->addWidget(pnProg);
     Splitter1->setSizes({150, 600});
     Splitter2->setSizes({150, 450});
-    Splitter3->setSizes({200, 250});
+    Splitter3->setSizes({215, 235});
 
     auto *pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));

@@ -4,6 +4,7 @@
 #include "common/LibraryLinks.h"
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
+#include "widgets/StyleIcons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,14 +37,14 @@ void StudyForm::buildQuestions(Dataset *questions)
     lib.name = QStringLiteral("bDoc");
     lib.hint = QStringLiteral("Посмотреть документ");
     lib.style = GridColumn::ButtonStyle::Glyph;
-    lib.text = QStringLiteral("Д");
+    lib.icon = documentIcon(style());
     lib.enabled = [onCurrent](int row) { return onCurrent(row, "HELPFILE"); };
     lib.clicked = [this](int) { bbLibClick(); };
     GridColumn::Button pict;
     pict.name = QStringLiteral("bPict");
     pict.hint = QStringLiteral("Посмотреть рисунок");
     pict.style = GridColumn::ButtonStyle::Glyph;
-    pict.text = QStringLiteral("Р");
+    pict.icon = pictureIcon();
     pict.enabled = [onCurrent](int row) { return onCurrent(row, "PICTFILE"); };
     pict.clicked = [this](int) { bbPictClick(); };
     ehQuestList->addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Задание"), 500).addButton(lib).addButton(pict);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QStyle>
 #include <QTranslator>
@@ -38,6 +39,14 @@ bool makePrivateFolders(const QString &dir)
 }
 
 } // namespace
+
+void useFormFont()
+{
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    QApplication::setFont(f);
+}
 
 bool loadQtTranslation()
 {
@@ -100,6 +109,7 @@ void showCurrentException()
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setStyle(new DeferredIconStyle(style()->name()));
+    useFormFont();
     loadQtTranslation();
     usePrivateLockFolder();
 }

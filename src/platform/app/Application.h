@@ -9,7 +9,7 @@ namespace app {
 // std::exception or anything else) is caught here and shown in the default error box, so no
 // exception crosses the event loop.
 //
-// Its construction is the start every program shares: Qt's own texts (standard buttons, file
+// Its construction is the start every program shares: the forms' font (useFormFont), Qt's own texts (standard buttons, file
 // and print dialogs, context menus) turn Russian, and the embedded engine gets a private lock
 // folder, both before the first window and before the database client is first used.
 class Application : public QApplication {
@@ -19,6 +19,12 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// The forms are laid out in pixels for a sans serif face 11 pixels high with the metrics of the
+// faces of their design (Arial's); the platform's default (DejaVu Sans at 9 points on Debian) is
+// about a third wider and cuts their texts. Sets that face as the application's font: Liberation
+// Sans, metric-compatible with Arial, in design pixels, so a scaled screen scales it with the forms.
+void useFormFont();
 
 // Installs Qt's Russian translation (qtbase_ru from Qt's translations folder) in the running
 // application; false when it is not there, and Qt's texts stay English.

@@ -465,6 +465,37 @@ int Report::findPage(const QString &text, int from, QTextDocument::FindFlags fla
     return qBound(0, int(y / h), pageCount() - 1);
 }
 
+QList<RuleLine> Report::rules(int page) const
+{
+    ensureLayout();
+    const QSizeF size = m_doc->pageSize();
+    const QRectF pageRect(0, page * size.height(), size.width(), size.height());
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    QList<RuleLine> out;
+    auto firstBelow = std::partition_point(m_ruled.begin(), m_ruled.end(), [&](int n) {
+        return layout->blockBoundingRect(m_doc->findBlockByNumber(n)).bottom() < pageRect.top();
+    });
+    for (auto it = firstBelow; it != m_ruled.end(); ++it) {
+        const QTextBlock b = m_doc->findBlockByNumber(*it);
+        const QRectF r = layout->blockBoundingRect(b);
+        if (r.top() > pageRect.bottom())
+            break;
+        const QTextBlockFormat f = b.blockFormat();
+        const double x1 = f.leftMargin();
+        const double x2 = size.width() - f.rightMargin();
+        // The block's rectangle holds its lines only, its margins lie outside it: a rule drawn
+        // a margin inside it would strike through the first or last line. The 1-unit pen lies
+        // just outside the lines.
+        const Rule above = Rule(f.intProperty(RuleAbove));
+        const Rule below = Rule(f.intProperty(RuleBelow));
+        if (above != Rule::None && r.top() >= pageRect.top())
+            out.append({above, x1, x2, r.top() - 0.5 - pageRect.top()});
+        if (below != Rule::None && r.bottom() <= pageRect.bottom())
+            out.append({below, x1, x2, r.bottom() + 0.5 - pageRect.top()});
+    }
+    return out;
+}
+
 void Report::paintPage(QPainter *p, int page, double dpi) const
 {
     ensureLayout();
@@ -487,25 +518,9 @@ void Report::paintPage(QPainter *p, int page, double dpi) const
     layout->draw(p, ctx);
 
     // Rules of paragraphs: the painter of the document has none.
-    auto firstBelow = std::partition_point(m_ruled.begin(), m_ruled.end(), [&](int n) {
-        return layout->blockBoundingRect(m_doc->findBlockByNumber(n)).bottom() < pageRect.top();
-    });
-    for (auto it = firstBelow; it != m_ruled.end(); ++it) {
-        const QTextBlock b = m_doc->findBlockByNumber(*it);
-        const QRectF r = layout->blockBoundingRect(b);
-        if (r.top() > pageRect.bottom())
-            break;
-        const QTextBlockFormat f = b.blockFormat();
-        const double x1 = f.leftMargin();
-        const double x2 = size.width() - f.rightMargin();
-        const Rule above = Rule(f.intProperty(RuleAbove));
-        const Rule below = Rule(f.intProperty(RuleBelow));
-        // A paragraph pushed to the next page starts at the page's top, not at its margin.
-        if (above != Rule::None)
-            drawRule(p, above, x1, x2, r.top() + f.topMargin() + 0.5);
-        if (below != Rule::None)
-            drawRule(p, below, x1, x2, r.bottom() - f.bottomMargin() - 0.5);
-    }
+    p->translate(0, pageRect.top());
+    for (const RuleLine &r : rules(page))
+        drawRule(p, r.rule, r.x1, r.x2, r.y);
     p->restore();
 }
 

@@ -105,6 +105,13 @@ struct Cell {
 };
 using Row = QList<Cell>;
 
+// A line the report draws itself across a paragraph's width, in layout units from the top-left
+// corner of the printable area of its page.
+struct RuleLine {
+    Rule rule = Rule::None;
+    double x1 = 0, x2 = 0, y = 0;
+};
+
 // A report: a QTextDocument laid out in pages of the page setup's printable area. Content is
 // added at the end, always as text: nothing given to the builder is read as markup, and runs of
 // spaces stay as they are. A table row is as high as its highest cell; rows and paragraphs that
@@ -141,6 +148,9 @@ public:
     // -1 when there is none.
     int findPage(const QString &text, int from = 0, QTextDocument::FindFlags flags = {}) const;
 
+    // The paragraphs' rules on page `page` (0-based): a rule above sits on the edge above the
+    // paragraph's first line, a rule below on the edge under its last line, never through text.
+    QList<RuleLine> rules(int page) const;
     // Paints page `page` (0-based) with the painter's origin at the top-left corner of the
     // printable area, in device pixels of dpi dots per inch.
     void paintPage(QPainter *painter, int page, double dpi) const;

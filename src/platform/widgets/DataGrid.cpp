@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -353,6 +355,8 @@ public:
             bo.state = QStyle::State_Raised;
             if (!b.enabled || b.enabled(index.row()))
                 bo.state |= QStyle::State_Enabled;
+            else
+                bo.palette.setCurrentColorGroup(QPalette::Disabled); // the style draws the text in it
             if (b.style == GridColumn::ButtonStyle::Glyph && !b.icon.isNull()) {
                 bo.icon = b.icon;
                 bo.iconSize = QSize(bo.rect.width() - 4, bo.rect.height() - 4);
@@ -692,7 +696,7 @@ public:
         setObjectName(QStringLiteral("footer"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override { return QSize(100, fontMetrics().height() + 8); }
+    QSize sizeHint() const override { return QSize(100, fontMetrics().height() + 5); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -751,18 +755,22 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->viewport()->setMouseTracking(true);
-    m_view->setWordWrap(false);
+    setRowLines(1);
 
     m_footer = new FooterBar(this);
     m_footer->hide();
 
     m_bottom = new QWidget(this);
     m_bottom->setObjectName(QStringLiteral("bottomBar"));
-    auto *bottom = new QHBoxLayout(m_bottom);
+    // The bar's width does not hold the grid wide: a narrow grid puts the search under the
+    // navigator (arrangeBottom) instead of pushing its neighbours aside.
+    m_bottom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *bottom = new QGridLayout(m_bottom);
     bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(2);
     m_nav = new DataNavigator(m_bottom);
-    bottom->addWidget(m_nav);
-    bottom->addStretch(1);
+    bottom->addWidget(m_nav, 0, 0);
+    bottom->setColumnStretch(1, 1);
 
     m_search = new QWidget(m_bottom);
     m_search->setObjectName(QStringLiteral("searchPanel"));
@@ -789,11 +797,18 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_filterButton->setToolTip(QStringLiteral("Показывать только строки с найденным текстом"));
     m_filterButton->setCheckable(true);
     m_filterButton->setAutoRaise(true);
-    sl->addWidget(m_searchEdit);
+    sl->addWidget(m_searchEdit, 1);
     sl->addWidget(prior);
     sl->addWidget(next);
     sl->addWidget(m_filterButton);
-    bottom->addWidget(m_search);
+    // Room for the hint "Поиск" with the clear button beside it: a box squeezed below that shows
+    // nothing a user can read.
+    const int frame = m_searchEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_searchEdit);
+    m_searchEdit->setMinimumWidth(m_searchEdit->fontMetrics().horizontalAdvance(m_searchEdit->placeholderText())
+                                  + 2 * frame + 8 + 2 * 16);
+    for (QToolButton *b : {prior, next, m_filterButton})
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bottom->addWidget(m_search, 0, 2);
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -823,6 +838,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_view->verticalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::markClicked);
     auto repaintFooter = [this] { m_footer->update(); };
     connect(sortHeader, &QHeaderView::sectionResized, this, repaintFooter);
+    connect(sortHeader, &QHeaderView::sectionResized, this,
+            [this](int logical, int, int newSize) { sectionResizedByUser(logical, newSize); });
     connect(sortHeader, &QHeaderView::sectionMoved, this, repaintFooter);
     connect(sortHeader, &QHeaderView::geometriesChanged, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
@@ -919,6 +936,9 @@ void DataGrid::connectDataset()
     m_conns << connect(ds, &Dataset::rowsInserted, this, dataChanged);
     m_conns << connect(ds, &Dataset::rowsRemoved, this, dataChanged);
     m_conns << connect(ds, &Dataset::reset, this, [this, dataChanged] {
+        // Fitted before the dataset had its fields: its text columns are known now.
+        if (m_fitWidth && !m_fitFields && m_ds->fieldCount() > 0)
+            fitColumns();
         clearUncountedFooters();
         dataChanged();
     });
@@ -957,9 +977,11 @@ void DataGrid::rebuildColumns()
     for (int i = 0; i < columnCount(); ++i) {
         const GridColumn &c = *m_columns.at(i);
         if (i < h->count()) {
+            m_fitting = true;
             if (c.width() > 0)
-                h->resizeSection(i, c.width());
+                h->resizeSection(i, qMax(c.width(), columnFloor(i)));
             h->setSectionHidden(i, !c.isVisible());
+            m_fitting = false;
         }
         footers = footers || c.footer() != GridColumn::Footer::None;
     }
@@ -981,10 +1003,14 @@ void DataGrid::columnChanged(GridColumn *c, bool structure)
             break;
     QHeaderView *h = m_view->horizontalHeader();
     if (i < h->count()) {
+        m_fitting = true;
         if (c->width() > 0 && !h->isSectionHidden(i))
-            h->resizeSection(i, c->width());
+            h->resizeSection(i, qMax(c->width(), columnFloor(i)));
         h->setSectionHidden(i, !c->isVisible());
+        m_fitting = false;
     }
+    if (m_fitWidth)
+        fitColumns();
     h->viewport()->update();
     m_view->viewport()->update();
     scheduleFooters();
@@ -1243,21 +1269,22 @@ bool DataGrid::navigatorClicked(DataNavigator::Button b)
 void DataGrid::setNavigatorVisible(bool on)
 {
     m_nav->setVisible(on);
+    arrangeBottom();
 }
 
 void DataGrid::setSearchPanelVisible(bool on)
 {
     m_search->setVisible(on);
+    arrangeBottom();
 }
 
 void DataGrid::setRowLines(int lines)
 {
     m_rowLines = qMax(1, lines);
     QHeaderView *vh = m_view->verticalHeader();
-    if (m_rowLines > 1)
-        vh->setDefaultSectionSize(m_rowLines * m_view->fontMetrics().lineSpacing() + 6);
-    else
-        vh->resetDefaultSectionSize();
+    // Rows as high as their lines of text, one line too: the style's own default (30 design
+    // pixels) is twice a line of the forms' font and leaves room for half the rows.
+    vh->setDefaultSectionSize(m_rowLines * m_view->fontMetrics().lineSpacing() + (m_rowLines > 1 ? 4 : 8));
     m_view->setWordWrap(m_rowLines > 1 || m_autoHeight);
 }
 
@@ -1275,29 +1302,165 @@ void DataGrid::setColumnsFitWidth(bool on)
         fitColumns();
 }
 
+bool DataGrid::isTextColumn(int logical) const
+{
+    const GridColumn *c = columnAt(logical);
+    if (!c || !m_ds || c->m_checkBox || !c->m_pickList.isEmpty() || c->m_field.isEmpty())
+        return false;
+    const int f = m_ds->fieldIndex(c->m_field);
+    if (f < 0 || m_ds->field(f).type != QMetaType::QString)
+        return false;
+    const fb::ColumnInfo &info = m_ds->field(f).column;
+    // Names, texts and links; short codes and flags kept as text are not.
+    return info.isTextBlob() || info.length == 0 || m_ds->maxLength(f) == 0 || m_ds->maxLength(f) >= 20;
+}
+
+int DataGrid::columnFloor(int logical) const
+{
+    const GridColumn *c = columnAt(logical);
+    const QHeaderView *h = m_view->horizontalHeader();
+    const QFontMetrics title = h->fontMetrics();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const QString text = c ? c->m_title : m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+    // The title between the header's margins, with room beside it for a sort marker.
+    int w = title.horizontalAdvance(text) + 2 * margin + title.horizontalAdvance(QStringLiteral("▲2")) + 4;
+    if (!c)
+        return w;
+    const QFontMetrics cells = m_view->fontMetrics();
+    int content = 0;
+    for (const auto &item : c->m_pickList)
+        content = qMax(content, cells.horizontalAdvance(item.second));
+    if (c->m_checkBox)
+        content = qMax(content, 16);
+    // A date is read whole or not at all.
+    const int f = m_ds ? m_ds->fieldIndex(c->m_field) : -1;
+    if (f >= 0 && m_ds->field(f).type == QMetaType::QDate)
+        content = qMax(content, cells.horizontalAdvance(QStringLiteral("00.00.0000")));
+    const int buttons = c->m_buttons.isEmpty() ? 0 : static_cast<int>(c->m_buttons.size()) * kButtonWidth + 1;
+    // A cell's text keeps a few characters beside its buttons.
+    if (buttons > 0)
+        content = qMax(content, cells.horizontalAdvance(QStringLiteral("0000")));
+    if (content > 0)
+        content += 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    return qMax(w, content + buttons);
+}
+
+int DataGrid::columnBase(int logical) const
+{
+    const GridColumn *c = columnAt(logical);
+    int base = c && c->m_width > 0 ? c->m_width : 0;
+    if (base <= 0) {
+        // A text column takes the room of some words, any other the room of its title.
+        const QFontMetrics cells = m_view->fontMetrics();
+        if (isTextColumn(logical)) {
+            const int f = m_ds->fieldIndex(c->m_field);
+            const int chars = m_ds->maxLength(f) > 0 ? qMin(m_ds->maxLength(f), 30) : 30;
+            base = cells.averageCharWidth() * chars;
+        }
+    }
+    return qMax(base, columnFloor(logical));
+}
+
 void DataGrid::fitColumns()
 {
     QHeaderView *h = m_view->horizontalHeader();
     const int avail = m_view->viewport()->width();
     QList<int> shown;
-    int total = 0;
     for (int v = 0; v < h->count(); ++v) {
         const int logical = h->logicalIndex(v);
-        if (h->isSectionHidden(logical))
-            continue;
-        shown << logical;
-        total += h->sectionSize(logical);
+        if (!h->isSectionHidden(logical))
+            shown << logical;
     }
-    if (shown.isEmpty() || total <= 0 || avail <= 0 || total == avail)
+    if (shown.isEmpty() || avail <= 0)
         return;
-    int used = 0;
-    for (int i = 0; i < shown.size(); ++i) {
-        const int w = i + 1 == shown.size() ? avail - used
-                                            : qMax(h->minimumSectionSize(),
-                                                   static_cast<int>(std::lround(double(h->sectionSize(shown.at(i))) * avail / total)));
-        h->resizeSection(shown.at(i), qMax(h->minimumSectionSize(), w));
-        used += w;
+    m_fitFields = m_ds && m_ds->fieldCount() > 0;
+    // Each column's share of the width follows its base width, and none gets less than the room
+    // its title (and its buttons) need: the columns held at that room leave the rest to the others.
+    const int n = static_cast<int>(shown.size());
+    QVector<int> base(n), floor(n), width(n, -1);
+    int baseSum = 0;
+    bool anyText = false;
+    for (int i = 0; i < n; ++i) {
+        base[i] = columnBase(shown.at(i));
+        floor[i] = columnFloor(shown.at(i));
+        baseSum += base[i];
+        anyText = anyText || isTextColumn(shown.at(i));
     }
+    int freeWidth = avail;
+    // Room to spare goes to the text columns: a number or date column the form gave no width
+    // keeps the room of its title or its value.
+    if (baseSum < avail && anyText)
+        for (int i = 0; i < n; ++i) {
+            const GridColumn *c = columnAt(shown.at(i));
+            if (c && c->m_width <= 0 && !isTextColumn(shown.at(i))) {
+                width[i] = base[i];
+                freeWidth -= base[i];
+            }
+        }
+    qint64 freeBase = 0;
+    for (int i = 0; i < n; ++i)
+        if (width[i] < 0)
+            freeBase += base[i];
+    for (bool again = true; again && freeBase > 0;) {
+        again = false;
+        for (int i = 0; i < n; ++i) {
+            if (width[i] >= 0 || double(base[i]) * freeWidth / freeBase >= floor[i])
+                continue;
+            width[i] = floor[i];
+            freeWidth -= floor[i];
+            freeBase -= base[i];
+            again = true;
+        }
+    }
+    int lastFree = -1;
+    for (int i = 0; i < n; ++i)
+        if (width[i] < 0)
+            lastFree = i;
+    int used = 0;
+    for (int i = 0; i < n; ++i) {
+        if (width[i] < 0)
+            width[i] = i == lastFree ? 0 : static_cast<int>(std::lround(double(base[i]) * freeWidth / freeBase));
+        used += width[i];
+    }
+    if (lastFree >= 0)
+        width[lastFree] = qMax(floor[lastFree], avail - used);
+    m_fitting = true;
+    for (int i = 0; i < n; ++i)
+        if (h->sectionSize(shown.at(i)) != width[i])
+            h->resizeSection(shown.at(i), width[i]);
+    m_fitting = false;
+}
+
+void DataGrid::sectionResizedByUser(int logical, int newSize)
+{
+    // A width the user (or a layout) gives is the column's own from now on.
+    GridColumn *c = columnAt(logical);
+    if (m_fitting || !c || newSize <= 0 || m_view->horizontalHeader()->isSectionHidden(logical))
+        return;
+    c->m_width = newSize;
+}
+
+void DataGrid::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    arrangeBottom();
+}
+
+void DataGrid::arrangeBottom()
+{
+    auto *bottom = static_cast<QGridLayout *>(m_bottom->layout());
+    const bool navShown = !m_nav->isHidden();
+    const int need = (navShown ? m_nav->sizeHint().width() + bottom->horizontalSpacing() : 0)
+                     + m_search->minimumSizeHint().width();
+    const bool below = navShown && !m_search->isHidden() && width() < need;
+    if (below == m_searchBelow)
+        return;
+    m_searchBelow = below;
+    bottom->removeWidget(m_search);
+    if (below)
+        bottom->addWidget(m_search, 1, 0, 1, 3);
+    else
+        bottom->addWidget(m_search, 0, 2);
 }
 
 void DataGrid::setEmptyText(const QString &text)
@@ -1806,5 +1969,7 @@ void DataGrid::restoreLayout(const QJsonObject &layout)
     const int rowHeight = layout.value(QStringLiteral("RowHeight")).toInt();
     if (rowHeight > 0 && !m_autoHeight)
         m_view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    if (m_fitWidth)
+        fitColumns();
     m_footer->update();
 }

@@ -204,6 +204,9 @@ signals:
     void rowMarkChanged(int row, bool marked);
     void rowMarksChanged();
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     friend class GridColumn;
     friend class GridModel;
@@ -236,6 +239,14 @@ private:
     void applyFilter();
     bool rowMatches(int row, const QString &text) const;
     void fitColumns();
+    // The room a column's title, pick texts and cell buttons need; a column never gets less.
+    int columnFloor(int logical) const;
+    // The width a column's share of a fitted grid follows: its own, or one after its field.
+    int columnBase(int logical) const;
+    bool isTextColumn(int logical) const;
+    void sectionResizedByUser(int logical, int newSize);
+    // The search panel beside the navigator, or under it when the grid is too narrow for both.
+    void arrangeBottom();
     bool cellButtonAt(const QPoint &pos, int *row, int *column, int *button) const;
     void cellButtonPressed(int row, int column, int button);
     void toggleCheck(int row, int column);
@@ -252,6 +263,7 @@ private:
     GridView *m_view = nullptr;
     FooterBar *m_footer = nullptr;
     QWidget *m_bottom = nullptr;
+    bool m_searchBelow = false;
     DataNavigator *m_nav = nullptr;
     QWidget *m_search = nullptr;
     QLineEdit *m_searchEdit = nullptr;
@@ -275,6 +287,8 @@ private:
     int m_rowLines = 1;
     bool m_autoHeight = false;
     bool m_fitWidth = false;
+    bool m_fitting = false;   // the grid sets its sections' widths itself
+    bool m_fitFields = false; // the fitted widths knew the dataset's fields
     QString m_emptyText;
     bool m_inPlace = false;
     bool m_syncing = false;

@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QWidget>
 
 QIcon standardIcon(const QStyle *style, QStyle::StandardPixmap which, const QWidget *widget)
@@ -19,4 +22,43 @@ QIcon standardIcon(const QStyle *style, QStyle::StandardPixmap which, const QWid
     if (it == styleIt->end())
         it = styleIt->insert(key, style->standardIcon(which, nullptr, widget));
     return *it;
+}
+
+QIcon documentIcon(const QStyle *style)
+{
+    return standardIcon(style, QStyle::SP_FileDialogContentsView);
+}
+
+QIcon pictureIcon()
+{
+    static const QIcon icon = [] {
+        QIcon out;
+        for (int size : {16, 32}) {
+            QPixmap pm(size, size);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(size / 16.0, size / 16.0);
+            const QRectF frame(1.5, 2.5, 13, 11);
+            p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+            p.setBrush(QColor(0xcf, 0xe8, 0xff));
+            p.drawRect(frame);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xf0, 0xb0, 0x20));
+            p.drawEllipse(QPointF(11, 5.8), 1.7, 1.7);
+            QPainterPath hill;
+            hill.moveTo(2, 13);
+            hill.lineTo(6, 7.5);
+            hill.lineTo(9, 11);
+            hill.lineTo(11, 9);
+            hill.lineTo(14, 13);
+            hill.closeSubpath();
+            p.setBrush(QColor(0x3a, 0x8a, 0x3a));
+            p.drawPath(hill);
+            p.end();
+            out.addPixmap(pm);
+        }
+        return out;
+    }();
+    return icon;
 }

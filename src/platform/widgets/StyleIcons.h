@@ -8,3 +8,9 @@ class QWidget;
 // The style's standard icon, read once per style and layout direction: every form that asks the
 // style itself decodes the icon's images anew.
 QIcon standardIcon(const QStyle *style, QStyle::StandardPixmap which, const QWidget *widget = nullptr);
+
+// The glyphs of the cell buttons that show a question's library document and its picture: the
+// style's own page for the document, a small drawn picture (a frame with a hill and a sun) for the
+// picture, which the styles do not have. Disabled buttons get their greyed forms from QIcon.
+QIcon documentIcon(const QStyle *style);
+QIcon pictureIcon();

@@ -1,0 +1,500 @@
+// Every form of the content program at its own size on the forms' font, over seeded bases: no
+// text cut or elided, every grid with rows showing three. A PNG of each lands in build/layout.
+#include "../frame/MainFixture.h"
+#include "DialogDriver.h"
+#include "LayoutCheck.h"
+#include "Seed.h"
+#include "TempBase.h"
+#include "TestSupport.h"
+
+#include "app/Application.h"
+#include "common/About.h"
+#include "common/ProtList.h"
+#include "common/ProtView.h"
+#include "common/SetDB_BTZConnect.h"
+#include "common/SetDB_PersConnect.h"
+#include "common/SetDB_ProtConnect.h"
+#include "common/SetLibraryConnect.h"
+#include "common/SharedState.h"
+#include "common/TestType.h"
+#include "common/ViewLib.h"
+#include "common/ViewPict.h"
+#include "content/DocList.h"
+#include "content/DocMove.h"
+#include "content/Find.h"
+#include "content/FirmList.h"
+#include "content/PersList.h"
+#include "content/PostList.h"
+#include "content/ProgCopy.h"
+#include "content/ProgList.h"
+#include "content/ProgPrint.h"
+#include "content/ProgQuest.h"
+#include "content/QCard.h"
+#include "content/QCardSet.h"
+#include "content/Quest.h"
+#include "content/QuestProg.h"
+#include "content/SelectLibFile.h"
+#include "content/TaskCard.h"
+#include "content/TaskList.h"
+#include "content/TemaDoc.h"
+#include "content/TemaList.h"
+#include "content/TestTypeList.h"
+#include "content/ViewAllAns.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+#include "fb/ScriptRunner.h"
+#include "report/Report.h"
+#include "report/ReportWriters.h"
+#include "widgets/DataGrid.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QToolButton>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+void flushDeletes()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void seed(const testsupport::TempBase &base, const QString &script)
+{
+    auto c = base.connect();
+    fb::ScriptRunner(&c->db, &c->tr).run(script + QStringLiteral("\ncommit;\n"));
+    if (c->tr.isActive())
+        c->tr.commit();
+}
+
+// The first shown grid of the window whose navigator offers the button.
+DataGrid *gridOffering(QWidget *window, DataNavigator::Button b)
+{
+    for (DataGrid *g : window->findChildren<DataGrid *>()) {
+        QToolButton *button = g->navigator()->button(b);
+        if (g->isVisible() && button && button->isVisible() && button->isEnabled())
+            return g;
+    }
+    return nullptr;
+}
+
+// A line of text laid out on a page, in layout units of the document.
+struct TextLine {
+    QRectF box;
+    QString text;
+};
+
+QList<TextLine> textLines(const QTextDocument *doc)
+{
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    QList<TextLine> out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *tl = b.layout();
+        if (!tl || b.text().trimmed().isEmpty())
+            continue;
+        const QRectF block = layout->blockBoundingRect(b);
+        const QPointF origin = block.topLeft() - tl->boundingRect().topLeft();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            if (line.naturalTextWidth() <= 0)
+                continue;
+            out.append({line.naturalTextRect().translated(origin), b.text().mid(line.textStart(), line.textLength())});
+        }
+    }
+    return out;
+}
+
+// Lines the document's tables draw: a cell's top and bottom borders, on the cell's edges.
+QList<report::RuleLine> cellBorders(const QTextDocument *doc)
+{
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    QList<report::RuleLine> out;
+    QList<QTextFrame *> frames{doc->rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame *f = frames.takeFirst();
+        frames << f->childFrames();
+        auto *table = qobject_cast<QTextTable *>(f);
+        if (!table)
+            continue;
+        const double padding = table->format().cellPadding();
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                const QRectF first = layout->blockBoundingRect(cell.firstCursorPosition().block());
+                const QRectF last = layout->blockBoundingRect(cell.lastCursorPosition().block());
+                const double top = cf.topPadding() >= 0 ? cf.topPadding() : padding;
+                const double bottom = cf.bottomPadding() >= 0 ? cf.bottomPadding() : padding;
+                if (cf.topBorder() > 0)
+                    out.append({report::Rule::Solid, first.left(), first.right(), first.top() - top - cf.topBorder() / 2});
+                if (cf.bottomBorder() > 0)
+                    out.append({report::Rule::Solid, last.left(), last.right(), last.bottom() + bottom + cf.bottomBorder() / 2});
+            }
+    }
+    return out;
+}
+
+// Every rule the report draws (its own and its cells') that runs through a line of text.
+QStringList crossings(const report::Report &r)
+{
+    const QTextDocument *doc = r.document();
+    const double pageHeight = doc->pageSize().height();
+    QList<report::RuleLine> lines = cellBorders(doc);
+    for (int page = 0; page < r.pageCount(); ++page)
+        for (report::RuleLine l : r.rules(page)) {
+            l.y += page * pageHeight;
+            lines.append(l);
+        }
+    QStringList out;
+    const QList<TextLine> texts = textLines(doc);
+    for (const report::RuleLine &l : std::as_const(lines))
+        for (const TextLine &t : texts)
+            if (l.y > t.box.top() + 0.5 && l.y < t.box.bottom() - 0.5 && l.x1 < t.box.right() && l.x2 > t.box.left())
+                out << QStringLiteral("line at %1 through \"%2\" (%3..%4)").arg(l.y).arg(t.text).arg(t.box.top()).arg(t.box.bottom());
+    return out;
+}
+
+} // namespace
+
+class TestLayoutContent : public QObject {
+    Q_OBJECT
+
+    MainFixture m_main;
+    std::unique_ptr<testsupport::TempBase> m_btz, m_person, m_prot;
+    QTemporaryDir m_lib;
+    QMap<QString, std::function<QWidget *()>> m_open;
+    QList<QPointer<QWidget>> m_opened; // openers kept under the form
+
+    template <class Form>
+    Form *shown(Form *f)
+    {
+        m_opened << f;
+        return f;
+    }
+
+    void define();
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void forms_data();
+    void forms();
+    void reports_data();
+    void reports();
+};
+
+void TestLayoutContent::initTestCase()
+{
+    app::useFormFont();
+    QVERIFY(m_main.setUp());
+    QVERIFY(m_lib.isValid());
+    QDir().mkpath(m_lib.path());
+    {
+        QFile f(m_lib.filePath(QStringLiteral("top.htm")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><h1 id=\"p1\">Документ</h1></body></html>");
+    }
+    QFile::copy(m_lib.filePath(QStringLiteral("top.htm")), m_lib.filePath(QStringLiteral("katalog.htm")));
+    m_btz = std::make_unique<testsupport::TempBase>(DbKind::BTZ, 2);
+    m_person = std::make_unique<testsupport::TempBase>(DbKind::Person, 1);
+    m_prot = std::make_unique<testsupport::TempBase>(DbKind::Prot, 1);
+    seed(*m_btz, layoutseed::btz());
+    seed(*m_person, layoutseed::person());
+    seed(*m_prot, layoutseed::prot());
+    m_main.create();
+    dm->DB_BTZ->setConnectionString(m_btz->path());
+    dm->DB_Person->setConnectionString(m_person->path());
+    dm->DB_Prot->setConnectionString(m_prot->path());
+    LibraryDir = QDir::cleanPath(m_lib.path()) + QLatin1Char('/');
+    LibraryKatalog = LibraryDir + QStringLiteral("katalog.htm");
+    QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+    QVERIFY(fmMain->ConnectDB(DbKind::Person));
+    QVERIFY(fmMain->ConnectDB(DbKind::Prot));
+    define();
+}
+
+void TestLayoutContent::cleanupTestCase()
+{
+    m_main.destroy();
+    flushDeletes();
+}
+
+void TestLayoutContent::cleanup()
+{
+    // The form first, then what opened it.
+    for (int i = m_opened.size() - 1; i >= 0; --i)
+        if (QWidget *w = m_opened.at(i)) {
+            for (DataGrid *g : w->findChildren<DataGrid *>())
+                if (g->dataset() && g->dataset()->isEditing())
+                    g->navigator()->click(DataNavigator::Cancel);
+            w->close();
+            flushDeletes();
+            delete m_opened.at(i).data();
+        }
+    m_opened.clear();
+    flushDeletes();
+    QFile::remove(m_main.settingsFile());
+}
+
+void TestLayoutContent::define()
+{
+    // As the main menu opens a list: for changing.
+    auto list = [this](auto make) {
+        return [this, make]() -> QWidget * {
+            EditMode = 1;
+            return shown(make());
+        };
+    };
+    m_open[QStringLiteral("fmMain")] = [] { return static_cast<QWidget *>(fmMain.data()); };
+    m_open[QStringLiteral("fmTemaList")] = list([] {
+        dm->dstTema->open();
+        dm->dstTema->locate(QStringLiteral("TEMACODE"), 1); // of the current level: it can be changed
+        return new TfmTemaList(fmMain);
+    });
+    m_open[QStringLiteral("fmDocList")] = list([] {
+        dm->dstDoc->open();
+        return new TfmDocList(fmMain);
+    });
+    m_open[QStringLiteral("fmTemaDoc")] = list([] {
+        CurTemaCode = 1;
+        CurTemaLevel = 2;
+        return new TfmTemaDoc(fmMain);
+    });
+    m_open[QStringLiteral("fmDocMove")] = list([] {
+        CurTemaCode = 1;
+        CurTemaLevel = 2;
+        CurDocCode = 1;
+        CurDocLevel = 2;
+        return new TfmDocMove(fmMain);
+    });
+    for (int type = 1; type <= 4; ++type)
+        m_open[QStringLiteral("fmQuest/type%1").arg(type)] = [this, type]() -> QWidget * {
+            CurTemaCode = 1;
+            CurTemaLevel = 2;
+            CurDocCode = 1;
+            CurDocLevel = 2;
+            LocateCurTema = LocateCurDoc = true;
+            auto *f = shown(new TfmQuest(fmMain));
+            if (!layoutcheck::showAndSettle(f))
+                return nullptr;
+            f->dstQuest->locate(QStringLiteral("QUESTTYPE"), type);
+            return f;
+        };
+    for (int type : {1, 3})
+        m_open[QStringLiteral("fmViewAllAns/type%1").arg(type)] = [this, type]() -> QWidget * {
+            // Question 1 is a choice, question 3 a matching.
+            CurSysQuestCode = type;
+            CurSysQuestLevel = 2;
+            CurQuestType = type;
+            fmViewAllAns = new TfmViewAllAns(fmMain);
+            fmViewAllAns->SetViewAllAns();
+            return shown(fmViewAllAns.data());
+        };
+    m_open[QStringLiteral("fmProgList")] = list([] { return new TfmProgList(fmMain); });
+    for (int edit : {0, 1})
+        m_open[QStringLiteral("fmProgQuest/%1").arg(edit ? "edit" : "view")] = list([edit] {
+            CurProgCode = 1;
+            CurProgLevel = 2;
+            EditMode = edit;
+            return new TfmProgQuest(fmMain);
+        });
+    m_open[QStringLiteral("fmQuestProg")] = list([] { return new TfmQuestProg(fmMain); });
+    m_open[QStringLiteral("fmProgCopy")] = list([] { return new TfmProgCopy(fmMain); });
+    m_open[QStringLiteral("fmProgPrint")] = list([] { return new TfmProgPrint(fmMain); });
+    m_open[QStringLiteral("fmTestTypeList")] = list([] { return new TfmTestTypeList(fmMain); });
+    for (int view : {0, 1})
+        m_open[QStringLiteral("fmTestType/%1").arg(view ? "view" : "edit")] = list([view] {
+            CurTestCode = 1;
+            auto *f = new TfmTestType(fmMain);
+            f->ViewOnly = view;
+            return f;
+        });
+    m_open[QStringLiteral("fmTaskList")] = list([] { return new TfmTaskList(fmMain); });
+    for (int edit : {0, 1})
+        m_open[QStringLiteral("fmTaskCard/%1").arg(edit ? "edit" : "view")] = [this, edit]() -> QWidget * {
+            fmTaskList = shown(new TfmTaskList(fmMain));
+            if (!layoutcheck::showAndSettle(fmTaskList))
+                return nullptr;
+            Dataset *ds = fmTaskList->dstTask;
+            CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
+            CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+            CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+            EditMode = edit;
+            fmTaskCard = new TfmTaskCard(fmTaskList);
+            return shown(fmTaskCard.data());
+        };
+    m_open[QStringLiteral("fmQCardSet")] = list([] { return new TfmQCardSet(fmMain); });
+    for (int edit : {0, 1})
+        m_open[QStringLiteral("fmQCard/%1").arg(edit ? "edit" : "view")] = [this, edit]() -> QWidget * {
+            fmQCardSet = shown(new TfmQCardSet(fmMain));
+            if (!layoutcheck::showAndSettle(fmQCardSet))
+                return nullptr;
+            Dataset *ds = fmQCardSet->dstQCardSet;
+            CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
+            CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+            CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+            EditMode = edit;
+            fmQCard = new TfmQCard(fmQCardSet);
+            return shown(fmQCard.data());
+        };
+    m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(fmMain); });
+    m_open[QStringLiteral("fmFirmList")] = list([] { return new TfmFirmList(fmMain); });
+    m_open[QStringLiteral("fmPostList")] = list([] { return new TfmPostList(fmMain); });
+    m_open[QStringLiteral("fmProtList")] = list([] { return new TfmProtList(fmMain); });
+    for (int type = 1; type <= 4; ++type)
+        m_open[QStringLiteral("fmProtView/type%1").arg(type)] = [this, type]() -> QWidget * {
+            CurProtCode = 1;
+            auto *f = shown(new TfmProtView(fmMain));
+            f->FullView = true;
+            if (!layoutcheck::showAndSettle(f))
+                return nullptr;
+            f->dstPQuest1->locate(QStringLiteral("QUESTTYPE"), type);
+            return f;
+        };
+    m_open[QStringLiteral("fmProtView/allAnswers")] = [this]() -> QWidget * {
+        CurProtCode = 2;
+        auto *f = shown(new TfmProtView(fmMain));
+        f->FullView = true;
+        if (!layoutcheck::showAndSettle(f))
+            return nullptr;
+        f->dstPQuest1->locate(QStringLiteral("QUESTTYPE"), 3);
+        f->cbAllAnsQuest->click();
+        return f;
+    };
+    m_open[QStringLiteral("fmProtView/short")] = list([] {
+        CurProtCode = 3;
+        auto *f = new TfmProtView(fmMain);
+        f->FullView = false;
+        return f;
+    });
+    m_open[QStringLiteral("fmFind")] = list([] { return new TfmFind(fmMain); });
+    m_open[QStringLiteral("fmViewLib")] = [this]() -> QWidget * {
+        fmViewLib = new TfmViewLib(fmMain);
+        return shown(fmViewLib.data());
+    };
+    m_open[QStringLiteral("fmViewPict")] = list([] { return new TfmViewPict(fmMain); });
+    m_open[QStringLiteral("fmSelectLibFile")] = list([] {
+        auto *f = new TfmSelectLibFile(fmMain);
+        f->JustOpened = true;
+        return f;
+    });
+    m_open[QStringLiteral("fmSetDB_BTZConnect")] = list([] { return new TfmSetDB_BTZConnect(fmMain); });
+    m_open[QStringLiteral("fmSetDB_PersConnect")] = list([] { return new TfmSetDB_PersConnect(fmMain); });
+    m_open[QStringLiteral("fmSetDB_ProtConnect")] = list([] { return new TfmSetDB_ProtConnect(fmMain); });
+    m_open[QStringLiteral("fmSetLibraryConnect")] = list([] { return new TfmSetLibraryConnect(fmMain); });
+    m_open[QStringLiteral("fmAbout")] = list([] { return new TfmAbout(QStringLiteral("Модуль управления контентом"), fmMain); });
+}
+
+void TestLayoutContent::forms_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("mode");
+    // Lists are looked at browsing, editing their current row and adding a row: editors open in
+    // the cells then, and the navigator's buttons change.
+    const QStringList lists = {"fmTemaList", "fmDocList",  "fmProgList", "fmTestTypeList", "fmTaskList",
+                               "fmQCardSet", "fmPersList", "fmFirmList", "fmPostList"};
+    for (auto it = m_open.cbegin(); it != m_open.cend(); ++it) {
+        QTest::newRow(qPrintable(it.key())) << it.key() << QString();
+        if (lists.contains(it.key()))
+            for (const char *mode : {"edit", "add"})
+                QTest::newRow(qPrintable(it.key() + QLatin1Char('/') + QLatin1String(mode))) << it.key() << QString::fromLatin1(mode);
+    }
+}
+
+void TestLayoutContent::forms()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, mode);
+    testsupport::DialogDriver driver;
+    QWidget *w = m_open.value(form)();
+    QVERIFY(w);
+    QVERIFY(layoutcheck::showAndSettle(w));
+    if (!mode.isEmpty()) {
+        const auto b = mode == QLatin1String("edit") ? DataNavigator::Edit : DataNavigator::Insert;
+        DataGrid *g = gridOffering(w, b);
+        QVERIFY2(g, qPrintable(form + QStringLiteral(": no grid to ") + mode));
+        g->navigator()->click(b);
+        QVERIFY(layoutcheck::showAndSettle(w));
+    }
+    QString name = QStringLiteral("content_") + form + (mode.isEmpty() ? QString() : QLatin1Char('_') + mode);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    layoutcheck::savePng(w, name);
+    const QStringList found = layoutcheck::problems(w);
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 at %2x%3:\n  ").arg(name).arg(w->width()).arg(w->height())
+                                         + found.join(QStringLiteral("\n  "))));
+}
+
+void TestLayoutContent::reports_data()
+{
+    QTest::addColumn<QString>("report");
+    for (const char *r : {"progDocs", "progQuests", "docProgs", "tickets", "protocol", "protocolWrong"})
+        QTest::newRow(r) << QString::fromLatin1(r);
+}
+
+// Each report from the seeded bases, exported as the user exports it: no rule through its text,
+// checked from the laid-out document; its first page rendered by pdftoppm for a person to see.
+void TestLayoutContent::reports()
+{
+    QFETCH(QString, report);
+    testsupport::DialogDriver driver;
+    std::unique_ptr<report::Report> r;
+    if (report.startsWith(QLatin1String("prog")) || report == QLatin1String("docProgs")) {
+        auto *f = shown(new TfmProgPrint(fmMain));
+        QVERIFY(layoutcheck::showAndSettle(f));
+        r = report == QLatin1String("progDocs") ? f->frxReport1() : report == QLatin1String("progQuests") ? f->rAllQuest() : f->frxReport2();
+    } else if (report == QLatin1String("tickets")) {
+        QWidget *w = m_open.value(QStringLiteral("fmQCard/view"))();
+        QVERIFY(w && layoutcheck::showAndSettle(w));
+        r = fmQCard->rProt();
+    } else {
+        CurProtCode = 1;
+        auto *f = shown(new TfmProtView(fmMain));
+        f->FullView = true;
+        QVERIFY(layoutcheck::showAndSettle(f));
+        f->cbAllQuest->setChecked(report == QLatin1String("protocol"));
+        r = f->rProtNew();
+    }
+    QVERIFY(r);
+    QVERIFY(r->pageCount() > 0);
+    const QStringList crossed = crossings(*r);
+    QVERIFY2(crossed.isEmpty(), qPrintable(crossed.join(QLatin1Char('\n'))));
+
+    const QString dir = qEnvironmentVariable("VELT_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/layout");
+    QDir().mkpath(dir);
+    const QString pdf = dir + QStringLiteral("/report_") + report + QStringLiteral(".pdf");
+    QString error;
+    QVERIFY2(report::exportTo(*r, report::Format::Pdf, pdf, &error), qPrintable(error));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+        if (testsupport::inCi())
+            QFAIL("pdftoppm (poppler-utils) is missing");
+        QSKIP("pdftoppm (poppler-utils) is missing");
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                         pdf, dir + QStringLiteral("/report_") + report});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(QFile::exists(dir + QStringLiteral("/report_") + report + QStringLiteral(".png")));
+}
+
+QTEST_MAIN(TestLayoutContent)
+#include "tst_layout_content.moc"

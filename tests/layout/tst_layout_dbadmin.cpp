@@ -1,0 +1,91 @@
+// Every form of the administration program at its own size on the forms' font, over a seeded
+// test-task base.
+#include "DialogDriver.h"
+#include "Embedded.h"
+#include "FormCase.h"
+
+#include "common/About.h"
+#include "common/SetDB_BTZConnect.h"
+#include "common/SetDB_PersConnect.h"
+#include "common/SetDB_ProtConnect.h"
+#include "dbadmin/ChangePass.h"
+#include "dbadmin/DBCopyDoc.h"
+#include "dbadmin/DBCopyProg.h"
+#include "dbadmin/DBCopyTema.h"
+#include "dbadmin/Main.h"
+#include "dbadmin/Pass.h"
+#include "dbadmin/ViewMessage.h"
+#include "dbadmin/dmMain.h"
+#include "fb/Database.h"
+
+#include <QPointer>
+#include <QtTest>
+
+#include <functional>
+
+using layoutcase::look;
+
+class TestLayoutDbAdmin : public QObject {
+    Q_OBJECT
+    layoutcase::Bases m_bases;
+    QMap<QString, std::function<QWidget *()>> m_open;
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::useEmbeddedFirebird();
+        QVERIFY(m_bases.setUp(QStringLiteral("ВЕЛТ-Администрирование")));
+        dm = new Tdm;
+        fmMain = new TfmMain;
+        dm->DB_BTZ->setConnectionString(m_bases.btz->path());
+        testsupport::DialogDriver quiet;
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        m_open[QStringLiteral("fmDBCopyTema")] = [] { return new TfmDBCopyTema(fmMain, fmMain); };
+        m_open[QStringLiteral("fmDBCopyDoc")] = [] { return new TfmDBCopyDoc(fmMain, fmMain); };
+        m_open[QStringLiteral("fmDBCopyProg")] = [] { return new TfmDBCopyProg(fmMain, fmMain); };
+        m_open[QStringLiteral("fmPass")] = [] { return new TfmPass(fmMain); };
+        m_open[QStringLiteral("fmChangePass")] = [] { return new TfmChangePass(fmMain); };
+        m_open[QStringLiteral("fmViewMessage")] = [] { return new TfmViewMessage(fmMain); };
+        m_open[QStringLiteral("fmAbout")] = [] { return new TfmAbout(QStringLiteral("Модуль администрирования БД"), fmMain); };
+        m_open[QStringLiteral("fmSetDB_BTZConnect")] = [] { return new TfmSetDB_BTZConnect(fmMain); };
+        m_open[QStringLiteral("fmSetDB_PersConnect")] = [] { return new TfmSetDB_PersConnect(fmMain); };
+        m_open[QStringLiteral("fmSetDB_ProtConnect")] = [] { return new TfmSetDB_ProtConnect(fmMain); };
+    }
+    void cleanupTestCase()
+    {
+        fmMain->close();
+        delete fmMain;
+        delete dm;
+        layoutcase::flushDeletes();
+        m_bases.tearDown();
+    }
+
+    void mainWindow()
+    {
+        const QStringList found = look(fmMain, "dbadmin", "fmMain");
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    void forms_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (auto it = m_open.cbegin(); it != m_open.cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+    void forms()
+    {
+        QFETCH(QString, form);
+        testsupport::DialogDriver driver;
+        QPointer<QWidget> w = m_open.value(form)();
+        const QStringList found = look(w, "dbadmin", form);
+        if (w) {
+            w->close();
+            layoutcase::flushDeletes();
+            delete w.data();
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestLayoutDbAdmin)
+#include "tst_layout_dbadmin.moc"

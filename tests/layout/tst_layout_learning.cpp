@@ -1,0 +1,117 @@
+// Every form of the learning program at its own size on the forms' font, over a seeded base.
+#include "DialogDriver.h"
+#include "FormCase.h"
+
+#include "common/About.h"
+#include "common/SetDB_BTZConnect.h"
+#include "common/SetLibraryConnect.h"
+#include "data/Dataset.h"
+#include "learning/LearnProg.h"
+#include "learning/LearnQCard.h"
+#include "learning/Main.h"
+#include "learning/ProgList.h"
+#include "learning/QCardSetSel.h"
+#include "learning/dmMain.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using layoutcase::look;
+
+class TestLayoutLearning : public QObject {
+    Q_OBJECT
+    layoutcase::Bases m_bases;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_bases.setUp(QStringLiteral("ВЕЛТ - Модуль обучения")));
+        dm = new Tdm;
+        fmMain = new TfmMain;
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+    }
+    void cleanupTestCase()
+    {
+        fmMain->close();
+        delete fmMain;
+        delete dm;
+        layoutcase::flushDeletes();
+        m_bases.tearDown();
+    }
+    void cleanup()
+    {
+        layoutcase::flushDeletes();
+        m_bases.forgetLayouts();
+    }
+
+    void mainWindow()
+    {
+        const QStringList found = look(fmMain, "learning", "fmMain");
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    void dialogs_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char *f : {"fmAbout", "fmSetDB_BTZConnect", "fmSetLibraryConnect"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+    void dialogs()
+    {
+        QFETCH(QString, form);
+        std::unique_ptr<QWidget> w;
+        if (form == QLatin1String("fmAbout"))
+            w.reset(new TfmAbout(QStringLiteral("Модуль обучения"), fmMain));
+        else if (form == QLatin1String("fmSetDB_BTZConnect"))
+            w.reset(new TfmSetDB_BTZConnect(fmMain, false));
+        else
+            w.reset(new TfmSetLibraryConnect(fmMain));
+        const QStringList found = look(w.get(), "learning", form);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    // The program list, then the study of its current program, shown modally by its select button.
+    void studyByProgram()
+    {
+        QPointer<TfmProgList> list = new TfmProgList(fmMain);
+        QStringList found = look(list, "learning", "fmProgList");
+        testsupport::DialogDriver driver;
+        bool seen = false;
+        driver.handleNext([&](QWidget *w) {
+            if (auto *form = qobject_cast<TfmLearnProg *>(w)) {
+                seen = true;
+                found << look(form, "learning", "fmLearnProg");
+            }
+            w->close();
+        });
+        list->bSelectClick();
+        layoutcase::flushDeletes();
+        delete list.data();
+        QVERIFY(seen);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    void studyByTicket()
+    {
+        QPointer<TfmQCardSetSel> chooser = new TfmQCardSetSel(fmMain);
+        QStringList found = look(chooser, "learning", "fmQCardSetSel");
+        testsupport::DialogDriver driver;
+        bool seen = false;
+        driver.handleNext([&](QWidget *w) {
+            if (auto *form = qobject_cast<TfmLearnQCard *>(w)) {
+                seen = true;
+                found << look(form, "learning", "fmLearnQCard");
+            }
+            w->close();
+        });
+        QTest::mouseClick(chooser->bSelect, Qt::LeftButton);
+        layoutcase::flushDeletes();
+        delete chooser.data();
+        QVERIFY(seen);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestLayoutLearning)
+#include "tst_layout_learning.moc"

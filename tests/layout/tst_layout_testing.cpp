@@ -1,0 +1,172 @@
+// Every form of the testing program at its own size on the forms' font, over seeded bases; the
+// test runner on a question of every type.
+#include "DialogDriver.h"
+#include "FormCase.h"
+
+#include "common/About.h"
+#include "common/ProtList.h"
+#include "common/ProtView.h"
+#include "common/SetDB_BTZConnect.h"
+#include "common/SetDB_PersConnect.h"
+#include "common/SetDB_ProtConnect.h"
+#include "common/SetLibraryConnect.h"
+#include "common/SharedState.h"
+#include "common/TestType.h"
+#include "data/Dataset.h"
+#include "testing/Lessons.h"
+#include "testing/Main.h"
+#include "testing/PersList.h"
+#include "testing/ProgList.h"
+#include "testing/QCardSet.h"
+#include "testing/TaskList.h"
+#include "testing/TestTypeList.h"
+#include "testing/Testing.h"
+#include "testing/dmMain.h"
+#include "widgets/DataGrid.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QtTest>
+
+#include <functional>
+
+using layoutcase::look;
+
+class TestLayoutTesting : public QObject {
+    Q_OBJECT
+    layoutcase::Bases m_bases;
+    QMap<QString, std::function<QWidget *()>> m_open;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_bases.setUp(QStringLiteral("ВЕЛТ - Модуль тестирования")));
+        dm = new Tdm;
+        fmMain = new TfmMain;
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        QVERIFY(fmMain->ConnectDB(DbKind::Person));
+        QVERIFY(fmMain->ConnectDB(DbKind::Prot));
+        m_open[QStringLiteral("fmPersList")] = [] { return new TfmPersList(fmMain); };
+        m_open[QStringLiteral("fmFirmList")] = [] { return new TfmFirmList(fmMain); };
+        m_open[QStringLiteral("fmPostList")] = [] { return new TfmPostList(fmMain); };
+        m_open[QStringLiteral("fmProgList")] = [] { return new TfmProgList(fmMain); };
+        m_open[QStringLiteral("fmQCardSet")] = [] { return new TfmQCardSet(fmMain); };
+        m_open[QStringLiteral("fmTaskList")] = [] { return new TfmTaskList(fmMain); };
+        m_open[QStringLiteral("fmTestTypeList")] = [] { return new TfmTestTypeList(fmMain); };
+        m_open[QStringLiteral("fmTestType")] = [] {
+            CurTestCode = 1;
+            auto *f = new TfmTestType(fmMain);
+            f->ViewOnly = 1;
+            return f;
+        };
+        m_open[QStringLiteral("fmLessons")] = [] {
+            CurTestCode = 1;
+            CurPersCode = 1;
+            CurProgCode = 1;
+            CurProgLevel = 2;
+            return new TfmLessons(fmMain);
+        };
+        m_open[QStringLiteral("fmProtList")] = [] {
+            auto *f = new TfmProtList(fmMain);
+            f->setViewOnly(true);
+            return f;
+        };
+        m_open[QStringLiteral("fmProtView")] = [] {
+            CurProtCode = 2;
+            auto *f = new TfmProtView(fmMain);
+            f->FullView = false;
+            return f;
+        };
+        m_open[QStringLiteral("fmAbout")] = [] { return new TfmAbout(QStringLiteral("Модуль тестирования"), fmMain); };
+        m_open[QStringLiteral("fmSetDB_BTZConnect")] = [] { return new TfmSetDB_BTZConnect(fmMain, false); };
+        m_open[QStringLiteral("fmSetDB_PersConnect")] = [] { return new TfmSetDB_PersConnect(fmMain); };
+        m_open[QStringLiteral("fmSetDB_ProtConnect")] = [] { return new TfmSetDB_ProtConnect(fmMain); };
+        m_open[QStringLiteral("fmSetLibraryConnect")] = [] { return new TfmSetLibraryConnect(fmMain); };
+    }
+    void cleanupTestCase()
+    {
+        fmMain->close();
+        delete fmMain;
+        delete dm;
+        layoutcase::flushDeletes();
+        m_bases.tearDown();
+    }
+    void cleanup()
+    {
+        layoutcase::flushDeletes();
+        m_bases.forgetLayouts();
+    }
+
+    void mainWindow()
+    {
+        const QStringList found = look(fmMain, "testing", "fmMain");
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    void forms_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (auto it = m_open.cbegin(); it != m_open.cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+    void forms()
+    {
+        QFETCH(QString, form);
+        testsupport::DialogDriver driver;
+        QPointer<QWidget> w = m_open.value(form)();
+        const QStringList found = look(w, "testing", form);
+        if (w) {
+            w->close();
+            layoutcase::flushDeletes();
+            delete w.data();
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    // The runner over the first theme's first document: every question drawn is looked at, each
+    // question type once.
+    void runner()
+    {
+        TTema t;
+        t.TemaCode = 1;
+        t.TemaLevel = 2;
+        TDoc d;
+        d.DocCode = 1;
+        d.DocLevel = 2;
+        d.qCnt = 6;
+        d.SelQuest = 6;
+        t.Docs << d;
+        CurThemes = {TTema(), t};
+        CurTestTime = 45;
+        CurProgCode = 1;
+        CurProgLevel = 2;
+        CurTestType = 1;
+        CurShowAnsCnt = true;
+        testsupport::DialogDriver driver;
+        QPointer<TfmTesting> r = new TfmTesting(fmMain);
+        fmTesting = r;
+        r->show();
+        QVERIFY(QTest::qWaitFor([r] { return !r || r->DrawDone || !r->TestRunning; }));
+        QVERIFY(r && r->DrawDone);
+        QStringList found;
+        QSet<int> types;
+        for (int i = 0; i < r->QuestEls.size(); ++i) {
+            const int type = r->QuestEls.at(r->CurQuestIdx).QuestType;
+            if (!types.contains(type)) {
+                types << type;
+                found << look(r, "testing", QStringLiteral("fmTesting_type%1").arg(type));
+            }
+            if (r->bNext->isEnabled())
+                QTest::mouseClick(r->bNext, Qt::LeftButton);
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+        r->TestRunning = false;
+        r->close();
+        layoutcase::flushDeletes();
+        delete r.data();
+    }
+};
+
+QTEST_MAIN(TestLayoutTesting)
+#include "tst_layout_testing.moc"
