@@ -28,19 +28,35 @@ QByteArray startTime(const QByteArray &pid)
 
 } // namespace
 
-QString programTempDirTemplate()
+QString ownerTag()
 {
     const QByteArray pid = QByteArray::number(::getpid());
     QByteArray start = startTime(pid);
     if (start.isEmpty())
         start = "0";
-    return QDir::tempPath() + QStringLiteral("/velt-%1-%2-XXXXXX").arg(QString::fromLatin1(pid), QString::fromLatin1(start));
+    return QString::fromLatin1(pid + '-' + start);
+}
+
+bool canTellOwners()
+{
+    return !startTime(QByteArray::number(::getpid())).isEmpty();
+}
+
+bool ownerRuns(const QString &pid, const QString &start)
+{
+    const QByteArray now = startTime(pid.toLatin1());
+    return !now.isEmpty() && now == start.toLatin1();
+}
+
+QString programTempDirTemplate()
+{
+    return QDir::tempPath() + QStringLiteral("/velt-%1-XXXXXX").arg(ownerTag());
 }
 
 void removeDeadTempDirs()
 {
     // Without the process table nothing can be told dead.
-    if (startTime(QByteArray::number(::getpid())).isEmpty())
+    if (!canTellOwners())
         return;
     static const QRegularExpression name(QStringLiteral("\\Avelt-([0-9]{1,10})-([0-9]{1,20})-[A-Za-z0-9]{6}\\z"));
     const QDir temp(QDir::tempPath());
@@ -54,8 +70,7 @@ void removeDeadTempDirs()
         struct stat st;
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
             continue;
-        const QByteArray start = startTime(m.captured(1).toLatin1());
-        if (!start.isEmpty() && start == m.captured(2).toLatin1())
+        if (ownerRuns(m.captured(1), m.captured(2)))
             continue; // its program still runs
         QDir(path).removeRecursively();
     }

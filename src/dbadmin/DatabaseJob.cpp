@@ -3,6 +3,7 @@
 #include "app/MessageBox.h"
 #include "common/DbAccount.h"
 #include "common/SharedState.h"
+#include "common/TempFolders.h"
 #include "dbadmin/ViewMessage.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -21,10 +23,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -188,16 +192,41 @@ QString localFileOf(const QString &connectionString)
     return connectionString.mid(colon + 1);
 }
 
-// A name beside the target that no file has yet; the engine refuses to create over one that
-// appears in between, so a race costs the job, never someone else's file.
+// A name beside the target that no file has yet, ".<name>.<pid>-<start>-<random>.new": it
+// tells its owner, so a killed job's file can be told from a running one's. The engine refuses
+// to create over a file that appears in between, so a race costs the job, never someone else's
+// file.
 QString temporaryNameFor(const QString &target)
 {
     const QFileInfo info(target);
+    const QString owner = ownerTag();
     for (;;) {
-        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                             + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + owner
+                             + QStringLiteral("-%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         if (!QFileInfo::exists(name))
             return name;
+    }
+}
+
+// The temporary files of jobs killed before their end, in the folder a job is about to write
+// into. Only this user's plain files of the jobs' form whose owner no longer runs; without the
+// process table nothing can be told dead.
+void removeDeadJobFiles(const QString &folder)
+{
+    if (!canTellOwners())
+        return;
+    static const QRegularExpression form(QStringLiteral("\\A\\..+\\.([0-9]{1,10})-([0-9]{1,20})-[0-9a-f]{8}\\.new\\z"));
+    const QDir dir(folder);
+    const QStringList entries =
+        dir.entryList(QStringList{QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = form.match(entry);
+        if (!m.hasMatch() || ownerRuns(m.captured(1), m.captured(2)))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(entry));
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(path.constData());
     }
 }
 
@@ -239,13 +268,15 @@ DatabaseJob::~DatabaseJob()
     }
 }
 
-QString DatabaseJob::openBaseRefusal(const QString &path) const
+QString DatabaseJob::openBaseRefusal(const QString &path, const QList<const fb::Database *> &others) const
 {
     const QString target = QFileInfo(path).canonicalFilePath();
     if (target.isEmpty())
         return QString(); // no such file: it cannot be an open base
-    for (DbKind kind : {DbKind::BTZ, DbKind::Person, DbKind::Prot}) {
-        fb::Database *db = m_host->databaseOf(kind);
+    QList<const fb::Database *> open = others;
+    for (DbKind kind : {DbKind::BTZ, DbKind::Person, DbKind::Prot})
+        open << m_host->databaseOf(kind);
+    for (const fb::Database *db : std::as_const(open)) {
         if (!db || !db->isConnected())
             continue;
         const QString file = localFileOf(db->connectionString());
@@ -306,6 +337,7 @@ bool DatabaseJob::run(const jobs::Job &job)
     if (!job.targetFirst && !chooseTarget(&target))
         return false;
 
+    removeDeadJobFiles(QFileInfo(target).absolutePath());
     const QString temp = temporaryNameFor(target);
     bool failed = false;
     {

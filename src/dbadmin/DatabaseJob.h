@@ -3,6 +3,7 @@
 #include "common/DbKind.h"
 #include "dbadmin/JobTables.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -56,9 +57,10 @@ public:
     // at path from source, which the caller has connected. For timing the copy itself.
     void buildFrom(fb::Database *source, const jobs::Job &job, const QString &path);
 
-    // "Файл " + path + " является подключенной базой данных.\nВыберите другой файл." when path
-    // is the file of a base the program has connected; empty otherwise.
-    QString openBaseRefusal(const QString &path) const;
+    // "Файл " + path + " является подключенной базой данных.\nВыберите другой файл." when path,
+    // resolved through links, is the file of a base the program has connected or of one of the
+    // others that is connected; empty otherwise.
+    QString openBaseRefusal(const QString &path, const QList<const fb::Database *> &others = {}) const;
 
 signals:
     // A step text and position were set on the progress window, just before it repaints.

@@ -1,6 +1,7 @@
 #include "dbadmin/UpdatePackage.h"
 
 #include "app/Application.h"
+#include "app/FileReplace.h"
 #include "app/MessageBox.h"
 #include "common/DbAccount.h"
 #include "common/SharedState.h"
@@ -18,7 +19,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -227,31 +227,41 @@ const QString levelSql = QStringLiteral("Update SYS Set Content=:Content where P
 using Spec = updates::MergeTable;
 using updates::specs;
 
-// One accept's state: both sides, the change list entries, the progress.
+// One accept's state: both sides, the change list, the progress.
 struct UpdateAccept::Merge {
     UpdateAccept *self;
     int L;
     fb::Transaction *tr;  // IBTransaction1 of the receiving base
     fb::Transaction *imp; // trImp
+    ChangeList &list;
 
-    struct Named {
-        QString code, level, name;
-    };
-    QList<Named> addedTemas, addedDocs;
-    QList<ChangeList::Question> addedQuests;
     QHash<QString, QSet<Key>> packageKeys;
+    // Questions already written to the list as removed: each is written once.
+    QSet<Key> listed;
+    // Removed themes, documents and links, their entries written at their stages. Their rows go
+    // only after the question pass: the schema's cascades would otherwise take with them the
+    // questions the package moves elsewhere, and the receiving base's own links to those.
+    QList<std::pair<Spec, QList<Row>>> deferred;
     // The change list's reads, prepared once: they run for every added and removed question.
     std::unique_ptr<fb::Query> questionQuery, programsQuery;
 
-    void step(const QString &stage, int position, bool pump = true)
+    // A stage start: the window there (made again when it is gone) and painted.
+    void stage(const QString &text, int position)
     {
-        if (!fmViewMessage) {
+        if (!fmViewMessage)
             fmViewMessage = new TfmViewMessage(self->m_owner);
+        if (!fmViewMessage->isVisible())
             fmViewMessage->show();
+        step(text, position);
+    }
+
+    void step(const QString &text, int position, bool pump = true)
+    {
+        if (fmViewMessage) {
+            fmViewMessage->lbMess->setText(text);
+            fmViewMessage->pb->setValue(position);
         }
-        fmViewMessage->lbMess->setText(stage);
-        fmViewMessage->pb->setValue(position);
-        emit self->progressStep(stage, position);
+        emit self->progressStep(text, position);
         if (pump)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
@@ -275,6 +285,19 @@ struct UpdateAccept::Merge {
             rows << r;
         }
         return rows;
+    }
+
+    // The package's keys of a table; read here when its pass 1 has not run yet.
+    const QSet<Key> &packageKeysOf(const Spec &s)
+    {
+        auto it = packageKeys.find(s.table);
+        if (it == packageKeys.end()) {
+            QSet<Key> keys;
+            for (const Row &r : rowsOf(imp, s, s.key))
+                keys.insert(keyOf(r, int(s.key.size())));
+            it = packageKeys.insert(s.table, keys);
+        }
+        return *it;
     }
 
     ChangeList::Question question(const QVariant &level, const QVariant &code)
@@ -316,10 +339,11 @@ struct UpdateAccept::Merge {
         return out;
     }
 
-    // Pass 1: package rows rewritten or inserted, with the numbering rule and pictures for questions.
-    void insertAndRewrite(const Spec &s, int stageStart)
+    // Pass 1: package rows rewritten or inserted, with the numbering rule and pictures for
+    // questions; added themes, documents and questions go to the list as they are written. Rows
+    // set the position base + [span × n / N] when span is not 0.
+    void insertAndRewrite(const Spec &s, int base, int span, bool pump)
     {
-        step(s.stage, stageStart);
         const QList<Row> rows = rowsOf(imp, s, s.inserted);
         const int keyCount = int(s.key.size());
         QSet<Key> &pkg = packageKeys[s.table];
@@ -390,35 +414,43 @@ struct UpdateAccept::Merge {
             }
             if (inserted) {
                 if (s.table == QLatin1String("Tema"))
-                    addedTemas << Named{text(r.at(1)), text(r.at(0)), text(r.at(2))};
+                    list.addedTema(text(r.at(1)), text(r.at(0)), text(r.at(2)));
                 else if (s.table == QLatin1String("Doc"))
-                    addedDocs << Named{text(r.at(1)), text(r.at(0)), text(r.at(2))};
+                    list.addedDoc(text(r.at(1)), text(r.at(0)), text(r.at(2)));
                 else if (quest)
-                    addedQuests << question(r.at(0), r.at(1));
+                    list.addedQuest(question(r.at(0), r.at(1)));
             }
-            if (s.table == QLatin1String("Doc"))
-                step(s.stage, at(1, 5, n, N), false);
-            else if (quest)
-                step(s.stage, at(15, 25, n, N));
-            else if (s.table == QLatin1String("Answer"))
-                step(s.stage, at(60, 20, n, N));
+            if (span)
+                step(s.stage, at(base, span, n, N), pump);
         }
     }
 
-    // Receiving rows in scope whose key the package lacks, in the table's order.
-    QList<Row> missing(const Spec &s, const QStringList &cols)
+    // Pass 2's walk: the receiving rows in scope (keys first, then cols), those pass 1 inserted
+    // included, each with its place n in the walk and whether the package lacks it.
+    template <typename Visit>
+    void walk(const Spec &s, const QStringList &cols, Visit visit)
     {
-        QList<Row> out;
-        const QSet<Key> &pkg = packageKeys[s.table];
-        for (const Row &r : rowsOf(tr, s, cols))
-            if (!pkg.contains(keyOf(r, int(s.key.size()))))
-                out << r;
-        return out;
+        const QSet<Key> pkg = packageKeysOf(s);
+        const QList<Row> rows = rowsOf(tr, s, cols);
+        const qint64 N = rows.size();
+        qint64 n = 0;
+        for (const Row &r : rows)
+            visit(r, ++n, N, !pkg.contains(keyOf(r, int(s.key.size()))));
     }
 
-    QList<Key> questionsWhere(const QString &condition, const QList<QVariant> &values, const QStringList &names)
+    void remove(const Spec &s, const QList<Row> &rows)
     {
-        fb::Query q(tr, QStringLiteral("Select SysQuestLevel, SysQuestCode from Quest  where ") + condition
+        fb::Query del(tr, updates::deleteSql(s));
+        for (const Row &r : rows) {
+            for (int i = 0; i < s.key.size(); ++i)
+                del.setParam(s.key.at(i), r.at(i));
+            del.execute();
+        }
+    }
+
+    QList<Key> questionsWhere(const QStringList &names, const Row &values)
+    {
+        fb::Query q(tr, QStringLiteral("Select SysQuestLevel, SysQuestCode from Quest  where ") + where(names)
                             + QStringLiteral(" ORDER BY SysQuestLevel, SysQuestCode"));
         for (int i = 0; i < names.size(); ++i)
             q.setParam(names.at(i), values.at(i));
@@ -429,59 +461,111 @@ struct UpdateAccept::Merge {
         return out;
     }
 
-    // The change list from pass 1's additions and, read before the first delete, what pass 2
-    // removes, each removed question once.
-    void writeList(ChangeList &list, const QList<Spec> &all)
+    // "Удален ВОПРОС" blocks of questions that go, read before anything of theirs is merged.
+    void removedBlocks(const QList<Key> &quests)
     {
-        QSet<Key> listed;
-        auto blocksOf = [&](const QList<Key> &quests) {
-            for (const Key &k : quests) {
-                if (listed.contains(k))
-                    continue;
-                listed.insert(k);
-                list.removedQuest(question(k.at(0), k.at(1)));
-            }
-        };
-        for (const Named &t : addedTemas)
-            list.addedTema(t.code, t.level, t.name);
-        const QStringList temaNames = {"TemaLevel", "TemaCode"};
-        for (const Row &r : missing(all.at(0), all.at(0).inserted)) {
-            list.removedTema(text(r.at(1)), text(r.at(0)), text(r.at(2)));
-            blocksOf(questionsWhere(QStringLiteral("TemaLevel= :TemaLevel AND TemaCode= :TemaCode"), {r.at(0), r.at(1)},
-                                    temaNames));
+        for (const Key &k : quests) {
+            if (listed.contains(k))
+                continue;
+            listed.insert(k);
+            list.removedQuest(question(k.at(0), k.at(1)));
         }
-        for (const Named &d : addedDocs)
-            list.addedDoc(d.code, d.level, d.name);
-        const QStringList docNames = {"DocLevel", "DocCode"};
-        for (const Row &r : missing(all.at(1), all.at(1).inserted)) {
-            list.removedDoc(text(r.at(1)), text(r.at(0)), text(r.at(2)));
-            blocksOf(questionsWhere(QStringLiteral("DocLevel= :DocLevel AND DocCode= :DocCode"), {r.at(0), r.at(1)},
-                                    docNames));
-        }
-        for (const ChangeList::Question &q : addedQuests)
-            list.addedQuest(q);
-        // Removed on their own, or with a removed link (of any level).
-        QList<Key> others;
-        for (const Row &r : missing(all.at(3), all.at(3).key))
-            others << keyOf(r, 2);
-        const QStringList linkNames = {"TemaLevel", "TemaCode", "DocLevel", "DocCode"};
-        for (const Row &r : missing(all.at(2), all.at(2).key))
-            others << questionsWhere(where(linkNames), {r.at(0), r.at(1), r.at(2), r.at(3)}, linkNames);
-        std::sort(others.begin(), others.end());
-        others.erase(std::unique(others.begin(), others.end()), others.end());
-        blocksOf(others);
     }
 
-    // Pass 2: receiving rows the package lacks are deleted, the dependent tables first.
-    void remove(const Spec &s, int position)
+    // Pass 2 of themes and documents: the entry of each removed one with the questions that go
+    // with it, of any level; a question the package holds moves elsewhere and is not among them.
+    // Kept rows set the position base + [span × n / N] when span is not 0, without messages.
+    void removeOwners(const Spec &s, const Spec &quests, int base, int span)
     {
-        step(s.stage, position);
+        const bool tema = s.table == QLatin1String("Tema");
+        const QSet<Key> kept = packageKeysOf(quests);
+        QList<Row> removed;
+        walk(s, s.inserted, [&](const Row &r, qint64 n, qint64 N, bool missing) {
+            if (!missing) {
+                if (span)
+                    step(s.stage, at(base, span, n, N), false);
+                return;
+            }
+            if (tema)
+                list.removedTema(text(r.at(1)), text(r.at(0)), text(r.at(2)));
+            else
+                list.removedDoc(text(r.at(1)), text(r.at(0)), text(r.at(2)));
+            QList<Key> going;
+            for (const Key &k : questionsWhere(s.key, r))
+                if (!kept.contains(k))
+                    going << k;
+            removedBlocks(going);
+            removed << r;
+        });
+        deferred.append({s, removed});
+    }
+
+    // Pass 2 of the links: removed ones wait for the question pass.
+    void removeLinks(const Spec &s)
+    {
+        QList<Row> removed;
+        walk(s, s.key, [&](const Row &r, qint64, qint64, bool missing) {
+            if (missing)
+                removed << r;
+        });
+        deferred.append({s, removed});
+    }
+
+    // Pass 2 of the questions: the blocks of those the package lacks and of those under a removed
+    // link (of any level), in key order; then the removed links, documents and themes go, and the
+    // questions the package lacks.
+    void removeQuests(const Spec &s, const Spec &links)
+    {
+        QList<Row> rows;
+        QList<Key> going;
+        QList<bool> lacking;
+        walk(s, s.key, [&](const Row &r, qint64, qint64, bool missing) {
+            rows << r;
+            lacking << missing;
+            if (missing)
+                going << keyOf(r, 2);
+        });
+        for (const auto &[spec, removed] : std::as_const(deferred))
+            if (spec.table == links.table)
+                for (const Row &r : removed)
+                    going << questionsWhere(links.key, r);
+        std::sort(going.begin(), going.end());
+        going.erase(std::unique(going.begin(), going.end()), going.end());
+        removedBlocks(going);
+
+        for (const auto &[spec, removed] : std::as_const(deferred))
+            remove(spec, removed);
+        deferred.clear();
+
         fb::Query del(tr, updates::deleteSql(s));
-        for (const Row &r : missing(s, s.key)) {
+        const qint64 N = rows.size();
+        for (qint64 n = 1; n <= N; ++n) {
+            const Row &r = rows.at(int(n - 1));
+            if (!lacking.at(int(n - 1))) {
+                step(s.stage, at(40, 20, n, N));
+                continue;
+            }
+            for (int i = 0; i < s.key.size(); ++i)
+                del.setParam(s.key.at(i), r.at(i));
+            del.execute(); // nothing left when a cascade took it
+        }
+    }
+
+    // Pass 2 of a table without list entries: rows the package lacks go; kept rows set the
+    // position base + [span × n / N] when span is not 0.
+    void removeRows(const Spec &s, int base, int span)
+    {
+        fb::Query del(tr, updates::deleteSql(s));
+        walk(s, s.key, [&](const Row &r, qint64 n, qint64 N, bool missing) {
+            if (!missing) {
+                if (span)
+                    step(s.stage, at(base, span, n, N));
+                return;
+            }
             for (int i = 0; i < s.key.size(); ++i)
                 del.setParam(s.key.at(i), r.at(i));
             del.execute();
-        }
+        });
     }
 };
 
@@ -569,27 +653,48 @@ bool UpdateAccept::checks(int level, QString *packageLevel)
 
 QByteArray UpdateAccept::merge(fb::Transaction *tr, int L, const QString &packageLevel)
 {
-    Merge m{this, L, tr, trImp, {}, {}, {}, {}, {}, {}};
+    // The level is the number the text holds: " 2 " is stored as 2.
+    bool numeric = false;
+    const int level = packageLevel.trimmed().toInt(&numeric);
+    if (!numeric)
+        throw fb::ClientError(QStringLiteral("В обновлении нет уровня доступа"));
+    ChangeList list(QDateTime::currentDateTime());
+    Merge m{this, L, tr, trImp, list, {}, {}, {}, {}, {}};
     if (!fmViewMessage)
         fmViewMessage = new TfmViewMessage(m_owner);
     fmViewMessage->pb->setRange(0, 100);
-    m.step(TemaStage, 0);
     // A connection that ends before the commit must not keep half a merge.
     tr->setEndAction(fb::Transaction::EndAction::Rollback);
     tr->ensureStarted();
-    ChangeList list(QDateTime::currentDateTime());
 
+    // Each stage as the progress shows it: pass 1, then pass 2.
     const QList<Spec> all = specs();
-    const int starts[] = {0, 1, 10, 15, 60, 95, 95};
-    for (int i = 0; i < all.size(); ++i)
-        m.insertAndRewrite(all.at(i), starts[i]);
-    m.writeList(list, all);
-    for (int i = int(all.size()) - 1, k = 0; i >= 0; --i, ++k)
-        m.remove(all.at(i), Merge::at(95, 5, k, qint64(all.size()) - 1));
+    const Spec &tema = all.at(0), &doc = all.at(1), &link = all.at(2), &quest = all.at(3), &answer = all.at(4),
+               &prog = all.at(5), &questProg = all.at(6);
+    m.stage(TemaStage, 0);
+    m.insertAndRewrite(tema, 0, 0, false);
+    m.removeOwners(tema, quest, 0, 0);
+    m.stage(DocStage, 1);
+    m.insertAndRewrite(doc, 1, 5, false);
+    m.removeOwners(doc, quest, 5, 5);
+    m.stage(LinkStage, 10);
+    m.insertAndRewrite(link, 0, 0, false);
+    m.removeLinks(link);
+    m.stage(QuestStage, 15);
+    m.insertAndRewrite(quest, 15, 25, true);
+    m.removeQuests(quest, link);
+    m.stage(AnsStage, 60);
+    m.insertAndRewrite(answer, 60, 20, true);
+    m.removeRows(answer, 80, 15);
+    m.stage(ProgStage, 95);
+    m.insertAndRewrite(prog, 0, 0, false);
+    m.removeRows(prog, 0, 0);
+    m.insertAndRewrite(questProg, 0, 0, false);
+    m.removeRows(questProg, 0, 0);
 
-    fb::Query level(tr, updates::levelSql);
-    level.setParam(QStringLiteral("Content"), packageLevel);
-    level.execute();
+    fb::Query levelUpdate(tr, updates::levelSql);
+    levelUpdate.setParam(QStringLiteral("Content"), QString::number(level));
+    levelUpdate.execute();
     return list.bytes();
 }
 
@@ -621,8 +726,8 @@ bool UpdateAccept::run()
     const int L = CurLevel;
     fb::Transaction *tr = btz->defaultTransaction();
     const fb::Transaction::EndAction endAction = tr->endAction();
-    std::unique_ptr<QSaveFile> listFile;
     QString listPath;
+    QByteArray listBytes;
     try {
         // 4 to 8: nothing of the base changes before the merge.
         Imp_DB->disconnect();
@@ -635,31 +740,11 @@ bool UpdateAccept::run()
         QString packageLevel;
         if (!checks(L, &packageLevel))
             return false;
-
-        QFileDialog *dlgSave = m_job->dlgSave;
-        const QStringList filters = dlgSave->nameFilters();
-        const QString suffix = dlgSave->defaultSuffix();
-        const QString title = dlgSave->windowTitle();
-        dlgSave->setNameFilter(QStringLiteral("Текстовые файлы (*.txt)"));
-        dlgSave->setDefaultSuffix(QStringLiteral("txt"));
-        dlgSave->setWindowTitle(QStringLiteral("Выберите файл для сохранения списка изменений в БТЗ"));
-        const bool chosen = dlgSave->exec() == QDialog::Accepted && !dlgSave->selectedFiles().isEmpty();
-        if (chosen)
-            listPath = dlgSave->selectedFiles().constFirst();
-        dlgSave->setNameFilters(filters);
-        dlgSave->setDefaultSuffix(suffix);
-        dlgSave->setWindowTitle(title);
-        if (!chosen)
+        if (!chooseList(&listPath))
             return false;
 
         m_job->runExclusive([&] {
-            // The list goes beside its name and takes it only after the commit.
-            listFile = std::make_unique<QSaveFile>(listPath);
-            if (!listFile->open(QIODevice::WriteOnly))
-                throw fb::ClientError(QStringLiteral("Не удалось создать файл ") + listPath);
-            const QByteArray bytes = merge(tr, L, packageLevel);
-            if (listFile->write(bytes) != bytes.size() || !listFile->flush())
-                throw fb::ClientError(QStringLiteral("Не удалось записать файл ") + listPath);
+            listBytes = merge(tr, L, packageLevel);
             tr->commit();
             CurLevel = packageLevel.trimmed().toInt();
         });
@@ -674,9 +759,6 @@ bool UpdateAccept::run()
         } catch (...) {
         }
         tr->setEndAction(endAction);
-        if (listFile)
-            listFile->cancelWriting();
-        listFile.reset();
         app::messageBox(QStringLiteral("Ошибка при попытке обновления БД."), QStringLiteral("Ошибка"),
                         QMessageBox::Critical, QMessageBox::Ok, m_owner);
         app::showCurrentException();
@@ -687,15 +769,48 @@ bool UpdateAccept::run()
         fmViewMessage->hide();
         delete fmViewMessage;
     }
-    if (!listFile->commit())
-        app::messageBox(QStringLiteral("Не удалось записать список изменений в файл ") + listPath,
-                        QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, m_owner);
-    app::messageBox(QStringLiteral("Обновление БД выполнено успешно."), Attention, QMessageBox::Information,
-                    QMessageBox::Ok, m_owner);
+    // Written only for a committed merge; a list that cannot be written leaves the merge as it is.
+    // A name that is a link gets the list at the link's end, as the user sees the file there.
+    QString reason;
+    if (app::replaceFile(listPath, listBytes, app::LinkMode::FollowLink, &reason))
+        app::messageBox(QStringLiteral("Обновление БД выполнено успешно."), Attention, QMessageBox::Information,
+                        QMessageBox::Ok, m_owner);
+    else
+        app::messageBox(QStringLiteral("Обновление БД выполнено, но список изменений не удалось записать в файл ")
+                            + listPath + QStringLiteral(":\n") + reason,
+                        Attention, QMessageBox::Warning, QMessageBox::Ok, m_owner);
     try {
         Imp_DB->disconnect();
     } catch (...) {
     }
     dlgOpen->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
     return true;
+}
+
+bool UpdateAccept::chooseList(QString *path)
+{
+    QFileDialog *dlgSave = m_job->dlgSave;
+    const QStringList filters = dlgSave->nameFilters();
+    const QString suffix = dlgSave->defaultSuffix();
+    const QString title = dlgSave->windowTitle();
+    dlgSave->setNameFilter(QStringLiteral("Текстовые файлы (*.txt)"));
+    dlgSave->setDefaultSuffix(QStringLiteral("txt"));
+    dlgSave->setWindowTitle(QStringLiteral("Выберите файл для сохранения списка изменений в БТЗ"));
+    bool chosen = false;
+    for (;;) {
+        if (dlgSave->exec() != QDialog::Accepted || dlgSave->selectedFiles().isEmpty())
+            break;
+        *path = dlgSave->selectedFiles().constFirst();
+        // The list replaces its name without a question: never a base the program has open.
+        const QString refusal = m_job->openBaseRefusal(*path, {Imp_DB});
+        if (refusal.isEmpty()) {
+            chosen = true;
+            break;
+        }
+        app::messageBox(refusal, Attention, QMessageBox::Warning, QMessageBox::Ok, m_owner);
+    }
+    dlgSave->setNameFilters(filters);
+    dlgSave->setDefaultSuffix(suffix);
+    dlgSave->setWindowTitle(title);
+    return chosen;
 }

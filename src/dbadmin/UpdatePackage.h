@@ -89,6 +89,9 @@ signals:
 private:
     struct Merge;
     bool checks(int level, QString *packageLevel);
+    // The change list's name from the save dialog, offered again after a refused name; false
+    // when cancelled.
+    bool chooseList(QString *path);
 
     ConnectionHost *m_host;
     DatabaseJob *m_job;

@@ -5,17 +5,24 @@
 #include "Rows.h"
 #include "TempBase.h"
 #include "common/DbAccount.h"
+#include "common/TempFolders.h"
 #include "dbadmin/DatabaseJob.h"
+#include "dbadmin/JobTables.h"
 #include "dbadmin/ViewMessage.h"
 #include "fb/Database.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 using testsupport::BaseConnection;
 using testsupport::DialogDriver;
@@ -113,6 +120,33 @@ std::unique_ptr<TempBase> sourceBase(DbKind kind, const QString &scriptTail = QS
 QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// This suite run again as a child process (VELT_JOB_TARGET set): a whole copy of the test-task
+// base VELT_JOB_SOURCE onto VELT_JOB_TARGET that prints the name of its temporary file once the
+// file is there, and waits in the middle of the job to be killed.
+int runJobChild()
+{
+    app::setTitle(QStringLiteral("ВЕЛТ-Администрирование"));
+    dm = new Tdm;
+    fmMain = new TfmMain;
+    const QFileInfo target(qEnvironmentVariable("VELT_JOB_TARGET"));
+    dm->DB_BTZ->setConnectionString(qEnvironmentVariable("VELT_JOB_SOURCE"));
+    QObject::connect(fmMain->job, &DatabaseJob::progressStep, fmMain, [target] {
+        const QString own = QLatin1Char('.') + ownerTag() + QLatin1Char('-');
+        for (const QString &f : filesIn(target.absolutePath())) {
+            if (f.contains(own)) {
+                std::printf("%s\n", QFile::encodeName(f).constData());
+                std::fflush(stdout);
+                for (;;)
+                    ::pause();
+            }
+        }
+    });
+    DialogDriver driver;
+    answerSaveDialog(driver, target.filePath());
+    fmMain->job->run(jobs::copyBTZ());
+    return 1; // the job ended without its file ever showing
 }
 
 } // namespace
@@ -410,7 +444,68 @@ private slots:
         if (own)
             fmMain->databaseOf(own->kind())->disconnect();
     }
+
+    // A job killed in its middle leaves its temporary file; the next job into that folder
+    // removes it, and the file of a job still running stays.
+    void killedJobFile()
+    {
+        QTemporaryDir dir, lock;
+        auto source = sourceBase(DbKind::BTZ); // the children's own: a base is open in one process at a time
+        const QString target = dir.filePath(QStringLiteral("copy.fdb"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELT_JOB_SOURCE"), source->path());
+        env.insert(QStringLiteral("VELT_JOB_TARGET"), target);
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock.path());
+        // Starts a child job and returns the name of its temporary file once it is in the middle.
+        auto start = [&](QProcess &child) {
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), QStringList());
+            QByteArray out;
+            while (!out.contains('\n') && child.waitForReadyRead(60000))
+                out += child.readAllStandardOutput();
+            return QFile::decodeName(out.trimmed());
+        };
+        QProcess killed;
+        const QString dead = start(killed);
+        QVERIFY2(!dead.isEmpty(), killed.readAllStandardError().constData());
+        killed.kill();
+        QVERIFY(killed.waitForFinished());
+        QVERIFY(filesIn(dir.path()).contains(dead));
+        QProcess running;
+        const QString alive = start(running);
+        QVERIFY2(!alive.isEmpty(), running.readAllStandardError().constData());
+
+        // Names of the jobs' form: of this process, of a process of this id that started at
+        // another time, and a file of another form.
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString ours = ".copy.fdb." + ownerTag() + "-0123abcd.new";
+        const QString reused = ".copy.fdb." + pid + "-1-0123abcd.new";
+        const QString other = QStringLiteral(".copy.fdb.new");
+        for (const QString &name : {ours, reused, other}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+
+        const auto seen = run("nnNewDBBTZ", dir.filePath(QStringLiteral("new.fdb")));
+        running.kill();
+        running.waitForFinished();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().caption, QStringLiteral("Внимание"));
+        QStringList expected = {alive, ours, other, QStringLiteral("new.fdb")};
+        expected.sort();
+        QCOMPARE(filesIn(dir.path()), expected);
+    }
 };
 
-QTEST_MAIN(TestAdminJobs)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VELT_JOB_TARGET"))
+        return runJobChild();
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestAdminJobs tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_admin_jobs.moc"

@@ -1,6 +1,11 @@
 // Update accepts beyond the main merge, on real bases: failures in mid-merge, each kind of
-// removal in the change list, and the list failing to take its name after the commit.
+// removal in the change list, and the names the list may and may not take.
+#include "../frame/ReadOnlyFolder.h"
 #include "UpdateSuite.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace updatetest;
 
@@ -94,6 +99,24 @@ private slots:
         QTest::newRow("a removed link takes a question of level 2")
             << shared + secondDoc + secondLink + quest(3, 2, 1, 2, 1, "Своя") << shared + secondDoc
             << block(removed, 3, 2, 2, "Второй", 1, "Своя") << QStringList{"1|1"};
+        // The package renames the program that holds the removed question.
+        const QString program = QStringLiteral(
+            "INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (3, 1, 1, 'Старое имя');\n"
+            "INSERT INTO QuestProg VALUES (3, 1, 4, 1);\n");
+        const QString renamed = QStringLiteral(
+            "INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (3, 1, 1, 'Новое имя');\n");
+        const QStringList programLines = {"", "     Вопрос входит в программы:", "", "     1. (Код/ур.: 3/1) -- Старое имя", ""};
+        QTest::newRow("a removed question names its program as it was")
+            << shared + quest(4, 1, 1, 1, 4, "Четыре") + program << shared + renamed
+            << block(removed, 4, 1, 1, "Документ", 4, "Четыре").mid(0, 6) + programLines << QStringList{"1|1"};
+        QTest::newRow("a question of a removed document names its program as it was")
+            << shared + secondDoc + secondLink + quest(4, 1, 1, 2, 1, "Четыре") + program << shared + renamed
+            << QStringList{"Удален документ Код/ур.: 2/1 - Второй", ""}
+                   + block(removed, 4, 1, 2, "Второй", 1, "Четыре").mid(0, 6) + programLines
+            << QStringList{"1|1"};
+        QTest::newRow("a package level with blanks")
+            << shared << shared + "UPDATE Sys SET Content = ' 2 ' WHERE Param = 'CurLevel';" << QStringList{}
+            << QStringList{"1|1"};
     }
 
     void changeList()
@@ -114,29 +137,138 @@ private slots:
                  (QStringList{"Список изменений в базе тестовых заданий", date, "", ""} + entries).join(QLatin1Char('\n'))
                      + QLatin1Char('\n'));
         QCOMPARE(rowsOf(r->path(), "select SysQuestCode, SysQuestLevel from Quest order by 2, 1"), quests);
+        QCOMPARE(rowsOf(r->path(), "select Content from Sys where Param = 'CurLevel'"), QStringList{"2"});
+        QCOMPARE(CurLevel, 2);
     }
 
-    // The list cannot take its name after the commit: the merge stays, the user is told both.
-    void listRenameFails()
+    // The change list's name: a base the program has open is refused and the dialog comes
+    // again (cancelled here); any other name is replaced after the commit, and a name that cannot
+    // take the list leaves the merge and says why.
+    void listNames_data()
     {
+        QTest::addColumn<QString>("name");    // what the name is
+        QTest::addColumn<QString>("outcome"); // "refused", "written", or the reason it was not
+        const QString refused = QStringLiteral("refused");
+        const QString written = QStringLiteral("written");
+        QTest::newRow("the connected base") << "base" << refused;
+        QTest::newRow("the package") << "package" << refused;
+        QTest::newRow("a link to the connected base") << "link to base" << refused;
+        QTest::newRow("a link to the package") << "link to package" << refused;
+        QTest::newRow("another open base") << "staff base" << refused;
+        QTest::newRow("a plain new file") << "new" << written;
+        QTest::newRow("an existing text file") << "existing" << written;
+        // The dialog adds ".txt" to a name without one: /dev/full is reached through a link.
+        QTest::newRow("/dev/full") << "/dev/full" << "Не является обычным файлом";
+        QTest::newRow("a read-only folder") << "read-only" << "*";
+        QTest::newRow("a folder takes the name during the merge")
+            << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
+    }
+
+    void listNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, outcome);
+        const QString refused = QStringLiteral("refused");
+        const QString written = QStringLiteral("written");
         auto receiving = base(2, Receiving);
         auto package = base(2, Package);
+        testsupport::TempBase staff(DbKind::Person, 2);
         QTemporaryDir dir;
-        const QString list = dir.filePath(QStringLiteral("list.txt"));
-        // Once the list is open beside its name, a folder takes the name.
-        const auto blocker = connect(fmMain->accept, &UpdateAccept::progressStep, this,
-                                     [list] { QDir().mkpath(list); });
-        const QStringList seen = accept(receiving->path(), package->path(), list);
-        disconnect(blocker);
-        QCOMPARE(seen.mid(1), QStringList({"Ошибка|Не удалось записать список изменений в файл " + list,
-                                           "Внимание|Обновление БД выполнено успешно."}));
-        dm->DB_BTZ->disconnect();
-        QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"),
-                 QStringList({"1|1|Тема новая", "3|1|Новая", "5|2|Своя"}));
-        QVERIFY(QFileInfo(list).isDir());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    }
+        QString list = dir.filePath(QStringLiteral("list.txt"));
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (name == QLatin1String("base") || name == QLatin1String("package")) {
+            list = name == QLatin1String("base") ? receiving->path() : package->path();
+        } else if (name.startsWith(QLatin1String("link to "))) {
+            QVERIFY(QFile::link(name.endsWith(QLatin1String("base")) ? receiving->path() : package->path(), list));
+        } else if (name == QLatin1String("staff base")) {
+            list = staff.path();
+            dm->DB_Person->setConnectionString(list);
+            QVERIFY(fmMain->ConnectDB(DbKind::Person));
+        } else if (name == QLatin1String("existing")) {
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("older text\n");
+        } else if (name == QLatin1String("/dev/full")) {
+            QVERIFY(QFile::link(name, list));
+        } else if (name == QLatin1String("read-only")) {
+            readOnly = std::make_unique<ReadOnlyFolder>(dir.path());
+            if (!readOnly->ok())
+                QSKIP("no way to make a folder read-only here");
+        }
+        const auto blocker = connect(fmMain->accept, &UpdateAccept::progressStep, this, [&] {
+            if (name == QLatin1String("folder"))
+                QDir().mkpath(list);
+        });
+        const QStringList tables = rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1");
 
+        dm->DB_BTZ->setConnectionString(receiving->path());
+        DialogDriver driver;
+        driver.pressNext(QMessageBox::Yes);
+        answerSaveDialog(driver, package->path());
+        answerSaveDialog(driver, list);
+        if (outcome == refused)
+            answerSaveDialog(driver, QString()); // offered again: cancelled
+        action("nnAcceptUpdateBTZ")->trigger();
+        disconnect(blocker);
+        readOnly.reset();
+        QStringList boxes;
+        int dialogs = 0;
+        for (const auto &d : driver.seen()) {
+            if (d.className == QLatin1String("QFileDialog"))
+                ++dialogs;
+            else
+                boxes << d.caption + QLatin1Char('|') + d.text;
+        }
+        boxes.removeFirst(); // the warning
+        fmMain->accept->Imp_DB->disconnect();
+        dm->DB_Person->disconnect();
+
+        const QStringList merged = {"1|1|Тема новая", "3|1|Новая", "5|2|Своя"};
+        if (outcome == refused) {
+            QCOMPARE(dialogs, 3);
+            QCOMPARE(boxes, QStringList{"Внимание|Файл " + list + " является подключенной базой данных.\nВыберите другой файл."});
+            QVERIFY(!fmViewMessage);
+            dm->DB_BTZ->disconnect();
+            QCOMPARE(QFileInfo(list).isSymLink(), name.startsWith(QLatin1String("link to ")));
+            QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"), tables);
+        } else if (outcome == written) {
+            QCOMPARE(dialogs, 2);
+            QCOMPARE(boxes, QStringList{"Внимание|Обновление БД выполнено успешно."});
+            QVERIFY(QFileInfo(list).isFile() && !QFileInfo(list).isSymLink());
+            QVERIFY(readFile(list).startsWith("Список изменений в базе тестовых заданий\n"));
+            QVERIFY(readFile(list).contains("Удалена тема Код/ур.: 2/1 - Старая\n"));
+        } else {
+            QCOMPARE(dialogs, 2);
+            QCOMPARE(boxes.size(), 1);
+            const QString head = "Внимание|Обновление БД выполнено, но список изменений не удалось записать в файл "
+                                 + list + ":\n";
+            QVERIFY2(boxes.first().startsWith(head), qPrintable(boxes.first()));
+            const QString reason = boxes.first().mid(head.size());
+            QVERIFY(!reason.isEmpty());
+            if (outcome != QLatin1String("*"))
+                QCOMPARE(reason, outcome);
+            QVERIFY(!QFileInfo(list).isFile());
+        }
+        if (name == QLatin1String("/dev/full")) {
+            struct stat st;
+            QVERIFY(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
+        }
+        // Nothing of the list's writing is left beside its name.
+        for (const QString &f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QVERIFY2(f == QLatin1String("list.txt"), qPrintable(f));
+        if (outcome != refused) {
+            dm->DB_BTZ->disconnect();
+            QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"), merged);
+        }
+        // The package and the other open base are bases still.
+        QCOMPARE(rowsOf(package->path(), "select count(*) from Quest"), QStringList{"6"});
+        QCOMPARE(rowsOf(staff.path(), "select Content from Sys where Param = 'DBType'"), QStringList{"Person"});
+        // The base opens as the program's test-task base.
+        DialogDriver quiet;
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        QCOMPARE(quiet.count(), 0);
+        dm->DB_BTZ->disconnect();
+    }
 };
 
 QTEST_MAIN(TestUpdateMerges)

@@ -2,6 +2,10 @@
 // level 2 against its golden change list with its progress, and the list's date line.
 #include "UpdateSuite.h"
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
 using namespace updatetest;
 
 namespace {
@@ -22,6 +26,47 @@ const QStringList Golden = {
     " Тема/ур.: 1/1  Документ/ур.: 1/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 11  Тип ТЗ: 1", "", "Одиннадцать", "",
     " Добавлен ВОПРОС № 12 уровня 1", " Документ:Новый док", "",
     " Тема/ур.: 3/1  Документ/ур.: 3/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 1  Тип ТЗ: 1", "", "а", "б", "в", ""};
+
+// The progress window as a timer sees it during the merge: its texts in turn, the texts its
+// label painted, whether it was on screen at every look and its position never went back.
+class ShownLog : public QObject {
+public:
+    QStringList texts, painted;
+    bool alwaysVisible = true;
+    bool forward = true;
+
+    void sample()
+    {
+        if (!fmViewMessage)
+            return;
+        if (fmViewMessage->lbMess != m_label) {
+            m_label = fmViewMessage->lbMess;
+            m_label->installEventFilter(this);
+        }
+        alwaysVisible = alwaysVisible && fmViewMessage->isVisible();
+        forward = forward && fmViewMessage->pb->value() >= m_position;
+        m_position = fmViewMessage->pb->value();
+        addChanged(texts, fmViewMessage->lbMess->text());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            addChanged(painted, m_label->text());
+        return false;
+    }
+
+private:
+    static void addChanged(QStringList &list, const QString &text)
+    {
+        if (list.isEmpty() || list.last() != text)
+            list << text;
+    }
+
+    QPointer<QLabel> m_label;
+    int m_position = 0;
+};
 
 } // namespace
 
@@ -203,15 +248,28 @@ private slots:
                                           progress << text.section(QLatin1Char(' '), -1) + QLatin1Char(' ')
                                                           + QString::number(position);
                                       });
+        // What the window shows and paints while the merge runs, seen from a timer.
+        ShownLog shown;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&shown] { shown.sample(); });
+        sampler.start(0);
         const QStringList seen = accept(receiving->path(), package->path(), list);
+        sampler.stop();
         disconnect(recorder);
-        // Pass 1 by its stages and rows (2 documents, 6 questions, 1 answer), then the deletions
-        // bottom-up from 95 to 100.
-        QCOMPARE(progress, QStringList({"темах 0", "темах 0", "документах 1", "документах 3", "документах 6",
-                                        "документах 10", "вопросах 15", "вопросах 19", "вопросах 23", "вопросах 27",
-                                        "вопросах 32", "вопросах 36", "вопросах 40", "ответах 60", "ответах 80",
-                                        "программах 95", "программах 95", "программах 95", "программах 96",
-                                        "ответах 97", "вопросах 97", "документах 98", "документах 99", "темах 100"}));
+        // Each stage's pass 1 and pass 2 by their rows: 2 documents and 2 kept, 6 questions and
+        // 6 of 7 kept, 1 answer kept.
+        QCOMPARE(progress, QStringList({"темах 0", "документах 1", "документах 3", "документах 6", "документах 7",
+                                        "документах 10", "документах 10", "вопросах 15", "вопросах 19", "вопросах 23",
+                                        "вопросах 27", "вопросах 32", "вопросах 36", "вопросах 40", "вопросах 43",
+                                        "вопросах 46", "вопросах 51", "вопросах 54", "вопросах 57", "вопросах 60",
+                                        "ответах 60", "ответах 80", "ответах 95", "программах 95"}));
+        const QStringList stages = {"Перенос сведений о темах", "Перенос сведений о документах",
+                                    "Перенос сведений о темах и документах", "Перенос сведений о вопросах",
+                                    "Перенос сведений об ответах", "Перенос сведений о программах"};
+        QCOMPARE(shown.texts, stages);
+        QCOMPARE(shown.painted, stages);
+        QVERIFY(shown.alwaysVisible);
+        QVERIFY(shown.forward);
         QCOMPARE(seen.last(), QStringLiteral("Внимание|Обновление БД выполнено успешно."));
         QCOMPARE(seen.size(), 2);
         QCOMPARE(fmMain->job->dlgSave->nameFilters().join(";"), filterBefore);

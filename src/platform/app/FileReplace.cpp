@@ -90,6 +90,18 @@ bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode
         return false;
     };
 
+    // Only a file takes the bytes: a rename over a device, a pipe or a folder would put a plain
+    // file in its place (or fail only after the write).
+    struct stat existing;
+    if (::lstat(targetName.constData(), &existing) == 0 && !S_ISREG(existing.st_mode)
+        && !(S_ISLNK(existing.st_mode) && linkMode == LinkMode::ReplaceLink)) {
+        if (S_ISDIR(existing.st_mode))
+            return fail(EISDIR);
+        if (error)
+            *error = QStringLiteral("Не является обычным файлом");
+        return false;
+    }
+
     QByteArray temp;
     const int fd = createBeside(targetName, newFileMode, &temp);
     if (fd < 0)

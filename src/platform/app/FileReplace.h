@@ -14,7 +14,8 @@ enum class LinkMode {
 // Replaces the file with bytes: a new file beside it is written without buffering, synced and
 // renamed over the name only when every byte has reached the disk, so a full disk or any other
 // failure leaves the old file as it was and no temporary file behind. An existing file's mode is
-// kept; a new file gets newFileMode, narrowed by the umask. False with the system's reason in *error.
+// kept; a new file gets newFileMode, narrowed by the umask. A name that is a folder, a device or
+// any other non-file is left alone. False with the system's reason in *error.
 bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error = nullptr,
                  int newFileMode = 0666);
 
