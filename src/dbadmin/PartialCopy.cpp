@@ -137,15 +137,16 @@ QString selectByProgram(const QString &table)
     if (table == QLatin1String("TemaDoc"))
         return QStringLiteral("select distinct td.TemaCode, td.TemaLevel, td.DocCode, td.DocLevel from tema t ") + links
                + chosen;
-    // One run per program: a question or answer of two chosen programs is written once.
+    // One run per program: a question or answer of two chosen programs is written once. Read
+    // from the program's links down, as downFromChosen does (a link names its question once).
     if (table == QLatin1String("Quest"))
-        return QStringLiteral("Select * from Quest q where EXISTS (Select * from QuestProg qp where qp.SysQuestCode="
-                              " q.SysQuestCode AND qp.SysQuestLevel= q.SysQuestLevel AND qp.ProgCode= :ProgCode AND"
-                              " qp.ProgLevel= :ProgLevel)");
+        return QStringLiteral("Select q.* from QuestProg qp left join Quest q on q.SysQuestCode= qp.SysQuestCode AND"
+                              " q.SysQuestLevel= qp.SysQuestLevel where qp.ProgCode= :ProgCode AND"
+                              " qp.ProgLevel= :ProgLevel AND q.SysQuestCode is not null");
     if (table == QLatin1String("Answer"))
-        return QStringLiteral("Select * from Answer a where EXISTS (Select * from QuestProg qp where qp.SysQuestCode="
-                              " a.SysQuestCode AND qp.SysQuestLevel= a.SysQuestLevel AND qp.ProgCode= :ProgCode AND"
-                              " qp.ProgLevel= :ProgLevel)");
+        return QStringLiteral("Select a.* from QuestProg qp left join Answer a on a.SysQuestCode= qp.SysQuestCode AND"
+                              " a.SysQuestLevel= qp.SysQuestLevel where qp.ProgCode= :ProgCode AND"
+                              " qp.ProgLevel= :ProgLevel AND a.SysQuestCode is not null");
     if (table == QLatin1String("Programm"))
         return QStringLiteral("Select * from Programm where ProgCode= :ProgCode AND ProgLevel= :ProgLevel");
     if (table == QLatin1String("QuestProg"))
