@@ -242,10 +242,13 @@ const QString questionSql = QStringLiteral(
     "q.SYSQUESTCODE, q.SYSQUESTLEVEL, q.TEMACODE, q.TEMALEVEL, q.QuestType, d.DocName "
     "from Quest q, Doc d where SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel "
     "AND d.DocCode= q.DocCode AND d.DocLevel= q.DocLevel");
+// From the question's links to their programs, in that order (an outer join keeps it): left to
+// itself the engine walks every program and looks for a link of each, for every question listed.
 const QString questionProgramsSql =
-    QStringLiteral("Select p.PROGLEVEL, p.PROGCODE, p.PROGNAME from Programm p, QuestProg qp "
+    QStringLiteral("Select p.PROGLEVEL, p.PROGCODE, p.PROGNAME from QuestProg qp "
+                   "left join Programm p on p.PROGCODE= qp.PROGCODE AND p.PROGLEVEL= qp.PROGLEVEL "
                    "where qp.SYSQUESTCODE= :SysQuestCode AND qp.SYSQUESTLEVEL= :SysQuestLevel "
-                   "AND p.PROGCODE= qp.PROGCODE AND p.PROGLEVEL= qp.PROGLEVEL");
+                   "AND p.PROGCODE is not null");
 const QString levelSql = QStringLiteral("Update SYS Set Content=:Content where Param='CurLevel'");
 
 } // namespace updates
