@@ -139,29 +139,47 @@ std::vector<std::string> storedScript(const Workspace &ws, const QString &source
 }
 
 
+namespace {
+
+// The job's build into target, timed from the attached source to the new file's final commit.
+qint64 buildInto(const Workspace &ws, DatabaseJob &job, const jobs::Job &what, const QString &source,
+                 const QString &target)
+{
+    QFile::remove(target);
+    fb::Database src;
+    setUp(src, ws, source);
+    fb::Transaction tr(&src);
+    src.setDefaultTransaction(&tr);
+    src.connect();
+    const auto t0 = Clock::now();
+    jobCopyWork(job, src, what, target);
+    const qint64 nanos = since(t0);
+    if (tr.isActive())
+        tr.commit();
+    src.disconnect();
+    return nanos;
+}
+
+} // namespace
+
 RunResult jobCopy(const Workspace &ws, DatabaseJob &job, const jobs::Job &what, const QString &source,
                   const QString &name)
 {
     const QString target = ws.dir + QLatin1Char('/') + name;
-    QFile::remove(target);
-    qint64 nanos = 0;
-    {
-        fb::Database src;
-        setUp(src, ws, source);
-        fb::Transaction tr(&src);
-        src.setDefaultTransaction(&tr);
-        src.connect();
-        const auto t0 = Clock::now();
-        jobCopyWork(job, src, what, target);
-        nanos = since(t0);
-        if (tr.isActive())
-            tr.commit();
-        src.disconnect();
-    }
+    const qint64 nanos = buildInto(ws, job, what, source, target);
     RunResult r = contents(ws, what, target);
     r.nanos = nanos;
     QFile::remove(target);
     return r;
+}
+
+qint64 timedBuild(const Workspace &ws, DatabaseJob &job, const jobs::Job &what, const QString &source,
+                  const QString &name)
+{
+    const QString target = ws.dir + QLatin1Char('/') + name;
+    const qint64 nanos = buildInto(ws, job, what, source, target);
+    QFile::remove(target);
+    return nanos;
 }
 
 
@@ -185,7 +203,8 @@ RunResult bareCopy(const Workspace &ws, const bare::CopyPlan &plan, const QStrin
 }
 
 
-void printTimes(std::vector<qint64> layer, std::vector<qint64> bare, const QString &layerName, double goal)
+void printTimes(std::vector<qint64> layer, std::vector<qint64> bare, const QString &layerName, double goal,
+                const std::vector<Beside> &beside, std::vector<std::vector<qint64>> besideTimes)
 {
     // The warm-up runs are the first of each list.
     layer.erase(layer.begin());
@@ -194,42 +213,76 @@ void printTimes(std::vector<qint64> layer, std::vector<qint64> bare, const QStri
     const double bareMedian = medianSeconds(bare);
     // The two sides of one run ran back to back: the median of those ratios is the steadiest
     // figure on a shared machine.
-    std::vector<double> paired;
-    for (size_t i = 0; i < layer.size() && i < bare.size(); ++i)
-        paired.push_back(bare[i] > 0 ? static_cast<double>(layer[i]) / static_cast<double>(bare[i]) : 0.0);
+    auto pairedRatio = [&layer](const std::vector<qint64> &other) {
+        std::vector<double> paired;
+        for (size_t i = 0; i < layer.size() && i < other.size(); ++i)
+            paired.push_back(other[i] > 0 ? static_cast<double>(layer[i]) / static_cast<double>(other[i]) : 0.0);
+        return median(paired);
+    };
     print(QStringLiteral("  time: %1 %2 s, bare %3 s (medians); %1/bare %4 (median of the runs' ratios), "
                          "median/median %5 (goal <= %6)")
               .arg(layerName)
               .arg(layerMedian, 0, 'f', 2)
               .arg(bareMedian, 0, 'f', 2)
-              .arg(median(paired), 0, 'f', 3)
+              .arg(pairedRatio(bare), 0, 'f', 3)
               .arg(bareMedian > 0 ? layerMedian / bareMedian : 0.0, 0, 'f', 3)
               .arg(goal, 0, 'f', 2));
+    for (size_t b = 0; b < beside.size() && b < besideTimes.size(); ++b) {
+        std::vector<qint64> &times = besideTimes[b];
+        times.erase(times.begin());
+        const double m = medianSeconds(times);
+        const double r = pairedRatio(times);
+        const double g = beside[b].goal;
+        print(QStringLiteral("  beside: %1 %2 s (median); %3/%1 %4 (median of the runs' ratios), median/median %5%6")
+                  .arg(beside[b].name)
+                  .arg(m, 0, 'f', 2)
+                  .arg(layerName)
+                  .arg(r, 0, 'f', 3)
+                  .arg(m > 0 ? layerMedian / m : 0.0, 0, 'f', 3)
+                  .arg(g > 0 ? QStringLiteral(" (goal <= %1)%2")
+                                   .arg(g, 0, 'f', 2)
+                                   .arg(r <= g ? QString() : QStringLiteral("  ABOVE GOAL"))
+                             : QStringLiteral(" (informational)")));
+    }
+}
+
+bool compareTimed(Comparison c, const Settings &s, const QString &layerName, double goal,
+                  const std::vector<Beside> &beside)
+{
+    std::vector<qint64> layerTimes, bareTimes;
+    std::vector<std::vector<qint64>> besideTimes(beside.size());
+    const Side layer = c.layer;
+    const Side bare = c.bare;
+    c.layer = [&] {
+        const RunResult r = layer();
+        layerTimes.push_back(r.nanos);
+        return r;
+    };
+    c.bare = [&] {
+        const RunResult r = bare();
+        bareTimes.push_back(r.nanos);
+        for (size_t b = 0; b < beside.size(); ++b)
+            besideTimes[b].push_back(beside[b].run());
+        return r;
+    };
+    const bool same = compare(c, s);
+    printTimes(layerTimes, bareTimes, layerName, goal, beside, besideTimes);
+    return same;
 }
 
 bool compareBuilds(const QString &name, const QString &rowsText, const Workspace &ws, const Settings &s, QWidget *owner,
-                   const std::function<jobs::Job()> &make, const QString &source, double goal)
+                   const std::function<jobs::Job()> &make, const QString &source, double goal,
+                   const std::vector<Beside> &beside)
 {
     const std::vector<std::string> statements = storedScript(ws, source);
-    std::vector<qint64> jobTimes, bareTimes;
     // One runner for every run, as the program keeps one.
     DatabaseJob job(nullptr, owner);
     Comparison c;
     c.name = name;
     c.rowsText = rowsText;
-    c.layer = [&] {
-        const RunResult r = jobCopy(ws, job, make(), source);
-        jobTimes.push_back(r.nanos);
-        return r;
-    };
-    c.bare = [&] {
-        const RunResult r = bareCopy(ws, bare::CopyPlan{make(), statements}, source);
-        bareTimes.push_back(r.nanos);
-        return r;
-    };
-    const bool same = compare(c, s);
-    printTimes(jobTimes, bareTimes, QStringLiteral("job"), goal);
-    return same;
+    c.layer = [&] { return jobCopy(ws, job, make(), source); };
+    c.bare = [&] { return bareCopy(ws, bare::CopyPlan{make(), statements}, source); };
+    return compareTimed(c, s, QStringLiteral("job"), goal, beside);
 }
 
 int adminBenchMain(int argc, char *argv[], const QString &program, const QString &description, double goal,

@@ -1,6 +1,6 @@
 // The administration program's whole copies of the test-task and protocol bases, timed against
-// a bare copy on the client's object API in the same run, with gbak's backup plus restore of the
-// same source beside.
+// a bare copy on the client's object API in the same run, and against gbak's backup plus restore
+// of the same source, run after each bare copy.
 //
 //   velt-bench-admin [--size tiny|full] [--runs N] [--dir <folder>]
 //
@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -30,62 +32,88 @@ using namespace bench;
 
 namespace {
 
+// How long one gbak may take before the run is given up: far beyond a full-size backup or
+// restore on a loaded machine, short of a run that never ends.
+constexpr int gbakLimitSeconds = 900;
+
 // gbak against the embedded engine, as the client sees it: the same user, no password (the
-// embedded engine takes none, and a command line is no place for one).
-qint64 gbak(const QStringList &args)
+// embedded engine takes none, and a command line is no place for one). Each gbak gets a lock
+// folder of its own: the engine names its lock files after a base's device and inode, a memory
+// file system gives a new file the inode of a base this process attached and removed earlier,
+// and in this process's lock folder gbak would wait for ever for a lock of that old base. No
+// base gbak opens is attached here meanwhile, so the two engines never share a file.
+qint64 gbak(const Workspace &ws, const QStringList &args)
 {
+    QTemporaryDir lock(ws.dir + QStringLiteral("/gbak-lock-XXXXXX"));
+    if (!lock.isValid())
+        throw std::runtime_error("cannot create gbak's lock folder");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lock.path());
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     const auto t0 = Clock::now();
     p.start(QStringLiteral("gbak"), args);
     if (!p.waitForStarted())
         throw std::runtime_error("gbak did not start");
-    p.waitForFinished(-1);
+    if (!p.waitForFinished(gbakLimitSeconds * 1000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        throw std::runtime_error(QStringLiteral("gbak %1 did not finish in %2 s")
+                                     .arg(args.join(QLatin1Char(' ')))
+                                     .arg(gbakLimitSeconds)
+                                     .toStdString());
+    }
     const qint64 nanos = since(t0);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("gbak failed: " + p.readAll().toStdString());
     return nanos;
 }
 
-struct GbakTimes {
-    std::vector<qint64> backup, restore, total;
-};
+// gbak's backup and restore of source, run beside each bare copy; the parts are kept for the
+// line that shows them.
+struct GbakSide {
+    std::vector<qint64> backup, restore;
 
-GbakTimes gbakRuns(const Workspace &ws, const QString &source, int runs)
-{
-    const QString fbk = ws.dir + QStringLiteral("/copy.fbk");
-    const QString restored = ws.dir + QStringLiteral("/copy-gbak.fdb");
-    GbakTimes t;
-    for (int i = 0; i < runs; ++i) {
-        QFile::remove(fbk);
-        QFile::remove(restored);
-        const qint64 b = gbak({QStringLiteral("-b"), QStringLiteral("-user"), ws.user, source, fbk});
-        const qint64 r = gbak({QStringLiteral("-c"), QStringLiteral("-user"), ws.user, fbk, restored});
-        t.backup.push_back(b);
-        t.restore.push_back(r);
-        t.total.push_back(b + r);
+    Beside of(const Workspace &ws, const QString &source)
+    {
+        return {QStringLiteral("gbak backup + restore"),
+                [this, &ws, source] {
+                    const QString fbk = ws.dir + QStringLiteral("/copy.fbk");
+                    const QString restored = ws.dir + QStringLiteral("/copy-gbak.fdb");
+                    QFile::remove(fbk);
+                    QFile::remove(restored);
+                    const qint64 b = gbak(ws, {QStringLiteral("-b"), QStringLiteral("-user"), ws.user, source, fbk});
+                    const qint64 r = gbak(ws, {QStringLiteral("-c"), QStringLiteral("-user"), ws.user, fbk, restored});
+                    QFile::remove(fbk);
+                    QFile::remove(restored);
+                    backup.push_back(b);
+                    restore.push_back(r);
+                    return b + r;
+                },
+                1.4};
     }
-    QFile::remove(fbk);
-    QFile::remove(restored);
-    return t;
-}
+};
 
 bool runCopy(const QString &name, const Workspace &ws, const Settings &s, QWidget *owner, const jobs::Job &what,
              const QString &source)
 {
+    GbakSide g;
     const bool same = compareBuilds(
         name,
         QStringLiteral("the job's build of a whole copy of %1 (goal: at most 1.3 times the bare copy's "
-                       "time, a rows/s ratio of at least %2); rows/s counts the rows of every table")
+                       "time, a rows/s ratio of at least %2, and at most 1.4 times gbak's backup and restore "
+                       "of the same base, run after each bare copy); rows/s counts the rows of every table")
             .arg(QFileInfo(source).fileName())
             .arg(s.goal, 0, 'f', 3),
-        ws, s, owner, [&what] { return what; }, source, 1.3);
-    const GbakTimes g = gbakRuns(ws, source, s.runs);
-    print(QStringLiteral("  beside: gbak backup %1 s + restore %2 s = %3 s (medians of %4 runs)")
+        ws, s, owner, [&what] { return what; }, source, 1.3, {g.of(ws, source)});
+    // The warm-up's first.
+    g.backup.erase(g.backup.begin());
+    g.restore.erase(g.restore.begin());
+    print(QStringLiteral("  gbak: backup %1 s + restore %2 s (medians of %3 runs)")
               .arg(medianSeconds(g.backup), 0, 'f', 2)
               .arg(medianSeconds(g.restore), 0, 'f', 2)
-              .arg(medianSeconds(g.total), 0, 'f', 2)
-              .arg(s.runs));
+              .arg(g.backup.size()));
     return same;
 }
 

@@ -148,6 +148,28 @@ struct Merger {
         }
     }
 
+    // The receiving base's numbers by place, read once as the accept reads them.
+    updates::QuestNumbers questNumbers()
+    {
+        updates::QuestNumbers numbers;
+        Statement s(st, recv, tr, positional(updates::questNumbersSql()).c_str());
+        s.open(st, tr);
+        while (s.fetch(st)) {
+            bool empty = false;
+            QVector<qint64> place;
+            for (unsigned i = 2; i < s.outCount(); ++i) {
+                empty = empty || s.isNull(i);
+                place << s.getInt(i);
+            }
+            if (empty)
+                continue;
+            const qint64 code = place.takeLast();
+            numbers.write({s.getInt(0), s.getInt(1)}, place, code);
+        }
+        s.closeCursor(st);
+        return numbers;
+    }
+
     void insertAndRewrite(const updates::MergeTable &t, Named &q, Named &programs)
     {
         const std::vector<Row> rows = rowsOf(pkg, imp, t, t.inserted);
@@ -164,10 +186,13 @@ struct Merger {
         if (!t.rewritten.isEmpty())
             rewrite = std::make_unique<Named>(st, recv, tr, updates::rewriteSql(t));
         const bool quest = t.table == QLatin1String("Quest");
-        std::unique_ptr<Named> check, next, picture, packagePicture;
+        std::unique_ptr<Named> picture, packagePicture;
+        updates::QuestNumbers numbers;
+        std::vector<qsizetype> placeAt;
         if (quest) {
-            check = std::make_unique<Named>(st, recv, tr, updates::checkQKeySql());
-            next = std::make_unique<Named>(st, recv, tr, updates::nextQKeySql());
+            numbers = questNumbers();
+            for (const QString &c : updates::questPlace())
+                placeAt.push_back(t.inserted.indexOf(c));
             picture = std::make_unique<Named>(st, recv, tr, updates::pictureSql);
             packagePicture = std::make_unique<Named>(st, pkg, imp, updates::packagePictureSql);
         }
@@ -175,17 +200,14 @@ struct Merger {
         const qsizetype pictAt = t.inserted.indexOf(QStringLiteral("PictFile"));
         for (Row r : rows) {
             if (quest) {
-                bindRow(*check, t.inserted, r);
-                check->stmt.open(st, tr);
-                const bool taken = check->stmt.fetch(st) && check->stmt.getInt(0) > 0;
-                check->stmt.closeCursor(st);
-                if (taken) {
-                    bindRow(*next, t.inserted, r);
-                    next->stmt.open(st, tr);
-                    const qint64 maxCode = next->stmt.fetch(st) && !next->stmt.isNull(0) ? next->stmt.getInt(0) : 0;
-                    next->stmt.closeCursor(st);
-                    r[static_cast<size_t>(codeAt)].i = maxCode + 1;
-                }
+                const QVector<qint64> key{r[0].i, r[1].i};
+                QVector<qint64> place;
+                for (qsizetype c : placeAt)
+                    place << r[static_cast<size_t>(c)].i;
+                qint64 &code = r[static_cast<size_t>(codeAt)].i;
+                if (numbers.takenByOther(key, place, code))
+                    code = numbers.highest(place) + 1;
+                numbers.write(key, place, code);
             }
             const bool inserted = present.count(keyOf(r, keyCount)) == 0;
             if (inserted) {

@@ -2,7 +2,7 @@
 
 // The baseline of the accept benchmark: the accept's merge written by hand on the client's
 // object API. The same statements (the feature's own texts) on the same rows: the package's rows
-// fetched whole, the receiving keys, the numbering queries, inserts or rewrites, pictures, the
+// fetched whole, the receiving keys, the numbers by place, inserts or rewrites, pictures, the
 // change list's reads, the deletions bottom-up, the level, one commit. Nothing here goes
 // through src/platform/fb.
 #include "Bare.h"

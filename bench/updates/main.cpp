@@ -3,8 +3,9 @@
 //    tables (goal: at most 1.3 times);
 //  - accepting that package into a level-2 base holding the same rows (every row rewritten) and
 //    into one holding none (every row inserted), the accept's merge and commit against the same
-//    statements through the bare client (goal: at most 1.5 times). The receiving base is a fresh
-//    copy for every run, made outside the timed part; no dialog is shown and no list written.
+//    statements through the bare client (goal: at most 1.5 times), and against preparing the
+//    package in the same run (goal: at most 2 times). The receiving base is a fresh copy for
+//    every run, made outside the timed part; no dialog is shown and no list written.
 //
 //   velt-bench-updates [--size tiny|full] [--runs N] [--dir <folder>]
 
@@ -83,29 +84,28 @@ RunResult bareAccept(const Workspace &ws, const QString &receiving, const QStrin
     return finish(ws, path, nanos);
 }
 
+// The package's preparation is timed after each bare accept: accepting it should take at most
+// twice as long as making it.
 bool runAccept(const QString &name, const QString &what, const Workspace &ws, const Settings &s, QWidget *owner,
                const QString &receiving, const QString &package)
 {
-    std::vector<qint64> layerTimes, bareTimes;
+    DatabaseJob prepare(nullptr, owner);
     Comparison c;
     c.name = name;
     c.rowsText = QStringLiteral("accepting the package of %1 into %2 (goal: at most 1.5 times the bare merge's time, "
-                                "a rows/s ratio of at least %3); rows/s counts the rows of the merged base")
+                                "a rows/s ratio of at least %3, and at most 2 times the package's preparation, run "
+                                "after each bare merge); rows/s counts the rows of the merged base")
                      .arg(QFileInfo(ws.btz).fileName(), what)
                      .arg(s.goal, 0, 'f', 3);
-    c.layer = [&] {
-        const RunResult r = layerAccept(ws, owner, receiving, package);
-        layerTimes.push_back(r.nanos);
-        return r;
-    };
-    c.bare = [&] {
-        const RunResult r = bareAccept(ws, receiving, package);
-        bareTimes.push_back(r.nanos);
-        return r;
-    };
-    const bool same = compare(c, s);
-    printTimes(layerTimes, bareTimes, QStringLiteral("accept"), 1.5);
-    return same;
+    c.layer = [&] { return layerAccept(ws, owner, receiving, package); };
+    c.bare = [&] { return bareAccept(ws, receiving, package); };
+    return compareTimed(c, s, QStringLiteral("accept"), 1.5,
+                        {{QStringLiteral("preparing the package"),
+                          [&] {
+                              return timedBuild(ws, prepare, jobs::prepareUpdateBTZ(), ws.btz,
+                                                QStringLiteral("package-beside.fdb"));
+                          },
+                          2.0}});
 }
 
 } // namespace

@@ -23,6 +23,30 @@ QString toChosen(Filter filter)
                           " where (d.doccode = :doccode) and (d.doclevel = :doclevel) ");
 }
 
+// From the chosen item down to its questions by outer joins, which the engine runs in the order
+// written, each table reached by the index of its keys. Left to the optimizer, a source whose
+// index statistics were never computed (so every base these jobs make) has its answers and
+// program links read whole for every chosen item. Each statement tests the key of its last
+// table, so only the rows inner joins would give are read.
+QString downFromChosen(Filter filter)
+{
+    const QString chosen = filter == Filter::Tema
+                               ? QStringLiteral("from tema t left join temadoc td on (td.temacode = t.temacode)"
+                                                " and (td.temalevel = t.temalevel) ")
+                               : QStringLiteral("from doc d left join temadoc td on (td.doccode = d.doccode)"
+                                                " and (td.doclevel = d.doclevel) ");
+    return chosen
+           + QStringLiteral("left join quest q on (q.temacode = td.temacode) and (q.temalevel = td.temalevel)"
+                            " and (q.doccode = td.doccode) and (q.doclevel = td.doclevel) ");
+}
+
+QString whereChosen(Filter filter)
+{
+    if (filter == Filter::Tema)
+        return QStringLiteral("where (t.temacode = :temacode) and (t.temalevel = :temalevel) ");
+    return QStringLiteral("where (d.doccode = :doccode) and (d.doclevel = :doclevel) ");
+}
+
 // The queries by themes or by documents, one per table; each ends in the chosen item.
 QString selectByItem(Filter filter, const QString &table)
 {
@@ -48,19 +72,22 @@ QString selectByItem(Filter filter, const QString &table)
         return QStringLiteral("select distinct td.TemaCode, td.TemaLevel, td.DocCode, td.DocLevel from temadoc td ") + chosen;
     if (table == QLatin1String("Quest"))
         return QStringLiteral("select q.* from quest q ") + viaQuest;
+    const QString questProgs = QStringLiteral("left join questprog qp on (qp.sysquestcode = q.sysquestcode)"
+                                              " and (qp.sysquestlevel = q.sysquestlevel) ");
     if (table == QLatin1String("Answer"))
-        return QStringLiteral("select a.* from answer a inner join quest q on (a.sysquestcode = q.sysquestcode)"
-                              " and (a.sysquestlevel = q.sysquestlevel) ")
-               + viaQuest;
+        return QStringLiteral("select a.* ") + downFromChosen(filter)
+               + QStringLiteral("left join answer a on (a.sysquestcode = q.sysquestcode)"
+                                " and (a.sysquestlevel = q.sysquestlevel) ")
+               + whereChosen(filter) + QStringLiteral("and (a.sysquestcode is not null) ");
     if (table == QLatin1String("Programm"))
-        return QStringLiteral("select distinct p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName from programm p"
-                              " inner join questprog qp on (p.progcode = qp.progcode) and (p.proglevel = qp.proglevel)"
-                              " inner join quest q on (qp.sysquestcode = q.sysquestcode) and (qp.sysquestlevel = q.sysquestlevel) ")
-               + viaQuest;
+        return QStringLiteral("select distinct p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName ") + downFromChosen(filter)
+               + questProgs
+               + QStringLiteral("left join programm p on (p.progcode = qp.progcode) and (p.proglevel = qp.proglevel) ")
+               + whereChosen(filter) + QStringLiteral("and (p.progcode is not null) ");
     if (table == QLatin1String("QuestProg"))
-        return QStringLiteral("select distinct qp.ProgCode, qp.ProgLevel, qp.SysQuestCode, qp.SysQuestLevel from questprog qp"
-                              " inner join quest q on (qp.sysquestcode = q.sysquestcode) and (qp.sysquestlevel = q.sysquestlevel) ")
-               + viaQuest;
+        return QStringLiteral("select distinct qp.ProgCode, qp.ProgLevel, qp.SysQuestCode, qp.SysQuestLevel ")
+               + downFromChosen(filter) + questProgs + whereChosen(filter)
+               + QStringLiteral("and (qp.progcode is not null) ");
     const QString ticketRows =
         QStringLiteral("inner join qcardlist qcl on (qc.qcardsetcode = qcl.qcardsetcode) and (qc.qcardcode = qcl.qcardcode)"
                        " inner join quest q on (qcl.sysquestcode = q.sysquestcode) and (qcl.sysquestlevel = q.sysquestlevel) ");
@@ -110,15 +137,16 @@ QString selectByProgram(const QString &table)
     if (table == QLatin1String("TemaDoc"))
         return QStringLiteral("select distinct td.TemaCode, td.TemaLevel, td.DocCode, td.DocLevel from tema t ") + links
                + chosen;
-    // One run per program: a question or answer of two chosen programs is written once.
+    // One run per program: a question or answer of two chosen programs is written once. Read
+    // from the program's links down, as downFromChosen does (a link names its question once).
     if (table == QLatin1String("Quest"))
-        return QStringLiteral("Select * from Quest q where EXISTS (Select * from QuestProg qp where qp.SysQuestCode="
-                              " q.SysQuestCode AND qp.SysQuestLevel= q.SysQuestLevel AND qp.ProgCode= :ProgCode AND"
-                              " qp.ProgLevel= :ProgLevel)");
+        return QStringLiteral("Select q.* from QuestProg qp left join Quest q on q.SysQuestCode= qp.SysQuestCode AND"
+                              " q.SysQuestLevel= qp.SysQuestLevel where qp.ProgCode= :ProgCode AND"
+                              " qp.ProgLevel= :ProgLevel AND q.SysQuestCode is not null");
     if (table == QLatin1String("Answer"))
-        return QStringLiteral("Select * from Answer a where EXISTS (Select * from QuestProg qp where qp.SysQuestCode="
-                              " a.SysQuestCode AND qp.SysQuestLevel= a.SysQuestLevel AND qp.ProgCode= :ProgCode AND"
-                              " qp.ProgLevel= :ProgLevel)");
+        return QStringLiteral("Select a.* from QuestProg qp left join Answer a on a.SysQuestCode= qp.SysQuestCode AND"
+                              " a.SysQuestLevel= qp.SysQuestLevel where qp.ProgCode= :ProgCode AND"
+                              " qp.ProgLevel= :ProgLevel AND a.SysQuestCode is not null");
     if (table == QLatin1String("Programm"))
         return QStringLiteral("Select * from Programm where ProgCode= :ProgCode AND ProgLevel= :ProgLevel");
     if (table == QLatin1String("QuestProg"))

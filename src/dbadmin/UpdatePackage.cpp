@@ -195,16 +195,42 @@ const QStringList &questPlace()
     return place;
 }
 
-QString checkQKeySql()
+QString questNumbersSql()
 {
-    return QStringLiteral("Select count(*) as qCnt from Quest where ") + where(questPlace())
-           + QStringLiteral(" AND QuestCode= :QuestCode AND NOT (SysQuestLevel= :SysQuestLevel"
-                            " AND SysQuestCode= :SysQuestCode)");
+    return QStringLiteral("Select SysQuestLevel, SysQuestCode, ") + questPlace().join(QStringLiteral(", "))
+           + QStringLiteral(", QuestCode from Quest");
 }
 
-QString nextQKeySql()
+void QuestNumbers::write(const Values &key, const Values &place, qint64 code)
 {
-    return QStringLiteral("Select max(QuestCode) as maxCode from Quest where ") + where(questPlace());
+    auto was = m_of.find(key);
+    if (was != m_of.end()) {
+        QMap<qint64, int> &held = m_count[was->place];
+        if (--held[was->code] == 0)
+            held.remove(was->code);
+        *was = Held{place, code};
+    } else {
+        m_of.insert(key, Held{place, code});
+    }
+    ++m_count[place][code];
+}
+
+bool QuestNumbers::takenByOther(const Values &key, const Values &place, qint64 code) const
+{
+    const auto held = m_count.constFind(place);
+    if (held == m_count.constEnd())
+        return false;
+    int others = held->value(code);
+    const auto own = m_of.constFind(key);
+    if (own != m_of.constEnd() && own->code == code && own->place == place)
+        --others;
+    return others > 0;
+}
+
+qint64 QuestNumbers::highest(const Values &place) const
+{
+    const auto held = m_count.constFind(place);
+    return held == m_count.constEnd() || held->isEmpty() ? 0 : held->lastKey();
 }
 
 const QString pictureSql = QStringLiteral(
@@ -216,10 +242,13 @@ const QString questionSql = QStringLiteral(
     "q.SYSQUESTCODE, q.SYSQUESTLEVEL, q.TEMACODE, q.TEMALEVEL, q.QuestType, d.DocName "
     "from Quest q, Doc d where SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel "
     "AND d.DocCode= q.DocCode AND d.DocLevel= q.DocLevel");
+// From the question's links to their programs, in that order (an outer join keeps it): left to
+// itself the engine walks every program and looks for a link of each, for every question listed.
 const QString questionProgramsSql =
-    QStringLiteral("Select p.PROGLEVEL, p.PROGCODE, p.PROGNAME from Programm p, QuestProg qp "
+    QStringLiteral("Select p.PROGLEVEL, p.PROGCODE, p.PROGNAME from QuestProg qp "
+                   "left join Programm p on p.PROGCODE= qp.PROGCODE AND p.PROGLEVEL= qp.PROGLEVEL "
                    "where qp.SYSQUESTCODE= :SysQuestCode AND qp.SYSQUESTLEVEL= :SysQuestLevel "
-                   "AND p.PROGCODE= qp.PROGCODE AND p.PROGLEVEL= qp.PROGLEVEL");
+                   "AND p.PROGCODE is not null");
 const QString levelSql = QStringLiteral("Update SYS Set Content=:Content where Param='CurLevel'");
 
 } // namespace updates
@@ -285,6 +314,29 @@ struct UpdateAccept::Merge {
             rows << r;
         }
         return rows;
+    }
+
+    // The receiving base's question numbers by place, of any level; a question with an empty
+    // place or number is one no count of the base would find.
+    updates::QuestNumbers questNumbers()
+    {
+        updates::QuestNumbers numbers;
+        fb::Query q(tr, updates::questNumbersSql());
+        q.execute();
+        const int n = int(updates::questPlace().size());
+        while (q.next()) {
+            bool empty = false;
+            Key place;
+            for (int i = 2; i < 2 + n + 1; ++i) {
+                empty = empty || q.value(i).isNull();
+                place << q.value(i).toLongLong();
+            }
+            if (empty)
+                continue;
+            const qint64 code = place.takeLast();
+            numbers.write({q.value(0).toLongLong(), q.value(1).toLongLong()}, place, code);
+        }
+        return numbers;
     }
 
     // The package's keys of a table; read here when its pass 1 has not run yet.
@@ -359,8 +411,9 @@ struct UpdateAccept::Merge {
             rewrite.emplace(tr, updates::rewriteSql(s));
         const bool quest = s.table == QLatin1String("Quest");
         const QStringList &place = updates::questPlace();
-        fb::Query checkQKey(tr, updates::checkQKeySql());
-        fb::Query nextQKey(tr, updates::nextQKeySql());
+        updates::QuestNumbers numbers;
+        if (quest)
+            numbers = questNumbers();
         fb::Query picture(tr, updates::pictureSql);
         fb::Query packagePicture(imp, updates::packagePictureSql);
 
@@ -369,24 +422,16 @@ struct UpdateAccept::Merge {
         for (Row r : rows) {
             ++n;
             auto value = [&](const QString &col) -> QVariant & { return r[int(s.inserted.indexOf(col))]; };
-            if (quest) {
-                for (fb::Query *q : {&checkQKey, &nextQKey})
-                    for (const QString &c : place)
-                        q->setParam(c, value(c));
-                checkQKey.setParam(QStringLiteral("QuestCode"), value(QStringLiteral("QuestCode")));
-                checkQKey.setParam(QStringLiteral("SysQuestLevel"), value(QStringLiteral("SysQuestLevel")));
-                checkQKey.setParam(QStringLiteral("SysQuestCode"), value(QStringLiteral("SysQuestCode")));
-                checkQKey.execute();
-                const bool taken = checkQKey.next() && checkQKey.value(0).toLongLong() > 0;
-                checkQKey.close();
-                if (taken) {
-                    nextQKey.execute();
-                    const qint64 maxCode = nextQKey.next() ? nextQKey.value(0).toLongLong() : 0;
-                    nextQKey.close();
-                    value(QStringLiteral("QuestCode")) = maxCode + 1;
-                }
-            }
             const Key key = keyOf(r, keyCount);
+            if (quest) {
+                Key at;
+                for (const QString &c : place)
+                    at << value(c).toLongLong();
+                QVariant &code = value(QStringLiteral("QuestCode"));
+                if (numbers.takenByOther(key, at, code.toLongLong()))
+                    code = numbers.highest(at) + 1;
+                numbers.write(key, at, code.toLongLong());
+            }
             const bool inserted = !present.contains(key);
             if (inserted) {
                 for (int i = 0; i < s.inserted.size(); ++i)
