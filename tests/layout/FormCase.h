@@ -3,6 +3,7 @@
 // What the four programs' layout suites share: the bases seeded once, the program's INI file
 // naming them, and the look at one shown window.
 
+#include "DialogDriver.h"
 #include "LayoutCheck.h"
 #include "Seed.h"
 #include "TempBase.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +97,21 @@ inline QStringList look(QWidget *w, const QString &program, QString name)
     if (found.isEmpty())
         return {};
     return {QStringLiteral("%1 at %2x%3:").arg(name).arg(w->width()).arg(w->height()), found.join(QStringLiteral("\n  "))};
+}
+
+// Opens one form, looks at it, and closes and deletes it again; the problems found.
+template<typename Open>
+QStringList lookAtOpened(Open open, const char *program, const QString &form)
+{
+    testsupport::DialogDriver driver;
+    QPointer<QWidget> w = open();
+    const QStringList found = look(w, program, form);
+    if (w) {
+        w->close();
+        flushDeletes();
+        delete w.data();
+    }
+    return found;
 }
 
 } // namespace layoutcase

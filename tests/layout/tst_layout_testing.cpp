@@ -113,14 +113,7 @@ private slots:
     void forms()
     {
         QFETCH(QString, form);
-        testsupport::DialogDriver driver;
-        QPointer<QWidget> w = m_open.value(form)();
-        const QStringList found = look(w, "testing", form);
-        if (w) {
-            w->close();
-            layoutcase::flushDeletes();
-            delete w.data();
-        }
+        const QStringList found = layoutcase::lookAtOpened(m_open.value(form), "testing", form);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 

@@ -91,17 +91,24 @@ int compareValues(const QVariant &a, const QVariant &b, const QCollator &coll)
     return 0;
 }
 
+// The table name a statement pattern captures first, as the engine names it (quoted names keep
+// their case); empty when the statement does not match.
+QString tableMatched(const QRegularExpression &re, const QString &sql)
+{
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return QString();
+    const QString name = m.captured(1);
+    return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
+}
+
 // Table an insert or update statement writes (as the engine names it), empty for any other.
 QString targetTable(const QString &sql)
 {
     static const QRegularExpression re(
         QStringLiteral("^\\s*(?:insert\\s+into|update\\s+or\\s+insert\\s+into|update)\\s+(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$]*)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(sql);
-    if (!m.hasMatch())
-        return QString();
-    const QString name = m.captured(1);
-    return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
+    return tableMatched(re, sql);
 }
 
 // Table an update or delete statement changes, as the engine names it; empty for any other.
@@ -110,11 +117,7 @@ QString writtenTable(const QString &sql)
     static const QRegularExpression re(
         QStringLiteral("^\\s*(?:update|delete\\s+from)\\s+(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$]*)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(sql);
-    if (!m.hasMatch())
-        return QString();
-    const QString name = m.captured(1);
-    return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
+    return tableMatched(re, sql);
 }
 
 // The condition after a statement's own WHERE (outside literals, comments and parentheses).
