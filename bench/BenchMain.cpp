@@ -86,7 +86,7 @@ FreshBase::FreshBase(DbKind kind, const QString &fileName, int level, Writes wri
     add(kind, fileName, level, writes);
 }
 
-QString makeBase(const QString &path, DbKind kind, int level, const DbAccount &account, Writes writes)
+QString createBaseFile(const QString &path, DbKind kind, int level, const DbAccount &account, Writes writes)
 {
     createBase(kind, path, account.userName(), account.password(), level);
     if (writes == Writes::Unforced)
@@ -104,7 +104,7 @@ void connectAs(fb::Database *db, const QString &path, const DbAccount &account)
 
 QString FreshBase::add(DbKind kind, const QString &fileName, int level, Writes writes) const
 {
-    return makeBase(m_dir.filePath(fileName), kind, level, account, writes);
+    return createBaseFile(m_dir.filePath(fileName), kind, level, account, writes);
 }
 
 void FreshBase::connect(fb::Database *db, const QString &at) const

@@ -44,7 +44,7 @@ struct Program {
 enum class Writes { Unforced, Forced };
 
 // A new base of kind at path, opened by account.
-QString makeBase(const QString &path, DbKind kind, int level, const DbAccount &account, Writes writes);
+QString createBaseFile(const QString &path, DbKind kind, int level, const DbAccount &account, Writes writes);
 // The account set on db, opened on path.
 void connectAs(fb::Database *db, const QString &path, const DbAccount &account);
 

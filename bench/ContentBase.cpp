@@ -33,7 +33,7 @@ QString openContentBase(const QTemporaryDir &dir, const QString &fileName, int c
     if (!dir.isValid())
         throw fb::ClientError(QStringLiteral("no temporary folder for the base"));
     const DbAccount account = DbAccount::load();
-    const QString path = makeBase(dir.filePath(fileName), DbKind::BTZ, curLevel, account, Writes::Unforced);
+    const QString path = createBaseFile(dir.filePath(fileName), DbKind::BTZ, curLevel, account, Writes::Unforced);
     openModule(dir.filePath(QStringLiteral("bench.cfg")), path, account, curLevel);
     return path;
 }

@@ -78,17 +78,6 @@ void removePictureFolder()
     QDir().rmdir(TempDir);
 }
 
-void disconnectBases(std::initializer_list<fb::Database *> bases)
-{
-    for (fb::Database *db : bases) {
-        try {
-            db->disconnect();
-        } catch (const fb::Error &e) {
-            app::showError(e.message());
-        }
-    }
-}
-
 QMenu *addNamedMenu(QWidget *owner, QMenu *&slot, const char *name, const QString &title)
 {
     slot = new QMenu(title, owner);

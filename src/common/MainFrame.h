@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
 
 class QLabel;
 class QMainWindow;
@@ -23,12 +22,8 @@ namespace app {
 class Application;
 }
 
-namespace fb {
-class Database;
-}
-
 // What the programs' main windows have alike: the title over a gradient background, centred on
-// the screen; and what their closing does to the temporary folder and the bases.
+// the screen; and what their closing does to the temporary folder.
 struct MainClient {
     QLabel *lbTitle = nullptr;
     QLabel *im = nullptr;
@@ -43,9 +38,6 @@ void centreOnScreen(QMainWindow *window);
 
 // Removes TempDir's "Pict" folder, and TempDir itself when nothing else is left in it.
 void removePictureFolder();
-
-// Disconnects each base; a failure is shown and the next base is still closed.
-void disconnectBases(std::initializer_list<fb::Database *> bases);
 
 // The main menu's building blocks: a named menu in the bar or in another menu, and a named item
 // that calls the window's handler.

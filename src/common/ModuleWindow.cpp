@@ -7,8 +7,13 @@
 #include "common/About.h"
 #include "common/BaseFormUnit.h"
 #include "common/MainFrame.h"
+#include "common/SetDB_BTZConnect.h"
+#include "common/SetDB_PersConnect.h"
+#include "common/SetDB_ProtConnect.h"
+#include "common/SetLibraryConnect.h"
 #include "common/TempFolders.h"
 #include "fb/Database.h"
+#include "fb/Errors.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -16,6 +21,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -44,10 +50,10 @@ const QString Attention = QStringLiteral("Внимание");
 
 } // namespace
 
-ModuleWindow::ModuleWindow(const QString &title, const QColor &top, const QColor &bottom, QWidget *parent)
-    : QMainWindow(parent)
+ModuleWindow::ModuleWindow(const ModuleFrame &frame, const ModuleBases &bases, QWidget *parent)
+    : QMainWindow(parent), m_frame(frame), m_bases{bases.btz, bases.person, bases.prot}
 {
-    const MainClient mc = buildMainClient(this, title, top, bottom);
+    const MainClient mc = buildMainClient(this, frame.caption, frame.top, frame.bottom);
     lbTitle = mc.lbTitle;
     im = mc.im;
     MainMenu = menuBar();
@@ -61,9 +67,28 @@ ModuleWindow::~ModuleWindow()
         connectionHost = nullptr;
 }
 
+fb::Database *ModuleWindow::databaseOf(DbKind kind) const
+{
+    return m_bases.at(static_cast<std::size_t>(kind) - 1);
+}
+
+bool ModuleWindow::ConnectDB(DbKind kind)
+{
+    return connectIdentified(databaseOf(kind), kind, m_frame.readsLevel ? &CurLevel : nullptr,
+                             m_frame.identityTexts);
+}
+
+bool ModuleWindow::needBase(DbKind kind, BaseCheck check)
+{
+    fb::Database *db = databaseOf(kind);
+    if (db && db->isConnected() && (check == BaseCheck::Connected || db->ping()))
+        return true;
+    return ConnectDB(kind);
+}
+
 void ModuleWindow::closeEvent(QCloseEvent *e)
 {
-    if (!mayClose()) {
+    if (busy()) {
         e->ignore();
         return;
     }
@@ -75,9 +100,59 @@ void ModuleWindow::closeEvent(QCloseEvent *e)
     emit closed();
 }
 
-void ModuleWindow::setModulePaths(bool perUserSettings, bool privateTempDir)
+void ModuleWindow::startFrame()
 {
-    if (privateTempDir) {
+    centreOnScreen(this);
+    FormCreate();
+}
+
+void ModuleWindow::FormCreate()
+{
+    setModulePaths();
+    lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
+                                    "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n")
+                     + m_frame.moduleName);
+
+    app::IniFile ini(IniFileName);
+    ini.load(); // unreadable reads as empty
+    const char *const sections[] = {"DB_BTZ", "DB_Pers", "DB_Prot"};
+    for (std::size_t i = 0; i < m_bases.size(); ++i) {
+        if (m_bases[i])
+            m_bases[i]->setConnectionString(ini.value(QString::fromLatin1(sections[i]), QStringLiteral("Name")));
+    }
+    readIni(ini);
+    if (m_frame.library) {
+        LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
+        LibraryDir = folderOf(LibraryKatalog);
+    }
+    if (!m_frame.perUserSettings)
+        return;
+    LoadCfgSettings();
+    QCoreApplication::processEvents();
+    if (m_frame.fontMenu)
+        applyMenuFontSize();
+}
+
+void ModuleWindow::FormClose()
+{
+    if (m_frame.perUserSettings) {
+        SaveCfgSettings();
+        removePictureFolder();
+    }
+    // A failure is shown and the next base is still closed.
+    for (fb::Database *db : m_bases) {
+        try {
+            if (db)
+                db->disconnect();
+        } catch (const fb::Error &e) {
+            app::showError(e.message());
+        }
+    }
+}
+
+void ModuleWindow::setModulePaths()
+{
+    if (m_frame.perUserSettings) {
         m_tempDir = std::make_unique<QTemporaryDir>(programTempDirTemplate());
         if (m_tempDir->isValid()) {
             m_tempDir->setAutoRemove(false);
@@ -88,7 +163,7 @@ void ModuleWindow::setModulePaths(bool perUserSettings, bool privateTempDir)
     }
     ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
-    if (perUserSettings) {
+    if (m_frame.perUserSettings) {
         const QString title = app::title();
         FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
                            + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
@@ -96,19 +171,126 @@ void ModuleWindow::setModulePaths(bool perUserSettings, bool privateTempDir)
     LibraryDir.clear();
 }
 
-void ModuleWindow::readBaseNames(const app::IniFile &ini, fb::Database *btz, fb::Database *person, fb::Database *prot)
+void ModuleWindow::addSharedMenus()
 {
-    const std::pair<fb::Database *, const char *> bases[] = {{btz, "DB_BTZ"}, {person, "DB_Pers"}, {prot, "DB_Prot"}};
-    for (const auto &[db, section] : bases) {
-        if (db)
-            db->setConnectionString(ini.value(QString::fromLatin1(section), QStringLiteral("Name")));
+    const auto item = menuItemAdder(this);
+    addNamedMenu(MainMenu, nSet, "nSet", QStringLiteral("Настройки"));
+    for (DbKind kind : m_frame.settingsBases) {
+        switch (kind) {
+        case DbKind::BTZ:
+            item(nSet, nSetDBBTZ, "nSetDBBTZ", QStringLiteral("БД тестовых заданий"), &ModuleWindow::nSetDBBTZClick);
+            break;
+        case DbKind::Person:
+            item(nSet, nSetDBPers, "nSetDBPers", QStringLiteral("БД сотрудников"), &ModuleWindow::nSetDBPersClick);
+            break;
+        case DbKind::Prot:
+            item(nSet, nSetDBProt, "nSetDBProt", QStringLiteral("БД протоколов"), &ModuleWindow::nSetDBProtClick);
+            break;
+        }
     }
+    if (m_frame.library)
+        item(nSet, nSetLib, "nSetLib", QStringLiteral("Библиотека"), &ModuleWindow::nSetLibClick);
+
+    if (m_frame.perUserSettings) {
+        addNamedMenu(MainMenu, nShow, "nShow", QStringLiteral("Вид"));
+        item(nShow, nSetDefaultParam, "nSetDefaultParam", QStringLiteral("Восстановить по умолчанию"),
+             &ModuleWindow::nSetDefaultParamClick);
+        if (m_frame.fontMenu)
+            addFontMenu();
+    }
+
+    addNamedMenu(MainMenu, nQuestion, "nQuestion", QStringLiteral("?"));
+    item(nQuestion, nDocCommon, "nDocCommon", QStringLiteral("Общее описание"), &ModuleWindow::nDocCommonClick);
+    item(nQuestion, nDocHowToUse, "nDocHowToUse", QStringLiteral("Справка по модулю"),
+         &ModuleWindow::nDocHowToUseClick, QKeySequence(Qt::Key_F1));
+    if (m_frame.aboutSeparator) {
+        N1 = nQuestion->addSeparator();
+        N1->setObjectName(QStringLiteral("N1"));
+    }
+    item(nQuestion, nAbout, "nAbout", QStringLiteral("О программе"), &ModuleWindow::nAboutClick);
 }
 
-void ModuleWindow::readLibraryKatalog(const app::IniFile &ini)
+namespace {
+
+// A connection dialog: kept in slot and made on first use, or made for this use and freed.
+template <class Dialog, class... Args>
+void runDialog(bool keep, QPointer<Dialog> &slot, QWidget *owner, Args... args)
 {
-    LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
-    LibraryDir = folderOf(LibraryKatalog);
+    if (!keep) {
+        // Created with the application as owner and freed when it returns.
+        Dialog dialog(nullptr, args...);
+        dialog.exec();
+        return;
+    }
+    if (!slot)
+        slot = new Dialog(owner, args...);
+    slot->exec();
+}
+
+} // namespace
+
+void ModuleWindow::nSetDBBTZClick()
+{
+    if (!busy())
+        runDialog(m_frame.keepDialogs, fmSetDB_BTZConnect, this, m_frame.readsLevel);
+}
+
+void ModuleWindow::nSetDBPersClick()
+{
+    if (!busy())
+        runDialog(m_frame.keepDialogs, fmSetDB_PersConnect, this);
+}
+
+void ModuleWindow::nSetDBProtClick()
+{
+    if (!busy())
+        runDialog(m_frame.keepDialogs, fmSetDB_ProtConnect, this);
+}
+
+void ModuleWindow::nSetLibClick()
+{
+    if (busy())
+        return;
+    TfmSetLibraryConnect dialog;
+    dialog.exec();
+}
+
+void ModuleWindow::nSetDefaultParamClick()
+{
+    if (restoreDefaultLook() && nSystemFont)
+        nSystemFont->trigger();
+}
+
+void ModuleWindow::nDocCommonClick()
+{
+    if (!busy())
+        openHelp(QStringLiteral("VELT_C.pdf"));
+}
+
+void ModuleWindow::nDocHowToUseClick()
+{
+    if (!busy())
+        openHelp(m_frame.moduleHelp);
+}
+
+void ModuleWindow::nAboutClick()
+{
+    if (busy())
+        return;
+    if (!fmAbout)
+        fmAbout = new TfmAbout(m_frame.moduleName, this);
+    if (m_frame.keepDialogs) {
+        fmAbout->exec();
+        return;
+    }
+    // Shown modally and freed when it returns, also when showing it fails.
+    try {
+        fmAbout->exec();
+    } catch (...) {
+        delete fmAbout;
+        throw;
+    }
+    delete fmAbout;
 }
 
 void ModuleWindow::LoadCfgSettings()
@@ -150,22 +332,9 @@ void ModuleWindow::openHelp(const QString &fileName)
                     Attention, QMessageBox::Information);
 }
 
-void ModuleWindow::showAbout(const QString &moduleName)
+void ModuleWindow::addFontMenu()
 {
-    if (!fmAbout)
-        fmAbout = new TfmAbout(moduleName, this);
-    try {
-        fmAbout->exec();
-    } catch (...) {
-        delete fmAbout;
-        throw;
-    }
-    delete fmAbout;
-}
-
-void ModuleWindow::addFontMenu(QMenu *parent)
-{
-    addNamedMenu(parent, nSetFont, "nSetFont", QStringLiteral("Размер шрифта"));
+    addNamedMenu(nShow, nSetFont, "nSetFont", QStringLiteral("Размер шрифта"));
     nSetFont->menuAction()->setVisible(false);
     fontGroup = new QActionGroup(this);
     fontGroup->setExclusive(true);

@@ -1,18 +1,26 @@
 #pragma once
 
+#include "common/IdentityProbe.h"
 #include "common/SharedState.h"
 
+#include <QColor>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
 
+#include <array>
 #include <memory>
 
 class QAction;
 class QActionGroup;
-class QColor;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QTemporaryDir;
+class TfmSetDB_BTZConnect;
+class TfmSetDB_PersConnect;
+class TfmSetDB_ProtConnect;
 
 namespace app {
 class IniFile;
@@ -21,15 +29,47 @@ namespace fb {
 class Database;
 }
 
+// What sets one program's frame apart from the others'; everything else of the frame is the same
+// in every program.
+struct ModuleFrame {
+    QString caption;    // the window title
+    QString moduleName; // the last line of lbTitle and the about box's name
+    QColor top, bottom; // the background gradient
+    QString moduleHelp; // "Справка по модулю", beside the executable
+    // "Настройки": a connection dialog for each kind, in this order, and "Библиотека".
+    QList<DbKind> settingsBases;
+    bool library = true;
+    // The per-user settings file, "Вид" with "Восстановить по умолчанию", the private temporary
+    // folder and its pictures; with fontMenu also "Вид --> Размер шрифта".
+    bool perUserSettings = true;
+    bool fontMenu = true;
+    // ConnectDB reads CurLevel of the test-task base, and that dialog names it.
+    bool readsLevel = true;
+    IdentityTexts identityTexts = IdentityTexts::ByKind;
+    bool aboutSeparator = true; // a separator N1 before "О программе"
+    // The connection dialogs and the about box are made once and kept, instead of made and freed
+    // at each use.
+    bool keepDialogs = false;
+};
+
+// Whether a command's base must also answer the server, or only be connected.
+enum class BaseCheck { Connected, Answering };
+
 // What the programs' main windows share: the frame (title over its gradient), the module's paths
-// and INI names, the menu font mode kept per user, the help documents, and a closing that runs
-// FormClose once and then ends the program through closed. The window is the connection host of
-// the shared dialogs while it lives.
+// and INI names, the bases and their connection routine, the menus "Настройки", "Вид" and "?"
+// with their commands, the menu font mode kept per user, and a closing that runs FormClose once
+// and then ends the program through closed. The window is the connection host of the shared
+// dialogs while it lives. Each program adds "Файл" and "Функции модуля" before the shared menus.
 class ModuleWindow : public QMainWindow, public ConnectionHost {
     Q_OBJECT
 public:
-    ModuleWindow(const QString &title, const QColor &top, const QColor &bottom, QWidget *parent);
+    ModuleWindow(const ModuleFrame &frame, const ModuleBases &bases, QWidget *parent);
     ~ModuleWindow() override;
+
+    // (Re)connects the base of a kind and checks its identity rows (common/IdentityProbe.h); true
+    // when it is connected and identified. A kind the program has no base of gives false.
+    bool ConnectDB(DbKind kind) override;
+    fb::Database *databaseOf(DbKind kind) const override;
 
     // The menu font mode (MenuFontSize) from and to the per-user settings file.
     void LoadCfgSettings();
@@ -38,17 +78,42 @@ public:
     QLabel *im = nullptr;
     QLabel *lbTitle = nullptr;
     QMenuBar *MainMenu = nullptr; // the window's menu bar, named "MainMenu"
-    // The menu font items, where the window has them (addFontMenu).
+    // The shared menus; an item the program does not list stays null.
+    QMenu *nSet = nullptr;
+    QAction *nSetDBBTZ = nullptr;
+    QAction *nSetDBPers = nullptr;
+    QAction *nSetDBProt = nullptr;
+    QAction *nSetLib = nullptr;
+    QMenu *nShow = nullptr;
+    QAction *nSetDefaultParam = nullptr;
     QMenu *nSetFont = nullptr;
     QActionGroup *fontGroup = nullptr;
     QAction *nSystemFont = nullptr;
     QAction *nPlus2Font = nullptr;
     QAction *nPlus4Font = nullptr;
+    QMenu *nQuestion = nullptr;
+    QAction *nDocCommon = nullptr;
+    QAction *nDocHowToUse = nullptr;
+    QAction *N1 = nullptr;
+    QAction *nAbout = nullptr;
+
+    // The kept connection dialogs (keepDialogs), made on first use.
+    QPointer<TfmSetDB_BTZConnect> fmSetDB_BTZConnect;
+    QPointer<TfmSetDB_PersConnect> fmSetDB_PersConnect;
+    QPointer<TfmSetDB_ProtConnect> fmSetDB_ProtConnect;
 
 public slots:
+    void nSetDBBTZClick();
+    void nSetDBPersClick();
+    void nSetDBProtClick();
+    void nSetLibClick();
+    void nSetDefaultParamClick();
     void nSystemFontClick();
     void nPlus2FontClick();
     void nPlus4FontClick();
+    void nDocCommonClick();
+    void nDocHowToUseClick();
+    void nAboutClick();
 
 signals:
     // The window has closed: the program ends.
@@ -56,33 +121,43 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    // False keeps the window open.
-    virtual bool mayClose() const { return true; }
-    // Runs on the first closing only.
-    virtual void FormClose() = 0;
+    // A command of the program is running: the shared commands do nothing and the window stays
+    // open.
+    virtual bool busy() const { return false; }
+    // Runs on the first closing only: the menu setting saved, the picture folder removed (with
+    // per-user settings), the bases disconnected.
+    virtual void FormClose();
 
-    // ExePath and IniFileName from the executable; with perUserSettings FormSettingsFile under the
-    // user's configuration folder; with privateTempDir TempDir, a folder of mode 0700 with a
-    // unique name under the user's temporary folder, left in place for the next run to clean.
-    void setModulePaths(bool perUserSettings, bool privateTempDir);
-    // The three bases' connection strings ([DB_BTZ], [DB_Pers], [DB_Prot] Name); a null base is
-    // skipped.
-    static void readBaseNames(const app::IniFile &ini, fb::Database *btz, fb::Database *person, fb::Database *prot);
-    // [Library] Katalog and its folder.
-    static void readLibraryKatalog(const app::IniFile &ini);
+    // Appends "Настройки", "Вид" and "?" to the menu bar as the frame lists them.
+    void addSharedMenus();
+    // Centres the window and runs FormCreate.
+    void startFrame();
+    // What a program reads of its INI file beyond the bases and the library.
+    virtual void readIni(const app::IniFile &ini) { (void)ini; }
+
+    // The base of a kind is connected (and with Answering, answers), connecting it first when it
+    // is not.
+    bool needBase(DbKind kind, BaseCheck check);
+
     // "Восстановить по умолчанию": removes the settings file and reads the settings again; true
     // when it was removed. Either way the outcome is shown.
     bool restoreDefaultLook();
     // Opens a document beside the executable, or says it is missing.
     void openHelp(const QString &fileName);
-    // "О программе": the module's about box (fmAbout), shown modally and freed when it returns.
-    void showAbout(const QString &moduleName);
-    // "Размер шрифта" under parent, hidden, with its three exclusive items setting MenuFontSize.
-    void addFontMenu(QMenu *parent);
+
+private:
+    // The module's paths, lbTitle, the INI file's bases, library and extras, the menu font mode.
+    void FormCreate();
+    // ExePath and IniFileName from the executable; with per-user settings FormSettingsFile under
+    // the user's configuration folder and TempDir, a folder of mode 0700 with a unique name under
+    // the user's temporary folder, left in place for the next run to clean.
+    void setModulePaths();
+    void addFontMenu();
     // Triggers the font item of MenuFontSize; the system font when it is unset.
     void applyMenuFontSize();
 
-private:
+    const ModuleFrame m_frame;
+    std::array<QPointer<fb::Database>, 3> m_bases; // by DbKind - 1
     std::unique_ptr<QTemporaryDir> m_tempDir;
     bool m_closed = false;
 };

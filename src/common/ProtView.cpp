@@ -5,6 +5,7 @@
 #include "common/LibraryLinks.h"
 #include "common/SharedState.h"
 #include "data/Dataset.h"
+#include "data/NamedDataset.h"
 #include "fb/Errors.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
@@ -63,11 +64,10 @@ QString questTypeTitle(int type)
     }
 }
 
-Dataset *makeDataset(QObject *owner, const char *name, const QString &sql, Dataset *master)
+// A read-only dataset of the protocol base, a detail of master when one is given.
+Dataset *protocolDataset(const char *name, const QString &sql, Dataset *master, QObject *owner)
 {
-    auto *ds = new Dataset(owner);
-    ds->setObjectName(QString::fromLatin1(name));
-    ds->setTransaction(dataModuleHost ? dataModuleHost->protocolTransaction() : nullptr);
+    Dataset *ds = namedDataset(name, dataModuleHost ? dataModuleHost->protocolTransaction() : nullptr, owner);
     ds->setSelectSql(sql);
     ds->setReadOnly(true);
     if (master)
@@ -155,15 +155,15 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     setMinimumSize(800, 600);
     resize(1024, 768);
 
-    dstProtView = makeDataset(this, "dstProtView", SqlProtView, nullptr);
-    dstPQuest1 = makeDataset(this, "dstPQuest1", SqlPQuest, nullptr);
+    dstProtView = protocolDataset("dstProtView", SqlProtView, nullptr, this);
+    dstPQuest1 = protocolDataset("dstPQuest1", SqlPQuest, nullptr, this);
     dstPQuest1->setDeferBlobs(true);
-    dstPTema = makeDataset(this, "dstPTema", SqlPTema, dstPQuest1);
-    dstPDoc = makeDataset(this, "dstPDoc", SqlPDoc, dstPQuest1);
-    dstPAnswer = makeDataset(this, "dstPAnswer", SqlPAnswer, dstPQuest1);
-    dstPAnsSequence = makeDataset(this, "dstPAnsSequence", SqlPAnsSequence, dstPQuest1);
-    dstPAnsStatement = makeDataset(this, "dstPAnsStatement", SqlPAnsStatement, dstPQuest1);
-    dstPAnsAssociative = makeDataset(this, "dstPAnsAssociative", SqlPAnsAssociative, dstPQuest1);
+    dstPTema = protocolDataset("dstPTema", SqlPTema, dstPQuest1, this);
+    dstPDoc = protocolDataset("dstPDoc", SqlPDoc, dstPQuest1, this);
+    dstPAnswer = protocolDataset("dstPAnswer", SqlPAnswer, dstPQuest1, this);
+    dstPAnsSequence = protocolDataset("dstPAnsSequence", SqlPAnsSequence, dstPQuest1, this);
+    dstPAnsStatement = protocolDataset("dstPAnsStatement", SqlPAnsStatement, dstPQuest1, this);
+    dstPAnsAssociative = protocolDataset("dstPAnsAssociative", SqlPAnsAssociative, dstPQuest1, this);
     dstProtView->setParam(QStringLiteral("ProtCode"), CurProtCode);
     dstPQuest1->setParam(QStringLiteral("ProtCode"), CurProtCode);
 

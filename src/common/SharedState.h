@@ -30,6 +30,14 @@ extern QString SelPostName;
 extern int CurProtCode;     // the protocol the protocol viewer shows
 extern quint8 ByTicketSet;  // 1: that protocol was a test by ticket set
 
+// The program's bases by kind, as its data module hands them in: a null entry where the program
+// has no base of that kind.
+struct ModuleBases {
+    fb::Database *btz = nullptr;
+    fb::Database *person = nullptr;
+    fb::Database *prot = nullptr;
+};
+
 // The program's main window as the shared connection dialogs reach it: its connection routine
 // and the database component of each kind (1 test-task, 2 staff, 3 protocol base).
 class ConnectionHost {

@@ -1,19 +1,7 @@
 #include "content/Main.h"
 
-#include "app/Application.h"
-#include "app/IniFile.h"
-#include "app/MessageBox.h"
-#include "app/UserSettings.h"
 #include "common/MainFrame.h"
-#include "common/About.h"
-#include "common/BaseFormUnit.h"
-#include "common/IdentityProbe.h"
-#include "common/SetDB_BTZConnect.h"
-#include "common/SetDB_PersConnect.h"
 #include "common/ProtList.h"
-#include "common/SetDB_ProtConnect.h"
-#include "common/SetLibraryConnect.h"
-#include "common/TempFolders.h"
 #include "content/DocList.h"
 #include "content/FirmList.h"
 #include "content/PersList.h"
@@ -28,15 +16,7 @@
 #include "content/TemaList.h"
 #include "content/TestTypeList.h"
 #include "content/dmMain.h"
-#include "fb/Database.h"
-#include "fb/Errors.h"
-#include "fb/Transaction.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -44,22 +24,23 @@ QPointer<TfmMain> fmMain;
 
 namespace {
 
-const QString ModuleName = QStringLiteral("Модуль управления контентом");
+ModuleFrame contentFrame()
+{
+    ModuleFrame f{QStringLiteral("ВЕЛТ - Модуль управления контентом"), QStringLiteral("Модуль управления контентом"),
+                  QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3),
+                  QStringLiteral("VELT_K.pdf"), {DbKind::BTZ, DbKind::Person, DbKind::Prot}};
+    f.fontMenu = false;
+    return f;
+}
 
 } // namespace
 
 TfmMain::TfmMain(QWidget *parent)
-    : ModuleWindow(QStringLiteral("ВЕЛТ - Модуль управления контентом"),
-                   QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3), parent)
+    : ModuleWindow(contentFrame(), dm ? dm->bases() : ModuleBases(), parent)
 {
     buildMenu();
-
-    centreOnScreen(this);
-
-    FormCreate();
+    startFrame();
 }
-
-TfmMain::~TfmMain() = default;
 
 void TfmMain::buildMenu()
 {
@@ -95,76 +76,7 @@ void TfmMain::buildMenu()
     item(nStudentMain, nStudentDepart, "nStudentDepart", QStringLiteral("Подразделения"), &TfmMain::nStudentDepartClick);
     item(nStudentMain, nStudentPost, "nStudentPost", QStringLiteral("Должности"), &TfmMain::nStudentPostClick);
 
-    menu(MainMenu, nSet, "nSet", QStringLiteral("Настройки"));
-    item(nSet, nSetDBBTZ, "nSetDBBTZ", QStringLiteral("БД тестовых заданий"), &TfmMain::nSetDBBTZClick);
-    item(nSet, nSetDBPers, "nSetDBPers", QStringLiteral("БД сотрудников"), &TfmMain::nSetDBPersClick);
-    item(nSet, nSetDBProt, "nSetDBProt", QStringLiteral("БД протоколов"), &TfmMain::nSetDBProtClick);
-    item(nSet, nSetLib, "nSetLib", QStringLiteral("Библиотека"), &TfmMain::nSetLibClick);
-
-    menu(MainMenu, nShow, "nShow", QStringLiteral("Вид"));
-    item(nShow, nSetDefaultParam, "nSetDefaultParam", QStringLiteral("Восстановить по умолчанию"),
-         &TfmMain::nSetDefaultParamClick);
-
-    menu(MainMenu, nQuestion, "nQuestion", QStringLiteral("?"));
-    item(nQuestion, nDocCommon, "nDocCommon", QStringLiteral("Общее описание"), &TfmMain::nDocCommonClick);
-    item(nQuestion, nDocHowToUse, "nDocHowToUse", QStringLiteral("Справка по модулю"), &TfmMain::nDocHowToUseClick,
-         QKeySequence(Qt::Key_F1));
-    N1 = nQuestion->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    item(nQuestion, nAbout, "nAbout", QStringLiteral("О программе"), &TfmMain::nAboutClick);
-}
-
-void TfmMain::FormCreate()
-{
-    setModulePaths(true, true);
-    lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
-                                    "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
-                                    "Модуль управления контентом"));
-
-    app::IniFile ini(IniFileName);
-    ini.load(); // unreadable reads as empty
-    if (dm)
-        readBaseNames(ini, dm->DB_BTZ, dm->DB_Person, dm->DB_Prot);
-    readLibraryKatalog(ini);
-
-    LoadCfgSettings();
-    QCoreApplication::processEvents();
-}
-
-void TfmMain::FormClose()
-{
-    SaveCfgSettings();
-
-    removePictureFolder();
-
-    if (!dm)
-        return;
-    disconnectBases({dm->DB_BTZ, dm->DB_Person, dm->DB_Prot});
-}
-
-fb::Database *TfmMain::databaseOf(DbKind kind) const
-{
-    if (!dm)
-        return nullptr;
-    switch (kind) {
-    case DbKind::BTZ: return dm->DB_BTZ;
-    case DbKind::Person: return dm->DB_Person;
-    case DbKind::Prot: return dm->DB_Prot;
-    }
-    return nullptr;
-}
-
-bool TfmMain::ConnectDB(DbKind kind)
-{
-    return connectIdentified(databaseOf(kind), kind, &CurLevel);
-}
-
-bool TfmMain::needBase(DbKind kind)
-{
-    fb::Database *db = databaseOf(kind);
-    if (db && db->isConnected())
-        return true;
-    return ConnectDB(kind);
+    addSharedMenus();
 }
 
 void TfmMain::nExitClick()
@@ -172,12 +84,13 @@ void TfmMain::nExitClick()
     close();
 }
 
-// The commands below connect their base and then open their form; a form that is not part of
-// the program yet is opened at the marked place once its unit is added.
+// The commands below connect their base and then open their form. A base that is connected is
+// taken as it is: editing shows any failure of the server as it comes, and the connection dialogs
+// reconnect on demand.
 
 void TfmMain::nBTZDocumentClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     if (!fmDocList)
         fmDocList = new TfmDocList(this);
@@ -187,7 +100,7 @@ void TfmMain::nBTZDocumentClick()
 
 void TfmMain::nBTZTemaClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     if (!fmTemaList)
         fmTemaList = new TfmTemaList(this);
@@ -197,14 +110,14 @@ void TfmMain::nBTZTemaClick()
 
 void TfmMain::nBTZTestClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     openQuestEditor(this);
 }
 
 void TfmMain::nTrainingProgClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     CurProgCode = 0;
     EditMode = 1;
@@ -215,7 +128,7 @@ void TfmMain::nTrainingProgClick()
 
 void TfmMain::nTrainingProgCopyTaskSetClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     if (!fmProgCopy)
         fmProgCopy = new TfmProgCopy(this);
@@ -224,7 +137,7 @@ void TfmMain::nTrainingProgCopyTaskSetClick()
 
 void TfmMain::nTrainingProgEnableProgTaskClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     if (!fmQuestProg)
         fmQuestProg = new TfmQuestProg(this);
@@ -233,7 +146,7 @@ void TfmMain::nTrainingProgEnableProgTaskClick()
 
 void TfmMain::nTrainingProgPrintClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     if (!fmProgPrint)
         fmProgPrint = new TfmProgPrint(this);
@@ -242,7 +155,7 @@ void TfmMain::nTrainingProgPrintClick()
 
 void TfmMain::nDataTestingReglamClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     EditMode = 1;
     if (!fmTestTypeList)
@@ -253,7 +166,7 @@ void TfmMain::nDataTestingReglamClick()
 
 void TfmMain::nDataTestingTemplClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     EditMode = 1;
     if (!fmTaskList)
@@ -263,7 +176,7 @@ void TfmMain::nDataTestingTemplClick()
 
 void TfmMain::nDataTestingSetTicketClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     EditMode = 1;
     if (!fmQCardSet)
@@ -273,7 +186,7 @@ void TfmMain::nDataTestingSetTicketClick()
 
 void TfmMain::nDataTestingProtocolClick()
 {
-    if (!needBase(DbKind::Prot))
+    if (!needBase(DbKind::Prot, BaseCheck::Connected))
         return;
     if (!fmProtList)
         fmProtList = new TfmProtList(this);
@@ -282,7 +195,7 @@ void TfmMain::nDataTestingProtocolClick()
 
 void TfmMain::nStudentClick()
 {
-    if (!needBase(DbKind::Person))
+    if (!needBase(DbKind::Person, BaseCheck::Connected))
         return;
     if (!fmPersList)
         fmPersList = new TfmPersList(this);
@@ -291,7 +204,7 @@ void TfmMain::nStudentClick()
 
 void TfmMain::nStudentDepartClick()
 {
-    if (!needBase(DbKind::Person))
+    if (!needBase(DbKind::Person, BaseCheck::Connected))
         return;
     if (!fmFirmList)
         fmFirmList = new TfmFirmList(this);
@@ -300,54 +213,9 @@ void TfmMain::nStudentDepartClick()
 
 void TfmMain::nStudentPostClick()
 {
-    if (!needBase(DbKind::Person))
+    if (!needBase(DbKind::Person, BaseCheck::Connected))
         return;
     if (!fmPostList)
         fmPostList = new TfmPostList(this);
     fmPostList->showModal();
-}
-
-void TfmMain::nSetDBBTZClick()
-{
-    // Created with the application as owner and freed when it returns.
-    TfmSetDB_BTZConnect dialog;
-    dialog.exec();
-}
-
-void TfmMain::nSetDBPersClick()
-{
-    TfmSetDB_PersConnect dialog;
-    dialog.exec();
-}
-
-void TfmMain::nSetDBProtClick()
-{
-    TfmSetDB_ProtConnect dialog;
-    dialog.exec();
-}
-
-void TfmMain::nSetLibClick()
-{
-    TfmSetLibraryConnect dialog;
-    dialog.exec();
-}
-
-void TfmMain::nSetDefaultParamClick()
-{
-    restoreDefaultLook();
-}
-
-void TfmMain::nDocCommonClick()
-{
-    openHelp(QStringLiteral("VELT_C.pdf"));
-}
-
-void TfmMain::nDocHowToUseClick()
-{
-    openHelp(QStringLiteral("VELT_K.pdf"));
-}
-
-void TfmMain::nAboutClick()
-{
-    showAbout(ModuleName);
 }

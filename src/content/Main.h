@@ -2,23 +2,10 @@
 
 #include "common/ModuleWindow.h"
 
-#include <QMainWindow>
 #include <QPointer>
-#include <QString>
-
-#include <memory>
 
 class QAction;
-class QLabel;
 class QMenu;
-class QMenuBar;
-class QTemporaryDir;
-
-namespace fb {
-class Database;
-class Error;
-class Query;
-} // namespace fb
 
 // The content program's main window: its menu is the way to every function. It computes the
 // program's paths and reads the module INI file when it is created, connects a base on demand
@@ -28,13 +15,6 @@ class TfmMain : public ModuleWindow {
     Q_OBJECT
 public:
     explicit TfmMain(QWidget *parent = nullptr);
-    ~TfmMain() override;
-
-    // (Re)connects the base of a kind (1 test-task, 2 staff, 3 protocol base) and checks its Sys
-    // rows; reads CurLevel for kind 1. True when the base is connected and identified; otherwise
-    // the message has been shown and the base is disconnected.
-    bool ConnectDB(DbKind kind) override;
-    fb::Database *databaseOf(DbKind kind) const override;
 
     QMenu *nFile = nullptr;
     QAction *nExit = nullptr;
@@ -57,18 +37,6 @@ public:
     QAction *nStudent = nullptr;
     QAction *nStudentDepart = nullptr;
     QAction *nStudentPost = nullptr;
-    QMenu *nSet = nullptr;
-    QAction *nSetDBBTZ = nullptr;
-    QAction *nSetDBPers = nullptr;
-    QAction *nSetDBProt = nullptr;
-    QAction *nSetLib = nullptr;
-    QMenu *nShow = nullptr;
-    QAction *nSetDefaultParam = nullptr;
-    QMenu *nQuestion = nullptr;
-    QAction *nDocCommon = nullptr;
-    QAction *nDocHowToUse = nullptr;
-    QAction *N1 = nullptr;
-    QAction *nAbout = nullptr;
 
 public slots:
     void nExitClick();
@@ -86,21 +54,9 @@ public slots:
     void nStudentClick();
     void nStudentDepartClick();
     void nStudentPostClick();
-    void nSetDBBTZClick();
-    void nSetDBPersClick();
-    void nSetDBProtClick();
-    void nSetLibClick();
-    void nSetDefaultParamClick();
-    void nDocCommonClick();
-    void nDocHowToUseClick();
-    void nAboutClick();
 
 private:
     void buildMenu();
-    void FormCreate();
-    void FormClose() override;
-    // The base of a kind is connected, connecting it first when it is not.
-    bool needBase(DbKind kind);
 };
 
 extern QPointer<TfmMain> fmMain;

@@ -11,6 +11,7 @@
 #include "content/SelectLibFile.h"
 #include "content/dmMain.h"
 #include "data/Abort.h"
+#include "data/NamedDataset.h"
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
@@ -197,14 +198,6 @@ QString TfmQuest::answerNumberTakenText(const QVariant &ansCode)
            + QStringLiteral("Автоматически устанавливается доступный номер.");
 }
 
-Dataset *TfmQuest::makeDataset(const char *name, fb::Transaction *tr)
-{
-    auto *ds = new Dataset(this);
-    ds->setObjectName(QString::fromLatin1(name));
-    ds->setTransaction(tr);
-    return ds;
-}
-
 TfmQuest::TfmQuest(QWidget *owner) : TBaseForm(owner)
 {
     setObjectName(QStringLiteral("fmQuest"));
@@ -212,13 +205,13 @@ TfmQuest::TfmQuest(QWidget *owner) : TBaseForm(owner)
     setMinimumSize(800, 600);
     resize(1024, 768);
 
-    dstTema = makeDataset("dstTema", dm->IBTransaction1);
+    dstTema = namedDataset("dstTema", dm->IBTransaction1, this);
     dstTema->setSelectSql(SqlTema);
     dstTema->setRefreshSql(SqlTemaRefresh);
     dstTema->setKeyFields(TemaKey);
     dstTema->setReadOnly(true);
 
-    dstTemaDoc = makeDataset("dstTemaDoc", dm->IBTransaction1);
+    dstTemaDoc = namedDataset("dstTemaDoc", dm->IBTransaction1, this);
     dstTemaDoc->setSelectSql(SqlTemaDoc);
     dstTemaDoc->setRefreshSql(SqlTemaDocRefresh);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
@@ -257,7 +250,7 @@ TfmQuest::~TfmQuest()
 void TfmQuest::defineQuestions()
 {
     fb::Transaction *tr = dm->IBTransaction5;
-    dstQuest = makeDataset("dstQuest", tr);
+    dstQuest = namedDataset("dstQuest", tr, this);
     dstQuest->setSelectSql(SqlQuest);
     dstQuest->setInsertSql(SqlQuestInsert);
     dstQuest->setModifySql(SqlQuestModify);
@@ -281,13 +274,13 @@ void TfmQuest::defineQuestions()
     connect(dstQuest, &Dataset::dataChange, this, &TfmQuest::questFieldChanged);
     connect(dstQuest, &Dataset::stateChanged, this, [this] { updateAnswerAccess(); });
 
-    dstQuestCodeList = makeDataset("dstQuestCodeList", tr);
+    dstQuestCodeList = namedDataset("dstQuestCodeList", tr, this);
     dstQuestCodeList->setSelectSql(SqlQuestCodeList);
     dstQuestCodeList->setReadOnly(true);
-    dstAnsCodeList = makeDataset("dstAnsCodeList", tr);
+    dstAnsCodeList = namedDataset("dstAnsCodeList", tr, this);
     dstAnsCodeList->setSelectSql(SqlAnsCodeList);
     dstAnsCodeList->setReadOnly(true);
-    dstAutoAnswer = makeDataset("dstAutoAnswer", tr);
+    dstAutoAnswer = namedDataset("dstAutoAnswer", tr, this);
     dstAutoAnswer->setSelectSql(SqlAnswer);
 }
 
@@ -295,7 +288,7 @@ void TfmQuest::defineAnswers()
 {
     fb::Transaction *tr = dm->IBTransaction5;
     auto answers = [this, tr](const char *name, const QString &select) {
-        Dataset *ds = makeDataset(name, tr);
+        Dataset *ds = namedDataset(name, tr, this);
         ds->setSelectSql(select);
         ds->setInsertSql(SqlAnswerInsert);
         ds->setModifySql(SqlAnswerModify);
@@ -328,7 +321,7 @@ void TfmQuest::defineAnswers()
         showNumberFields();
     });
 
-    dstAnswerDel = makeDataset("dstAnswerDel", tr);
+    dstAnswerDel = namedDataset("dstAnswerDel", tr, this);
     dstAnswerDel->setSelectSql(SqlAnswer);
     dstAnswerDel->setDeleteSql(SqlAnswerDeleteAll);
     dstAnswerDel->setCachedUpdates(true);

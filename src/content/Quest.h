@@ -130,7 +130,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    Dataset *makeDataset(const char *name, fb::Transaction *tr);
     DataGrid *makeAnswerGrid(const char *name, Dataset *ds, QWidget *parent);
     void defineQuestions();
     void defineAnswers();

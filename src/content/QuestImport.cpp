@@ -8,6 +8,7 @@
 #include "content/QuestSearch.h"
 #include "content/QuestText.h"
 #include "content/dmMain.h"
+#include "data/NamedDataset.h"
 #include "fb/Transaction.h"
 #include "widgets/StyleIcons.h"
 
@@ -81,10 +82,10 @@ QPushButton *textButton(const char *name, const QString &hint, QIcon icon, QWidg
 void TfmQuest::defineImport()
 {
     fb::Transaction *tr = dm->IBTransaction5;
-    dstAutoQuestCodeList = makeDataset("dstAutoQuestCodeList", tr);
+    dstAutoQuestCodeList = namedDataset("dstAutoQuestCodeList", tr, this);
     dstAutoQuestCodeList->setSelectSql(SqlAutoQuestCodeList);
     dstAutoQuestCodeList->setReadOnly(true);
-    dstAutoQuest = makeDataset("dstAutoQuest", tr);
+    dstAutoQuest = namedDataset("dstAutoQuest", tr, this);
     dstAutoQuest->setSelectSql(SqlAutoQuest);
     dstAutoQuest->setInsertSql(SqlAutoQuestInsert);
     dstAutoQuest->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});

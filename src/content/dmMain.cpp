@@ -3,10 +3,12 @@
 #include "content/ProgTasks.h"
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "data/NamedDataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
+#include "fb/NamedDatabase.h"
+#include "fb/NamedTransaction.h"
 #include "fb/Query.h"
-#include "fb/Transaction.h"
 
 QPointer<Tdm> dm;
 
@@ -158,46 +160,27 @@ bool askYes(const QString &text, QMessageBox::Icon icon)
     return app::messageBox(text, kAttention, icon, QMessageBox::Yes | QMessageBox::No) == app::mrYes;
 }
 
-fb::Database *makeBase(const char *name, QObject *parent)
-{
-    auto *db = new fb::Database(parent);
-    db->setObjectName(QString::fromLatin1(name));
-    db->setCharset(QStringLiteral("WIN1251"));
-    return db;
-}
-
-fb::Transaction *makeTransaction(const char *name, fb::Database *db, QObject *parent)
-{
-    auto *tr = new fb::Transaction(db, parent);
-    tr->setObjectName(QString::fromLatin1(name));
-    fb::TransactionOptions o;
-    o.isolation = fb::TransactionOptions::Isolation::ReadCommitted;
-    o.recordVersion = true;
-    o.wait = false;
-    tr->setOptions(o);
-    // Every edit is committed as it is posted; what is still open when a base disconnects is
-    // only read work, and is committed with it.
-    tr->setEndAction(fb::Transaction::EndAction::Commit);
-    // Lists read in a read-only transaction beside it and a save ends it for good, so neither an
-    // open form nor an idle program holds back the engine's collection of old record versions.
-    tr->setReadsApart(true);
-    return tr;
-}
-
 } // namespace
 
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dm"));
     dataModuleHost = this;
-    DB_BTZ = makeBase("DB_BTZ", this);
-    DB_Person = makeBase("DB_Person", this);
-    DB_Prot = makeBase("DB_Prot", this);
-    IBTransaction1 = makeTransaction("IBTransaction1", DB_BTZ, this);
-    IBTransaction2 = makeTransaction("IBTransaction2", DB_BTZ, this);
-    IBTransaction3 = makeTransaction("IBTransaction3", DB_Person, this);
-    IBTransaction4 = makeTransaction("IBTransaction4", DB_Prot, this);
-    IBTransaction5 = makeTransaction("IBTransaction5", DB_BTZ, this);
+    DB_BTZ = fb::namedDatabase("DB_BTZ", this);
+    DB_Person = fb::namedDatabase("DB_Person", this);
+    DB_Prot = fb::namedDatabase("DB_Prot", this);
+    // Every edit is committed as it is posted; what is still open when a base disconnects is
+    // only read work, and is committed with it.
+    const auto commit = fb::Transaction::EndAction::Commit;
+    IBTransaction1 = fb::namedTransaction("IBTransaction1", DB_BTZ, commit, this);
+    IBTransaction2 = fb::namedTransaction("IBTransaction2", DB_BTZ, commit, this);
+    IBTransaction3 = fb::namedTransaction("IBTransaction3", DB_Person, commit, this);
+    IBTransaction4 = fb::namedTransaction("IBTransaction4", DB_Prot, commit, this);
+    IBTransaction5 = fb::namedTransaction("IBTransaction5", DB_BTZ, commit, this);
+    // Lists read in a read-only transaction beside them and a save ends them for good, so neither
+    // an open form nor an idle program holds back the engine's collection of old record versions.
+    for (fb::Transaction *tr : {IBTransaction1, IBTransaction2, IBTransaction3, IBTransaction4, IBTransaction5})
+        tr->setReadsApart(true);
     DB_BTZ->setDefaultTransaction(IBTransaction1);
     DB_Person->setDefaultTransaction(IBTransaction3);
     DB_Prot->setDefaultTransaction(IBTransaction4);
@@ -223,19 +206,11 @@ Tdm::~Tdm()
     }
 }
 
-Dataset *Tdm::makeDataset(const char *name, fb::Transaction *tr)
-{
-    auto *ds = new Dataset(this);
-    ds->setObjectName(QString::fromLatin1(name));
-    ds->setTransaction(tr);
-    return ds;
-}
-
 void Tdm::defineDatasets()
 {
     auto hook = [this](void (Tdm::*handler)(Dataset &)) { return [this, handler](Dataset &ds) { (this->*handler)(ds); }; };
 
-    dstTema = makeDataset("dstTema", IBTransaction1);
+    dstTema = namedDataset("dstTema", IBTransaction1, this);
     dstTema->setCachedUpdates(true);
     dstTema->setSelectSql(sql(kTemaSelect));
     dstTema->setInsertSql(sql(kTemaInsert));
@@ -251,7 +226,7 @@ void Tdm::defineDatasets()
     dstTema->setHook(Dataset::AfterCancel, hook(&Tdm::dstTemaAfterCancel));
     dsTema = dstTema;
 
-    dstTemaDoc = makeDataset("dstTemaDoc", IBTransaction2);
+    dstTemaDoc = namedDataset("dstTemaDoc", IBTransaction2, this);
     dstTemaDoc->setCachedUpdates(true);
     dstTemaDoc->setSelectSql(sql(kTemaDocSelect));
     dstTemaDoc->setInsertSql(sql(kTemaDocInsert));
@@ -259,7 +234,7 @@ void Tdm::defineDatasets()
     dstTemaDoc->setDeleteSql(sql(kTemaDocDelete));
     dstTemaDoc->setMaster(dsTema);
 
-    dstDoc = makeDataset("dstDoc", IBTransaction1);
+    dstDoc = namedDataset("dstDoc", IBTransaction1, this);
     dstDoc->setCachedUpdates(true);
     dstDoc->setSelectSql(sql(kDocSelect));
     dstDoc->setInsertSql(sql(kDocInsert));
@@ -274,7 +249,7 @@ void Tdm::defineDatasets()
     dstDoc->setHook(Dataset::AfterPost, hook(&Tdm::dstDoc_AfterPost));
     dstDoc->setHook(Dataset::AfterCancel, hook(&Tdm::dstDoc_AfterCancel));
 
-    dstProg = makeDataset("dstProg", IBTransaction1);
+    dstProg = namedDataset("dstProg", IBTransaction1, this);
     dstProg->setCachedUpdates(true);
     dstProg->setSelectSql(sql(kProgSelect));
     dstProg->setInsertSql(sql(kProgInsert));
@@ -288,7 +263,7 @@ void Tdm::defineDatasets()
     dstProg->setHook(Dataset::AfterPost, hook(&Tdm::dstProgAfterPost));
     dstProg->setHook(Dataset::AfterCancel, hook(&Tdm::dstProgAfterCancel));
 
-    dstPQ = makeDataset("dstPQ", IBTransaction2);
+    dstPQ = namedDataset("dstPQ", IBTransaction2, this);
     dstPQ->setCachedUpdates(true);
     dstPQ->setSelectSql(sql(kPQSelect));
     dstPQ->setInsertSql(sql(kQuestProgInsert));
@@ -296,18 +271,18 @@ void Tdm::defineDatasets()
     dstPQ->setKeyFields({QStringLiteral("ProgCode"), QStringLiteral("ProgLevel"), QStringLiteral("SysQuestCode"),
                          QStringLiteral("SysQuestLevel")});
 
-    dstQP = makeDataset("dstQP", IBTransaction2);
+    dstQP = namedDataset("dstQP", IBTransaction2, this);
     dstQP->setCachedUpdates(true);
     dstQP->setSelectSql(sql(kQPSelect));
     dstQP->setInsertSql(sql(kQuestProgInsert));
     dstQP->setModifySql(sql(kQPModify));
     dstQP->setDeleteSql(sql(kQPDelete));
 
-    dstDel = makeDataset("dstDel", IBTransaction2);
+    dstDel = namedDataset("dstDel", IBTransaction2, this);
     dstDel->setCachedUpdates(true);
     dstDel->setReadOnly(true);
 
-    dstQuestProgCnt = makeDataset("dstQuestProgCnt", IBTransaction1);
+    dstQuestProgCnt = namedDataset("dstQuestProgCnt", IBTransaction1, this);
     dstQuestProgCnt->setSelectSql(sql(kQuestProgCnt));
     dstQuestProgCnt->setReadOnly(true);
 

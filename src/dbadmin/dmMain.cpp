@@ -1,44 +1,27 @@
 #include "dbadmin/dmMain.h"
 
 #include "fb/Database.h"
-#include "fb/Transaction.h"
+#include "fb/NamedDatabase.h"
+#include "fb/NamedTransaction.h"
 
 QPointer<Tdm> dm;
-
-namespace {
-
-fb::Transaction *makeTransaction(fb::Database *db, const char *name, QObject *owner)
-{
-    auto *tr = new fb::Transaction(db, owner);
-    tr->setObjectName(QString::fromLatin1(name));
-    // The program only reads through these: nothing of theirs is worth committing on the way out.
-    tr->setEndAction(fb::Transaction::EndAction::Rollback);
-    // What it reads (the identity rows, the lists of the partial copies) is read in a read-only
-    // transaction beside it, so the program left open holds back no collection of old versions.
-    tr->setReadsApart(true);
-    return tr;
-}
-
-fb::Database *makeDatabase(const char *name, QObject *owner)
-{
-    auto *db = new fb::Database(owner);
-    db->setObjectName(QString::fromLatin1(name));
-    db->setCharset(QStringLiteral("WIN1251"));
-    return db;
-}
-
-} // namespace
 
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dm"));
-    DB_BTZ = makeDatabase("DB_BTZ", this);
-    DB_Person = makeDatabase("DB_Person", this);
-    DB_Prot = makeDatabase("DB_Prot", this);
-    IBTransaction1 = makeTransaction(DB_BTZ, "IBTransaction1", this);
-    IBTransaction2 = makeTransaction(DB_BTZ, "IBTransaction2", this);
-    IBTransaction3 = makeTransaction(DB_Person, "IBTransaction3", this);
-    IBTransaction4 = makeTransaction(DB_Prot, "IBTransaction4", this);
+    DB_BTZ = fb::namedDatabase("DB_BTZ", this);
+    DB_Person = fb::namedDatabase("DB_Person", this);
+    DB_Prot = fb::namedDatabase("DB_Prot", this);
+    // The program only reads through these: nothing of theirs is worth committing on the way out.
+    const auto rollback = fb::Transaction::EndAction::Rollback;
+    IBTransaction1 = fb::namedTransaction("IBTransaction1", DB_BTZ, rollback, this);
+    IBTransaction2 = fb::namedTransaction("IBTransaction2", DB_BTZ, rollback, this);
+    IBTransaction3 = fb::namedTransaction("IBTransaction3", DB_Person, rollback, this);
+    IBTransaction4 = fb::namedTransaction("IBTransaction4", DB_Prot, rollback, this);
+    // What it reads (the identity rows, the lists of the partial copies) is read in a read-only
+    // transaction beside them, so the program left open holds back no collection of old versions.
+    for (fb::Transaction *tr : {IBTransaction1, IBTransaction2, IBTransaction3, IBTransaction4})
+        tr->setReadsApart(true);
     DB_BTZ->setDefaultTransaction(IBTransaction1);
     DB_Person->setDefaultTransaction(IBTransaction3);
     DB_Prot->setDefaultTransaction(IBTransaction4);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SharedState.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -16,6 +18,9 @@ class Tdm : public QObject {
 public:
     explicit Tdm(QObject *parent = nullptr);
     ~Tdm() override;
+
+    // The bases by kind, for the main window.
+    ModuleBases bases() const { return {DB_BTZ, DB_Person, DB_Prot}; }
 
     fb::Database *DB_BTZ = nullptr;    // test-task base, default transaction IBTransaction1
     fb::Database *DB_Person = nullptr; // staff base, default transaction IBTransaction3

@@ -1,38 +1,41 @@
 #include "learning/Main.h"
 
-#include "app/Application.h"
-#include "app/IniFile.h"
 #include "app/MessageBox.h"
-#include "common/About.h"
-#include "common/IdentityProbe.h"
 #include "common/LibraryView.h"
 #include "common/MainFrame.h"
-#include "common/SetDB_BTZConnect.h"
-#include "common/SetLibraryConnect.h"
 #include "common/ViewLib.h"
-#include "fb/Database.h"
 #include "learning/ProgList.h"
 #include "learning/QCardSetSel.h"
 #include "learning/dmMain.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
 QPointer<TfmMain> fmMain;
 
-TfmMain::TfmMain(QWidget *parent)
-    : ModuleWindow(QStringLiteral("ВЕЛТ - Модуль обучения"), QColor(0xee, 0xea, 0xf6), QColor(0xb1, 0xa6, 0xcf),
-                   parent)
+namespace {
+
+ModuleFrame learningFrame()
 {
-    buildMenu();
-    centreOnScreen(this);
-    FormCreate();
+    ModuleFrame f{QStringLiteral("ВЕЛТ - Модуль обучения"), QStringLiteral("Модуль обучения"),
+                  QColor(0xee, 0xea, 0xf6), QColor(0xb1, 0xa6, 0xcf),
+                  QStringLiteral("VELT_OT.pdf"), {DbKind::BTZ}};
+    // No access level, and the messages name the base plainly: it is the only one.
+    f.readsLevel = false;
+    f.identityTexts = IdentityTexts::Plain;
+    f.aboutSeparator = false;
+    return f;
 }
 
-TfmMain::~TfmMain() = default;
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent)
+    : ModuleWindow(learningFrame(), dm ? dm->bases() : ModuleBases(), parent)
+{
+    buildMenu();
+    startFrame();
+}
 
 void TfmMain::buildMenu()
 {
@@ -48,68 +51,12 @@ void TfmMain::buildMenu()
     item(nFunctionModul, nStudyBil, "nStudyBil", QStringLiteral("Обучение по билетам"), &TfmMain::nStudyBilClick);
     item(nFunctionModul, nStudyLib, "nStudyLib", QStringLiteral("Библиотека"), &TfmMain::nStudyLibClick);
 
-    menu(MainMenu, nSet, "nSet", QStringLiteral("Настройки"));
-    item(nSet, nSetDBBTZ, "nSetDBBTZ", QStringLiteral("БД тестовых заданий"), &TfmMain::nSetDBBTZClick);
-    item(nSet, nSetLib, "nSetLib", QStringLiteral("Библиотека"), &TfmMain::nSetLibClick);
-
-    menu(MainMenu, nShow, "nShow", QStringLiteral("Вид"));
-    item(nShow, nSetDefaultParam, "nSetDefaultParam", QStringLiteral("Восстановить по умолчанию"),
-         &TfmMain::nSetDefaultParamClick);
-    addFontMenu(nShow);
-
-    menu(MainMenu, nQuestion, "nQuestion", QStringLiteral("?"));
-    item(nQuestion, nDocCommon, "nDocCommon", QStringLiteral("Общее описание"), &TfmMain::nDocCommonClick);
-    item(nQuestion, nDocHowToUse, "nDocHowToUse", QStringLiteral("Справка по модулю"), &TfmMain::nDocHowToUseClick,
-         QKeySequence(Qt::Key_F1));
-    item(nQuestion, nAbout, "nAbout", QStringLiteral("О программе"), &TfmMain::nAboutClick);
-}
-
-void TfmMain::FormCreate()
-{
-    setModulePaths(true, true);
-
-    lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
-                                    "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
-                                    "Модуль обучения"));
-
-    app::IniFile ini(IniFileName);
-    ini.load(); // unreadable reads as empty
-    if (dm)
-        readBaseNames(ini, dm->DB_BTZ, nullptr, nullptr);
-    readLibraryKatalog(ini);
-
-    LoadCfgSettings();
-    applyMenuFontSize();
-}
-
-void TfmMain::FormClose()
-{
-    SaveCfgSettings();
-    removePictureFolder();
-    if (dm)
-        disconnectBases({dm->DB_BTZ});
-}
-
-fb::Database *TfmMain::databaseOf(DbKind kind) const
-{
-    return dm && kind == DbKind::BTZ ? dm->DB_BTZ : nullptr;
+    addSharedMenus();
 }
 
 bool TfmMain::ConnectDB()
 {
-    return connectIdentified(databaseOf(DbKind::BTZ), DbKind::BTZ, nullptr, IdentityTexts::Plain);
-}
-
-bool TfmMain::ConnectDB(DbKind kind)
-{
-    return kind == DbKind::BTZ && ConnectDB();
-}
-
-bool TfmMain::needBase()
-{
-    if (dm && dm->DB_BTZ->isConnected())
-        return true;
-    return ConnectDB();
+    return ConnectDB(DbKind::BTZ);
 }
 
 void TfmMain::nExitClick()
@@ -117,9 +64,10 @@ void TfmMain::nExitClick()
     close();
 }
 
+// The studies only read: a base that is connected is taken as it is.
 void TfmMain::nStudyProgClick()
 {
-    if (!needBase())
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     if (!fmProgList)
         fmProgList = new TfmProgList(this);
@@ -129,7 +77,7 @@ void TfmMain::nStudyProgClick()
 
 void TfmMain::nStudyBilClick()
 {
-    if (!needBase())
+    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
     if (!fmQCardSetSel)
         fmQCardSetSel = new TfmQCardSetSel(this);
@@ -147,38 +95,4 @@ void TfmMain::nStudyLibClick()
         fmViewLib = new TfmViewLib(this);
     fmViewLib->showViewer();
     fmViewLib->HtmlViewer->loadFile(LibraryKatalog);
-}
-
-void TfmMain::nSetDBBTZClick()
-{
-    // This program reads no access level, so the dialog names none.
-    TfmSetDB_BTZConnect dialog(nullptr, false);
-    dialog.exec();
-}
-
-void TfmMain::nSetLibClick()
-{
-    TfmSetLibraryConnect dialog;
-    dialog.exec();
-}
-
-void TfmMain::nSetDefaultParamClick()
-{
-    if (restoreDefaultLook())
-        nSystemFont->trigger();
-}
-
-void TfmMain::nDocCommonClick()
-{
-    openHelp(QStringLiteral("VELT_C.pdf"));
-}
-
-void TfmMain::nDocHowToUseClick()
-{
-    openHelp(QStringLiteral("VELT_OT.pdf"));
-}
-
-void TfmMain::nAboutClick()
-{
-    showAbout(QStringLiteral("Модуль обучения"));
 }

@@ -21,6 +21,9 @@ public:
     explicit Tdm(QObject *parent = nullptr);
     ~Tdm() override;
 
+    // The bases by kind, for the main window.
+    ModuleBases bases() const { return {DB_BTZ, nullptr, nullptr}; }
+
     fb::Database *DB_BTZ = nullptr;            // default transaction IBTransaction1
     fb::Transaction *IBTransaction1 = nullptr; // read committed, record versions, no wait
 };

@@ -2,48 +2,24 @@
 
 #include "app/Application.h"
 #include "app/IniFile.h"
-#include "app/MessageBox.h"
-#include "app/UserSettings.h"
 #include "common/MainFrame.h"
-#include "common/About.h"
-#include "common/BaseFormUnit.h"
-#include "common/IdentityProbe.h"
-#include "common/SetDB_BTZConnect.h"
-#include "common/SetDB_PersConnect.h"
 #include "common/ProtList.h"
-#include "common/SetDB_ProtConnect.h"
-#include "common/SetLibraryConnect.h"
-#include "common/TempFolders.h"
-#include "fb/Database.h"
-#include "fb/Errors.h"
 #include "testing/Lessons.h"
+#include "testing/PersList.h"
 #include "testing/QCardSet.h"
 #include "testing/TaskList.h"
-#include "testing/PersList.h"
 #include "testing/TestTypeList.h"
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractItemView>
-#include <QActionGroup>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 
 QPointer<TfmMain> fmMain;
-
-namespace {
-
-const QString ModuleName = QStringLiteral("Модуль тестирования");
-const QString Attention = QStringLiteral("Внимание");
-
-} // namespace
 
 std::optional<bool> readBooleanText(const QString &text)
 {
@@ -65,18 +41,26 @@ void makeProtocolGridViewOnly(DataGrid *grid)
     grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-TfmMain::TfmMain(QWidget *parent)
-    : ModuleWindow(QStringLiteral("ВЕЛТ - Модуль тестирования"),
-                   QColor(0xe8, 0xf2, 0xec), QColor(0x9d, 0xc3, 0xb0), parent)
+namespace {
+
+ModuleFrame testingFrame()
 {
-    buildMenu();
-
-    centreOnScreen(this);
-
-    FormCreate();
+    ModuleFrame f{QStringLiteral("ВЕЛТ - Модуль тестирования"), QStringLiteral("Модуль тестирования"),
+                  QColor(0xe8, 0xf2, 0xec), QColor(0x9d, 0xc3, 0xb0),
+                  QStringLiteral("VELT_OT.pdf"), {DbKind::BTZ, DbKind::Person, DbKind::Prot}};
+    // This program reads no access level, so the test-task dialog names none.
+    f.readsLevel = false;
+    return f;
 }
 
-TfmMain::~TfmMain() = default;
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent)
+    : ModuleWindow(testingFrame(), dm ? dm->bases() : ModuleBases(), parent)
+{
+    buildMenu();
+    startFrame();
+}
 
 void TfmMain::buildMenu()
 {
@@ -101,84 +85,17 @@ void TfmMain::buildMenu()
          &TfmMain::nDataTestingReglamClick);
     item(nSprav, nStudent, "nStudent", QStringLiteral("Обучаемые"), &TfmMain::nStudentClick);
 
-    menu(MainMenu, nSet, "nSet", QStringLiteral("Настройки"));
-    item(nSet, nSetDBBTZ, "nSetDBBTZ", QStringLiteral("БД тестовых заданий"), &TfmMain::nSetDBBTZClick);
-    item(nSet, nSetDBPers, "nSetDBPers", QStringLiteral("БД сотрудников"), &TfmMain::nSetDBPersClick);
-    item(nSet, nSetDBProt, "nSetDBProt", QStringLiteral("БД протоколов"), &TfmMain::nSetDBProtClick);
-    item(nSet, nSetLib, "nSetLib", QStringLiteral("Библиотека"), &TfmMain::nSetLibClick);
-
-    menu(MainMenu, nShow, "nShow", QStringLiteral("Вид"));
-    item(nShow, nSetDefaultParam, "nSetDefaultParam", QStringLiteral("Восстановить по умолчанию"),
-         &TfmMain::nSetDefaultParamClick);
-    addFontMenu(nShow);
-
-    menu(MainMenu, nQuestion, "nQuestion", QStringLiteral("?"));
-    item(nQuestion, nDocCommon, "nDocCommon", QStringLiteral("Общее описание"), &TfmMain::nDocCommonClick);
-    item(nQuestion, nDocHowToUse, "nDocHowToUse", QStringLiteral("Справка по модулю"), &TfmMain::nDocHowToUseClick,
-         QKeySequence(Qt::Key_F1));
-    N1 = nQuestion->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    item(nQuestion, nAbout, "nAbout", QStringLiteral("О программе"), &TfmMain::nAboutClick);
+    addSharedMenus();
 }
 
-void TfmMain::FormCreate()
+void TfmMain::readIni(const app::IniFile &ini)
 {
-    setModulePaths(true, true);
-    lbTitle->setText(QStringLiteral("Программный комплекс для автоматизированного обучения\n"
-                                    "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n"
-                                    "Модуль тестирования"));
-
-    app::IniFile ini(IniFileName);
-    ini.load(); // unreadable reads as empty
-    if (dm)
-        readBaseNames(ini, dm->DB_BTZ, dm->DB_Person, dm->DB_Prot);
     const QString persEdit = ini.value(QStringLiteral("DB_Pers"), QStringLiteral("PersEdit"), QStringLiteral("0"));
     const std::optional<bool> allowed = readBooleanText(persEdit);
     PersEditAllowed = allowed.value_or(false);
     // A wrong value is reported and the rest of the file still read.
     if (!allowed)
         app::showError(QLatin1Char('"') + persEdit + QStringLiteral("\" не является логическим значением"));
-    readLibraryKatalog(ini);
-
-    LoadCfgSettings();
-    QCoreApplication::processEvents();
-    applyMenuFontSize();
-}
-
-void TfmMain::FormClose()
-{
-    SaveCfgSettings();
-
-    removePictureFolder();
-
-    if (!dm)
-        return;
-    disconnectBases({dm->DB_BTZ, dm->DB_Person, dm->DB_Prot});
-}
-
-fb::Database *TfmMain::databaseOf(DbKind kind) const
-{
-    if (!dm)
-        return nullptr;
-    switch (kind) {
-    case DbKind::BTZ: return dm->DB_BTZ;
-    case DbKind::Person: return dm->DB_Person;
-    case DbKind::Prot: return dm->DB_Prot;
-    }
-    return nullptr;
-}
-
-bool TfmMain::ConnectDB(DbKind kind)
-{
-    return connectIdentified(databaseOf(kind), kind);
-}
-
-bool TfmMain::needBase(DbKind kind)
-{
-    fb::Database *db = databaseOf(kind);
-    if (db && db->isConnected() && db->ping())
-        return true;
-    return ConnectDB(kind);
 }
 
 void TfmMain::nExitClick()
@@ -186,9 +103,11 @@ void TfmMain::nExitClick()
     close();
 }
 
+// Every gate asks for a base that answers, not only one that is connected: a test runs long and
+// ends by writing its protocol, so a connection the server has dropped is made anew before it.
 void TfmMain::nDataTestingFreeClick()
 {
-    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
+    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
         return;
     CurTestCode = 0;
     CurProgCode = 0;
@@ -203,7 +122,7 @@ void TfmMain::nDataTestingFreeClick()
 // written.
 void TfmMain::nDataTestingTemplClick()
 {
-    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
+    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
         return;
     if (!fmTaskList)
         fmTaskList = new TfmTaskList(this);
@@ -214,7 +133,7 @@ void TfmMain::nDataTestingSetTicketClick()
 {
     CurTestCode = 0;
     CurPersCode = 0;
-    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
+    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
         return;
     if (!fmQCardSet)
         fmQCardSet = new TfmQCardSet(this);
@@ -223,7 +142,7 @@ void TfmMain::nDataTestingSetTicketClick()
 
 void TfmMain::nDataTestingProtocolClick()
 {
-    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
+    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
         return;
     if (!fmProtList)
         fmProtList = new TfmProtList(this);
@@ -234,7 +153,7 @@ void TfmMain::nDataTestingProtocolClick()
 
 void TfmMain::nDataTestingReglamClick()
 {
-    if (!needBase(DbKind::BTZ))
+    if (!needBase(DbKind::BTZ, BaseCheck::Answering))
         return;
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(this);
@@ -246,56 +165,10 @@ void TfmMain::nDataTestingReglamClick()
 void TfmMain::nStudentClick()
 {
     // Datasets of this layer do not connect their base themselves: the staff base is checked here.
-    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Person))
+    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Person, BaseCheck::Answering))
         return;
     if (!fmPersList)
         fmPersList = new TfmPersList(this);
     fmPersList->bSelect->hide();
     fmPersList->showModal();
-}
-
-void TfmMain::nSetDBBTZClick()
-{
-    // This program reads no access level, so the dialog names none.
-    TfmSetDB_BTZConnect dialog(nullptr, false);
-    dialog.exec();
-}
-
-void TfmMain::nSetDBPersClick()
-{
-    TfmSetDB_PersConnect dialog;
-    dialog.exec();
-}
-
-void TfmMain::nSetDBProtClick()
-{
-    TfmSetDB_ProtConnect dialog;
-    dialog.exec();
-}
-
-void TfmMain::nSetLibClick()
-{
-    TfmSetLibraryConnect dialog;
-    dialog.exec();
-}
-
-void TfmMain::nSetDefaultParamClick()
-{
-    if (restoreDefaultLook())
-        nSystemFont->trigger();
-}
-
-void TfmMain::nDocCommonClick()
-{
-    openHelp(QStringLiteral("VELT_C.pdf"));
-}
-
-void TfmMain::nDocHowToUseClick()
-{
-    openHelp(QStringLiteral("VELT_OT.pdf"));
-}
-
-void TfmMain::nAboutClick()
-{
-    showAbout(ModuleName);
 }

@@ -2,24 +2,14 @@
 
 #include "common/ModuleWindow.h"
 
-#include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class DataGrid;
 class QAction;
-class QActionGroup;
-class QLabel;
 class QMenu;
-class QMenuBar;
-class QTemporaryDir;
-
-namespace fb {
-class Database;
-}
 
 // The testing program's main window: its menu opens every function of the module. It computes
 // the program's paths and reads the module INI file when it is created, connects no base until a
@@ -29,11 +19,6 @@ class TfmMain : public ModuleWindow {
     Q_OBJECT
 public:
     explicit TfmMain(QWidget *parent = nullptr);
-    ~TfmMain() override;
-
-    // (Re)connects the base of a kind and checks its identity rows; reads no access level.
-    bool ConnectDB(DbKind kind) override;
-    fb::Database *databaseOf(DbKind kind) const override;
 
     QMenu *nFile = nullptr;
     QAction *nExit = nullptr;
@@ -46,18 +31,6 @@ public:
     QMenu *nSprav = nullptr;
     QAction *nDataTestingReglam = nullptr;
     QAction *nStudent = nullptr;
-    QMenu *nSet = nullptr;
-    QAction *nSetDBBTZ = nullptr;
-    QAction *nSetDBPers = nullptr;
-    QAction *nSetDBProt = nullptr;
-    QAction *nSetLib = nullptr;
-    QMenu *nShow = nullptr;
-    QAction *nSetDefaultParam = nullptr;
-    QMenu *nQuestion = nullptr;
-    QAction *nDocCommon = nullptr;
-    QAction *nDocHowToUse = nullptr;
-    QAction *N1 = nullptr;
-    QAction *nAbout = nullptr;
 
 public slots:
     void nExitClick();
@@ -67,22 +40,11 @@ public slots:
     void nDataTestingProtocolClick();
     void nDataTestingReglamClick();
     void nStudentClick();
-    void nSetDBBTZClick();
-    void nSetDBPersClick();
-    void nSetDBProtClick();
-    void nSetLibClick();
-    void nSetDefaultParamClick();
-    void nDocCommonClick();
-    void nDocHowToUseClick();
-    void nAboutClick();
 
 private:
     void buildMenu();
-    void FormCreate();
-    void FormClose() override;
-    // The base of a kind is connected and answering, connecting it first when it is not.
-    bool needBase(DbKind kind);
-
+    // [DB_Pers] PersEdit.
+    void readIni(const app::IniFile &ini) override;
 };
 
 extern QPointer<TfmMain> fmMain;

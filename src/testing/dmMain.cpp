@@ -2,9 +2,11 @@
 
 #include "app/Application.h"
 #include "data/Dataset.h"
+#include "data/NamedDataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
-#include "fb/Transaction.h"
+#include "fb/NamedDatabase.h"
+#include "fb/NamedTransaction.h"
 
 QPointer<Tdm> dm;
 
@@ -69,58 +71,31 @@ QString protModify()
            + QStringLiteral("\nwhere\n  PROTCODE = :OLD_PROTCODE");
 }
 
-fb::Database *makeBase(const char *name, QObject *parent)
-{
-    auto *db = new fb::Database(parent);
-    db->setObjectName(QString::fromLatin1(name));
-    db->setCharset(QStringLiteral("WIN1251"));
-    return db;
-}
-
-fb::Transaction *makeTransaction(const char *name, fb::Database *db, QObject *parent)
-{
-    auto *tr = new fb::Transaction(db, parent);
-    tr->setObjectName(QString::fromLatin1(name));
-    fb::TransactionOptions o;
-    o.isolation = fb::TransactionOptions::Isolation::ReadCommitted;
-    o.recordVersion = true;
-    o.wait = false;
-    tr->setOptions(o);
-    tr->setEndAction(fb::Transaction::EndAction::Commit);
-    // Lists read in a read-only transaction beside it and a save ends it for good, so neither an
-    // open form nor an idle program holds back the engine's collection of old record versions.
-    tr->setReadsApart(true);
-    return tr;
-}
-
-Dataset *makeDataset(const char *name, fb::Transaction *tr, QObject *parent)
-{
-    auto *ds = new Dataset(parent);
-    ds->setObjectName(QString::fromLatin1(name));
-    ds->setTransaction(tr);
-    return ds;
-}
-
 } // namespace
 
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dm"));
     dataModuleHost = this;
-    DB_BTZ = makeBase("DB_BTZ", this);
-    DB_Person = makeBase("DB_Person", this);
-    DB_Prot = makeBase("DB_Prot", this);
-    IBTransaction1 = makeTransaction("IBTransaction1", DB_BTZ, this);
-    IBTransaction2 = makeTransaction("IBTransaction2", DB_BTZ, this);
-    IBTransaction3 = makeTransaction("IBTransaction3", DB_Person, this);
-    IBTransaction4 = makeTransaction("IBTransaction4", DB_Prot, this);
+    DB_BTZ = fb::namedDatabase("DB_BTZ", this);
+    DB_Person = fb::namedDatabase("DB_Person", this);
+    DB_Prot = fb::namedDatabase("DB_Prot", this);
+    const auto commit = fb::Transaction::EndAction::Commit;
+    IBTransaction1 = fb::namedTransaction("IBTransaction1", DB_BTZ, commit, this);
+    IBTransaction2 = fb::namedTransaction("IBTransaction2", DB_BTZ, commit, this);
+    IBTransaction3 = fb::namedTransaction("IBTransaction3", DB_Person, commit, this);
+    IBTransaction4 = fb::namedTransaction("IBTransaction4", DB_Prot, commit, this);
+    // Lists read in a read-only transaction beside them and a save ends them for good, so neither
+    // an open form nor an idle program holds back the engine's collection of old record versions.
+    for (fb::Transaction *tr : {IBTransaction1, IBTransaction2, IBTransaction3, IBTransaction4})
+        tr->setReadsApart(true);
     DB_BTZ->setDefaultTransaction(IBTransaction1);
     DB_Person->setDefaultTransaction(IBTransaction3);
     DB_Prot->setDefaultTransaction(IBTransaction4);
 
     Dataset::setDefaultErrorHandler([](const QString &message) { app::showError(message); });
 
-    dstProt = makeDataset("dstProt", IBTransaction4, this);
+    dstProt = namedDataset("dstProt", IBTransaction4, this);
     dstProt->setCachedUpdates(true);
     dstProt->setSelectSql(SqlProtSelect);
     dstProt->setRefreshSql(SqlProtRefresh);
@@ -129,16 +104,16 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     dstProt->setDeleteSql(SqlProtDelete);
     dstProt->setGenerator(QStringLiteral("PROTCODE"), QStringLiteral("GN_PROTCODE"));
 
-    dstTema = makeDataset("dstTema", IBTransaction1, this);
+    dstTema = namedDataset("dstTema", IBTransaction1, this);
     dstTema->setSelectSql(SqlTemaSelect);
     dstTema->setReadOnly(true);
 
-    dstQuest = makeDataset("dstQuest", IBTransaction1, this);
+    dstQuest = namedDataset("dstQuest", IBTransaction1, this);
     dstQuest->setSelectSql(SqlQuestSelect);
     dstQuest->setReadOnly(true);
     dsQuest = dstQuest;
 
-    dstAns = makeDataset("dstAns", IBTransaction1, this);
+    dstAns = namedDataset("dstAns", IBTransaction1, this);
     dstAns->setSelectSql(SqlAnsSelect);
     dstAns->setReadOnly(true);
     dstAns->setMaster(dsQuest);

@@ -26,6 +26,9 @@ public:
     explicit Tdm(QObject *parent = nullptr);
     ~Tdm() override;
 
+    // The bases by kind, for the main window.
+    ModuleBases bases() const { return {DB_BTZ, DB_Person, DB_Prot}; }
+
     fb::Transaction *testTypeTransaction() const override { return IBTransaction2; }
     fb::Transaction *staffTransaction() const override { return IBTransaction3; }
     fb::Database *protocolDatabase() const override { return DB_Prot; }
