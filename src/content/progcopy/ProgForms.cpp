@@ -125,29 +125,3 @@ bool locateQuestion(Dataset &found, Dataset *tema, Dataset *doc, Dataset *quests
     return quests->isActive()
            && quests->locate(QStringLiteral("SYSQUESTCODE;SYSQUESTLEVEL"), key("SYSQUESTCODE", "SYSQUESTLEVEL"));
 }
-
-Dataset *programsAbove(const QString &select, QObject *owner)
-{
-    Dataset *ds = readOnlyList("dstProg", select, dm->IBTransaction1, nullptr, owner);
-    ds->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
-    return ds;
-}
-
-DataGrid *programGridAbove(Dataset *programs, const QString &countTitle, QWidget *parent)
-{
-    DataGrid *grid = makeGrid(QStringLiteral("ehProgList"), parent);
-    grid->addColumn(QStringLiteral("PROGCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    grid->addColumn(QStringLiteral("PROGLEVEL"), QStringLiteral("Ур."), 40);
-    grid->addColumn(QStringLiteral("PROGNUM"), QStringLiteral("Номер"), 60).setVisible(false);
-    grid->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"), 500);
-    grid->addColumn(QStringLiteral("QCNT"), countTitle, 90);
-    grid->setDataset(programs);
-    return grid;
-}
-
-void takeCurrentProgram(Dataset &row, const Dataset *programs)
-{
-    const bool prog = programs->isActive() && programs->currentRow() >= 0;
-    row.setValue(QStringLiteral("PROGCODE"), prog ? programs->value(QStringLiteral("PROGCODE")) : QVariant());
-    row.setValue(QStringLiteral("PROGLEVEL"), prog ? programs->value(QStringLiteral("PROGLEVEL")) : QVariant());
-}

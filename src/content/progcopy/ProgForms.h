@@ -46,11 +46,3 @@ void dropQuestProgChanges(Dataset *ds);
 // Moves the chained theme, document and question lists to the question of the search hit found;
 // false when one of them does not list it.
 bool locateQuestion(Dataset &found, Dataset *tema, Dataset *doc, Dataset *quests);
-
-// The program list over a per-program list (templates, ticket sets): dstProg, read-only on
-// IBTransaction1, keyed by code and level; its grid ehProgList with code (count footer), level,
-// the hidden number, name and count titled countTitle; and a new row of the lower list belonging
-// to the program current above.
-Dataset *programsAbove(const QString &select, QObject *owner);
-DataGrid *programGridAbove(Dataset *programs, const QString &countTitle, QWidget *parent);
-void takeCurrentProgram(Dataset &row, const Dataset *programs);
