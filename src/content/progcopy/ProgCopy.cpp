@@ -51,21 +51,29 @@ const char *const kDoc = "select d.DocCode, d.DocLevel, d.DocName, count(*) as q
 // The questions in the source and not yet in the target, inserted into the target on the server:
 // the rows never travel to the client and back. By scope: one pair, one theme, every theme (each
 // QuestProg row has its question, and each question its theme and document).
-#define NOT_IN_TARGET(q)                                                                                            \
-    " AND NOT EXISTS (select * from QuestProg b where b.ProgCode = :ProgCodeTo AND b.ProgLevel = :ProgLevelTo"     \
-    "   AND b.SysQuestCode = " q ".SysQuestCode AND b.SysQuestLevel = " q ".SysQuestLevel)"
-#define FROM_THEME(pair)                                                                                            \
-    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"                                     \
-    " select :ProgCodeTo, :ProgLevelTo, q.SysQuestCode, q.SysQuestLevel from Quest q"                               \
-    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel" pair                                               \
-    " AND EXISTS (select * from QuestProg a where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom"      \
-    "   AND a.SysQuestCode = q.SysQuestCode AND a.SysQuestLevel = q.SysQuestLevel)" NOT_IN_TARGET("q")
 const char *const kQuestFromTo =
-    FROM_THEME(" AND q.DocCode = :DocCode AND q.DocLevel = :DocLevel") " ORDER BY q.SysQuestCode";
-const char *const kThemeFromTo = FROM_THEME("");
-const char *const kAllFromTo = "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
-                               " select :ProgCodeTo, :ProgLevelTo, a.SysQuestCode, a.SysQuestLevel from QuestProg a"
-                               " where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom" NOT_IN_TARGET("a");
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+    " select :ProgCodeTo, :ProgLevelTo, q.SysQuestCode, q.SysQuestLevel from Quest q"
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode AND q.DocLevel = :DocLevel"
+    " AND EXISTS (select * from QuestProg a where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom"
+    "   AND a.SysQuestCode = q.SysQuestCode AND a.SysQuestLevel = q.SysQuestLevel)"
+    " AND NOT EXISTS (select * from QuestProg b where b.ProgCode = :ProgCodeTo AND b.ProgLevel = :ProgLevelTo"
+    "   AND b.SysQuestCode = q.SysQuestCode AND b.SysQuestLevel = q.SysQuestLevel)"
+    " ORDER BY q.SysQuestCode";
+const char *const kThemeFromTo =
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+    " select :ProgCodeTo, :ProgLevelTo, q.SysQuestCode, q.SysQuestLevel from Quest q"
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel"
+    " AND EXISTS (select * from QuestProg a where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom"
+    "   AND a.SysQuestCode = q.SysQuestCode AND a.SysQuestLevel = q.SysQuestLevel)"
+    " AND NOT EXISTS (select * from QuestProg b where b.ProgCode = :ProgCodeTo AND b.ProgLevel = :ProgLevelTo"
+    "   AND b.SysQuestCode = q.SysQuestCode AND b.SysQuestLevel = q.SysQuestLevel)";
+const char *const kAllFromTo =
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+    " select :ProgCodeTo, :ProgLevelTo, a.SysQuestCode, a.SysQuestLevel from QuestProg a"
+    " where a.ProgCode = :ProgCodeFrom AND a.ProgLevel = :ProgLevelFrom"
+    " AND NOT EXISTS (select * from QuestProg b where b.ProgCode = :ProgCodeTo AND b.ProgLevel = :ProgLevelTo"
+    "   AND b.SysQuestCode = a.SysQuestCode AND b.SysQuestLevel = a.SysQuestLevel)";
 // One program's row again, for the target's count after a copy.
 const char *const kProgRefresh = "select " PROG_LIST_COLUMNS
                                  " from Programm p where p.ProgCode = :PROGCODE AND p.ProgLevel = :PROGLEVEL";

@@ -37,24 +37,33 @@ const char *const kQuestSelect =
     "select q.* from Quest q where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"
     " AND q.DocLevel = :DocLevel ORDER BY q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode";
 
-// The programs of the current question (:SysQuestCode, :SysQuestLevel) compared with :CurLevel
-// by cmp, holding it (neg empty) or lacking it (neg "NOT "); a program lacks a question only
-// while the question exists.
-#define PROG_SELECT(cmp, neg, exists)                                                                                \
-    "select " PROG_LIST_COLUMNS                                                                                     \
-    " from Programm p where p.ProgLevel " cmp " :CurLevel AND " neg "EXISTS (select * from QuestProg qp"             \
-    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = :SysQuestCode"             \
-    " AND qp.SysQuestLevel = :SysQuestLevel)" exists " ORDER BY p.ProgNum"
-#define QUEST_EXISTS                                                                                                 \
+// The programs of the current question (:SysQuestCode, :SysQuestLevel) at or from :CurLevel,
+// holding it (add) or lacking it (delete); a program lacks a question only while the question
+// exists.
+const char *const kProgAdd =
+    "select " PROG_LIST_COLUMNS " from Programm p where p.ProgLevel >= :CurLevel"
+    " AND EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = :SysQuestCode"
+    " AND qp.SysQuestLevel = :SysQuestLevel) ORDER BY p.ProgNum";
+const char *const kProgDel =
+    "select " PROG_LIST_COLUMNS " from Programm p where p.ProgLevel >= :CurLevel"
+    " AND NOT EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = :SysQuestCode"
+    " AND qp.SysQuestLevel = :SysQuestLevel)"
     " AND EXISTS (select * from Quest q where q.SysQuestCode = :SysQuestCode AND q.SysQuestLevel = :SysQuestLevel)"
-
-const char *const kProgAdd = PROG_SELECT(">=", "", "");
-const char *const kProgDel = PROG_SELECT(">=", "NOT ", QUEST_EXISTS);
-const char *const kProgAddTmp = PROG_SELECT("=", "", "");
-const char *const kProgDelTmp = PROG_SELECT("=", "NOT ", QUEST_EXISTS);
-
-#undef PROG_SELECT
-#undef QUEST_EXISTS
+    " ORDER BY p.ProgNum";
+const char *const kProgAddTmp =
+    "select " PROG_LIST_COLUMNS " from Programm p where p.ProgLevel = :CurLevel"
+    " AND EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = :SysQuestCode"
+    " AND qp.SysQuestLevel = :SysQuestLevel) ORDER BY p.ProgNum";
+const char *const kProgDelTmp =
+    "select " PROG_LIST_COLUMNS " from Programm p where p.ProgLevel = :CurLevel"
+    " AND NOT EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = :SysQuestCode"
+    " AND qp.SysQuestLevel = :SysQuestLevel)"
+    " AND EXISTS (select * from Quest q where q.SysQuestCode = :SysQuestCode AND q.SysQuestLevel = :SysQuestLevel)"
+    " ORDER BY p.ProgNum";
 
 void reopenAll(Dataset *ds)
 {

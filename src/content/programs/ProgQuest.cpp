@@ -33,90 +33,151 @@ QPointer<TfmProgQuest> fmProgQuest;
 
 namespace {
 
-// Each mode has its own statements: IN_PROG(NOT) gives the membership test of a question q
-// ("EXISTS" in remove mode, "NOT EXISTS" in add mode) for program :ProgCode, :ProgLevel.
-#define IN_PROG(neg, prog)                                                                                          \
-    " " neg "EXISTS (select * from QuestProg qp where qp.ProgCode = " prog "ProgCode AND qp.ProgLevel = " prog    \
-    "ProgLevel AND qp.SysQuestCode = q.SysQuestCode AND qp.SysQuestLevel = q.SysQuestLevel)"
-
+// Each mode has its own statements, [0] remove mode and [1] add mode: a question q is a member
+// of program :ProgCode, :ProgLevel when its QuestProg row EXISTS; the add mode lists those for
+// which it does NOT EXIST.
+//
 // Every QuestProg row has its question (a key with cascade), so the program's members are counted
 // on QuestProg alone instead of one lookup for every question of the base.
-#define PROG_MEMBERS                                                                                                \
-    "(select count(*) from QuestProg qp where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel)"
-#define PROG_SELECT(count)                                                                                          \
-    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, " count " as qCnt"                                      \
-    " from Programm p where p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel ORDER BY p.ProgNum"
+constexpr const char *kProgRemove =
+    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, (select count(*) from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel) as qCnt from Programm p"
+    " where p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel ORDER BY p.ProgNum";
+constexpr const char *kProgAdd =
+    "select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, (select count(*) from Quest) - (select count(*)"
+    " from QuestProg qp where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel) as qCnt from Programm p"
+    " where p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel ORDER BY p.ProgNum";
 
-#define TEMA_SELECT(neg)                                                                                            \
-    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt"                         \
-    " from Tema t join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                           \
-    " join Quest q on q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel"                                       \
-    " where" IN_PROG(neg, "p.")                                                                                      \
-    " group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel"                                        \
-    " order by t.TemaCode, t.TemaLevel"
-
+constexpr const char *kTemaRemove =
+    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt from Tema t"
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"
+    " join Quest q on q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel"
+    " where EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel)"
+    " group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel order by t.TemaCode, t.TemaLevel";
+constexpr const char *kTemaAdd =
+    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt from Tema t"
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"
+    " join Quest q on q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel"
+    " where NOT EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel)"
+    " group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel order by t.TemaCode, t.TemaLevel";
 // The current row again; its count is the sum of its documents' (each question hangs on a link of
 // its theme), read with them, so the theme's questions are gone through once.
-#define TEMA_REFRESH                                                                                                \
-    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel"                                           \
-    " from Tema t join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                           \
-    " where t.TemaCode = :TemaCode AND t.TemaLevel = :TemaLevel"
+constexpr const char *kTemaRefresh =
+    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel from Tema t"
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"
+    " where t.TemaCode = :TemaCode AND t.TemaLevel = :TemaLevel";
 
 // Counted per document before the names are joined: the engine groups along the theme's index
 // instead of sorting every question with its document's name.
-#define DOC_SELECT(neg)                                                                                             \
-    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, c.qCnt"          \
-    " from (select q.DocCode, q.DocLevel, count(*) as qCnt from Quest q"                                            \
-    "   where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND" IN_PROG(neg, ":")                            \
-    "   group by q.DocCode, q.DocLevel) c"                                                                          \
-    " join TemaDoc td on td.TemaCode = :TemaCode AND td.TemaLevel = :TemaLevel AND td.DocCode = c.DocCode"          \
-    "   AND td.DocLevel = c.DocLevel"                                                                               \
-    " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"                                           \
-    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                                       \
-    " order by d.DocCode, d.DocLevel"
+constexpr const char *kDocRemove =
+    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, c.qCnt"
+    " from (select q.DocCode, q.DocLevel, count(*) as qCnt from Quest q"
+    "   where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel)   group by q.DocCode, q.DocLevel) c"
+    " join TemaDoc td on td.TemaCode = :TemaCode AND td.TemaLevel = :TemaLevel AND td.DocCode = c.DocCode"
+    "   AND td.DocLevel = c.DocLevel join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel order by d.DocCode, d.DocLevel";
+constexpr const char *kDocAdd =
+    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, c.qCnt"
+    " from (select q.DocCode, q.DocLevel, count(*) as qCnt from Quest q"
+    "   where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND NOT EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel)   group by q.DocCode, q.DocLevel) c"
+    " join TemaDoc td on td.TemaCode = :TemaCode AND td.TemaLevel = :TemaLevel AND td.DocCode = c.DocCode"
+    "   AND td.DocLevel = c.DocLevel join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel order by d.DocCode, d.DocLevel";
 
-#define QUEST_COLUMNS                                                                                               \
-    "q.SysQuestCode, q.SysQuestLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, q.RazdCode, q.GlavaCode,"    \
-    " q.ParaCode, q.QuestCode, q.QuestType, q.QuestText, q.HelpFile, q.PictFile, q.PictComment, q.PictBody"
-
-#define PAIR_QUESTIONS(neg)                                                                                         \
-    " from Quest q where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"             \
-    " AND q.DocLevel = :DocLevel AND" IN_PROG(neg, ":")
-
-#define QUEST_SELECT(neg)                                                                                           \
-    "select " QUEST_COLUMNS PAIR_QUESTIONS(neg) " ORDER BY q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode"
-#define QUEST_REFRESH                                                                                               \
-    "select " QUEST_COLUMNS " from Quest q where q.SysQuestCode = :SysQuestCode AND q.SysQuestLevel = :SysQuestLevel"
+constexpr const char *kQuestRemove =
+    "select q.SysQuestCode, q.SysQuestLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, q.RazdCode,"
+    " q.GlavaCode, q.ParaCode, q.QuestCode, q.QuestType, q.QuestText, q.HelpFile, q.PictFile, q.PictComment,"
+    " q.PictBody from Quest q"
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"
+    " AND q.DocLevel = :DocLevel AND EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel) ORDER BY q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode";
+constexpr const char *kQuestAdd =
+    "select q.SysQuestCode, q.SysQuestLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, q.RazdCode,"
+    " q.GlavaCode, q.ParaCode, q.QuestCode, q.QuestType, q.QuestText, q.HelpFile, q.PictFile, q.PictComment,"
+    " q.PictBody from Quest q"
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"
+    " AND q.DocLevel = :DocLevel AND NOT EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel) ORDER BY q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode";
+constexpr const char *kQuestRefresh =
+    "select q.SysQuestCode, q.SysQuestLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, q.RazdCode,"
+    " q.GlavaCode, q.ParaCode, q.QuestCode, q.QuestType, q.QuestText, q.HelpFile, q.PictFile, q.PictComment,"
+    " q.PictBody from Quest q where q.SysQuestCode = :SysQuestCode AND q.SysQuestLevel = :SysQuestLevel";
 
 // A bulk change is one statement over the questions it reaches: the pair's, and of a section or a
 // chapter of it, or the whole theme's (each question's pair is linked to the theme by key).
-#define PAIR_WHERE                                                                                                  \
-    " q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode AND q.DocLevel = :DocLevel"
-#define THEME_WHERE " q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel"
-#define RAZD_WHERE PAIR_WHERE " AND q.RazdCode = :RazdCode"
-#define GLAVA_WHERE RAZD_WHERE " AND q.GlavaCode = :GlavaCode"
+constexpr const char *kInsertPair =
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+    " select p.ProgCode, p.ProgLevel, q.SysQuestCode, q.SysQuestLevel from Quest q"
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"
+    " AND q.DocLevel = :DocLevel AND NOT EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel)";
+constexpr const char *kInsertTema =
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+    " select p.ProgCode, p.ProgLevel, q.SysQuestCode, q.SysQuestLevel from Quest q"
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND NOT EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel)";
+constexpr const char *kInsertRazd =
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+    " select p.ProgCode, p.ProgLevel, q.SysQuestCode, q.SysQuestLevel from Quest q"
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"
+    " AND q.DocLevel = :DocLevel AND q.RazdCode = :RazdCode AND NOT EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel)";
+constexpr const char *kInsertGlava =
+    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+    " select p.ProgCode, p.ProgLevel, q.SysQuestCode, q.SysQuestLevel from Quest q"
+    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"
+    " where q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"
+    " AND q.DocLevel = :DocLevel AND q.RazdCode = :RazdCode AND q.GlavaCode = :GlavaCode"
+    " AND NOT EXISTS (select * from QuestProg qp"
+    " where qp.ProgCode = p.ProgCode AND qp.ProgLevel = p.ProgLevel AND qp.SysQuestCode = q.SysQuestCode"
+    " AND qp.SysQuestLevel = q.SysQuestLevel)";
+constexpr const char *kDeletePair =
+    "delete from QuestProg qp where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND EXISTS (select *"
+    " from Quest q"
+    " where q.SysQuestCode = qp.SysQuestCode AND q.SysQuestLevel = qp.SysQuestLevel"
+    " AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"
+    " AND q.DocLevel = :DocLevel)";
+constexpr const char *kDeleteTema =
+    "delete from QuestProg qp where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND EXISTS (select *"
+    " from Quest q"
+    " where q.SysQuestCode = qp.SysQuestCode AND q.SysQuestLevel = qp.SysQuestLevel"
+    " AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel)";
+constexpr const char *kDeleteRazd =
+    "delete from QuestProg qp where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND EXISTS (select *"
+    " from Quest q"
+    " where q.SysQuestCode = qp.SysQuestCode AND q.SysQuestLevel = qp.SysQuestLevel"
+    " AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"
+    " AND q.DocLevel = :DocLevel AND q.RazdCode = :RazdCode)";
+constexpr const char *kDeleteGlava =
+    "delete from QuestProg qp where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND EXISTS (select *"
+    " from Quest q"
+    " where q.SysQuestCode = qp.SysQuestCode AND q.SysQuestLevel = qp.SysQuestLevel"
+    " AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND q.DocCode = :DocCode"
+    " AND q.DocLevel = :DocLevel AND q.RazdCode = :RazdCode AND q.GlavaCode = :GlavaCode)";
 
-#define BULK_INSERT(where)                                                                                          \
-    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"                                     \
-    " select p.ProgCode, p.ProgLevel, q.SysQuestCode, q.SysQuestLevel from Quest q"                                 \
-    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"                                       \
-    " where" where " AND" IN_PROG("NOT ", "p.")
-
-#define BULK_DELETE(where)                                                                                          \
-    "delete from QuestProg qp where qp.ProgCode = :ProgCode AND qp.ProgLevel = :ProgLevel AND EXISTS"              \
-    " (select * from Quest q where q.SysQuestCode = qp.SysQuestCode AND q.SysQuestLevel = qp.SysQuestLevel AND"    \
-    where ")"
-
-// [0] remove mode, [1] add mode.
-const char *const kProgSelect[] = {PROG_SELECT(PROG_MEMBERS), PROG_SELECT("(select count(*) from Quest) - " PROG_MEMBERS)};
-const char *const kTemaSelect[] = {TEMA_SELECT(""), TEMA_SELECT("NOT ")};
-const char *const kDocSelect[] = {DOC_SELECT(""), DOC_SELECT("NOT ")};
-const char *const kQuestSelect[] = {QUEST_SELECT(""), QUEST_SELECT("NOT ")};
+constexpr const char *kProgSelect[] = {kProgRemove, kProgAdd};
+constexpr const char *kTemaSelect[] = {kTemaRemove, kTemaAdd};
+constexpr const char *kDocSelect[] = {kDocRemove, kDocAdd};
+constexpr const char *kQuestSelect[] = {kQuestRemove, kQuestAdd};
 // By scope: [0] document, [1] theme, [2] section, [3] chapter.
-const char *const kBulkInsert[] = {BULK_INSERT(PAIR_WHERE), BULK_INSERT(THEME_WHERE), BULK_INSERT(RAZD_WHERE),
-                                   BULK_INSERT(GLAVA_WHERE)};
-const char *const kBulkDelete[] = {BULK_DELETE(PAIR_WHERE), BULK_DELETE(THEME_WHERE), BULK_DELETE(RAZD_WHERE),
-                                   BULK_DELETE(GLAVA_WHERE)};
+constexpr const char *kBulkInsert[] = {kInsertPair, kInsertTema, kInsertRazd, kInsertGlava};
+constexpr const char *kBulkDelete[] = {kDeletePair, kDeleteTema, kDeleteRazd, kDeleteGlava};
 const char *const kTemaDocTmp =
     "select td.DocCode, td.DocLevel, d.DocName, td.TemaCode, td.TemaLevel from TemaDoc td"
     " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"
@@ -192,7 +253,7 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     // leaves it where it is.
     dstTema = readOnlyList("dstTema", QString(), tr1, nullptr, this);
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
-    dstTema->setRefreshSql(sql(TEMA_REFRESH));
+    dstTema->setRefreshSql(sql(kTemaRefresh));
     dstTema->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
         ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
         ds.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
@@ -202,7 +263,7 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     dstTemaDoc->setMaster(dstTema);
     dstProgQuest = readOnlyList("dstProgQuest", QString(), tr1, nullptr, this);
     dstProgQuest->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
-    dstProgQuest->setRefreshSql(sql(QUEST_REFRESH));
+    dstProgQuest->setRefreshSql(sql(kQuestRefresh));
     dstProgQuest->setDeferBlobs(true);
     dstProgQuest->setMaster(dstTemaDoc);
 
@@ -834,7 +895,7 @@ const QString &questSelect()
 
 const QString &questRefresh()
 {
-    static const QString s = sql(QUEST_REFRESH);
+    static const QString s = sql(kQuestRefresh);
     return s;
 }
 
