@@ -14,7 +14,6 @@
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
-#include "widgets/StyleIcons.h"
 #include "widgets/DataNavigator.h"
 #include "widgets/NumberEdit.h"
 
@@ -23,13 +22,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -352,82 +349,13 @@ void TfmQuest::buildLayout()
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setChildrenCollapsible(false);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, Splitter2);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    ehTemaList = makeGrid(QStringLiteral("ehTemaList"), Splitter1);
-    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 50).setFooter(GridColumn::Footer::Count);
-    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 35);
-    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 250);
-    ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 60).setFooter(GridColumn::Footer::Sum);
-    ehTemaList->setDataset(dstTema);
-    ehDocList = makeGrid(QStringLiteral("ehDocList"), Splitter1);
-    ehDocList->addColumn(QStringLiteral("DOCCODE"), QStringLiteral("Код"), 50).setFooter(GridColumn::Footer::Count);
-    ehDocList->addColumn(QStringLiteral("DOCLEVEL"), QStringLiteral("Ур."), 35);
-    ehDocList->addColumn(QStringLiteral("DOCNAME"), QStringLiteral("Документ"), 250);
-    ehDocList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 60).setFooter(GridColumn::Footer::Sum);
-    ehDocList->setDataset(dstTemaDoc);
-    Splitter1->addWidget(ehTemaList);
-    Splitter1->addWidget(ehDocList);
-    Splitter1->setSizes({480, 520});
+    buildThemeStrip(Splitter2);
 
     Splitter3 = new QSplitter(Qt::Vertical, Splitter2);
     Splitter3->setObjectName(QStringLiteral("Splitter3"));
     Splitter3->setChildrenCollapsible(false);
 
-    // Questions.
-    ehQuestList = new DataGrid(Splitter3);
-    ehQuestList->setObjectName(QStringLiteral("ehQuestList"));
-    ehQuestList->addColumn(QStringLiteral("SYSQUESTCODE"), QStringLiteral("Код"), 50)
-        .setReadOnly()
-        .setFooter(GridColumn::Footer::Count);
-    ehQuestList->addColumn(QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("Ур."), 35).setReadOnly();
-    ehQuestList->addColumn(QStringLiteral("RAZDCODE"), QStringLiteral("Раздел"), 55);
-    ehQuestList->addColumn(QStringLiteral("GLAVACODE"), QStringLiteral("Глава"), 50);
-    ehQuestList->addColumn(QStringLiteral("PARACODE"), QStringLiteral("Параграф"), 65);
-    ehQuestList->addColumn(QStringLiteral("QUESTCODE"), QStringLiteral("№ п/п"), 50);
-    ehQuestList->addColumn(QStringLiteral("QUESTTYPE"), QStringLiteral("Тип ТЗ"), 70)
-        .setPickList({{1, QStringLiteral("Выбор")}, {2, QStringLiteral("Послед.")}, {3, QStringLiteral("Соотв.")},
-                      {4, QStringLiteral("Число")}});
-    ehQuestList->addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Вопрос"), 380);
-
-    auto button = [this](const char *name, const QString &hint, QStyle::StandardPixmap icon,
-                         std::function<bool()> enabled, void (TfmQuest::*click)()) {
-        GridColumn::Button b;
-        b.name = QString::fromLatin1(name);
-        b.hint = hint;
-        b.style = GridColumn::ButtonStyle::Glyph;
-        b.icon = standardIcon(style(), icon);
-        b.enabled = [this, enabled](int row) { return row == dstQuest->currentRow() && enabled(); };
-        b.clicked = [this, click](int) { (this->*click)(); };
-        return b;
-    };
-    auto text = [this](const char *field) { return dstQuest->value(QString::fromLatin1(field)).toString(); };
-    auto changing = [this] { return dstQuest->isEditing() && !questRowLocked(dstQuest->currentRow()); };
-    ehQuestList->addColumn(QStringLiteral("HELPFILE"), QStringLiteral("Адрес документа"), 150)
-        .setNoTyping()
-        .addButton(button("bViewLink", QStringLiteral("Посмотреть документ"), QStyle::SP_FileDialogContentsView,
-                          [text] { return !text("HELPFILE").isEmpty(); }, &TfmQuest::viewLinkClick))
-        .addButton(button("bAttachLink", QStringLiteral("Подключить документ"), QStyle::SP_DirOpenIcon, changing,
-                          &TfmQuest::attachLinkClick))
-        .addButton(button("bClearLink", QStringLiteral("Очистить поле"), QStyle::SP_DialogDiscardButton,
-                          [text, changing] { return changing() && !text("HELPFILE").isEmpty(); },
-                          &TfmQuest::clearLinkClick));
-    ehQuestList->addColumn(QStringLiteral("PICTBODY"), QStringLiteral("Рисунок"), 90)
-        .setNoTyping()
-        .setCellText([](int) { return QString(); })
-        .addButton(button("bViewPict", QStringLiteral("Посмотреть рисунок"), QStyle::SP_FileDialogContentsView,
-                          [text] { return !text("PICTFILE").isEmpty(); }, &TfmQuest::viewPictureClick))
-        .addButton(button("bAttachPict", QStringLiteral("Подключить рисунок"), QStyle::SP_DirOpenIcon, changing,
-                          &TfmQuest::attachPictureClick))
-        .addButton(button("bClearPict", QStringLiteral("Очистить поле"), QStyle::SP_DialogDiscardButton,
-                          [text, changing] { return changing() && !text("PICTFILE").isEmpty(); },
-                          &TfmQuest::clearPictureClick));
-    ehQuestList->setRowLines(3);
-    ehQuestList->setInsertAppends(true);
-    ehQuestList->setRowLockRule([this](int row) { return questRowLocked(row); });
-    ehQuestList->setNavigatorClickHandler([this](DataNavigator::Button b) { return questNavigatorClick(b); });
-    ehQuestList->setDataset(dstQuest);
+    buildQuestionPanel(Splitter3);
 
     // Answers, one panel per kind.
     Splitter4 = new QSplitter(Qt::Horizontal, Splitter3);
@@ -440,96 +368,10 @@ void TfmQuest::buildLayout()
     lbTZ->setAlignment(Qt::AlignCenter);
     lbTZ->setFrameShape(QFrame::StyledPanel);
 
-    ehAnswerList = makeAnswerGrid("ehAnswerList", dstAnswer, pnlAnswers);
-    ehAnswerList->addColumn(QStringLiteral("ANSCODE"), QStringLiteral("№ п/п"), 50).setReadOnly();
-    ehAnswerList->addColumn(QStringLiteral("ANSTEXT"), QStringLiteral("Ответ"), 500);
-    ehAnswerList->addColumn(QStringLiteral("CORRECT"), QStringLiteral("Верно?"), 70)
-        .setPickList({{1, QStringLiteral("Верно")}, {0, QStringLiteral("Неверно")}});
-    ehAnswerList->setDataset(dstAnswer);
-
-    ehAnsSequence = makeAnswerGrid("ehAnsSequence", dstAnswer, pnlAnswers);
-    ehAnsSequence->addColumn(QStringLiteral("ANSCODE"), QStringLiteral("№ в послед."), 80);
-    ehAnsSequence->addColumn(QStringLiteral("ANSTEXT"), QStringLiteral("Ответ"), 500);
-    ehAnsSequence->addColumn(QStringLiteral("CORRECT"), QStringLiteral("Верно?"), 70).setVisible(false);
-    ehAnsSequence->setDataset(dstAnswer);
-
-    pnlEquivalent = new QWidget(pnlAnswers);
-    pnlEquivalent->setObjectName(QStringLiteral("pnlEquivalent"));
-    Splitter5 = new QSplitter(Qt::Horizontal, pnlEquivalent);
-    Splitter5->setObjectName(QStringLiteral("Splitter5"));
-    Splitter5->setChildrenCollapsible(false);
-    ehAnsStatement = makeAnswerGrid("ehAnsStatement", dstAnsStatement, Splitter5);
-    ehAnsStatement->addColumn(QStringLiteral("ANSCODE"), QStringLiteral("№ п/п"), 50).setReadOnly();
-    ehAnsStatement->addColumn(QStringLiteral("CORRECT"), QStringLiteral("Код соотв."), 70);
-    ehAnsStatement->addColumn(QStringLiteral("ANSTEXT"), QStringLiteral("Утверждение"), 300);
-    ehAnsStatement->setDataset(dstAnsStatement);
-    ehAnsAssociative = makeAnswerGrid("ehAnsAssociative", dstAnsAssociative, Splitter5);
-    ehAnsAssociative->addColumn(QStringLiteral("ANSCODE"), QStringLiteral("№ п/п"), 50).setReadOnly();
-    ehAnsAssociative->addColumn(QStringLiteral("CORRECT"), QStringLiteral("Код соотв."), 70);
-    ehAnsAssociative->addColumn(QStringLiteral("ANSTEXT"), QStringLiteral("Ассоциация"), 300);
-    ehAnsAssociative->setDataset(dstAnsAssociative);
-    Splitter5->addWidget(ehAnsStatement);
-    Splitter5->addWidget(ehAnsAssociative);
-    Splitter5->installEventFilter(this);
-    auto *equivalent = new QVBoxLayout(pnlEquivalent);
-    equivalent->setContentsMargins(0, 0, 0, 0);
-    equivalent->addWidget(Splitter5);
-    // Entering one matching grid abandons the unposted row of the other.
-    ehAnsStatement->view()->installEventFilter(this);
-    ehAnsAssociative->view()->installEventFilter(this);
-    ehAnsStatement->setNavigatorClickHandler([this](DataNavigator::Button) {
-        if (dstAnsAssociative->isEditing())
-            dstAnsAssociative->cancel();
-        return false;
-    });
-    ehAnsAssociative->setNavigatorClickHandler([this](DataNavigator::Button) {
-        if (dstAnsStatement->isEditing())
-            dstAnsStatement->cancel();
-        return false;
-    });
-
-    pnlNumber = new QWidget(pnlAnswers);
-    pnlNumber->setObjectName(QStringLiteral("pnlNumber"));
-    auto *lbNumber = new QLabel(QStringLiteral("Эталон:"), pnlNumber);
-    lbNumber->setObjectName(QStringLiteral("lbAnsNumber"));
-    edAnsNumber = new NumberEdit(NumberEdit::Kind::Fractional, pnlNumber);
-    edAnsNumber->setObjectName(QStringLiteral("edAnsNumber"));
-    edAnsNumber->setCaption(QStringLiteral("Эталон"));
-    auto *lbPrec = new QLabel(QStringLiteral("Допустимое отклонение:"), pnlNumber);
-    lbPrec->setObjectName(QStringLiteral("lbPrec"));
-    edPrec = new NumberEdit(NumberEdit::Kind::Fractional, pnlNumber);
-    edPrec->setObjectName(QStringLiteral("edPrec"));
-    edPrec->setCaption(QStringLiteral("Допустимое отклонение"));
-    edAnsNumber->setReadOnly(true);
-    edPrec->setReadOnly(true);
-    connect(edAnsNumber, &NumberEdit::typed, this, [this](const QVariant &v) { numberEdited(v, "ANSNUMBER"); });
-    connect(edPrec, &NumberEdit::typed, this, [this](const QVariant &v) { numberEdited(v, "PREC"); });
-    navNumber = new DataNavigator(pnlNumber);
-    navNumber->setObjectName(QStringLiteral("navNumber"));
-    navNumber->setVisibleButtons({DataNavigator::Edit, DataNavigator::Post, DataNavigator::Cancel, DataNavigator::Refresh});
-    navNumber->setDataset(dstAnswer);
-    navNumber->setPermission([this](DataNavigator::Button b) {
-        if (dstQuest->isEditing())
-            return false;
-        if (b == DataNavigator::Edit)
-            return !questBelowLevel();
-        return true;
-    });
-    connect(navNumber, &DataNavigator::clicked, this, [this](DataNavigator::Button b) {
-        if (b == DataNavigator::Edit && dstAnswer->isEditing()) {
-            m_numberEditing = true;
-            showNumberFields();
-            edAnsNumber->setFocus();
-        }
-    });
-    auto *number = new QGridLayout(pnlNumber);
-    number->addWidget(lbNumber, 0, 0);
-    number->addWidget(edAnsNumber, 0, 1);
-    number->addWidget(lbPrec, 1, 0);
-    number->addWidget(edPrec, 1, 1);
-    number->addWidget(navNumber, 2, 1, Qt::AlignLeft);
-    number->setRowStretch(3, 1);
-    number->setColumnStretch(2, 1);
+    buildChoicePanel(pnlAnswers);
+    buildSequencePanel(pnlAnswers);
+    buildMatchPanel(pnlAnswers);
+    buildNumberPanel(pnlAnswers);
 
     auto *answers = new QVBoxLayout(pnlAnswers);
     answers->setContentsMargins(0, 0, 0, 0);

@@ -135,6 +135,14 @@ private:
     void defineQuestions();
     void defineAnswers();
     void buildLayout();
+    // The layout's panels, each in a file of its own, built in this order (their tab order): the
+    // theme and document strip, the question list and one answer panel per question type.
+    void buildThemeStrip(QWidget *parent);
+    void buildQuestionPanel(QWidget *parent);
+    void buildChoicePanel(QWidget *parent);
+    void buildSequencePanel(QWidget *parent);
+    void buildMatchPanel(QWidget *parent);
+    void buildNumberPanel(QWidget *parent);
     void buildNotepad();
     void buildSearch(QWidget *parent);
     void defineImport();
