@@ -12,8 +12,8 @@ class QWidget;
 
 // A list kept per training program: the programs above (dstProg, ehProgList), their rows below,
 // created, named and deleted there in the base as they change; the lower grid's ellipsis opens
-// the card of the current row (bEditClick). The two forms of this kind differ only in the
-// statements, names and captions of their description.
+// the card of the current row (bEditClick). The forms of this kind differ in the statements,
+// names and captions of their description and in the card they open.
 class ProgramChildList : public TBaseForm {
     Q_OBJECT
 public:
