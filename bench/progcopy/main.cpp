@@ -13,7 +13,7 @@
 #include "Synthetic.h"
 
 #include "common/SharedState.h"
-#include "content/ProgCopy.h"
+#include "content/progcopy/ProgCopy.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"

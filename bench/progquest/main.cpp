@@ -18,7 +18,7 @@
 #include "Synthetic.h"
 
 #include "common/SharedState.h"
-#include "content/ProgQuest.h"
+#include "content/programs/ProgQuest.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"

@@ -15,7 +15,7 @@
 #include "Synthetic.h"
 
 #include "common/SharedState.h"
-#include "content/Quest.h"
+#include "content/quest/Quest.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"

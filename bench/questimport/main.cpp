@@ -19,9 +19,9 @@
 #include "Synthetic.h"
 
 #include "common/SharedState.h"
-#include "content/Quest.h"
-#include "content/QuestSearch.h"
-#include "content/QuestText.h"
+#include "content/quest/Quest.h"
+#include "content/import/QuestSearch.h"
+#include "content/import/QuestText.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"

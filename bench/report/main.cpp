@@ -14,7 +14,7 @@
 #include "Synthetic.h"
 
 #include "common/SharedState.h"
-#include "content/ProgPrint.h"
+#include "content/print/ProgPrint.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"

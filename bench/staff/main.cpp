@@ -15,7 +15,7 @@
 #include "Harness.h"
 
 #include "common/SharedState.h"
-#include "content/PersList.h"
+#include "content/setup/PersList.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"

@@ -14,8 +14,8 @@
 #include "Synthetic.h"
 
 #include "common/SharedState.h"
-#include "content/TaskCard.h"
-#include "content/TaskList.h"
+#include "content/templates/TaskCard.h"
+#include "content/templates/TaskList.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"

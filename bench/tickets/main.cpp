@@ -12,7 +12,7 @@
 #include "Synthetic.h"
 
 #include "common/SharedState.h"
-#include "content/QCard.h"
+#include "content/tickets/QCard.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"

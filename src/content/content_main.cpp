@@ -1,8 +1,8 @@
 #include "app/Application.h"
 #include "common/MainFrame.h"
 #include "content/Main.h"
-#include "content/Quest.h"
-#include "content/TemaDoc.h"
+#include "content/quest/Quest.h"
+#include "content/themes/TemaDoc.h"
 #include "content/dmMain.h"
 
 int main(int argc, char **argv)

@@ -1,6 +1,6 @@
 #include "content/dmMain.h"
 
-#include "content/ProgTasks.h"
+#include "content/programs/ProgTasks.h"
 #include "app/Application.h"
 #include "app/MessageBox.h"
 #include "data/NamedDataset.h"

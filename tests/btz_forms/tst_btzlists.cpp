@@ -6,11 +6,11 @@
 #include "app/UserSettings.h"
 #include "common/LibraryView.h"
 #include "common/ViewLib.h"
-#include "content/DocList.h"
-#include "content/DocMove.h"
+#include "content/themes/DocList.h"
+#include "content/themes/DocMove.h"
 #include "content/Main.h"
-#include "content/TemaDoc.h"
-#include "content/TemaList.h"
+#include "content/themes/TemaDoc.h"
+#include "content/themes/TemaList.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -7,8 +7,8 @@
 #include "app/UserSettings.h"
 #include "common/LibraryView.h"
 #include "common/ViewLib.h"
-#include "content/DocMove.h"
-#include "content/TemaDoc.h"
+#include "content/themes/DocMove.h"
+#include "content/themes/TemaDoc.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>

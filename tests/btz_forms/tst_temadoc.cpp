@@ -7,7 +7,7 @@
 #include "app/UserSettings.h"
 #include "common/LibraryView.h"
 #include "common/ViewLib.h"
-#include "content/TemaDoc.h"
+#include "content/themes/TemaDoc.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -12,7 +12,7 @@
 #include "app/MessageBox.h"
 #include "common/MainFrame.h"
 #include "content/Main.h"
-#include "content/TemaList.h"
+#include "content/themes/TemaList.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"

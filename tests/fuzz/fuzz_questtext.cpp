@@ -2,7 +2,7 @@
 // numbers hold together, or into an error that names a line of the text as it stands.
 #include "FuzzCheck.h"
 
-#include "content/QuestText.h"
+#include "content/import/QuestText.h"
 
 #include <QRegularExpression>
 #include <QSet>

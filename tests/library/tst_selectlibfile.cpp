@@ -7,7 +7,7 @@
 
 #include "common/LibraryView.h"
 #include "common/SharedState.h"
-#include "content/SelectLibFile.h"
+#include "content/library/SelectLibFile.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
 

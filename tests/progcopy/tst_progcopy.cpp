@@ -4,9 +4,9 @@
 #include "../btz_forms/BtzFixture.h"
 
 #include "content/Main.h"
-#include "content/ProgCopy.h"
-#include "content/QuestProg.h"
-#include "content/QuestSearch.h"
+#include "content/progcopy/ProgCopy.h"
+#include "content/progcopy/QuestProg.h"
+#include "content/import/QuestSearch.h"
 
 #include <QPushButton>
 #include <QtTest>

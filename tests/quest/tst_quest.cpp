@@ -8,9 +8,9 @@
 #include "app/UserSettings.h"
 #include "common/ViewLib.h"
 #include "common/ViewPict.h"
-#include "content/DocList.h"
-#include "content/Quest.h"
-#include "content/SelectLibFile.h"
+#include "content/themes/DocList.h"
+#include "content/quest/Quest.h"
+#include "content/library/SelectLibFile.h"
 #include "common/LibraryView.h"
 #include "widgets/NumberEdit.h"
 

@@ -3,7 +3,7 @@
 // the box is ticked and the form is open.
 #include "../btz_forms/BtzFixture.h"
 
-#include "content/ViewAllAns.h"
+#include "content/quest/ViewAllAns.h"
 
 #include <QCheckBox>
 #include <QLabel>

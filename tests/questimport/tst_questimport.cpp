@@ -4,7 +4,7 @@
 #include "../btz_forms/BtzFixture.h"
 
 #include "content/Find.h"
-#include "content/Quest.h"
+#include "content/quest/Quest.h"
 #include "widgets/NumberEdit.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 // The question import text as the parser reads it: lines, fields, numbers, line kinds, the checks
 // of question and answer lines in their order, and the first error with its line.
-#include "content/QuestText.h"
+#include "content/import/QuestText.h"
 
 #include <QtTest>
 

@@ -6,7 +6,7 @@
 #include "app/UserSettings.h"
 #include "common/LibraryView.h"
 #include "common/ViewLib.h"
-#include "content/ProgPrint.h"
+#include "content/print/ProgPrint.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
 #include "report/ReportWriters.h"

@@ -4,10 +4,10 @@
 #include "SetupFixture.h"
 
 #include "app/UserSettings.h"
-#include "content/FirmList.h"
+#include "content/setup/FirmList.h"
 #include "content/Main.h"
-#include "content/PersList.h"
-#include "content/PostList.h"
+#include "content/setup/PersList.h"
+#include "content/setup/PostList.h"
 
 #include <QAction>
 #include <QHeaderView>

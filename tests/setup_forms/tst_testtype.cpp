@@ -6,7 +6,7 @@
 #include "app/UserSettings.h"
 #include "common/TestType.h"
 #include "content/Main.h"
-#include "content/TestTypeList.h"
+#include "content/setup/TestTypeList.h"
 #include "widgets/NumberEdit.h"
 
 #include <QAction>

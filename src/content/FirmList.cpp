@@ -1,9 +1,0 @@
-#include "content/FirmList.h"
-
-QPointer<TfmFirmList> fmFirmList;
-
-TfmFirmList::TfmFirmList(QWidget *owner) : StaffList(owner, StaffTable::Firm)
-{
-    ehFirm = grid();
-    dstFirm = dataset();
-}

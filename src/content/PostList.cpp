@@ -1,9 +1,0 @@
-#include "content/PostList.h"
-
-QPointer<TfmPostList> fmPostList;
-
-TfmPostList::TfmPostList(QWidget *owner) : StaffList(owner, StaffTable::Post)
-{
-    ehPost = grid();
-    dstPost = dataset();
-}

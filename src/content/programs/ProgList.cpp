@@ -1,0 +1,102 @@
+#include "content/programs/ProgList.h"
+
+#include "app/Application.h"
+#include "common/FormKit.h"
+#include "content/programs/ProgQuest.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+#include "widgets/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPointer<TfmProgList> fmProgList;
+
+TfmProgList::TfmProgList(QWidget *owner) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmProgList"));
+    setWindowTitle(QStringLiteral("Справочник программ обучения"));
+    setMinimumSize(800, 600);
+    resize(800, 600);
+
+    ehProgList = new DataGrid(this);
+    ehProgList->setObjectName(QStringLiteral("ehProgList"));
+    ehProgList->addColumn(QStringLiteral("PROGCODE"), QStringLiteral("Код"), 60)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Count);
+    ehProgList->addColumn(QStringLiteral("PROGLEVEL"), QStringLiteral("Ур."), 40).setReadOnly();
+    ehProgList->addColumn(QStringLiteral("PROGNUM"), QStringLiteral("Номер"), 60).setVisible(false);
+    GridColumn::Button content;
+    content.name = QStringLiteral("bEdit");
+    content.hint = QStringLiteral("Посмотреть/Изменить наполнение программы");
+    content.style = GridColumn::ButtonStyle::Ellipsis;
+    content.clicked = [this](int) { bEditClick(); };
+    ehProgList->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"), 500).addButton(content);
+    ehProgList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 70).setReadOnly();
+    // A new program goes to the end of the list; the grid takes typing only after Insert or Edit.
+    ehProgList->setInsertAppends(true);
+    ehProgList->setColumnsFitWidth(true);
+    ehProgList->setRowLockRule([this](int row) { return rowBelowLevel(row); });
+    ehProgList->setDataset(dm->dstProg);
+
+    pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->addStretch(1);
+    bottom->addWidget(bExit);
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ehProgList, 1);
+    layout->addWidget(pnBottom);
+
+    keepLayouts({ehProgList});
+
+    dm->dstProg->open();
+}
+
+TfmProgList::~TfmProgList() = default;
+
+bool TfmProgList::rowBelowLevel(int row) const
+{
+    const Dataset *ds = dm ? dm->dstProg : nullptr;
+    if (!ds || !ds->isActive())
+        return false;
+    const QVariant level = ds->value(row, ds->fieldIndex(QStringLiteral("PROGLEVEL")));
+    return !level.isNull() && level.toInt() < CurLevel;
+}
+
+void TfmProgList::bEditClick()
+{
+    Dataset *ds = dm->dstProg;
+    if (!ds->isActive() || ds->currentRow() < 0)
+        return;
+    EditMode = ds->isEditing() ? 1 : 0;
+    if (ds->state() == Dataset::State::Insert) {
+        // The set of a program the base does not hold would show nothing, and its rows would
+        // outlive a cancelled insert: the new row is stored first.
+        try {
+            ds->post();
+        } catch (const Abort &) {
+        } catch (const std::exception &e) {
+            app::showError(Dataset::errorMessage(e));
+        }
+        if (ds->isEditing())
+            return;
+    }
+    CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    if (!fmProgQuest)
+        fmProgQuest = new TfmProgQuest(this);
+    fmProgQuest->showModal();
+}
+
+void TfmProgList::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    if (dm && dm->dstProg)
+        dm->dstProg->close();
+}

@@ -1,0 +1,1089 @@
+#include "content/quest/Quest.h"
+
+#include "app/MessageBox.h"
+#include "common/FormKit.h"
+#include "common/LibraryLinks.h"
+#include "common/LibraryView.h"
+#include "common/ViewLib.h"
+#include "common/ViewPict.h"
+#include "content/themes/DocList.h"
+#include "content/import/QuestSearch.h"
+#include "content/library/SelectLibFile.h"
+#include "content/dmMain.h"
+#include "data/Abort.h"
+#include "data/NamedDataset.h"
+#include "fb/Errors.h"
+#include "fb/Transaction.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DataNavigator.h"
+#include "widgets/NumberEdit.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QPointer<TfmQuest> fmQuest;
+
+namespace {
+
+// The answer kind's title changes with nearly every move between questions, and each change
+// would have the label measure its text again for the layout: the hints of the few titles are
+// kept until the font, the style or the margins change.
+class KindTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return hints().first; }
+    QSize minimumSizeHint() const override { return hints().second; }
+
+protected:
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_hints.clear();
+        QLabel::changeEvent(e);
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ContentsRectChange)
+            m_hints.clear();
+        return QLabel::event(e);
+    }
+
+private:
+    const QPair<QSize, QSize> &hints() const
+    {
+        auto it = m_hints.constFind(text());
+        if (it == m_hints.cend())
+            it = m_hints.insert(text(), {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+        return *it;
+    }
+    mutable QHash<QString, QPair<QSize, QSize>> m_hints;
+};
+
+const QString SqlTema = QStringLiteral(
+    "select t.TemaCode, t.TemaName, t.TemaLevel,"
+    " (select count(*) from Quest q where q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel) as qCnt"
+    " from Tema t order by t.TemaLevel, t.TemaCode");
+const QString SqlTemaRefresh = QStringLiteral(
+    "select t.TemaCode, t.TemaName, t.TemaLevel,"
+    " (select count(*) from Quest q where q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel) as qCnt"
+    " from Tema t where t.TemaCode = :TemaCode and t.TemaLevel = :TemaLevel");
+
+const QString SqlTemaDocColumns = QStringLiteral(
+    "select d.DocCode, d.DocName, d.DocFile, d.DocLevel, td.TemaCode, td.TemaLevel,"
+    " (select count(*) from Quest q where q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
+    "   and q.DocCode = d.DocCode and q.DocLevel = d.DocLevel) as qCnt"
+    " from Doc d join TemaDoc td on td.DocCode = d.DocCode and td.DocLevel = d.DocLevel"
+    " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel");
+const QString SqlTemaDoc = SqlTemaDocColumns + QStringLiteral(" order by d.DocCode, d.DocLevel");
+const QString SqlTemaDocRefresh = SqlTemaDocColumns + QStringLiteral(" and d.DocCode = :DocCode and d.DocLevel = :DocLevel");
+
+const QString SqlQuest = QStringLiteral(
+    "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,"
+    " QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody from Quest"
+    " where TemaCode = :TemaCode and DocCode = :DocCode and TemaLevel = :TemaLevel and DocLevel = :DocLevel"
+    " order by RazdCode, GlavaCode, ParaCode, QuestCode");
+const QString SqlQuestInsert = QStringLiteral(
+    "insert into Quest (DocCode, DocLevel, GlavaCode, HelpFile, ParaCode, PictBody, PictComment, PictFile, QuestCode,"
+    " QuestText, RazdCode, SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, QuestType)"
+    " values (:DocCode, :DocLevel, :GlavaCode, :HelpFile, :ParaCode, :PictBody, :PictComment, :PictFile, :QuestCode,"
+    " :QuestText, :RazdCode, :SysQuestCode, :SysQuestLevel, :TemaCode, :TemaLevel, :QuestType)");
+const QString SqlQuestModify = QStringLiteral(
+    "update Quest set DocCode = :DocCode, DocLevel = :DocLevel, GlavaCode = :GlavaCode, HelpFile = :HelpFile,"
+    " ParaCode = :ParaCode, PictBody = :PictBody, PictComment = :PictComment, PictFile = :PictFile,"
+    " QuestCode = :QuestCode, QuestText = :QuestText, RazdCode = :RazdCode, SysQuestCode = :SysQuestCode,"
+    " SysQuestLevel = :SysQuestLevel, TemaCode = :TemaCode, TemaLevel = :TemaLevel, QuestType = :QuestType"
+    " where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
+const QString SqlQuestDelete = QStringLiteral(
+    "delete from Quest where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
+
+const QString SqlAnswerColumns = QStringLiteral(
+    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
+    " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
+const QString AnswerOrder = QStringLiteral(" order by SysQuestCode, AnsCode");
+const QString SqlAnswer = SqlAnswerColumns + AnswerOrder;
+const QString SqlStatement = SqlAnswerColumns + QStringLiteral(" and AnsType = 1") + AnswerOrder;
+const QString SqlAssociative = SqlAnswerColumns + QStringLiteral(" and AnsType = 2") + AnswerOrder;
+const QString SqlAnswerInsert = QStringLiteral(
+    "insert into Answer (AnsCode, AnsText, Correct, SysQuestCode, SysQuestLevel, AnsType, AnsNumber, Prec)"
+    " values (:AnsCode, :AnsText, :Correct, :SysQuestCode, :SysQuestLevel, :AnsType, :AnsNumber, :Prec)");
+const QString SqlAnswerModify = QStringLiteral(
+    "update Answer set AnsCode = :AnsCode, AnsText = :AnsText, Correct = :Correct, SysQuestCode = :SysQuestCode,"
+    " SysQuestLevel = :SysQuestLevel, AnsType = :AnsType, AnsNumber = :AnsNumber, Prec = :Prec"
+    " where AnsCode = :OLD_AnsCode and SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
+const QString SqlAnswerDelete = QStringLiteral(
+    "delete from Answer where AnsCode = :OLD_AnsCode and SysQuestCode = :OLD_SysQuestCode"
+    " and SysQuestLevel = :OLD_SysQuestLevel");
+// Without the answer number: one row's delete takes every answer of the question.
+const QString SqlAnswerDeleteAll = QStringLiteral(
+    "delete from Answer where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :SysQuestLevel");
+
+const QString SqlQuestCodeList = QStringLiteral(
+    "select QuestCode from Quest where TemaCode = :TemaCode and TemaLevel = :TemaLevel and DocCode = :DocCode"
+    " and DocLevel = :DocLevel and RazdCode = :RazdCode and GlavaCode = :GlavaCode and ParaCode = :ParaCode"
+    " order by QuestCode");
+const QString SqlAnsCodeList = QStringLiteral(
+    "select AnsCode from Answer where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel order by AnsCode");
+
+const QString Attention = QStringLiteral("Внимание");
+const QString ErrorCaption = QStringLiteral("Ошибка");
+const QString ChooseQuestionText = QStringLiteral("Выберите тестовое задание");
+
+const QStringList TemaKey = {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")};
+const QStringList TemaDocKey = {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL"), QStringLiteral("DOCCODE"),
+                                QStringLiteral("DOCLEVEL")};
+const QStringList QuestKey = {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")};
+const QStringList NumberFields = {QStringLiteral("RAZDCODE"), QStringLiteral("GLAVACODE"), QStringLiteral("PARACODE"),
+                                  QStringLiteral("QUESTCODE")};
+
+bool isEmptyValue(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+void info(const QString &text, const QString &caption, QWidget *parent)
+{
+    app::messageBox(text, caption, QMessageBox::Information, QMessageBox::Ok, parent);
+}
+
+// Greys the whole grid, its current row too, or gives it back its own colours.
+void setGrey(DataGrid *grid, bool grey)
+{
+    QTableView *view = grid->view();
+    // A new palette restyles the whole view: only when the state changes.
+    if (view->property("grey").toBool() == grey)
+        return;
+    view->setProperty("grey", grey);
+    QPalette p = grid->palette();
+    if (grey) {
+        const QBrush disabled = p.brush(QPalette::Disabled, QPalette::Text);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            p.setBrush(g, QPalette::Text, disabled);
+            p.setBrush(g, QPalette::HighlightedText, disabled);
+        }
+    }
+    view->setPalette(p);
+}
+
+} // namespace
+
+QString TfmQuest::questNumberTakenText(const QVariant &questCode, bool retype)
+{
+    return QStringLiteral("Для выбранных \"Раздела\", \"Главы\" и \"Параграфа\" тестовое задание с № п/п ")
+           + questCode.toString() + QStringLiteral(" уже существует.") + QStringLiteral("\n")
+           + (retype ? QStringLiteral("Введите другой номер.")
+                     : QStringLiteral("Автоматически устанавливается доступный номер."));
+}
+
+QString TfmQuest::answerNumberTakenText(const QVariant &ansCode)
+{
+    return QStringLiteral("Для выбранного тестового задания, ответ с №п/п ") + ansCode.toString()
+           + QStringLiteral(" уже существует.") + QStringLiteral("\n")
+           + QStringLiteral("Автоматически устанавливается доступный номер.");
+}
+
+TfmQuest::TfmQuest(QWidget *owner) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmQuest"));
+    setWindowTitle(QStringLiteral("Редактирование тестовых заданий"));
+    setMinimumSize(800, 600);
+    resize(1024, 768);
+
+    dstTema = namedDataset("dstTema", dm->IBTransaction1, this);
+    dstTema->setSelectSql(SqlTema);
+    dstTema->setRefreshSql(SqlTemaRefresh);
+    dstTema->setKeyFields(TemaKey);
+    dstTema->setReadOnly(true);
+
+    dstTemaDoc = namedDataset("dstTemaDoc", dm->IBTransaction1, this);
+    dstTemaDoc->setSelectSql(SqlTemaDoc);
+    dstTemaDoc->setRefreshSql(SqlTemaDocRefresh);
+    dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
+    dstTemaDoc->setReadOnly(true);
+    dstTemaDoc->setMaster(dstTema);
+
+    defineQuestions();
+    defineAnswers();
+    defineImport();
+    buildLayout();
+
+    keepLayouts({ehTemaList, ehDocList, ehQuestList, ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative},
+                {Splitter1, Splitter2, Splitter3});
+
+    dstTema->open();
+    dstTemaDoc->open();
+    // The opener's pair is found before the questions are read, so the first pair's are not read
+    // for nothing; the first show still consumes the flags.
+    locateOpenerPair();
+    dstQuest->open();
+    dstAnswer->open();
+    dstAnsStatement->open();
+    dstAnsAssociative->open();
+    m_typeChanged = false;
+    m_initialType = 0;
+    m_typeBeforeEdit = 0;
+    questAfterScroll();
+}
+
+TfmQuest::~TfmQuest()
+{
+    if (fmQuest == this)
+        fmQuest = nullptr;
+}
+
+void TfmQuest::defineQuestions()
+{
+    fb::Transaction *tr = dm->IBTransaction5;
+    dstQuest = namedDataset("dstQuest", tr, this);
+    dstQuest->setSelectSql(SqlQuest);
+    dstQuest->setInsertSql(SqlQuestInsert);
+    dstQuest->setModifySql(SqlQuestModify);
+    dstQuest->setDeleteSql(SqlQuestDelete);
+    dstQuest->setKeyFields(QuestKey);
+    dstQuest->setCachedUpdates(true);
+    dstQuest->setGenerator(QStringLiteral("SYSQUESTCODE"), QStringLiteral("GN_SYSQUESTCODE"));
+    // Pictures are read when one is shown, not with every screen of questions.
+    dstQuest->setDeferBlobs(true);
+    dstQuest->setMaster(dstTemaDoc);
+
+    dstQuest->setHook(Dataset::AfterScroll, [this](Dataset &) { questAfterScroll(); });
+    dstQuest->setHook(Dataset::BeforeInsert, [this](Dataset &) { questBeforeInsert(); });
+    dstQuest->setHook(Dataset::AfterInsert, [this](Dataset &) { questAfterInsert(); });
+    dstQuest->setHook(Dataset::BeforeEdit, [this](Dataset &) { questBeforeEdit(); });
+    dstQuest->setHook(Dataset::BeforePost, [this](Dataset &) { questBeforePost(); });
+    dstQuest->setHook(Dataset::AfterPost, [this](Dataset &) { questAfterPost(); });
+    dstQuest->setHook(Dataset::AfterCancel, [this](Dataset &) { questAfterCancel(); });
+    dstQuest->setHook(Dataset::BeforeDelete, [this](Dataset &) { questBeforeDelete(); });
+    dstQuest->setHook(Dataset::AfterDelete, [this](Dataset &) { questAfterDelete(); });
+    connect(dstQuest, &Dataset::dataChange, this, &TfmQuest::questFieldChanged);
+    connect(dstQuest, &Dataset::stateChanged, this, [this] { updateAnswerAccess(); });
+
+    dstQuestCodeList = namedDataset("dstQuestCodeList", tr, this);
+    dstQuestCodeList->setSelectSql(SqlQuestCodeList);
+    dstQuestCodeList->setReadOnly(true);
+    dstAnsCodeList = namedDataset("dstAnsCodeList", tr, this);
+    dstAnsCodeList->setSelectSql(SqlAnsCodeList);
+    dstAnsCodeList->setReadOnly(true);
+    dstAutoAnswer = namedDataset("dstAutoAnswer", tr, this);
+    dstAutoAnswer->setSelectSql(SqlAnswer);
+}
+
+void TfmQuest::defineAnswers()
+{
+    fb::Transaction *tr = dm->IBTransaction5;
+    auto answers = [this, tr](const char *name, const QString &select) {
+        Dataset *ds = namedDataset(name, tr, this);
+        ds->setSelectSql(select);
+        ds->setInsertSql(SqlAnswerInsert);
+        ds->setModifySql(SqlAnswerModify);
+        ds->setDeleteSql(SqlAnswerDelete);
+        ds->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("ANSCODE")});
+        ds->setCachedUpdates(true);
+        ds->setMaster(dstQuest);
+        ds->setHook(Dataset::AfterInsert, [this](Dataset &d) { answerAfterInsert(d); });
+        ds->setHook(Dataset::BeforePost, [this](Dataset &d) { answerBeforePost(d); });
+        ds->setHook(Dataset::AfterPost, [this](Dataset &d) { answerAfterPost(d); });
+        ds->setHook(Dataset::AfterCancel, [](Dataset &d) { d.cancelAndRollback(); });
+        ds->setHook(Dataset::BeforeDelete, [this](Dataset &d) { answerBeforeDelete(d); });
+        ds->setHook(Dataset::AfterDelete, [this](Dataset &d) { answerAfterDelete(d); });
+        connect(ds, &Dataset::dataChange, this, [this, ds](const QString &field) {
+            if (!m_settingNumber && ds->isEditing() && field.compare(QLatin1String("ANSCODE"), Qt::CaseInsensitive) == 0)
+                m_answerNumberChanged = true;
+        });
+        connect(ds, &Dataset::stateChanged, this, [this] { updateAnswerAccess(); });
+        return ds;
+    };
+    dstAnswer = answers("dstAnswer", SqlAnswer);
+    dstAnsStatement = answers("dstAnsStatement", SqlStatement);
+    dstAnsAssociative = answers("dstAnsAssociative", SqlAssociative);
+
+    connect(dstAnswer, &Dataset::dataChange, this, [this] { showNumberFields(); });
+    connect(dstAnswer, &Dataset::reset, this, [this] { showNumberFields(); });
+    connect(dstAnswer, &Dataset::stateChanged, this, [this] {
+        if (!dstAnswer->isEditing())
+            m_numberEditing = false;
+        showNumberFields();
+    });
+
+    dstAnswerDel = namedDataset("dstAnswerDel", tr, this);
+    dstAnswerDel->setSelectSql(SqlAnswer);
+    dstAnswerDel->setDeleteSql(SqlAnswerDeleteAll);
+    dstAnswerDel->setCachedUpdates(true);
+}
+
+DataGrid *TfmQuest::makeAnswerGrid(const char *name, Dataset *ds, QWidget *parent)
+{
+    auto *grid = new DataGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setInsertAppends(true);
+    grid->setColumnsFitWidth(true);
+    grid->setRowLines(2);
+    grid->setEmptyText(QStringLiteral("Нет данных"));
+    grid->setRowLockRule([ds](int row) { return answerRowLocked(ds, row); });
+    return grid;
+}
+
+void TfmQuest::buildLayout()
+{
+    Splitter2 = new QSplitter(Qt::Vertical, this);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setChildrenCollapsible(false);
+
+    buildThemeStrip(Splitter2);
+
+    Splitter3 = new QSplitter(Qt::Vertical, Splitter2);
+    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    Splitter3->setChildrenCollapsible(false);
+
+    buildQuestionPanel(Splitter3);
+
+    // Answers, one panel per kind.
+    Splitter4 = new QSplitter(Qt::Horizontal, Splitter3);
+    Splitter4->setObjectName(QStringLiteral("Splitter4"));
+    Splitter4->setChildrenCollapsible(false);
+    pnlAnswers = new QWidget(Splitter4);
+    pnlAnswers->setObjectName(QStringLiteral("pnlAnswers"));
+    lbTZ = new KindTitle(pnlAnswers);
+    lbTZ->setObjectName(QStringLiteral("lbTZ"));
+    lbTZ->setAlignment(Qt::AlignCenter);
+    lbTZ->setFrameShape(QFrame::StyledPanel);
+
+    buildChoicePanel(pnlAnswers);
+    buildSequencePanel(pnlAnswers);
+    buildMatchPanel(pnlAnswers);
+    buildNumberPanel(pnlAnswers);
+
+    auto *answers = new QVBoxLayout(pnlAnswers);
+    answers->setContentsMargins(0, 0, 0, 0);
+    answers->addWidget(lbTZ);
+    for (QWidget *panel : {static_cast<QWidget *>(ehAnswerList), static_cast<QWidget *>(ehAnsSequence), pnlEquivalent,
+                           pnlNumber}) {
+        answers->addWidget(panel, 1);
+        panel->hide();
+    }
+
+    pnlText = new QWidget(Splitter4);
+    pnlText->setObjectName(QStringLiteral("pnlText"));
+    buildNotepad();
+    Splitter4->addWidget(pnlAnswers);
+    Splitter4->addWidget(pnlText);
+    Splitter4->setStretchFactor(0, 1);
+    Splitter4->setStretchFactor(1, 0);
+    // The notepad opens wide enough to read a loaded file's lines; the answers keep the rest.
+    Splitter4->setSizes({600, 400});
+
+    Splitter3->addWidget(ehQuestList);
+    Splitter3->addWidget(Splitter4);
+    Splitter3->setSizes({300, 250});
+    Splitter2->addWidget(Splitter1);
+    Splitter2->addWidget(Splitter3);
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({160, 560});
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    buildSearch(pnlBottom);
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnlBottom);
+    auto *bottom = new QHBoxLayout(pnlBottom);
+    bottom->addWidget(pnlFind);
+    bottom->addStretch(1);
+    bottom->addWidget(bExit);
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Splitter2, 1);
+    layout->addWidget(pnlBottom);
+}
+
+// ---------------------------------------------------------------- level rule and access
+
+bool TfmQuest::questRowLocked(int row) const
+{
+    if (!dstQuest->isActive() || row < 0 || row >= dstQuest->rowCount())
+        return false;
+    const QVariant level = dstQuest->value(row, dstQuest->fieldIndex(QStringLiteral("SYSQUESTLEVEL")));
+    return !level.isNull() && level.toInt() < CurLevel;
+}
+
+bool TfmQuest::questBelowLevel() const
+{
+    return dstQuest->isActive() && questRowLocked(dstQuest->currentRow()) && !dstQuest->isEditing();
+}
+
+bool TfmQuest::answerRowLocked(const Dataset *ds, int row)
+{
+    if (!ds->isActive() || row < 0 || row >= ds->rowCount())
+        return false;
+    const QVariant level = ds->value(row, ds->fieldIndex(QStringLiteral("SYSQUESTLEVEL")));
+    return !level.isNull() && level.toInt() < CurLevel;
+}
+
+int TfmQuest::storedQuestRows() const
+{
+    if (!dstQuest->isActive())
+        return 0;
+    return dstQuest->rowCount() - (dstQuest->state() == Dataset::State::Insert ? 1 : 0);
+}
+
+int TfmQuest::typeOf(const QVariant &value)
+{
+    bool ok = false;
+    const int type = value.toString().trimmed().toInt(&ok);
+    return ok ? type : 1;
+}
+
+void TfmQuest::updateAnswerAccess()
+{
+    // While a question is edited its answers wait; a question below the level keeps them as they are.
+    const bool questEditing = dstQuest->isEditing();
+    const bool below = questBelowLevel();
+    const DataGrid::Operations ops = below ? DataGrid::Operations()
+                                           : DataGrid::Operations(DataGrid::InsertOp | DataGrid::UpdateOp
+                                                                  | DataGrid::DeleteOp);
+    for (DataGrid *grid : {ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative}) {
+        if (grid->isReadOnly() != questEditing)
+            grid->setReadOnly(questEditing);
+        if (grid->allowedOperations() != ops)
+            grid->setAllowedOperations(ops);
+        setGrey(grid, questEditing);
+    }
+    navNumber->button(DataNavigator::Edit)->setVisible(!below);
+    navNumber->updateButtons();
+    showNumberFields();
+}
+
+void TfmQuest::showNumberFields()
+{
+    if (m_showingNumbers)
+        return;
+    m_showingNumbers = true;
+    const bool has = dstAnswer->isActive() && dstAnswer->currentRow() >= 0;
+    const QVariant number = has ? dstAnswer->value(QStringLiteral("ANSNUMBER")) : QVariant();
+    const QVariant prec = has ? dstAnswer->value(QStringLiteral("PREC")) : QVariant();
+    const bool editable = m_numberEditing && dstAnswer->isEditing();
+    for (auto [edit, value] : {std::pair{edAnsNumber, number}, std::pair{edPrec, prec}}) {
+        edit->showValue(value, editable);
+        edit->setReadOnly(!editable);
+        edit->setEnabled(!dstQuest->isEditing() && !questBelowLevel());
+    }
+    m_showingNumbers = false;
+}
+
+void TfmQuest::numberEdited(const QVariant &value, const char *field)
+{
+    if (!dstAnswer->isEditing())
+        return;
+    m_showingNumbers = true;
+    dstAnswer->setValue(QString::fromLatin1(field), value);
+    m_showingNumbers = false;
+}
+
+// ---------------------------------------------------------------- answer panels
+
+void TfmQuest::SetAnsType()
+{
+    struct Panel {
+        QWidget *widget;
+        const char *title;
+    };
+    const Panel panels[] = {
+        {ehAnswerList, "Множественный выбор"},
+        {ehAnsSequence, "Восстановление последовательности"},
+        {pnlEquivalent, "Установление соответствия"},
+        {pnlNumber, "Ввод числового ответа"},
+    };
+    int shown = -1;
+    switch (m_curType) {
+    case 0:
+    case 1: shown = 0; break;
+    case 2: shown = 1; break;
+    case 3: shown = 2; break;
+    case 4: shown = 3; break;
+    default: return;
+    }
+    // Hide before showing: shown beside the old panel, the new one would be laid out at half the
+    // height and once more when the old one goes.
+    for (int i = 0; i < 4; ++i)
+        if (i != shown)
+            panels[i].widget->hide();
+    const QString title = QString::fromUtf8(panels[shown].title);
+    if (lbTZ->text() != title)
+        lbTZ->setText(title);
+    panels[shown].widget->show();
+}
+
+void TfmQuest::DelAnsType()
+{
+    m_typeChanged = false;
+    if (!dstQuest->isActive() || dstQuest->currentRow() < 0)
+        return;
+    dstAnswerDel->close();
+    dstAnswerDel->setParam(QStringLiteral("SysQuestCode"), dstQuest->value(QStringLiteral("SYSQUESTCODE")));
+    dstAnswerDel->setParam(QStringLiteral("SysQuestLevel"), dstQuest->value(QStringLiteral("SYSQUESTLEVEL")));
+    dstAnswerDel->open();
+    dstAnswerDel->fetchAll();
+    if (dstAnswerDel->rowCount() > 0) {
+        dstAnswer->close();
+        dstAnsStatement->close();
+        dstAnsAssociative->close();
+        dstAnswerDel->remove();
+        dstAnswerDel->applyAndCommit();
+        dstAnsStatement->open();
+        dstAnsAssociative->open();
+        dstAnswer->open();
+    }
+    dstAnswerDel->close();
+}
+
+// ---------------------------------------------------------------- questions
+
+void TfmQuest::questAfterScroll()
+{
+    if (!dstQuest->isActive())
+        return;
+    m_curType = dstQuest->currentRow() >= 0 ? typeOf(dstQuest->value(QStringLiteral("QUESTTYPE"))) : 0;
+    if (dstQuest->currentRow() >= 0 && dstQuest->value(QStringLiteral("QUESTTYPE")).isNull())
+        m_curType = 0;
+    if (!dstQuest->isEditing() && !m_typeChanged)
+        m_typeBeforeEdit = m_curType;
+    SetAnsType();
+    updateAnswerAccess();
+}
+
+void TfmQuest::questBeforeInsert()
+{
+    m_initialType = dstQuest->currentRow() >= 0 && !dstQuest->isEmpty()
+                        ? dstQuest->value(QStringLiteral("QUESTTYPE")).toInt()
+                        : 0;
+}
+
+void TfmQuest::questAfterInsert()
+{
+    const QVariantList pair = keyOf(dstTemaDoc, TemaDocKey);
+    m_settingNumber = true;
+    for (int i = 0; i < TemaDocKey.size(); ++i)
+        dstQuest->setValue(TemaDocKey.at(i), pair.value(i));
+    dstQuest->setValue(QStringLiteral("SYSQUESTLEVEL"), CurLevel);
+    dstQuest->setValue(QStringLiteral("QUESTTYPE"), m_initialType);
+    m_settingNumber = false;
+    m_typeBeforeEdit = m_initialType;
+    m_curType = m_initialType;
+    m_typeChanged = false;
+    m_questNumberChanged = false;
+}
+
+void TfmQuest::questBeforeEdit()
+{
+    m_typeBeforeEdit = m_curType;
+    m_typeChanged = false;
+    m_questNumberChanged = false;
+}
+
+void TfmQuest::questFieldChanged(const QString &field)
+{
+    if (field.isEmpty() || !dstQuest->isEditing() || m_settingNumber)
+        return;
+    if (NumberFields.contains(field, Qt::CaseInsensitive)) {
+        m_questNumberChanged = true;
+        return;
+    }
+    if (field.compare(QLatin1String("QUESTTYPE"), Qt::CaseInsensitive) != 0)
+        return;
+    const int type = typeOf(dstQuest->value(QStringLiteral("QUESTTYPE")));
+    if (type == m_curType)
+        return;
+    m_curType = type;
+    m_typeChanged = type != m_typeBeforeEdit;
+    SetAnsType();
+}
+
+bool TfmQuest::questNavigatorClick(int button)
+{
+    if (button != DataNavigator::Post)
+        return false;
+    try {
+        dstQuest->post();
+    } catch (const Abort &) {
+    } catch (const std::exception &e) {
+        // The row stays in editing; the cause follows the system's own first line.
+        app::messageBox(QStringLiteral("Неизвестная ошибка.") + QStringLiteral("\n") + Dataset::errorMessage(e),
+                        ErrorCaption, QMessageBox::Critical, QMessageBox::Ok, this);
+    }
+    return true;
+}
+
+void TfmQuest::questBeforePost()
+{
+    for (const QString &field : NumberFields) {
+        if (isEmptyValue(dstQuest->value(field))) {
+            app::messageBox(QStringLiteral("Поля \"Раздел\", \"Глава\", \"Параграф\" и \"№\" должны быть заполнены."),
+                            ErrorCaption, QMessageBox::Critical, QMessageBox::Ok, this);
+            throw Abort();
+        }
+    }
+    if (!m_questNumberChanged)
+        return;
+    dstQuestCodeList->close();
+    for (const QString &field : {QStringLiteral("TemaCode"), QStringLiteral("TemaLevel"), QStringLiteral("DocCode"),
+                                 QStringLiteral("DocLevel"), QStringLiteral("RazdCode"), QStringLiteral("GlavaCode"),
+                                 QStringLiteral("ParaCode")})
+        dstQuestCodeList->setParam(field, dstQuest->value(field));
+    dstQuestCodeList->open();
+    QList<int> stored;
+    for (int r = 0, n = dstQuestCodeList->recordCount(); r < n; ++r)
+        stored << intAt(dstQuestCodeList, r, QStringLiteral("QUESTCODE"));
+    dstQuestCodeList->close();
+    std::sort(stored.begin(), stored.end());
+    const int next = stored.isEmpty() ? 1 : stored.last() + 1;
+    const QVariant typed = dstQuest->value(QStringLiteral("QUESTCODE"));
+    m_settingNumber = true;
+    if (stored.contains(typed.toInt())) {
+        info(questNumberTakenText(typed, false), Attention, this);
+        dstQuest->setValue(QStringLiteral("QUESTCODE"), next);
+    } else if (next == 1) {
+        // The first question of its group is number 1, whatever was typed.
+        dstQuest->setValue(QStringLiteral("QUESTCODE"), 1);
+    }
+    m_settingNumber = false;
+}
+
+QVariantList TfmQuest::temaDocKey() const
+{
+    return keyOf(dstTemaDoc, TemaDocKey);
+}
+
+void TfmQuest::recount(const QVariantList &pair)
+{
+    // The counts of the theme and of the pair; the lists below them are read again with them.
+    if (dstTema->isActive() && dstTema->currentRow() >= 0)
+        dstTema->refreshRecord();
+    if (pair.size() == 4 && dstTemaDoc->isActive()
+        && dstTemaDoc->locate(QStringLiteral("TEMACODE;TEMALEVEL;DOCCODE;DOCLEVEL"), pair))
+        dstTemaDoc->refreshRecord();
+}
+
+void TfmQuest::relocateQuestion(const QVariantList &questKey, int recNo)
+{
+    if (!dstQuest->isActive())
+        return;
+    if (questKey.size() == 2 && !questKey.at(0).isNull()
+        && dstQuest->locate(QStringLiteral("SYSQUESTCODE;SYSQUESTLEVEL"), questKey))
+        return;
+    dstQuest->first();
+    if (recNo > 1)
+        dstQuest->moveBy(recNo - 1);
+}
+
+void TfmQuest::questAfterPost()
+{
+    const int recNo = dstQuest->recNo();
+    const QVariantList questKey = keyOf(dstQuest, QuestKey);
+    const QVariantList pair = temaDocKey();
+    const QVariant questCode = dstQuest->value(QStringLiteral("QUESTCODE"));
+    if (!dstQuest->applyAndCommit(Dataset::Report::Silent)) {
+        // The refused question is back in editing with what the user typed.
+        const intptr_t code = dstQuest->lastErrorCode();
+        if (code == fb::codes::unique_key || code == fb::codes::no_dup)
+            info(questNumberTakenText(questCode, true), Attention, this);
+        else
+            dstQuest->reportError(dstQuest->lastErrorMessage());
+        return;
+    }
+    const bool typeChanged = m_typeChanged;
+    const int typeBefore = m_typeBeforeEdit;
+    m_questNumberChanged = false;
+    m_typeChanged = false;
+    recount(pair);
+    relocateQuestion(questKey, recNo);
+    questAfterScroll();
+    if (typeChanged && dstQuest->currentRow() >= 0 && keyOf(dstQuest, QuestKey) == questKey
+        && dstQuest->value(QStringLiteral("QUESTTYPE")).toInt() != typeBefore)
+        DelAnsType();
+    m_typeChanged = false;
+    m_typeBeforeEdit = m_curType;
+    updateAnswerAccess();
+}
+
+void TfmQuest::questAfterCancel()
+{
+    dstQuest->cancelAndRollback();
+    m_questNumberChanged = false;
+    m_typeChanged = false;
+    questAfterScroll();
+}
+
+void TfmQuest::questBeforeDelete()
+{
+    m_deleteConfirmed = ask(QStringLiteral("Удалить вопрос\n\"") + dstQuest->value(QStringLiteral("QUESTTEXT")).toString()
+                                + QStringLiteral("\"?"),
+                            QMessageBox::Question, this);
+    m_returnQuest = keyOf(dstQuest, QuestKey);
+    m_returnRecNo = dstQuest->recNo();
+}
+
+void TfmQuest::questAfterDelete()
+{
+    if (m_deleteConfirmed) {
+        const QVariantList pair = temaDocKey();
+        if (dstQuest->applyAndCommit()) {
+            m_returnQuest = keyOf(dstQuest, QuestKey);
+            m_returnRecNo = dstQuest->recNo();
+            recount(pair);
+        }
+    } else {
+        dstQuest->cancelAndRollback();
+    }
+    relocateQuestion(m_returnQuest, m_returnRecNo);
+    m_deleteConfirmed = false;
+}
+
+// ---------------------------------------------------------------- answers
+
+QList<int> TfmQuest::storedAnswerCodes() const
+{
+    dstAnsCodeList->close();
+    dstAnsCodeList->setParam(QStringLiteral("SysQuestCode"), dstQuest->value(QStringLiteral("SYSQUESTCODE")));
+    dstAnsCodeList->setParam(QStringLiteral("SysQuestLevel"), dstQuest->value(QStringLiteral("SYSQUESTLEVEL")));
+    dstAnsCodeList->open();
+    QList<int> codes;
+    for (int r = 0, n = dstAnsCodeList->recordCount(); r < n; ++r)
+        codes << intAt(dstAnsCodeList, r, QStringLiteral("ANSCODE"));
+    dstAnsCodeList->close();
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+void TfmQuest::answerAfterInsert(Dataset &ds)
+{
+    int n = ds.recordCount(); // the stored rows and the new one
+    const QList<int> stored = storedAnswerCodes();
+    if (stored.contains(n))
+        n = stored.last() + 1;
+    m_settingNumber = true;
+    ds.setValue(QStringLiteral("SYSQUESTCODE"), dstQuest->value(QStringLiteral("SYSQUESTCODE")));
+    ds.setValue(QStringLiteral("SYSQUESTLEVEL"), dstQuest->value(QStringLiteral("SYSQUESTLEVEL")));
+    ds.setValue(QStringLiteral("ANSCODE"), n);
+    ds.setValue(QStringLiteral("CORRECT"), 0);
+    if (m_curType == 3)
+        ds.setValue(QStringLiteral("ANSTYPE"), &ds == dstAnsStatement ? 1 : 2);
+    m_settingNumber = false;
+    m_answerNumberChanged = false;
+}
+
+void TfmQuest::answerBeforePost(Dataset &ds)
+{
+    // A number edit holding what does not read as a number refuses the post and keeps its text.
+    if (&ds == dstAnswer && m_numberEditing) {
+        edAnsNumber->check();
+        edPrec->check();
+    }
+    if (!m_answerNumberChanged)
+        return;
+    m_answerNumberChanged = false;
+    const QList<int> stored = storedAnswerCodes();
+    const QVariant typed = ds.value(QStringLiteral("ANSCODE"));
+    if (!stored.contains(typed.toInt()))
+        return;
+    info(answerNumberTakenText(typed), Attention, this);
+    m_settingNumber = true;
+    ds.setValue(QStringLiteral("ANSCODE"), stored.last() + 1);
+    m_settingNumber = false;
+}
+
+void TfmQuest::answerAfterPost(Dataset &ds)
+{
+    m_answerNumberChanged = false;
+    if (!ds.applyAndCommit())
+        return;
+    if (m_curType != 1 || ds.isEmpty() || ds.currentRow() < 0
+        || ds.value(QStringLiteral("SYSQUESTLEVEL")).toInt() < CurLevel)
+        return;
+    dstAutoAnswer->close();
+    dstAutoAnswer->setParam(QStringLiteral("SysQuestCode"), dstQuest->value(QStringLiteral("SYSQUESTCODE")));
+    dstAutoAnswer->setParam(QStringLiteral("SysQuestLevel"), dstQuest->value(QStringLiteral("SYSQUESTLEVEL")));
+    dstAutoAnswer->open();
+    const int count = dstAutoAnswer->recordCount();
+    int right = 0;
+    for (int r = 0; r < count; ++r)
+        right += intAt(dstAutoAnswer, r, QStringLiteral("CORRECT"));
+    dstAutoAnswer->close();
+    if (count < 2)
+        return;
+    if (right == 0)
+        info(QStringLiteral("Не указано ни одного верного ответа."), QStringLiteral("Внимание!"), this);
+    else if (right == count)
+        info(QStringLiteral("Не указано ни одного неверного ответа."), QStringLiteral("Внимание!"), this);
+}
+
+void TfmQuest::answerBeforeDelete(Dataset &ds)
+{
+    m_answerDeleteConfirmed = ask(QStringLiteral("Удалить\n\"") + ds.value(QStringLiteral("ANSTEXT")).toString()
+                                      + QStringLiteral("\"?"),
+                                  QMessageBox::Question, this);
+}
+
+void TfmQuest::answerAfterDelete(Dataset &ds)
+{
+    const Dataset::Bookmark bm = ds.bookmark();
+    if (m_answerDeleteConfirmed)
+        ds.applyAndCommit();
+    else
+        ds.cancelAndRollback();
+    if (ds.isActive() && ds.bookmarkValid(bm))
+        ds.gotoBookmark(bm);
+    m_answerDeleteConfirmed = false;
+}
+
+bool TfmQuest::eventFilter(QObject *watched, QEvent *e)
+{
+    // The matching panel is laid out only when a matching question is first shown.
+    if (watched == Splitter5 && e->type() == QEvent::Resize && !m_associativeSized && isVisible()) {
+        m_associativeSized = true;
+        if (m_pendingAssociative > 0) {
+            const int total = Splitter5->width() - Splitter5->handleWidth();
+            Splitter5->setSizes({qMax(1, total - m_pendingAssociative), m_pendingAssociative});
+        }
+    }
+    if (e->type() == QEvent::FocusIn) {
+        if (watched == ehAnsAssociative->view() && dstAnsStatement->isEditing())
+            dstAnsStatement->cancel();
+        else if (watched == ehAnsStatement->view() && dstAnsAssociative->isEditing())
+            dstAnsAssociative->cancel();
+    }
+    return TBaseForm::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------- pictures and library links
+
+QString TfmQuest::openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file)
+{
+    // A dialog of its own each time: nothing of the last command's filters or folder stays.
+    QFileDialog dialog(this, title);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(filters);
+    dialog.setDirectory(dir);
+    dialog.selectFile(file);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QString chosen = dialog.selectedFiles().value(0);
+    return QFileInfo(chosen).isFile() ? chosen : QString();
+}
+
+void TfmQuest::viewLinkClick()
+{
+    const QString link = dstQuest->value(QStringLiteral("HELPFILE")).toString();
+    if (!link.isEmpty())
+        OpenLibraryLink(link, this, true);
+}
+
+void TfmQuest::attachLinkClick()
+{
+    if (!dstQuest->isEditing() || questRowLocked(dstQuest->currentRow()))
+        return;
+    if (storedQuestRows() == 0) {
+        info(ChooseQuestionText, Attention, this);
+        return;
+    }
+    if (fmSelectLibFile) {
+        fmSelectLibFile->raise();
+        fmSelectLibFile->activateWindow();
+        return;
+    }
+    if (LibraryDir.isEmpty()) {
+        info(QStringLiteral("Не задан каталог библиотеки"), Attention, this);
+        return;
+    }
+    const QString library = QDir::cleanPath(QFileInfo(LibraryDir).absoluteFilePath());
+    // The dialog starts inside the library, whatever a stored link says.
+    auto inLibrary = [&library](const QString &path) {
+        return path.compare(library, Qt::CaseInsensitive) == 0
+               || path.startsWith(library + QLatin1Char('/'), Qt::CaseInsensitive);
+    };
+    QString anchor;
+    QString dir = library;
+    QString file;
+    const QString link = dstQuest->value(QStringLiteral("HELPFILE")).toString();
+    const QString docFile = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCFILE")).toString()
+                                                          : QString();
+    QString start;
+    if (!link.isEmpty()) {
+        const int hash = link.indexOf(QLatin1Char('#'));
+        anchor = hash >= 0 ? link.mid(hash) : QString();
+        start = hash >= 0 ? link.left(hash) : link;
+    } else {
+        start = docFile;
+    }
+    if (!start.isEmpty()) {
+        const QFileInfo target(QDir::cleanPath(library + QLatin1Char('/') + start));
+        if (inLibrary(target.absolutePath())) {
+            dir = target.absolutePath();
+            file = target.fileName();
+        }
+    }
+    const QString chosen = openFile({QStringLiteral("Файлы HTML (*.htm *.html)"), QStringLiteral("Все файлы (*)")},
+                                    QStringLiteral("Выбор документа"), dir, file);
+    if (chosen.isEmpty())
+        return;
+    if (TfmDocList::libraryRelativePath(chosen).isEmpty() || !isLibraryFile(chosen)) {
+        info(TfmDocList::outsideLibraryText(), Attention, this);
+        return;
+    }
+    fmSelectLibFile = new TfmSelectLibFile(this);
+    fmSelectLibFile->questDataset = dstQuest;
+    fmSelectLibFile->JustOpened = true;
+    fmSelectLibFile->show();
+    fmSelectLibFile->raise();
+    fmSelectLibFile->HtmlViewer->loadFile(chosen + anchor);
+}
+
+void TfmQuest::clearLinkClick()
+{
+    if (!dstQuest->isEditing() || questRowLocked(dstQuest->currentRow()))
+        return;
+    if (!dstQuest->value(QStringLiteral("HELPFILE")).toString().isEmpty())
+        dstQuest->setValue(QStringLiteral("HELPFILE"), QVariant());
+}
+
+void TfmQuest::viewPictureClick()
+{
+    if (!dstQuest->isActive() || dstQuest->currentRow() < 0)
+        return;
+    const QString pictFile = dstQuest->value(QStringLiteral("PICTFILE")).toString();
+    if (pictFile.isEmpty())
+        return;
+    try {
+        ShowQuestPicture(dstQuest->value(QStringLiteral("SYSQUESTCODE")).toInt(), pictFile,
+                         dstQuest->value(QStringLiteral("PICTBODY")).toByteArray(), this);
+    } catch (const std::exception &e) {
+        app::messageBox(Dataset::errorMessage(e), ErrorCaption, QMessageBox::Critical, QMessageBox::Ok, this);
+    }
+}
+
+void TfmQuest::attachPictureClick()
+{
+    if (!dstQuest->isEditing() || questRowLocked(dstQuest->currentRow()))
+        return;
+    if (storedQuestRows() == 0) {
+        info(ChooseQuestionText, Attention, this);
+        return;
+    }
+    const QString chosen = openFile({QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"),
+                                     QStringLiteral("Все файлы (*)")},
+                                    QStringLiteral("Выбор рисунка"), LastPictDir, QString());
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo picked(chosen);
+    const QString extension = picked.suffix().isEmpty() ? QString() : QLatin1Char('.') + picked.suffix();
+    // The cached copy is named by the code and this extension: without a usable one the picture
+    // could be neither shown nor cleared.
+    if (!isPictureExtension(extension)) {
+        info(QStringLiteral("Рисунок не подключен: у файла нет допустимого расширения."), Attention, this);
+        return;
+    }
+    QFile f(chosen);
+    if (!f.open(QIODevice::ReadOnly)) {
+        app::messageBox(QStringLiteral("Не удалось прочитать файл ") + QDir::toNativeSeparators(chosen)
+                            + QStringLiteral(": ") + f.errorString(),
+                        ErrorCaption, QMessageBox::Critical, QMessageBox::Ok, this);
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    dstQuest->setValue(QStringLiteral("PICTBODY"), bytes);
+    dstQuest->setValue(QStringLiteral("PICTFILE"), extension);
+    LastPictDir = picked.absolutePath();
+}
+
+void TfmQuest::clearPictureClick()
+{
+    if (!dstQuest->isEditing() || questRowLocked(dstQuest->currentRow()))
+        return;
+    if (dstQuest->value(QStringLiteral("PICTFILE")).toString().isEmpty())
+        return;
+    if (!ask(QStringLiteral("Рисунок будет удален из БД.\nВосстановить его будет невозможно.\nВсе равно удалить?"),
+             QMessageBox::Question, this))
+        return;
+    dstQuest->setValue(QStringLiteral("PICTFILE"), QVariant());
+    dstQuest->setValue(QStringLiteral("PICTCOMMENT"), QVariant());
+    dstQuest->setValue(QStringLiteral("PICTBODY"), QVariant());
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TfmQuest::LoadSettings(const app::SettingsNode &keeper)
+{
+    // Answers always come in their number order.
+    for (DataGrid *grid : {ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative})
+        grid->clearSortMarkers();
+    int v = 0;
+    m_pendingText = keeper.intValue(QStringLiteral("SplitterPosition4"), &v) && v > 0 ? v : -1;
+    m_pendingAssociative = keeper.intValue(QStringLiteral("SplitterPosition5"), &v) && v > 0 ? v : -1;
+}
+
+void TfmQuest::SaveSettings(app::SettingsNode &keeper)
+{
+    keeper.setValue(QStringLiteral("SplitterPosition4"), pnlText->width());
+    const int associative = m_associativeSized || m_pendingAssociative <= 0 ? ehAnsAssociative->width()
+                                                                            : m_pendingAssociative;
+    keeper.setValue(QStringLiteral("SplitterPosition5"), associative);
+}
+
+void TfmQuest::firstShow()
+{
+    // The second pane of these two splitters is the one the user sizes.
+    auto second = [](QSplitter *splitter, int size) {
+        if (size <= 0)
+            return;
+        const int total = splitter->width() - splitter->handleWidth();
+        splitter->setSizes({qMax(1, total - size), size});
+    };
+    second(Splitter4, m_pendingText);
+
+    locateOpenerPair();
+    LocateCurTema = false;
+    LocateCurDoc = false;
+}
+
+void TfmQuest::locateOpenerPair()
+{
+    if (LocateCurTema)
+        dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{CurTemaCode, CurTemaLevel});
+    if (LocateCurDoc)
+        dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{CurDocCode, CurDocLevel});
+}
+
+void TfmQuest::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    // The windows opened beside the editor go with it.
+    delete fmSelectLibFile.data();
+    delete fmViewLib.data();
+    delete fmViewPict.data();
+    for (Dataset *ds : {dstFind, dstAnswer, dstAnsStatement, dstAnsAssociative, dstQuest, dstTemaDoc, dstTema})
+        ds->close();
+    if (fmQuest == this)
+        fmQuest = nullptr;
+}
+
+bool openQuestEditor(QWidget *owner)
+{
+    if (!fmQuest)
+        fmQuest = new TfmQuest(owner);
+    fmQuest->showModal();
+    return true;
+}

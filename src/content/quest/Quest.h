@@ -1,0 +1,215 @@
+#pragma once
+
+#include "common/BaseFormUnit.h"
+#include "content/import/QuestSearch.h"
+#include "data/Dataset.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+class DataGrid;
+class DataNavigator;
+class NumberEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QWidget;
+namespace fb {
+class Transaction;
+}
+namespace questtext {
+struct Question;
+}
+
+// The question and answer editor: every theme, the documents of the current theme, the questions
+// of the theme-document pair and the answers of the current question in the panel of its type.
+// Questions and answers are cached on dm->IBTransaction5; every post is applied and committed
+// with the transaction's context kept, every cancel rolled back the same way.
+//
+// Numbering: a question's "№ п/п" is unique within its section, chapter and paragraph of the
+// pair, an answer's number within its question; a taken number is replaced by the largest + 1.
+// A question whose type changes loses its answers when the change is stored.
+//
+// Level rule: questions (and their answers) below CurLevel are shown grey and cannot be changed
+// or deleted; a new question can still be added while one is current.
+class TfmQuest : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmQuest(QWidget *owner = nullptr);
+    ~TfmQuest() override;
+
+    // Layout, top to bottom.
+    QSplitter *Splitter2 = nullptr; // the theme strip above the rest ("SplitterPosition2")
+    QSplitter *Splitter1 = nullptr; // themes | documents ("SplitterPosition1")
+    DataGrid *ehTemaList = nullptr;
+    DataGrid *ehDocList = nullptr;
+    QSplitter *Splitter3 = nullptr; // questions above the answers ("SplitterPosition3")
+    DataGrid *ehQuestList = nullptr;
+    QSplitter *Splitter4 = nullptr; // answers | notepad ("SplitterPosition4": width of pnlText)
+    QWidget *pnlAnswers = nullptr;
+    QLabel *lbTZ = nullptr;
+    DataGrid *ehAnswerList = nullptr;
+    DataGrid *ehAnsSequence = nullptr;
+    QWidget *pnlEquivalent = nullptr;
+    QSplitter *Splitter5 = nullptr; // statements | associations ("SplitterPosition5": width of ehAnsAssociative)
+    DataGrid *ehAnsStatement = nullptr;
+    DataGrid *ehAnsAssociative = nullptr;
+    QWidget *pnlNumber = nullptr;
+    NumberEdit *edAnsNumber = nullptr;
+    NumberEdit *edPrec = nullptr;
+    DataNavigator *navNumber = nullptr;
+    QWidget *pnlText = nullptr; // the notepad of the question text import
+    QPlainTextEdit *mText = nullptr;
+    QPushButton *bLoad = nullptr;
+    QPushButton *bSave = nullptr;
+    QPushButton *bAutoInput = nullptr;
+    QPushButton *bClearText = nullptr;
+    QWidget *pnlBottom = nullptr;
+    QuestSearch *pnlFind = nullptr; // the question search; its buttons follow
+    QPushButton *bPrev = nullptr;
+    QPushButton *bFind = nullptr;
+    QPushButton *bNext = nullptr;
+    QPushButton *bClear = nullptr;
+    QLabel *lbFoundCnt = nullptr;
+    QPushButton *bExit = nullptr;
+
+    Dataset *dstTema = nullptr;           // every theme with its question count (IBTransaction1)
+    Dataset *dstTemaDoc = nullptr;        // documents of the current theme with their counts (IBTransaction1)
+    Dataset *dstQuest = nullptr;          // questions of the pair (IBTransaction5, cached)
+    Dataset *dstAnswer = nullptr;         // answers of the current question (IBTransaction5, cached)
+    Dataset *dstAnsStatement = nullptr;   // its statements, AnsType 1
+    Dataset *dstAnsAssociative = nullptr; // its associations, AnsType 2
+    Dataset *dstAnswerDel = nullptr;      // deleting one of its rows deletes every answer of the question
+    Dataset *dstQuestCodeList = nullptr;  // stored numbers of a question group
+    Dataset *dstAnsCodeList = nullptr;    // stored answer numbers of a question
+    Dataset *dstAutoAnswer = nullptr;     // answers of a question, read for the choice warnings; the import inserts them
+    Dataset *dstAutoQuestCodeList = nullptr; // largest number of a question group, levels not considered (mQCode)
+    Dataset *dstAutoQuest = nullptr;      // the import inserts its questions through it
+    Dataset *dstFind = nullptr;           // search results (IBTransaction1), owned by pnlFind
+
+    // Shows the answer panel of the current type and its title.
+    void SetAnsType();
+    // Deletes every answer of the current question at once.
+    void DelAnsType();
+
+    // The cell buttons of "Адрес документа" and "Рисунок".
+    void viewLinkClick();
+    void attachLinkClick();
+    void clearLinkClick();
+    void viewPictureClick();
+    void attachPictureClick();
+    void clearPictureClick();
+
+    int currentType() const { return m_curType; }
+
+    // The notepad's commands.
+    void bLoadClick();
+    void bSaveClick();
+    void bClearTextClick();
+    void bAutoInputClick();
+    // The import's steps after its checks and questions, public for the benchmark: writes the
+    // parsed questions under the current pair in one transaction (on failure rolled back, false
+    // with the message and the line it belongs to, 0 for none), then reads the lists again on
+    // the pair and on lastSys.
+    bool writeImport(const QVector<questtext::Question> &questions, QVariant *lastSys, QString *error, int *errorLine);
+    void reopenAfterImport(const QVariantList &pair, const QVariant &lastSys);
+
+    // The two number messages.
+    static QString questNumberTakenText(const QVariant &questCode, bool retype);
+    static QString answerNumberTakenText(const QVariant &ansCode);
+
+protected:
+    void firstShow() override;
+    void LoadSettings(const app::SettingsNode &keeper) override;
+    void SaveSettings(app::SettingsNode &keeper) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    DataGrid *makeAnswerGrid(const char *name, Dataset *ds, QWidget *parent);
+    void defineQuestions();
+    void defineAnswers();
+    void buildLayout();
+    // The layout's panels, each in a file of its own, built in this order (their tab order): the
+    // theme and document strip, the question list and one answer panel per question type.
+    void buildThemeStrip(QWidget *parent);
+    void buildQuestionPanel(QWidget *parent);
+    void buildChoicePanel(QWidget *parent);
+    void buildSequencePanel(QWidget *parent);
+    void buildMatchPanel(QWidget *parent);
+    void buildNumberPanel(QWidget *parent);
+    void buildNotepad();
+    void buildSearch(QWidget *parent);
+    void defineImport();
+    void updateTextButtons();
+    void useDecimalComma();
+    bool locateFound(Dataset &found);
+    void selectLine(int line);
+
+    bool questBelowLevel() const;
+    bool questRowLocked(int row) const;
+    static bool answerRowLocked(const Dataset *ds, int row);
+    int storedQuestRows() const;
+    static int typeOf(const QVariant &value);
+    void updateAnswerAccess();
+    void showNumberFields();
+    void numberEdited(const QVariant &value, const char *field);
+
+    // Question handlers.
+    void questAfterScroll();
+    void questBeforeInsert();
+    void questAfterInsert();
+    void questBeforeEdit();
+    void questBeforePost();
+    void questAfterPost();
+    void questAfterCancel();
+    void questBeforeDelete();
+    void questAfterDelete();
+    void questFieldChanged(const QString &field);
+    bool questNavigatorClick(int button);
+    // Re-reads the theme row and the theme-document row after questions changed.
+    void recount(const QVariantList &temaDocKey);
+    void relocateQuestion(const QVariantList &questKey, int recNo);
+    // The theme and document the opener asked for (LocateCurTema, LocateCurDoc), when it asked.
+    void locateOpenerPair();
+    QVariantList temaDocKey() const;
+
+    // Answer handlers, shared by the three answer datasets.
+    void answerAfterInsert(Dataset &ds);
+    void answerBeforePost(Dataset &ds);
+    void answerAfterPost(Dataset &ds);
+    void answerBeforeDelete(Dataset &ds);
+    void answerAfterDelete(Dataset &ds);
+    QList<int> storedAnswerCodes() const;
+
+    // The open dialog ("OpenDialog") with the command's filters and title; the chosen existing file.
+    QString openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file);
+
+    int m_curType = 0;        // type of the current question (0 or 1: choice)
+    int m_typeBeforeEdit = 0; // its type when its edit began
+    bool m_typeChanged = false;
+    int m_initialType = 0;    // type given to a new question
+    bool m_questNumberChanged = false;
+    bool m_answerNumberChanged = false;
+    bool m_settingNumber = false; // the editor itself is writing the row
+    bool m_deleteConfirmed = false;
+    bool m_answerDeleteConfirmed = false;
+    QVariantList m_returnQuest; // SysQuestCode, SysQuestLevel
+    int m_returnRecNo = 0;
+    bool m_numberEditing = false; // navNumber's Edit opened the number edits
+    bool m_showingNumbers = false;
+    int m_pendingText = -1;        // "SplitterPosition4" as read, for the first show
+    int m_pendingAssociative = -1; // "SplitterPosition5", applied when the matching panel is first laid out
+    bool m_associativeSized = false;
+};
+
+extern QPointer<TfmQuest> fmQuest;
+
+// Opens the question editor modally over owner (creating fmQuest when there is none); at its
+// first show it stands on the pair named by CurTemaCode/CurTemaLevel and CurDocCode/CurDocLevel
+// when LocateCurTema/LocateCurDoc are set. The program hands it to showQuestEditor.
+bool openQuestEditor(QWidget *owner);

@@ -1,0 +1,22 @@
+#include "content/setup/TestTypeList.h"
+
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+#include "widgets/DataGrid.h"
+
+QPointer<TfmTestTypeList> fmTestTypeList;
+
+TfmTestTypeList::TfmTestTypeList(QWidget *owner) : RegulationList(owner)
+{
+    if (EditMode == 0)
+        ehTestType->setReadOnly(true);
+    open();
+}
+
+void TfmTestTypeList::bSelectClick()
+{
+    const bool empty = !dstTestType->isActive() || dstTestType->isEmpty();
+    CurTestCode = empty ? 0 : dstTestType->value(QStringLiteral("TESTCODE")).toInt();
+    CurTestName = empty ? QString() : dstTestType->value(QStringLiteral("TESTNAME")).toString();
+    close();
+}

@@ -1,0 +1,434 @@
+#include "content/templates/TaskCard.h"
+
+#include "app/Application.h"
+#include "app/MessageBox.h"
+#include "common/DocCountGrid.h"
+#include "common/FormKit.h"
+#include "content/templates/TaskList.h"
+#include "content/setup/TestTypeList.h"
+#include "content/dmMain.h"
+#include "data/Abort.h"
+#include "data/Dataset.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+#include "widgets/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TfmTaskCard> fmTaskCard;
+
+namespace {
+
+const QString SqlTema = QStringLiteral(
+    "select t.TemaLevel, t.TemaCode, t.TemaName, COUNT(q.SYSQUESTCODE) as qCnt"
+    " from Tema t join Quest q on q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel"
+    " where exists (select 1 from QuestProg qp where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
+    "   and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
+    " group by t.TemaLevel, t.TemaCode, t.TemaName"
+    " ORDER BY t.TemaLevel, t.TemaCode");
+
+const QString SqlDoc = QStringLiteral(
+    "select d.DocLevel, d.DocCode, d.DocName, COUNT(q.SYSQUESTCODE) as qCnt"
+    " from TemaDoc td join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
+    " join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
+    "   and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel"
+    " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel"
+    "   and exists (select 1 from QuestProg qp where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
+    "   and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
+    " group by d.DocLevel, d.DocCode, d.DocName"
+    " ORDER BY d.DocLevel, d.DOCCODE");
+
+const QString SqlStoredRows = QStringLiteral(
+    "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t"
+    " where TaskCode = :TaskCode");
+const QString SqlTestName = QStringLiteral("Select TestName from TestOpt where TestCode = :TestCode");
+const QString SqlProgName = QStringLiteral(
+    "Select ProgName from Programm where ProgCode = :ProgCode AND ProgLevel = :ProgLevel");
+
+const QString SqlTaskUpdate = QStringLiteral(
+    "update Task set PROGCODE = :ProgCode, PROGLEVEL = :ProgLevel, TESTCODE = :TestCode where TASKCODE = :TaskCode");
+const QString SqlTaskListDelete = QStringLiteral("Delete from TaskList where TaskCode = :TaskCode");
+const QString SqlTaskListInsert = QStringLiteral(
+    "Insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
+    " values (:TaskCode, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :QuestCnt, :Grp)");
+
+
+// The template is the template list's current row.
+int currentTaskCode()
+{
+    if (!fmTaskList || !fmTaskList->dstTask->isActive() || fmTaskList->dstTask->currentRow() < 0)
+        return 0;
+    return fmTaskList->dstTask->value(QStringLiteral("TASKCODE")).toInt();
+}
+
+QString lookUp(const QString &sql, const QVariantMap &params)
+{
+    fb::Query q(dm->IBTransaction1, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execute();
+    const QString value = q.next() ? q.value(0).toString() : QString();
+    q.close();
+    return value;
+}
+
+void attention(const QString &text, QWidget *parent)
+{
+    app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, parent);
+}
+
+} // namespace
+
+TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmTaskCard"));
+    setWindowTitle(QStringLiteral("Формирование шаблона теста"));
+    setMinimumSize(800, 600);
+    resize(900, 650);
+
+    dstTema = new Dataset(this);
+    dstTema->setObjectName(QStringLiteral("dstTema"));
+    dstTema->setTransaction(dm->IBTransaction1);
+    dstTema->setSelectSql(SqlTema);
+    dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
+    dstTema->setReadOnly(true);
+    dstTema->setHook(Dataset::BeforeScroll, [this](Dataset &) { dstTemaBeforeScroll(); });
+    dstTema->setHook(Dataset::AfterScroll, [this](Dataset &) { dstTemaAfterScroll(); });
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+
+    p1 = new QWidget(Splitter1);
+    p1->setObjectName(QStringLiteral("p1"));
+    auto *progCaption = new QLabel(QStringLiteral("Программа:"), p1);
+    lbProg = new QLabel(p1);
+    lbProg->setObjectName(QStringLiteral("lbProg"));
+    auto *testCaption = new QLabel(QStringLiteral("Регламент тестирования:"), p1);
+    lbTitle = new QLabel(p1);
+    lbTitle->setObjectName(QStringLiteral("lbTitle"));
+    bTestType = new QToolButton(p1);
+    bTestType->setObjectName(QStringLiteral("bTestType"));
+    bTestType->setText(QStringLiteral("..."));
+    bTestType->setToolTip(QStringLiteral("Выбрать регламент тестирования"));
+    auto *heading = new QGridLayout;
+    heading->addWidget(progCaption, 0, 0);
+    heading->addWidget(lbProg, 0, 1, 1, 2);
+    heading->addWidget(testCaption, 1, 0);
+    heading->addWidget(lbTitle, 1, 1);
+    heading->addWidget(bTestType, 1, 2);
+    heading->setColumnStretch(1, 1);
+
+    ehTemaList = makeGrid(QStringLiteral("ehTemaList"), p1);
+    ehTemaList->navigator()->setVisibleButtons(
+        {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last});
+    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
+    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
+    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 450);
+    ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Всего"), 70).setFooter(GridColumn::Footer::Sum);
+    ehTemaList->addColumn(QStringLiteral("SCNT"), QStringLiteral("Выбрано"), 70)
+        .setAlignment(Qt::AlignRight | Qt::AlignVCenter)
+        .setCellText([this](int row) {
+            const int tema = m_temaIndex.value({intAt(dstTema, row, QStringLiteral("TEMACODE")),
+                                                intAt(dstTema, row, QStringLiteral("TEMALEVEL"))});
+            return tema > 0 ? QString::number(m_model.Themes().at(tema).SelQuest) : QString();
+        })
+        .setFooter(GridColumn::Footer::Custom, [this] { return lbQuestSel->text(); });
+    ehTemaList->setDataset(dstTema);
+    auto *top = new QVBoxLayout(p1);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addLayout(heading);
+    top->addWidget(ehTemaList, 1);
+
+    m_docs = new DocCountGrid(this, Splitter1, m_model, false);
+    m_docs->mayEdit = [this] { return CardEditMode == 1; };
+    m_docs->countsChanged = [this] { countsChanged(); };
+    MTDoc = m_docs->MTDoc;
+    p2 = m_docs->p2;
+    ehDoc = m_docs->ehDoc;
+    bGruop = m_docs->bGruop;
+    bUnGroup = m_docs->bUnGroup;
+
+    Splitter1->addWidget(p1);
+    Splitter1->addWidget(p2);
+    Splitter1->setSizes({300, 300});
+
+    auto *pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    lbQuestSel = new QLabel(QStringLiteral("0"), pnBottom);
+    lbQuestSel->setObjectName(QStringLiteral("lbQuestSel"));
+    lbQuestSel->hide();
+    bSave = namedButton("bSave", QStringLiteral("Сохранить"), QStringLiteral("Сохранить тест"), pnBottom);
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->addWidget(lbQuestSel);
+    bottom->addStretch(1);
+    bottom->addWidget(bSave);
+    bottom->addWidget(bExit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(pnBottom);
+
+    connect(bTestType, &QToolButton::clicked, this, &TfmTaskCard::bTestTypeClick);
+    connect(bGruop, &QToolButton::clicked, this, &TfmTaskCard::bGruopClick);
+    connect(bUnGroup, &QToolButton::clicked, this, &TfmTaskCard::bUnGroupClick);
+    connect(bSave, &QPushButton::clicked, this, &TfmTaskCard::bSaveClick);
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(ehDoc, &DataGrid::rowMarkChanged, this, [this](int row, bool marked) {
+        m_model.setChk(intAt(MTDoc, row, QStringLiteral("NUM")), marked);
+    });
+    connect(ehDoc, &DataGrid::rowMarksChanged, this, &TfmTaskCard::updateGroupButtons);
+
+    keepLayouts({ehTemaList, ehDoc}, {Splitter1});
+
+    CardEditMode = EditMode;
+    if (CardEditMode == 0) {
+        setWindowTitle(QStringLiteral("Просмотр шаблона теста"));
+        bTestType->setEnabled(false);
+        bSave->hide();
+        ehDoc->setReadOnly(true);
+    }
+    ehDoc->setRowMarksEnabled(CardEditMode == 1);
+
+    if (CurTestCode > 0)
+        lbTitle->setText(lookUp(SqlTestName, {{QStringLiteral("TestCode"), CurTestCode}}));
+    dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+    MTDoc->open();
+    if (CurProgCode < 1) {
+        dstTema->open();
+        return;
+    }
+    lbProg->setText(lookUp(SqlProgName, {{QStringLiteral("ProgCode"), CurProgCode},
+                                         {QStringLiteral("ProgLevel"), CurProgLevel}}));
+    loadComposition();
+}
+
+TfmTaskCard::~TfmTaskCard() = default;
+
+void TfmTaskCard::loadComposition()
+{
+    ThemesLoaded = false;
+    m_model.clear();
+    m_temaIndex.clear();
+    dstTema->open();
+    dstTema->fetchAll();
+    fb::Query docs(dm->IBTransaction1, SqlDoc);
+    docs.setParam(QStringLiteral("ProgCode"), CurProgCode);
+    docs.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+    const int codeField = dstTema->fieldIndex(QStringLiteral("TEMACODE"));
+    const int levelField = dstTema->fieldIndex(QStringLiteral("TEMALEVEL"));
+    const int nameField = dstTema->fieldIndex(QStringLiteral("TEMANAME"));
+    for (int row = 0; row < dstTema->rowCount(); ++row) {
+        const int code = dstTema->value(row, codeField).toInt();
+        const int level = dstTema->value(row, levelField).toInt();
+        const int tema = m_model.addTema(level, code, dstTema->value(row, nameField).toString());
+        m_temaIndex.insert({code, level}, tema);
+        docs.setParam(QStringLiteral("TemaCode"), code);
+        docs.setParam(QStringLiteral("TemaLevel"), level);
+        docs.execute();
+        while (docs.next())
+            m_model.addDoc(tema, docs.value(0).toInt(), docs.value(1).toInt(), docs.value(2).toString(),
+                           docs.value(3).toInt());
+    }
+
+    QList<TaskListRow> stored;
+    fb::Query dst(dm->IBTransaction1, SqlStoredRows);
+    dst.setParam(QStringLiteral("TaskCode"), currentTaskCode());
+    dst.execute();
+    while (dst.next())
+        stored.append({dst.value(0).toInt(), dst.value(1).toInt(), dst.value(2).toInt(), dst.value(3).toInt(),
+                       dst.value(4).toInt(), dst.value(5).toInt()});
+    m_model.applyStoredRows(stored);
+    m_model.arrangeThemes();
+    ThemesLoaded = true;
+    m_model.FillTemaDocMem(temaOfCurrentRow());
+    showDocRows();
+    lbQuestSel->setText(QString::number(m_model.overallTotal()));
+    ehTemaList->updateFooters();
+}
+
+int TfmTaskCard::temaOfCurrentRow() const
+{
+    if (!dstTema->isActive() || dstTema->currentRow() < 0)
+        return 0;
+    return m_temaIndex.value({dstTema->value(QStringLiteral("TEMACODE")).toInt(),
+                              dstTema->value(QStringLiteral("TEMALEVEL")).toInt()});
+}
+
+void TfmTaskCard::showDocRows()
+{
+    m_docs->showDocRows();
+}
+
+bool TfmTaskCard::postDocRow()
+{
+    return m_docs->postDocRow();
+}
+
+void TfmTaskCard::dstTemaBeforeScroll()
+{
+    if (!ThemesLoaded)
+        return;
+    if (!postDocRow())
+        throw Abort();
+    lbQuestSel->setText(QString::number(m_model.writeBack()));
+}
+
+void TfmTaskCard::dstTemaAfterScroll()
+{
+    if (!ThemesLoaded)
+        return;
+    const int tema = temaOfCurrentRow();
+    if (tema == m_model.currentTema())
+        return;
+    m_model.FillTemaDocMem(tema);
+    showDocRows();
+    ehTemaList->updateFooters();
+}
+
+void TfmTaskCard::countsChanged()
+{
+    lbQuestSel->setText(QString::number(m_model.applyRowsTotal()));
+    ehTemaList->updateFooters();
+    ehTemaList->view()->viewport()->update();
+    ehDoc->updateFooters();
+}
+
+void TfmTaskCard::updateGroupButtons()
+{
+    m_docs->updateGroupButtons();
+}
+
+void TfmTaskCard::bGruopClick()
+{
+    if (CardEditMode != 1 || !postDocRow())
+        return;
+    m_model.bGruopClick();
+    showDocRows();
+    countsChanged();
+}
+
+void TfmTaskCard::bUnGroupClick()
+{
+    if (CardEditMode != 1 || !postDocRow())
+        return;
+    m_model.bUnGroupClick();
+    showDocRows();
+    countsChanged();
+}
+
+void TfmTaskCard::bTestTypeClick()
+{
+    if (CardEditMode != 1)
+        return;
+    EditMode = 0;
+    if (!fmTestTypeList)
+        fmTestTypeList = new TfmTestTypeList(this);
+    bool chosen = false;
+    fmTestTypeList->bSelect->show();
+    fmTestTypeList->ehTestType->setReadOnly(true);
+    const QMetaObject::Connection select =
+        connect(fmTestTypeList->bSelect, &QPushButton::clicked, this, [&chosen] { chosen = true; });
+    fmTestTypeList->showModal();
+    disconnect(select);
+    if (CurTestCode <= 0)
+        return;
+    lbTitle->setText(chosen ? CurTestName : lookUp(SqlTestName, {{QStringLiteral("TestCode"), CurTestCode}}));
+}
+
+void TfmTaskCard::bSaveClick()
+{
+    if (CardEditMode != 1 || !postDocRow())
+        return;
+    lbQuestSel->setText(QString::number(m_model.writeBack()));
+    ehTemaList->updateFooters();
+    ehTemaList->view()->viewport()->update();
+
+    if (CurTestCode <= 0) {
+        attention(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
+        return;
+    }
+    if (CurProgCode <= 0) {
+        attention(QStringLiteral("Выберите ПРОГРАММУ"), this);
+        return;
+    }
+    // Refused when nothing would be stored, whatever the total: negative counts are not stored.
+    if (m_model.rowsToStore().isEmpty()) {
+        attention(QStringLiteral("Задайте количество вопросов по документам"), this);
+        return;
+    }
+    // Every theme's groups are stored as 1..n in their order.
+    for (int i = 1; i <= m_model.lastTema(); ++i)
+        m_model.RenGroup(i);
+    const QList<TaskListRow> rows = m_model.rowsToStore();
+
+    // The rows are taken from the model, so the theme grid stays where it is.
+    ThemesLoaded = false;
+    const int taskCode = currentTaskCode();
+    fb::Transaction *tr = dm->IBTransaction2;
+    try {
+        if (tr->isActive())
+            tr->rollback();
+        tr->start();
+        fb::Query task(tr, SqlTaskUpdate);
+        task.setParam(QStringLiteral("ProgCode"), CurProgCode);
+        task.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        task.setParam(QStringLiteral("TestCode"), CurTestCode);
+        task.setParam(QStringLiteral("TaskCode"), taskCode);
+        task.execute();
+        fb::Query del(tr, SqlTaskListDelete);
+        del.setParam(QStringLiteral("TaskCode"), taskCode);
+        del.execute();
+        fb::Query ins(tr, SqlTaskListInsert);
+        ins.prepare();
+        for (const TaskListRow &r : rows) {
+            ins.setParam(QStringLiteral("TaskCode"), taskCode);
+            ins.setParam(QStringLiteral("TemaCode"), r.TemaCode);
+            ins.setParam(QStringLiteral("TemaLevel"), r.TemaLevel);
+            ins.setParam(QStringLiteral("DocCode"), r.DocCode);
+            ins.setParam(QStringLiteral("DocLevel"), r.DocLevel);
+            ins.setParam(QStringLiteral("QuestCnt"), r.QuestCnt);
+            ins.setParam(QStringLiteral("Grp"), r.Grp);
+            ins.execute();
+        }
+        tr->commit();
+    } catch (const std::exception &) {
+        try {
+            if (tr->isActive())
+                tr->rollback();
+        } catch (const std::exception &) {
+            // A connection that cannot roll back has lost the work anyway.
+        }
+        app::messageBox(QStringLiteral("Сохранение прервано!"), QStringLiteral("Ошибка"), QMessageBox::Critical,
+                        QMessageBox::Ok, this);
+        // The groups were renumbered: the table shows them as they are now.
+        m_model.FillTemaDocMem(m_model.currentTema());
+        showDocRows();
+        ThemesLoaded = true;
+        return;
+    }
+    if (fmTaskList && fmTaskList->dstTask->isActive() && fmTaskList->dstTask->currentRow() >= 0
+        && !fmTaskList->dstTask->isEditing())
+        fmTaskList->dstTask->refreshRecord();
+    close();
+}
+
+void TfmTaskCard::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    MTDoc->close();
+    dstTema->close();
+}

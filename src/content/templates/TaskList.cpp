@@ -1,0 +1,69 @@
+#include "content/templates/TaskList.h"
+
+#include "common/FormKit.h"
+#include "content/templates/TaskCard.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+
+QPointer<TfmTaskList> fmTaskList;
+
+namespace {
+
+const ProgramChildList::Description Templates = {
+    "fmTaskList",
+    QStringLiteral("Шаблоны тестов"),
+    QStringLiteral("select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName,"
+                   " (select count(*) from Task t where t.ProgCode = p.ProgCode and t.ProgLevel = p.ProgLevel) as qCnt"
+                   " from Programm p"),
+    QStringLiteral("Шаблонов"),
+    "dstTask",
+    QStringLiteral("select ts.TaskCode, ts.TestCode, ts.TaskName, ts.ProgCode, ts.ProgLevel from Task ts"
+                   " where ts.ProgCode = :ProgCode and ts.ProgLevel = :ProgLevel ORDER BY ts.TaskCode"),
+    QStringLiteral("insert into Task (PROGCODE, PROGLEVEL, TASKCODE, TASKNAME, TESTCODE)"
+                   " values (:PROGCODE, :PROGLEVEL, :TASKCODE, :TASKNAME, :TESTCODE)"),
+    QStringLiteral("update Task set PROGCODE = :PROGCODE, PROGLEVEL = :PROGLEVEL, TASKNAME = :TASKNAME,"
+                   " TESTCODE = :TESTCODE where TASKCODE = :OLD_TASKCODE"),
+    QStringLiteral("delete from Task where TASKCODE = :OLD_TASKCODE"),
+    QStringLiteral("select ts.TaskCode, ts.TestCode, ts.TaskName, ts.ProgCode, ts.ProgLevel from Task ts"
+                   " where ts.TaskCode = :TASKCODE"),
+    QStringLiteral("TASKCODE"),
+    QStringLiteral("GN_TASKCODE"),
+    "ehTaskList",
+    QStringLiteral("TASKNAME"),
+    QStringLiteral("Шаблон теста"),
+    QStringLiteral("Посмотреть/Изменить шаблон теста"),
+    false,
+    QString(),
+    QString(),
+    QStringLiteral("Удалить\n\""),
+};
+
+} // namespace
+
+TfmTaskList::TfmTaskList(QWidget *owner) : ProgramChildList(Templates, owner)
+{
+    dstTask = m_rows;
+    ehTaskList = m_rowGrid;
+    keepLayouts({ehTaskList, ehProgList}, {Splitter1});
+}
+
+TfmTaskList::~TfmTaskList() = default;
+
+void TfmTaskList::bEditClick()
+{
+    Dataset *ds = dstTask;
+    if (!ds->isActive() || ds->currentRow() < 0)
+        return;
+    CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
+    CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    EditMode = ds->isEditing() ? 1 : 0;
+    if (EditMode == 1) {
+        // The composer writes into the Task row: it must be in the base first.
+        if (!postBeforeOpening(ds, &m_postStored))
+            return;
+    }
+    if (!fmTaskCard)
+        fmTaskCard = new TfmTaskCard(this);
+    fmTaskCard->showModal();
+}

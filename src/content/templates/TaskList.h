@@ -1,0 +1,24 @@
+#pragma once
+
+#include "content/progcopy/ProgramChildList.h"
+
+#include <QPointer>
+
+// Test templates by training program: the programs above, their templates below. Templates are
+// created, renamed and deleted in the lower grid (a new one's regulation comes with the
+// composer's first save); its ellipsis opens the composer of the current template, for changing
+// while the row is being edited or inserted (the row is stored first), else for viewing.
+class TfmTaskList : public ProgramChildList {
+    Q_OBJECT
+public:
+    explicit TfmTaskList(QWidget *owner = nullptr);
+    ~TfmTaskList() override;
+
+    Dataset *dstTask = nullptr; // templates of the current program
+    DataGrid *ehTaskList = nullptr;
+
+    // The ellipsis of "Шаблон теста": the composer of the current template.
+    void bEditClick() override;
+};
+
+extern QPointer<TfmTaskList> fmTaskList;

@@ -1,0 +1,229 @@
+#include "content/themes/DocList.h"
+
+#include "app/MessageBox.h"
+#include "common/FormKit.h"
+#include "common/LibraryLinks.h"
+#include "content/themes/DocMove.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+#include "widgets/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+QPointer<TfmDocList> fmDocList;
+
+namespace {
+
+const QString GridKey = QStringLiteral("ehDocList");
+
+Dataset *docs()
+{
+    return dm->dstDoc;
+}
+
+QString currentDocFile()
+{
+    Dataset *ds = docs();
+    if (!ds->isActive() || ds->currentRow() < 0)
+        return QString();
+    return ds->value(QStringLiteral("DOCFILE")).toString();
+}
+
+} // namespace
+
+TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmDocList"));
+    setWindowTitle(QStringLiteral("Справочник документов"));
+    setMinimumSize(800, 600);
+    resize(800, 600);
+
+    Dataset *ds = docs();
+    ehDocList = new DataGrid(this);
+    ehDocList->setObjectName(GridKey);
+    ehDocList->addColumn(QStringLiteral("DOCCODE"), QStringLiteral("Код"), 60)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Count);
+    ehDocList->addColumn(QStringLiteral("DOCLEVEL"), QStringLiteral("Ур."), 40).setReadOnly();
+    ehDocList->addColumn(QStringLiteral("DOCNAME"), QStringLiteral("Документ"), 300);
+
+    GridColumn::Button view;
+    view.name = QStringLiteral("bViewLib");
+    view.hint = QStringLiteral("Посмотреть документ");
+    view.style = GridColumn::ButtonStyle::Glyph;
+    view.icon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    view.enabled = [ds](int row) {
+        return row == ds->currentRow() && !ds->value(QStringLiteral("DOCFILE")).toString().isEmpty();
+    };
+    view.clicked = [this](int) { bViewLibClick(); };
+    GridColumn::Button choose;
+    choose.name = QStringLiteral("bSelectFile");
+    choose.hint = QStringLiteral("Выбор файла документа в библиотеке");
+    choose.style = GridColumn::ButtonStyle::Glyph;
+    choose.icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    choose.enabled = [this, ds](int row) {
+        return row == ds->currentRow() && ds->isEditing() && !rowBelowLevel(row);
+    };
+    choose.clicked = [this](int) { bSelectFileClick(); };
+    ehDocList->addColumn(QStringLiteral("DOCFILE"), QStringLiteral("Адрес размещения"), 200)
+        .setNoTyping()
+        .addButton(view)
+        .addButton(choose);
+
+    GridColumn::Button themes;
+    themes.name = QStringLiteral("bDocMove");
+    themes.hint = QStringLiteral("Темы, содержащие документ");
+    themes.style = GridColumn::ButtonStyle::Ellipsis;
+    themes.enabled = [ds](int) { return ds->state() == Dataset::State::Browse; };
+    themes.clicked = [this](int) { bDocMoveClick(); };
+    ehDocList->addColumn(QString(), QStringLiteral("Темы"), 70).setReadOnly().addButton(themes);
+    ehDocList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 70)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Sum);
+    // A new document goes to the end of the list; the grid takes typing only after Insert or Edit.
+    ehDocList->setInsertAppends(true);
+    ehDocList->setColumnsFitWidth(true);
+    ehDocList->setRowLockRule([this](int row) { return rowBelowLevel(row); });
+    ehDocList->setDataset(ds);
+    connect(ds, &Dataset::dataChange, this, [this] { dataChange(); });
+
+    pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    bViewLib = new QToolButton(pnBottom);
+    bViewLib->setObjectName(QStringLiteral("bViewLib"));
+    bViewLib->setIcon(view.icon);
+    bViewLib->setToolTip(view.hint);
+    bViewLib->hide();
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->addWidget(bViewLib);
+    bottom->addStretch(1);
+    bottom->addWidget(bExit);
+    connect(bViewLib, &QToolButton::clicked, this, &TfmDocList::bViewLibClick);
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ehDocList, 1);
+    layout->addWidget(pnBottom);
+
+    keepLayouts({ehDocList});
+}
+
+TfmDocList::~TfmDocList() = default;
+
+bool TfmDocList::rowBelowLevel(int row) const
+{
+    const Dataset *ds = dm ? docs() : nullptr;
+    if (!ds || !ds->isActive())
+        return false;
+    const QVariant level = ds->value(row, ds->fieldIndex(QStringLiteral("DOCLEVEL")));
+    return !level.isNull() && level.toInt() < CurLevel;
+}
+
+void TfmDocList::dataChange()
+{
+    Dataset *ds = docs();
+    if (!ds->isActive() || ds->currentRow() < 0)
+        return;
+    CurDocCode = ds->value(QStringLiteral("DOCCODE")).toInt();
+    CurDocLevel = ds->value(QStringLiteral("DOCLEVEL")).toInt();
+}
+
+void TfmDocList::bViewLibClick()
+{
+    const QString link = currentDocFile();
+    if (link.isEmpty())
+        return;
+    OpenLibraryLink(link, this, false);
+}
+
+QString TfmDocList::outsideLibraryText()
+{
+    return QStringLiteral("Файл библиотеки должен находиться в каталоге\n") + LibraryDir + QStringLiteral("\n")
+           + QStringLiteral("или его подкаталогах.") + QStringLiteral("\n")
+           + QStringLiteral("(настроить путь можно из главного меню программы: \"Настройки --> Библиотека\"");
+}
+
+QString TfmDocList::libraryRelativePath(const QString &chosen)
+{
+    const QString &dir = LibraryDir;
+    // The folder is compared without regard to letter case, and cut as long as it is spelled;
+    // the rest keeps the letters the user chose.
+    if (dir.isEmpty() || !chosen.startsWith(dir, Qt::CaseInsensitive))
+        return QString();
+    const QString relative = chosen.mid(dir.size());
+    // A path that climbs back out of the folder is not inside it, whatever its beginning says.
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
+        return QString();
+    const QStringList parts = relative.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    if (parts.contains(QStringLiteral("..")))
+        return QString();
+    return relative;
+}
+
+void TfmDocList::bSelectFileClick()
+{
+    Dataset *ds = docs();
+    if (!ds->isEditing() || rowBelowLevel(ds->currentRow()))
+        return;
+    std::unique_ptr<QFileDialog> dialog(new QFileDialog(this, QStringLiteral("Выбор файла")));
+    dlgOpen = dialog.get();
+    dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
+    dlgOpen->setNameFilter(QStringLiteral("Файлы HTML (*.htm *.html)"));
+    dlgOpen->setFileMode(QFileDialog::ExistingFile);
+    dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    // A link may point at an anchor inside the file; the dialog names the file only.
+    const QString docFile = ds->value(QStringLiteral("DOCFILE")).toString().section(QLatin1Char('#'), 0, 0).trimmed();
+    if (!docFile.isEmpty()) {
+        const QFileInfo current(QDir::cleanPath(QFileInfo(LibraryDir + docFile).absoluteFilePath()));
+        dlgOpen->setDirectory(current.absolutePath());
+        dlgOpen->selectFile(current.fileName());
+    } else {
+        dlgOpen->setDirectory(LibraryDir);
+    }
+    if (dlgOpen->exec() != QDialog::Accepted)
+        return;
+    const QString chosen = dlgOpen->selectedFiles().value(0);
+    dialog.reset();
+    if (chosen.isEmpty())
+        return;
+    const QString relative = libraryRelativePath(chosen);
+    if (relative.isEmpty()) {
+        app::messageBox(outsideLibraryText(), QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok,
+                        this);
+        return;
+    }
+    // The user saves the row as any other change: with the navigator's post.
+    if (ds->isEditing())
+        ds->setValue(QStringLiteral("DOCFILE"), relative);
+}
+
+void TfmDocList::bDocMoveClick()
+{
+    Dataset *ds = docs();
+    if (ds->state() != Dataset::State::Browse || ds->currentRow() < 0)
+        return;
+    LocateCurTema = true;
+    LocateCurDoc = true;
+    if (!fmDocMove)
+        fmDocMove = new TfmDocMove(this);
+    fmDocMove->showModal();
+}
+
+void TfmDocList::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    if (dm && docs())
+        docs()->close();
+}

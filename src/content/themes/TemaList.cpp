@@ -1,0 +1,109 @@
+#include "content/themes/TemaList.h"
+
+#include "common/FormKit.h"
+#include "content/themes/TemaDoc.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+#include "widgets/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPointer<TfmTemaList> fmTemaList;
+
+namespace {
+
+const QString GridKey = QStringLiteral("ehTemaList");
+
+} // namespace
+
+TfmTemaList::TfmTemaList(QWidget *owner) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmTemaList"));
+    setWindowTitle(QStringLiteral("Справочник тем"));
+    setMinimumSize(800, 600);
+    resize(800, 600);
+
+    ehTemaList = new DataGrid(this);
+    ehTemaList->setObjectName(GridKey);
+    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Count);
+    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40).setReadOnly();
+    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 450);
+    GridColumn::Button docs;
+    docs.name = QStringLiteral("bTemaDoc");
+    docs.hint = QStringLiteral("Документы, входящие в тему");
+    docs.style = GridColumn::ButtonStyle::Ellipsis;
+    docs.enabled = [](int) { return dm && dm->dstTema && dm->dstTema->state() == Dataset::State::Browse; };
+    docs.clicked = [this](int) { bTemaDocClick(); };
+    ehTemaList->addColumn(QString(), QStringLiteral("Документы"), 90).setReadOnly().addButton(docs);
+    ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 70)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Sum);
+    // A new theme goes to the end of the list; the grid takes typing only after Insert or Edit.
+    ehTemaList->setInsertAppends(true);
+    ehTemaList->setColumnsFitWidth(true);
+    ehTemaList->setRowLockRule([this](int row) { return rowBelowLevel(row); });
+    Dataset *ds = dm->dstTema;
+    ehTemaList->setDataset(ds);
+    connect(ds, &Dataset::dataChange, this, [this] { dataChange(); });
+
+    pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->addStretch(1);
+    bottom->addWidget(bExit);
+    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ehTemaList, 1);
+    layout->addWidget(pnBottom);
+
+    keepLayouts({ehTemaList});
+}
+
+TfmTemaList::~TfmTemaList() = default;
+
+bool TfmTemaList::rowBelowLevel(int row) const
+{
+    const Dataset *ds = dm ? dm->dstTema : nullptr;
+    if (!ds || !ds->isActive())
+        return false;
+    const int f = ds->fieldIndex(QStringLiteral("TEMALEVEL"));
+    const QVariant level = ds->value(row, f);
+    return !level.isNull() && level.toInt() < CurLevel;
+}
+
+void TfmTemaList::dataChange()
+{
+    Dataset *ds = dm->dstTema;
+    if (!ds->isActive() || ds->currentRow() < 0)
+        return;
+    CurTemaCode = ds->value(QStringLiteral("TEMACODE")).toInt();
+    CurTemaLevel = ds->value(QStringLiteral("TEMALEVEL")).toInt();
+}
+
+void TfmTemaList::bTemaDocClick()
+{
+    Dataset *ds = dm->dstTema;
+    if (ds->state() != Dataset::State::Browse)
+        return;
+    if (!fmTemaDoc)
+        fmTemaDoc = new TfmTemaDoc(this);
+    fmTemaDoc->showModal();
+    // The theme's question count changes when links go with their questions.
+    if (ds->isActive())
+        ds->refresh();
+    ehTemaList->updateFooters();
+}
+
+void TfmTemaList::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    if (dm && dm->dstTema)
+        dm->dstTema->close();
+}

@@ -1,0 +1,71 @@
+#include "content/tickets/QCardSet.h"
+
+#include "common/FormKit.h"
+#include "content/tickets/QCard.h"
+#include "content/dmMain.h"
+#include "data/Dataset.h"
+
+QPointer<TfmQCardSet> fmQCardSet;
+
+namespace {
+
+const ProgramChildList::Description Sets = {
+    "fmQCardSet",
+    QStringLiteral("Комплекты билетов"),
+    QStringLiteral("select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName,"
+                   " (select count(*) from QCardSet s where s.ProgCode = p.ProgCode and s.ProgLevel = p.ProgLevel)"
+                   " as qCnt from Programm p"),
+    QStringLiteral("Комплектов"),
+    "dstQCardSet",
+    QStringLiteral("select s.QCardSetCode, s.QCardSetName, s.ProgCode, s.ProgLevel,"
+                   " (select count(*) from QCard c where c.QCardSetCode = s.QCardSetCode) as qCnt from QCardSet s"
+                   " where s.ProgCode = :ProgCode and s.ProgLevel = :ProgLevel ORDER BY s.QCardSetCode"),
+    QStringLiteral("insert into QCardSet (QCARDSETCODE, QCARDSETNAME, PROGCODE, PROGLEVEL)"
+                   " values (:QCARDSETCODE, :QCARDSETNAME, :PROGCODE, :PROGLEVEL)"),
+    QStringLiteral("update QCardSet set QCARDSETNAME = :QCARDSETNAME, PROGCODE = :PROGCODE, PROGLEVEL = :PROGLEVEL"
+                   " where QCARDSETCODE = :OLD_QCARDSETCODE"),
+    QStringLiteral("delete from QCardSet where QCARDSETCODE = :OLD_QCARDSETCODE"),
+    QStringLiteral("select s.QCardSetCode, s.QCardSetName, s.ProgCode, s.ProgLevel,"
+                   " (select count(*) from QCard c where c.QCardSetCode = s.QCardSetCode) as qCnt from QCardSet s"
+                   " where s.QCardSetCode = :QCARDSETCODE"),
+    QStringLiteral("QCARDSETCODE"),
+    QStringLiteral("GN_QCARDSET"),
+    "ehQCardSet",
+    QStringLiteral("QCARDSETNAME"),
+    QStringLiteral("Комплект"),
+    QStringLiteral("Просмотреть/Изменить комплект билетов"),
+    true,
+    QStringLiteral("QCNT"),
+    QStringLiteral("Билетов"),
+    QStringLiteral("Удалить комплект билетов\n\""),
+};
+
+} // namespace
+
+TfmQCardSet::TfmQCardSet(QWidget *owner) : ProgramChildList(Sets, owner)
+{
+    dstQCardSet = m_rows;
+    ehQCardSet = m_rowGrid;
+    keepLayouts({ehProgList, ehQCardSet}, {Splitter1});
+}
+
+TfmQCardSet::~TfmQCardSet() = default;
+
+void TfmQCardSet::bEditClick()
+{
+    Dataset *ds = dstQCardSet;
+    if (!ds->isActive() || ds->currentRow() < 0)
+        return;
+    EditMode = ds->isEditing() ? 1 : 0;
+    if (ds->state() == Dataset::State::Insert) {
+        // Tickets need their set in the base.
+        if (!postBeforeOpening(ds, &m_postStored))
+            return;
+    }
+    CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
+    CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    if (!fmQCard)
+        fmQCard = new TfmQCard(this);
+    fmQCard->showModal();
+}
