@@ -1,6 +1,6 @@
 // The six jobs of the administration program on real bases: what the new files hold, the column
 // rules of the copies, the progress window, and what a failed or refused job leaves behind.
-#include "../frame/ReadOnlyFolder.h"
+#include "ReadOnlyFolder.h"
 #include "AdminFixture.h"
 #include "Rows.h"
 #include "TempBase.h"
