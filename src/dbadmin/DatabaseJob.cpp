@@ -229,6 +229,27 @@ void removeDeadJobFiles(const QString &folder)
     }
 }
 
+// The password and forced writes of one attach of the new base: afterwards the connection keeps
+// no password and changes no base's forced writes, whatever the attach did.
+class OneAttach {
+public:
+    OneAttach(fb::Database *db, fb::Database::ForcedWrites mode, const QString &password) : m_db(db)
+    {
+        db->setForcedWrites(mode);
+        db->setPassword(password);
+    }
+    ~OneAttach()
+    {
+        m_db->setPassword(QString());
+        m_db->setForcedWrites(fb::Database::ForcedWrites::Keep);
+    }
+    OneAttach(const OneAttach &) = delete;
+    OneAttach &operator=(const OneAttach &) = delete;
+
+private:
+    fb::Database *m_db;
+};
+
 // The file's data and size on the disk before it takes the target's name.
 void syncFile(const QString &path)
 {
@@ -436,14 +457,16 @@ void DatabaseJob::build(const jobs::Job &job, const QString &temp)
     Exp_DB->setCharset(QStringLiteral("WIN1251"));
     // Written without forced writes, which on a disk would wait for every page; made durable
     // and switched to forced writes once complete (G1).
-    Exp_DB->setForcedWrites(fb::Database::ForcedWrites::Off);
-    Exp_DB->setPassword(account.password());
-    Exp_DB->create(8192, QStringLiteral("WIN1251"));
-    m_created = true;
-    Exp_DB->setForcedWrites(fb::Database::ForcedWrites::Keep);
+    {
+        const OneAttach once(Exp_DB, fb::Database::ForcedWrites::Off, account.password());
+        Exp_DB->create(8192, QStringLiteral("WIN1251"));
+        m_created = true;
+    }
     Exp_DB->disconnect();
-    Exp_DB->connect();
-    Exp_DB->setPassword(QString());
+    {
+        const OneAttach once(Exp_DB, fb::Database::ForcedWrites::Keep, account.password());
+        Exp_DB->connect();
+    }
     // B2
     trExp->start();
 
@@ -489,17 +512,10 @@ void DatabaseJob::build(const jobs::Job &job, const QString &temp)
     trExp->commit();
     Exp_DB->disconnect();
     // The last detach has written every page; forced writes go on, then the file reaches the disk.
-    Exp_DB->setForcedWrites(fb::Database::ForcedWrites::On);
-    Exp_DB->setPassword(account.password());
-    struct Back {
-        fb::Database *db;
-        ~Back()
-        {
-            db->setPassword(QString());
-            db->setForcedWrites(fb::Database::ForcedWrites::Keep);
-        }
-    } back{Exp_DB};
-    Exp_DB->connect();
+    {
+        const OneAttach once(Exp_DB, fb::Database::ForcedWrites::On, account.password());
+        Exp_DB->connect();
+    }
     Exp_DB->disconnect();
     syncFile(temp);
 }
