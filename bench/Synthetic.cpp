@@ -423,7 +423,7 @@ int fillThemeGrid(fb::Transaction *tr, const ThemeGrid &g)
     fb::Query quest(tr, QStringLiteral(
         "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
         " ParaCode, QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody)"
-        " values (:q, 1, :t, 1, :d, 1, 1, :g, 1, :q, 1, :text, :help, :pf, :pc, :pb)"));
+        " values (:q, 1, :t, 1, :d, 1, :r, :g, 1, :q, :type, :text, :help, :pf, :pc, :pb)"));
     fb::Query member(tr, QStringLiteral(
         "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
     fb::Query answer(tr, QStringLiteral("insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType)"
@@ -450,6 +450,8 @@ int fillThemeGrid(fb::Transaction *tr, const ThemeGrid &g)
                 quest.setParam(QStringLiteral("t"), t);
                 quest.setParam(QStringLiteral("d"), d);
                 quest.setParam(QStringLiteral("g"), g.glava ? g.glava(k) : 1);
+                quest.setParam(QStringLiteral("r"), g.razd ? g.razd(k) : 1);
+                quest.setParam(QStringLiteral("type"), g.type ? g.type(k) : 1);
                 quest.setParam(QStringLiteral("text"), g.text ? QVariant(g.text(q)) : QVariant());
                 quest.setParam(QStringLiteral("help"), g.helpFile ? QVariant(g.helpFile(d, k)) : QVariant());
                 quest.setParam(QStringLiteral("pf"), pictures ? QVariant(QStringLiteral(".png")) : QVariant());
@@ -479,6 +481,30 @@ int fillThemeGrid(fb::Transaction *tr, const ThemeGrid &g)
         }
     }
     return q;
+}
+
+void fillStaff(fb::Transaction *tr, int persons, int firms, int posts)
+{
+    fb::Query firm(tr, QStringLiteral("insert into Firm (FirmCode, FirmName) values (:c, :n)"));
+    for (int f = 1; f <= firms; ++f) {
+        firm.setParam(QStringLiteral("c"), f);
+        firm.setParam(QStringLiteral("n"), QStringLiteral("Подразделение № %1").arg(f));
+        firm.execute();
+    }
+    fb::Query post(tr, QStringLiteral("insert into Post (PostCode, PostName) values (:c, :n)"));
+    for (int p = 1; p <= posts; ++p) {
+        post.setParam(QStringLiteral("c"), p);
+        post.setParam(QStringLiteral("n"), QStringLiteral("Должность № %1").arg(p));
+        post.execute();
+    }
+    fb::Query person(tr, QStringLiteral("insert into Person (PersCode, FIO, FirmCode, PostCode) values (:c, :n, :f, :p)"));
+    for (int i = 1; i <= persons; ++i) {
+        person.setParam(QStringLiteral("c"), i);
+        person.setParam(QStringLiteral("n"), QStringLiteral("Сотрудник %1 Иванович").arg(i));
+        person.setParam(QStringLiteral("f"), i % 50 == 0 ? QVariant() : QVariant(i % firms + 1));
+        person.setParam(QStringLiteral("p"), i % 40 == 0 ? QVariant() : QVariant(i % posts + 1));
+        person.execute();
+    }
 }
 
 } // namespace bench

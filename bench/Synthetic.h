@@ -116,6 +116,8 @@ struct ThemeGrid {
     std::function<QString(int q)> text;             // QuestText of question q
     std::function<QString(int d, int k)> helpFile;  // HelpFile of a question of document d
     std::function<int(int k)> glava;                // GlavaCode; unset: 1
+    std::function<int(int k)> razd;                 // RazdCode; unset: 1
+    std::function<int(int k)> type;                 // QuestType; unset: 1 (choice)
     std::function<bool(int t, int j)> pictures;     // the pair's questions carry picture
     QByteArray picture;
     int answers = 0; // "Ответ a на вопрос q", the first correct
@@ -131,5 +133,11 @@ inline bool everyQuestion(int, int, int)
 
 // Writes the grid through our layer in tr (not committed). Returns the questions written.
 int fillThemeGrid(fb::Transaction *tr, const ThemeGrid &g);
+
+// The staff base's shape: departments 1..firms ("Подразделение № f"), posts 1..posts
+// ("Должность № p") and persons 1..persons ("Сотрудник i Иванович"), person i in department
+// i mod firms + 1 and post i mod posts + 1, every 50th without a department and every 40th
+// without a post. Written through our layer in tr (not committed).
+void fillStaff(fb::Transaction *tr, int persons, int firms, int posts);
 
 } // namespace bench

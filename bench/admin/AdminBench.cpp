@@ -319,9 +319,9 @@ int adminBenchMain(int argc, char *argv[], const QString &program, const QString
         }
     }
 
-    // The job makes its file with the engine's default forced writes, which the benchmark
-    // leaves alone; on a disk the flushes of its definitions and pages would swamp what the
-    // client costs, so the bases go to a memory file system when there is one.
+    // The bases go to a memory file system when there is one, so the figures show what the
+    // client and the engine cost; --dir on a disk shows what the disk adds (the job writes its
+    // file without forced writes and syncs it once at the end).
     const QFileInfo shm(QStringLiteral("/dev/shm"));
     Workspace ws;
     std::unique_ptr<QTemporaryDir> temp;

@@ -1,9 +1,12 @@
 #include "BareCopy.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,6 +37,8 @@ IAttachment *createTarget(Status &st, const QString &path, const QString &user)
     dpb->insertInt(&st, isc_dpb_page_size, 8192);
     dpb->insertString(&st, isc_dpb_set_db_charset, "WIN1251");
     dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    // As the job: written without forced writes, made durable at the end.
+    dpb->insertInt(&st, isc_dpb_force_write, 0);
     const QByteArray name = path.toUtf8();
     IProvider *prov = master()->getDispatcher();
     IAttachment *att = prov->createDatabase(&st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
@@ -480,6 +485,13 @@ void copyBase(Status &st, IAttachment *source, const CopyPlan &plan, const QStri
     tra->commit(&st);
     st.check();
     detach(st, dst);
+    setForcedWrites(target, user, true);
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        throw std::runtime_error("cannot sync the new base");
     srcTra->commit(&st);
     st.check();
 }

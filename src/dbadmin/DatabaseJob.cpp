@@ -28,15 +28,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using jobs::ColumnType;
-
-// How often a long table lets the windows repaint.
-constexpr qint64 repaintMs = 100;
 
 // Drops what the user does to any window of the program while a job runs: a click or a key that
 // arrived during the job must not run a command after it either.
@@ -230,6 +229,40 @@ void removeDeadJobFiles(const QString &folder)
     }
 }
 
+// The password and forced writes of one attach of the new base: afterwards the connection keeps
+// no password and changes no base's forced writes, whatever the attach did.
+class OneAttach {
+public:
+    OneAttach(fb::Database *db, fb::Database::ForcedWrites mode, const QString &password) : m_db(db)
+    {
+        db->setForcedWrites(mode);
+        db->setPassword(password);
+    }
+    ~OneAttach()
+    {
+        m_db->setPassword(QString());
+        m_db->setForcedWrites(fb::Database::ForcedWrites::Keep);
+    }
+    OneAttach(const OneAttach &) = delete;
+    OneAttach &operator=(const OneAttach &) = delete;
+
+private:
+    fb::Database *m_db;
+};
+
+// The file's data and size on the disk before it takes the target's name.
+void syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        throw fb::ClientError(
+            QStringLiteral("Не удалось записать файл %1 на диск: %2").arg(path, QString::fromLocal8Bit(strerror(error))));
+}
+
 } // namespace
 
 DatabaseJob::DatabaseJob(ConnectionHost *host, QWidget *owner) : QObject(owner), m_host(host), m_owner(owner)
@@ -416,19 +449,23 @@ void DatabaseJob::buildFrom(fb::Database *source, const jobs::Job &job, const QS
 
 void DatabaseJob::build(const jobs::Job &job, const QString &temp)
 {
-    // B1: the account afresh for this job; the new file keeps no copy of the password.
+    // B1: the account afresh for this job; the connection keeps no copy of the password.
+    const DbAccount account = DbAccount::load();
+    Exp_DB->disconnect();
+    Exp_DB->setConnectionString(temp);
+    Exp_DB->setUser(account.userName());
+    Exp_DB->setCharset(QStringLiteral("WIN1251"));
+    // Written without forced writes, which on a disk would wait for every page; made durable
+    // and switched to forced writes once complete (G1).
     {
-        const DbAccount account = DbAccount::load();
-        Exp_DB->disconnect();
-        Exp_DB->setConnectionString(temp);
-        Exp_DB->setUser(account.userName());
-        Exp_DB->setPassword(account.password());
-        Exp_DB->setCharset(QStringLiteral("WIN1251"));
+        const OneAttach once(Exp_DB, fb::Database::ForcedWrites::Off, account.password());
         Exp_DB->create(8192, QStringLiteral("WIN1251"));
         m_created = true;
-        Exp_DB->disconnect();
+    }
+    Exp_DB->disconnect();
+    {
+        const OneAttach once(Exp_DB, fb::Database::ForcedWrites::Keep, account.password());
         Exp_DB->connect();
-        Exp_DB->setPassword(QString());
     }
     // B2
     trExp->start();
@@ -474,6 +511,13 @@ void DatabaseJob::build(const jobs::Job &job, const QString &temp)
     dstOldDB->close();
     trExp->commit();
     Exp_DB->disconnect();
+    // The last detach has written every page; forced writes go on, then the file reaches the disk.
+    {
+        const OneAttach once(Exp_DB, fb::Database::ForcedWrites::On, account.password());
+        Exp_DB->connect();
+    }
+    Exp_DB->disconnect();
+    syncFile(temp);
 }
 
 void DatabaseJob::copyTable(const jobs::Table &table)
@@ -578,7 +622,7 @@ void DatabaseJob::copyTable(const jobs::Table &table)
             if (table.rowWritten)
                 table.rowWritten(values);
 
-            if ((++rows & 63) == 0 && sincePaint.elapsed() >= repaintMs) {
+            if ((++rows & 63) == 0 && sincePaint.elapsed() >= jobs::repaintMs) {
                 pumpEvents();
                 sincePaint.restart();
             }

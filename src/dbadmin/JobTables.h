@@ -88,6 +88,9 @@ Job newPers();
 Job copyProt();
 Job newProt();
 
+// How often a long job lets the windows repaint and the event loop run.
+constexpr qint64 repaintMs = 100;
+
 // The select of the schema script a source keeps.
 QString scriptSql();
 // "Select GEN_ID(<generator>,0) as gen from RDB$DATABASE"; the generator is one of the jobs' own names.

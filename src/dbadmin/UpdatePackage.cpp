@@ -14,6 +14,7 @@
 #include "fb/Transaction.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -273,6 +274,7 @@ struct UpdateAccept::Merge {
     QList<std::pair<Spec, QList<Row>>> deferred;
     // The change list's reads, prepared once: they run for every added and removed question.
     std::unique_ptr<fb::Query> questionQuery, programsQuery;
+    QElapsedTimer sincePump;
 
     // A stage start: the window there (made again when it is gone) and painted.
     void stage(const QString &text, int position)
@@ -281,18 +283,32 @@ struct UpdateAccept::Merge {
             fmViewMessage = new TfmViewMessage(self->m_owner);
         if (!fmViewMessage->isVisible())
             fmViewMessage->show();
-        step(text, position);
+        show(text, position);
+        pumpEvents();
     }
 
+    // A row's step: the window gets its text and position at once, the event loop a turn only
+    // every jobs::repaintMs, since a turn costs far more than writing a row.
     void step(const QString &text, int position, bool pump = true)
+    {
+        show(text, position);
+        if (pump && sincePump.elapsed() >= jobs::repaintMs)
+            pumpEvents();
+    }
+
+    void show(const QString &text, int position)
     {
         if (fmViewMessage) {
             fmViewMessage->lbMess->setText(text);
             fmViewMessage->pb->setValue(position);
         }
         emit self->progressStep(text, position);
-        if (pump)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    void pumpEvents()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        sincePump.start();
     }
 
     static int at(int base, int span, qint64 n, qint64 N)
@@ -704,7 +720,7 @@ QByteArray UpdateAccept::merge(fb::Transaction *tr, int L, const QString &packag
     if (!numeric)
         throw fb::ClientError(QStringLiteral("В обновлении нет уровня доступа"));
     ChangeList list(QDateTime::currentDateTime());
-    Merge m{this, L, tr, trImp, list, {}, {}, {}, {}, {}};
+    Merge m{this, L, tr, trImp, list, {}, {}, {}, {}, {}, {}};
     if (!fmViewMessage)
         fmViewMessage = new TfmViewMessage(m_owner);
     fmViewMessage->pb->setRange(0, 100);

@@ -1,7 +1,7 @@
 // The test composer on real bases, driven through its widgets: the start's checks, the free
 // mode's empty start, loading a program, typed counts, groups and their totals, the next testing
 // date, the choosers it opens, a load the base refuses and the kept layout.
-#include "../testing/TestingFixture.h"
+#include "TestingFixture.h"
 
 #include "app/UserSettings.h"
 #include "testing/Lessons.h"

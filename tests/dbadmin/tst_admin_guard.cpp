@@ -1,5 +1,6 @@
 // The start-up guard of the administration program, with real processes holding the module ids.
 // The dialog-driver plugin answers the program's warning and, when it starts, closes its window.
+#include "ProgramGuard.h"
 #include "common/unique_utils.h"
 
 #include <QDeadlineTimer>
@@ -53,6 +54,9 @@ class TestAdminGuard : public QObject {
 
 private:
     QTemporaryDir m_dir;
+    // Its holders and the programs inherit the guard scope it sets: their names stay apart from
+    // any other run's.
+    testsupport::ProgramGuard m_guard{QStringLiteral(VELT_HOLDER_EXE), QStringLiteral(VELT_TEST_PLUGIN_DIR)};
     std::vector<std::unique_ptr<QProcess>> m_processes;
     int m_runs = 0;
 
@@ -79,27 +83,10 @@ private:
         return m_processes.back().get();
     }
 
-    QProcess *startHolder(const QString &id)
-    {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(VELT_HOLDER_EXE), {id});
-        if (!p->waitForStarted(10000))
-            return nullptr;
-        QDeadlineTimer deadline(10000);
-        while (!p->canReadLine() && !deadline.hasExpired())
-            p->waitForReadyRead(100);
-        if (p->readLine().trimmed() != "ready")
-            return nullptr;
-        m_processes.push_back(std::move(p));
-        return m_processes.back().get();
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        // The holders and the programs inherit it: their names stay apart from any other run's.
-        qputenv("VELT_GUARD_SCOPE", QByteArray::number(QCoreApplication::applicationPid()));
         for (const char *id : {"VELT_T", "VELT_O", "VELT_K", "VELT_A"})
             if (held(QString::fromLatin1(id)))
                 QSKIP(qPrintable(QStringLiteral("%1 is held by a module running on this machine").arg(id)));
@@ -114,6 +101,7 @@ private slots:
             }
         }
         m_processes.clear();
+        m_guard.releaseHolders();
     }
 
     void start_data()
@@ -140,7 +128,7 @@ private slots:
             QVERIFY(first);
             QVERIFY(waitHeld(QStringLiteral("VELT_A"), true));
         } else if (!holder.isEmpty()) {
-            QVERIFY(startHolder(holder));
+            QVERIFY(m_guard.hold({holder}));
         }
 
         QString log;

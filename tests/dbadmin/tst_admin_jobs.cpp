@@ -1,6 +1,6 @@
 // The six jobs of the administration program on real bases: what the new files hold, the column
 // rules of the copies, the progress window, and what a failed or refused job leaves behind.
-#include "../frame/ReadOnlyFolder.h"
+#include "ReadOnlyFolder.h"
 #include "AdminFixture.h"
 #include "Rows.h"
 #include "TempBase.h"
@@ -232,6 +232,8 @@ private slots:
         QCOMPARE(int(seen.first().icon), int(QMessageBox::Information));
         QCOMPARE(filesIn(dir.path()), QStringList{"new.fdb"});
         QVERIFY(!fmViewMessage);
+        // Written without them, the base is handed over with forced writes on.
+        QCOMPARE(rowsOf(target, "select mon$forced_writes from mon$database"), QStringList{"1"});
 
         const TempBase &source = kind == 1 ? *m_btz : kind == 2 ? *m_pers : *m_prot;
         const QStringList &tables = kind == 1 ? BtzTables : kind == 2 ? PersTables : ProtTables;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../dbadmin/AdminFixture.h"
+#include "AdminFixture.h"
 #include "FbServer.h"
 #include "common/SharedState.h"
 #include "dbadmin/ChangePass.h"

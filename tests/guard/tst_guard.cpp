@@ -2,6 +2,7 @@
 // helper velt-guard-holder, and the content program itself. The program is run as a user runs
 // it; the dialog-driver plugin answers its warning and, where it starts, closes its main window.
 #include "DialogDriver.h"
+#include "ProgramGuard.h"
 #include "common/unique_utils.h"
 
 #include <QDeadlineTimer>
@@ -133,6 +134,7 @@ class TestGuard : public QObject {
 
 private:
     QTemporaryDir m_dir;
+    testsupport::ProgramGuard m_guard{QStringLiteral(VELT_HOLDER_EXE), QStringLiteral(VELT_TEST_PLUGIN_DIR)};
     std::vector<std::unique_ptr<QProcess>> m_processes;
     int m_runs = 0;
 
@@ -167,21 +169,6 @@ private:
         return m_processes.back().get();
     }
 
-    QProcess *startHolder(const QStringList &ids)
-    {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(VELT_HOLDER_EXE), ids);
-        if (!p->waitForStarted(10000))
-            return nullptr;
-        QDeadlineTimer deadline(10000);
-        while (!p->canReadLine() && !deadline.hasExpired())
-            p->waitForReadyRead(100);
-        if (p->readLine().trimmed() != "ready")
-            return nullptr;
-        m_processes.push_back(std::move(p));
-        return m_processes.back().get();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -200,6 +187,7 @@ private slots:
             }
         }
         m_processes.clear();
+        m_guard.releaseHolders();
         for (const QString &id : AllIds)
             QVERIFY2(waitHeld(id, false), qPrintable(id));
     }
@@ -248,7 +236,7 @@ private slots:
                 QVERIFY2(waitHeld(QStringLiteral("VELT_K"), true), "the first content program took its id");
                 holding << firstContent;
             } else {
-                QProcess *p = startHolder({h});
+                QProcess *p = m_guard.hold({h});
                 QVERIFY2(p, qPrintable(h));
                 holding << p;
             }

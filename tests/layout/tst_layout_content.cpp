@@ -1,6 +1,6 @@
 // Every form of the content program at its own size on the forms' font, over seeded bases: no
 // text cut or elided, every grid with rows showing three. A PNG of each lands in build/layout.
-#include "../frame/MainFixture.h"
+#include "MainFixture.h"
 #include "DialogDriver.h"
 #include "LayoutCheck.h"
 #include "Seed.h"

@@ -1,6 +1,6 @@
 // The connection dialogs of the three bases and the library dialog, on real bases: what a test
 // stores, the recent list, what a failed test or a write-protected INI file leaves behind.
-#include "../frame/ReadOnlyFolder.h"
+#include "ReadOnlyFolder.h"
 #include "DialogDriver.h"
 #include "LibraryFixture.h"
 #include "TempBase.h"

@@ -1,6 +1,6 @@
 // Every settings file and the picture cache on a full disk: the write fails before the old file
 // is replaced, the old bytes stay, nothing is left beside them, and the caller's message shows.
-#include "../frame/SampleForms.h"
+#include "SampleForms.h"
 #include "DialogDriver.h"
 #include "FullDisk.h"
 #include "LibraryFixture.h"

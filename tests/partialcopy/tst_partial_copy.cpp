@@ -1,6 +1,6 @@
 // The partial copies of the test-task base on real bases and real windows: the three lists, the
 // choice, the rows each choice brings, the column rules, the progress and the failures.
-#include "../dbadmin/AdminFixture.h"
+#include "AdminFixture.h"
 #include "TempBase.h"
 #include "TestSupport.h"
 #include "common/DbAccount.h"

@@ -1,7 +1,7 @@
 // The programs of one question and the copy of question sets between programs, on a real base
 // through their widgets: which programs are listed and changed at, above and below the current
 // level, the template clean-up, the copy by scope, and writes the base refuses.
-#include "../btz_forms/BtzFixture.h"
+#include "BtzFixture.h"
 
 #include "content/Main.h"
 #include "content/progcopy/ProgCopy.h"

@@ -1,8 +1,8 @@
 // Training programs on a real base, driven through their widgets: how the list opens a
 // program's question set, adding and removing questions by scope with the template clean-up,
 // a refused add, the printout, and deleting a program with what names it.
-#include "../btz_forms/BtzFixture.h"
-#include "../report/ReadBack.h"
+#include "BtzFixture.h"
+#include "ReadBack.h"
 
 #include "content/Main.h"
 #include "content/programs/ProgList.h"

@@ -3,7 +3,7 @@
 // The content program around a protocol base, seeded per case. The base refuses to delete the
 // protocol row of protocol 9, so a deletion that includes it fails after its other deletes.
 
-#include "../frame/MainFixture.h"
+#include "MainFixture.h"
 #include "DialogDriver.h"
 #include "Rows.h"
 #include "TempBase.h"

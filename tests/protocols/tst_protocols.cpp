@@ -1,7 +1,7 @@
 // Protocols on a real protocol base: the list and its deletion, the viewer by question type,
 // marks and views, and the printout read back from its PDF export.
 #include "ProtFixture.h"
-#include "../report/ReadBack.h"
+#include "ReadBack.h"
 
 #include "common/ProtList.h"
 #include "common/ProtView.h"

@@ -2,7 +2,7 @@
 // questions and answers, the refusals of a post, type changes and their answers, the choice
 // warnings, the numeric answer, the level rule, deleting, pictures and library links, opening
 // and what closing takes with it.
-#include "../btz_forms/BtzFixture.h"
+#include "BtzFixture.h"
 #include "TypedNumbers.h"
 
 #include "app/UserSettings.h"

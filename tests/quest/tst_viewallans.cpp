@@ -1,7 +1,7 @@
 // The all-answers viewer beside a small picking form of the tests: it follows the form's
 // current question through every type, hides what makes an answer right, and lives only while
 // the box is ticked and the form is open.
-#include "../btz_forms/BtzFixture.h"
+#include "BtzFixture.h"
 
 #include "content/quest/ViewAllAns.h"
 

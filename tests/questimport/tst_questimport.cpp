@@ -1,7 +1,7 @@
 // The question editor's notepad, its import into a real base and its question search: what is
 // stored, what is refused and rolled back, where the lists stand afterwards, and the search bar's
 // states as the editor drives it.
-#include "../btz_forms/BtzFixture.h"
+#include "BtzFixture.h"
 
 #include "content/Find.h"
 #include "content/quest/Quest.h"

@@ -1,6 +1,6 @@
 // The program printouts on a real base: the form, its grids and buttons, the three reports read
 // back from their PDF, HTML and RTF exports, the library cell button and the kept layout.
-#include "../btz_forms/BtzFixture.h"
+#include "BtzFixture.h"
 #include "ReadBack.h"
 
 #include "app/UserSettings.h"

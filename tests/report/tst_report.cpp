@@ -3,7 +3,7 @@
 // unwritable files.
 #include "ReadBack.h"
 
-#include "../frame/ReadOnlyFolder.h"
+#include "ReadOnlyFolder.h"
 #include "DialogDriver.h"
 
 #include "report/Report.h"

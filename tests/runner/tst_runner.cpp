@@ -1,8 +1,8 @@
 // The test runner on a real base, driven through its widgets, with a scripted draw and a clock
 // the test moves: how each question type is shown and answered, navigation, the measured time,
 // ending and aborting a test, pictures.
-#include "../engine/ScriptedRandom.h"
-#include "../testing/TestingFixture.h"
+#include "ScriptedRandom.h"
+#include "TestingFixture.h"
 
 #include "common/SharedState.h"
 #include "common/ViewPict.h"

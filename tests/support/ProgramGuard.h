@@ -41,25 +41,27 @@ public:
 
     bool isValid() const { return m_dir.isValid(); }
 
-    // A holder process of the ids; false when it did not come up.
-    bool hold(const QStringList &ids)
+    // A holder process of the ids, released with the others; null when it did not come up.
+    QProcess *hold(const QStringList &ids)
     {
         auto p = std::make_unique<QProcess>();
         p->start(m_holderExe, ids);
         if (!p->waitForStarted(10000))
-            return false;
+            return nullptr;
         QDeadlineTimer deadline(10000);
         while (!p->canReadLine() && !deadline.hasExpired())
             p->waitForReadyRead(100);
         if (p->readLine().trimmed() != "ready")
-            return false;
+            return nullptr;
         m_holders.push_back(std::move(p));
-        return true;
+        return m_holders.back().get();
     }
 
     void releaseHolders()
     {
         for (auto &p : m_holders) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
             p->write("quit\n");
             if (!p->waitForFinished(5000))
                 p->kill();

@@ -1,7 +1,7 @@
 // Test templates on a real base, driven through their widgets: the list and how it opens the
 // composer, the composer's loading of a program and a template's stored rows, typing counts,
 // grouping, the regulation chooser, the save's checks and a save the base refuses.
-#include "../setup_forms/SetupFixture.h"
+#include "SetupFixture.h"
 
 #include "app/UserSettings.h"
 #include "content/Main.h"

@@ -4,7 +4,7 @@
 
 #include "MenuText.h"
 
-#include "../frame/ReadOnlyFolder.h"
+#include "ReadOnlyFolder.h"
 #include "common/ProtList.h"
 #include "common/SetDB_BTZConnect.h"
 #include "fb/Database.h"

@@ -1,6 +1,6 @@
 // The template chooser of the testing program on real bases: its grids, what "Выбрать" loads into
 // the choice state and the composer, the start the composer then allows, the kept layout.
-#include "../testing/TestingFixture.h"
+#include "TestingFixture.h"
 #include "GridText.h"
 
 #include "app/UserSettings.h"

@@ -1,8 +1,8 @@
 // The ticket-set form of the testing program on real bases: its creation, the start's checks, the
 // ticket drawn through a scripted or the program's own random source, the choosers it opens, and
 // a whole ticket test to its protocol.
-#include "../engine/ScriptedRandom.h"
-#include "../testing/TestingFixture.h"
+#include "ScriptedRandom.h"
+#include "TestingFixture.h"
 #include "GridText.h"
 
 #include "testing/Lessons.h"

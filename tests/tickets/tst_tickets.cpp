@@ -1,8 +1,8 @@
 // Ticket sets on a real base, driven through their widgets: the set list and how it opens the
 // composer, numbering, renumbering and deleting tickets, adding and removing questions, the
 // browser and search limited to the set's program, view mode, the viewer, and the printout.
-#include "../btz_forms/BtzFixture.h"
-#include "../report/ReadBack.h"
+#include "BtzFixture.h"
+#include "ReadBack.h"
 
 #include "app/UserSettings.h"
 #include "content/Main.h"

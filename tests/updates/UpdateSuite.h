@@ -1,7 +1,7 @@
 #pragma once
 
 // The update package suites' bases, scripts and driving of the accept.
-#include "../dbadmin/AdminFixture.h"
+#include "AdminFixture.h"
 #include "TempBase.h"
 #include "common/DbAccount.h"
 #include "common/SharedState.h"

@@ -1,6 +1,6 @@
 // Update accepts beyond the main merge, on real bases: failures in mid-merge, each kind of
 // removal in the change list, and the names the list may and may not take.
-#include "../frame/ReadOnlyFolder.h"
+#include "ReadOnlyFolder.h"
 #include "UpdateSuite.h"
 
 #include <cerrno>

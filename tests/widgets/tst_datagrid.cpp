@@ -1,5 +1,5 @@
 // DataGrid and DataNavigator driven with QTest over real datasets.
-#include "../data/DataFixture.h"
+#include "DataFixture.h"
 
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"

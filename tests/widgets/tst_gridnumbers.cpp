@@ -1,7 +1,7 @@
 // A grid column of a fractional number driven through its cell editor: "," and "." alike in
 // every locale, every character typed kept, and a text that does not read refused by the
 // column's title with the cell edited again with it.
-#include "../data/DataFixture.h"
+#include "DataFixture.h"
 #include "TypedNumbers.h"
 
 #include "data/Dataset.h"

@@ -90,6 +90,8 @@ void Database::attach(bool create, int pageSize, const QString &defaultCharset)
         dpb->insertString(&st, isc_dpb_set_db_charset, defaultCharset.toLatin1().constData());
         dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
     }
+    if (m_forcedWrites != ForcedWrites::Keep)
+        dpb->insertInt(&st, isc_dpb_force_write, m_forcedWrites == ForcedWrites::On ? 1 : 0);
     st.check();
 
     const QByteArray name = m_name.toUtf8();

@@ -31,6 +31,10 @@ public:
     void setRole(const QString &role) { m_role = role; }
     void setCharset(const QString &charset) { m_charset = charset; }
     const QString &charset() const { return m_charset; }
+    // Forced writes the next create or connect sets on the base; Keep leaves its own setting.
+    // Only the base's owner may change them.
+    enum class ForcedWrites { Keep, Off, On };
+    void setForcedWrites(ForcedWrites mode) { m_forcedWrites = mode; }
 
     // Empty name -> ClientError; engine failures -> ServerError. Connecting a connected database does nothing.
     void connect();
@@ -66,6 +70,7 @@ private:
     QString m_password;
     QString m_role;
     QString m_charset = QStringLiteral("WIN1251");
+    ForcedWrites m_forcedWrites = ForcedWrites::Keep;
     Firebird::IAttachment *m_attachment = nullptr;
     Transaction *m_default = nullptr;
     QList<Transaction *> m_transactions;

@@ -4,7 +4,7 @@
 // by a script, the data module and main window, the base connected by the connection routine,
 // and a small document library (a Cyrillic folder with a subfolder, a page beside it outside).
 
-#include "../frame/MainFixture.h"
+#include "MainFixture.h"
 #include "DialogDriver.h"
 #include "Rows.h"
 #include "TempBase.h"

@@ -5,7 +5,7 @@
 // the base refuses to delete the regulation "Защищённый" and the person "Защищённый Иван", and to
 // store a regulation with a negative test time.
 
-#include "../btz_forms/BtzFixture.h"
+#include "BtzFixture.h"
 
 namespace setuptest {
 
