@@ -2,9 +2,8 @@
 
 #include "data/Dataset.h"
 #include "widgets/DataNavigator.h"
+#include "widgets/GridColumn.h"
 
-#include <QColor>
-#include <QIcon>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -13,100 +12,15 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class DataGrid;
 class GridModel;
 class GridView;
 class FooterBar;
 class QLineEdit;
 class QTimer;
 class QToolButton;
-
-// One column of a DataGrid. Setters return the column, so a form writes
-//   grid->addColumn("TEMACODE", "Код").setReadOnly(true).setFooter(GridColumn::Footer::Count);
-class GridColumn {
-public:
-    enum class Footer { None, Count, Sum, Custom };
-    enum class ButtonStyle { Ellipsis, Glyph };
-    struct Button {
-        QString name;   // identifies the button (tests, handlers)
-        QString hint;   // shown when the mouse rests on it
-        ButtonStyle style = ButtonStyle::Ellipsis;
-        QIcon icon;     // glyph buttons: the picture, or
-        QString text;   // a short text
-        std::function<bool(int row)> enabled; // empty: always enabled
-        std::function<void(int row)> clicked;
-    };
-
-    const QString &field() const { return m_field; }
-    // Name of the column in layouts: its field, or its title when it has none.
-    QString key() const { return m_field.isEmpty() ? m_title : m_field; }
-    const QString &title() const { return m_title; }
-    int width() const { return m_width; }
-    bool isReadOnly() const { return m_readOnly || m_field.isEmpty(); }
-    bool isNoTyping() const { return m_noTyping; }
-    bool isVisible() const { return m_visible; }
-    bool isCheckBox() const { return m_checkBox; }
-    Footer footer() const { return m_footer; }
-    const QList<Button> &buttons() const { return m_buttons; }
-    const QList<QPair<QVariant, QString>> &pickList() const { return m_pickList; }
-    bool buttonsOnLeft() const { return m_buttonsLeft; }
-
-    GridColumn &setTitle(const QString &title);
-    GridColumn &setWidth(int width);
-    GridColumn &setReadOnly(bool on = true);
-    // The value is not typed; the cell buttons change it.
-    GridColumn &setNoTyping(bool on = true);
-    GridColumn &setVisible(bool on);
-    GridColumn &setAlignment(Qt::Alignment alignment);
-    // Stored code -> shown text; the editor offers the texts.
-    GridColumn &setPickList(const QList<QPair<QVariant, QString>> &items);
-    // A check box instead of text: `checked` and `unchecked` are the stored values. With
-    // toggleWhileBrowsing a click changes and posts the value without the navigator's Edit.
-    GridColumn &setCheckBox(const QVariant &checked = 1, const QVariant &unchecked = 0, bool toggleWhileBrowsing = false);
-    GridColumn &setFooter(Footer kind, std::function<QString()> text = {});
-    GridColumn &setFooterAlignment(Qt::Alignment alignment);
-    // Text of a cell computed by the form (a column without a field, or a shown value of its own).
-    GridColumn &setCellText(std::function<QString(int row)> text);
-    // Background of a cell chosen by the form; an invalid colour keeps the grid's own.
-    GridColumn &setCellColor(std::function<QColor(int row)> color);
-    // Runs before a typed value reaches the field: may change it, or throw (Abort: silently refused).
-    GridColumn &setUpdateData(std::function<void(QVariant &value)> hook);
-    GridColumn &addButton(const Button &button);
-    GridColumn &clearButtons();
-    GridColumn &setButtonsOnLeft(bool on = true);
-
-private:
-    friend class DataGrid;
-    friend class GridModel;
-    friend class GridView;
-    friend class GridDelegate;
-    friend class FooterBar;
-    GridColumn(DataGrid *grid, const QString &field, const QString &title, int width);
-    void changed(bool structure = false);
-
-    DataGrid *m_grid;
-    QString m_field;
-    QString m_title;
-    int m_width;
-    bool m_readOnly = false;
-    bool m_noTyping = false;
-    bool m_visible = true;
-    Qt::Alignment m_alignment;
-    QList<QPair<QVariant, QString>> m_pickList;
-    bool m_checkBox = false;
-    QVariant m_checked, m_unchecked;
-    bool m_toggleWhileBrowsing = false;
-    Footer m_footer = Footer::None;
-    std::function<QString()> m_footerText;
-    Qt::Alignment m_footerAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    std::function<QString(int)> m_cellText;
-    std::function<QColor(int)> m_cellColor;
-    std::function<void(QVariant &)> m_updateData;
-    QList<Button> m_buttons;
-    bool m_buttonsLeft = false;
-};
 
 // A dataset shown as a table, with a navigator and a search panel below it, footers, sort
 // markers on the titles, row marks and cell buttons. The grid's current row is the dataset's
@@ -162,13 +76,12 @@ public:
     // True while cells of the edited row can be typed into.
     bool isInPlaceEditing() const { return m_inPlace; }
 
-    // Sort markers: set by clicking titles (Ctrl adds a column); by default every change is
-    // applied to the dataset's order at once. A sort handler replaces that default action.
+    // Sort markers: set by clicking titles (Ctrl adds a column); a click applies them to the
+    // dataset's order at once, the current row staying current.
     const QList<SortMarker> &sortMarkers() const { return m_markers; }
     void setSortMarkers(const QList<SortMarker> &markers);
     void clearSortMarkers() { setSortMarkers({}); }
     void applySortMarkers();
-    void setSortHandler(std::function<void()> handler) { m_sortHandler = std::move(handler); }
 
     // Footers, computed over all rows of the dataset after every change of the data, without
     // fetching the rows not read yet (see Dataset::totals). When those rows must be counted by a
@@ -294,7 +207,6 @@ private:
     bool m_syncing = false;
     mutable bool m_scrollPending = false; // the view still scrolls to its current row
     QList<SortMarker> m_markers;
-    std::function<void()> m_sortHandler;
     QVector<QString> m_footerTexts;
     bool m_rowsPainted = false;     // the view painted the rows since the dataset was last (re)opened
     bool m_footerAfterPaint = false; // footers wait for that paint

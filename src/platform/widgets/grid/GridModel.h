@@ -1,0 +1,22 @@
+#pragma once
+
+#include "data/DatasetModel.h"
+
+class DataGrid;
+
+// The dataset's item model as the grid shows it: cell texts, pick texts, check states, colours
+// and alignment after its columns; typing only while the grid edits in place.
+class GridModel : public DatasetModel {
+public:
+    explicit GridModel(DataGrid *grid);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool isCellEditable(int row, int column) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    using DatasetModel::notifyRow;
+
+private:
+    DataGrid *m_grid;
+};
