@@ -175,10 +175,6 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScr
     connect(bGruop, &QToolButton::clicked, this, &TfmTaskCard::bGruopClick);
     connect(bUnGroup, &QToolButton::clicked, this, &TfmTaskCard::bUnGroupClick);
     connect(bSave, &QPushButton::clicked, this, &TfmTaskCard::bSaveClick);
-    connect(ehDoc, &DataGrid::rowMarkChanged, this, [this](int row, bool marked) {
-        m_model.setChk(intAt(MTDoc, row, QStringLiteral("NUM")), marked);
-    });
-    connect(ehDoc, &DataGrid::rowMarksChanged, this, &TfmTaskCard::updateGroupButtons);
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
@@ -247,11 +243,6 @@ void TfmTaskCard::countsChanged()
     ehTemaList->updateFooters();
     ehTemaList->view()->viewport()->update();
     ehDoc->updateFooters();
-}
-
-void TfmTaskCard::updateGroupButtons()
-{
-    m_docs->updateGroupButtons();
 }
 
 void TfmTaskCard::bGruopClick()

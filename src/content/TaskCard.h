@@ -64,7 +64,6 @@ private:
     // MTDoc from the model's rows of its current theme.
     void showDocRows();
     void countsChanged();
-    void updateGroupButtons();
     bool postDocRow();
 
     TemaDocModel m_model;

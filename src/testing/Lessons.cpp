@@ -235,10 +235,6 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScrol
     connect(bGruop, &QToolButton::clicked, this, &TfmLessons::bGruopClick);
     connect(bUnGroup, &QToolButton::clicked, this, &TfmLessons::bUnGroupClick);
     connect(bTest, &QPushButton::clicked, this, &TfmLessons::bTestClick);
-    connect(ehDoc, &DataGrid::rowMarkChanged, this, [this](int row, bool marked) {
-        m_model.setChk(intAt(MTDoc, row, QStringLiteral("NUM")), marked);
-    });
-    connect(ehDoc, &DataGrid::rowMarksChanged, this, &TfmLessons::updateGroupButtons);
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
@@ -396,11 +392,6 @@ void TfmLessons::countsChanged()
     ehTemaList->updateFooters();
     ehTemaList->view()->viewport()->update();
     ehDoc->updateFooters();
-}
-
-void TfmLessons::updateGroupButtons()
-{
-    m_docs->updateGroupButtons();
 }
 
 void TfmLessons::bGruopClick()

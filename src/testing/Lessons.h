@@ -91,7 +91,6 @@ private:
     void clearComposition();
     void showDocRows();
     void countsChanged();
-    void updateGroupButtons();
     bool postDocRow();
     void publish();
 
