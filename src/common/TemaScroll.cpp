@@ -1,10 +1,12 @@
 #include "common/TemaScroll.h"
 
 #include "common/DocCountGrid.h"
+#include "common/FormKit.h"
 #include "common/TemaDocModel.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
+#include "widgets/DataGrid.h"
 
 TemaScroll::TemaScroll(TemaDocModel &model, const bool &loaded) : m_model(model), m_loaded(loaded) {}
 
@@ -19,6 +21,26 @@ Dataset *TemaScroll::makeDataset(QObject *owner, fb::Transaction *tr, const QStr
     m_dstTema->setHook(Dataset::BeforeScroll, [this](Dataset &) { leave(); });
     m_dstTema->setHook(Dataset::AfterScroll, [this](Dataset &) { arrive(); });
     return m_dstTema;
+}
+
+DataGrid *TemaScroll::makeGrid(QWidget *parent, std::function<QString(int)> selected, std::function<QString()> footer)
+{
+    DataGrid *grid = ::makeGrid(QStringLiteral("ehTemaList"), parent);
+    grid->navigator()->setVisibleButtons(
+        {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last});
+    grid->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
+    grid->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
+    grid->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 450);
+    grid->addColumn(QStringLiteral("QCNT"), QStringLiteral("Всего"), 70).setFooter(GridColumn::Footer::Sum);
+    grid->addColumn(QStringLiteral("SCNT"), QStringLiteral("Выбрано"), 70)
+        .setAlignment(Qt::AlignRight | Qt::AlignVCenter)
+        .setCellText([this, selected = std::move(selected)](int row) {
+            const int tema = temaOfRow(row);
+            return tema > 0 ? selected(tema) : QString();
+        })
+        .setFooter(GridColumn::Footer::Custom, std::move(footer));
+    grid->setDataset(m_dstTema);
+    return grid;
 }
 
 void TemaScroll::leave()

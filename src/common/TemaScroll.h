@@ -4,9 +4,11 @@
 
 #include <functional>
 
+class DataGrid;
 class Dataset;
 class DocCountGrid;
 class QObject;
+class QWidget;
 class TemaDocModel;
 
 namespace fb {
@@ -24,6 +26,9 @@ public:
     // The theme list over sql (keyed by TEMACODE/TEMALEVEL, read-only), its scroll hooks on this.
     Dataset *makeDataset(QObject *owner, fb::Transaction *tr, const QString &sql);
     void setDocs(DocCountGrid *docs) { m_docs = docs; }
+    // ehTemaList over the list: code, level, name, the questions and "Выбрано", whose cell shows
+    // selected(tema) for a row that names a theme and whose footer shows footer().
+    DataGrid *makeGrid(QWidget *parent, std::function<QString(int tema)> selected, std::function<QString()> footer);
 
     // After a theme was written back, with the overall total writeBack gives.
     std::function<void(int total)> temaLeft;

@@ -123,21 +123,9 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScr
     heading->addWidget(bTestType, 1, 2);
     heading->setColumnStretch(1, 1);
 
-    ehTemaList = makeGrid(QStringLiteral("ehTemaList"), p1);
-    ehTemaList->navigator()->setVisibleButtons(
-        {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last});
-    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
-    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 450);
-    ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Всего"), 70).setFooter(GridColumn::Footer::Sum);
-    ehTemaList->addColumn(QStringLiteral("SCNT"), QStringLiteral("Выбрано"), 70)
-        .setAlignment(Qt::AlignRight | Qt::AlignVCenter)
-        .setCellText([this](int row) {
-            const int tema = m_temas->temaOfRow(row);
-            return tema > 0 ? QString::number(m_model.Themes().at(tema).SelQuest) : QString();
-        })
-        .setFooter(GridColumn::Footer::Custom, [this] { return lbQuestSel->text(); });
-    ehTemaList->setDataset(dstTema);
+    ehTemaList = m_temas->makeGrid(
+        p1, [this](int tema) { return QString::number(m_model.Themes().at(tema).SelQuest); },
+        [this] { return lbQuestSel->text(); });
     auto *top = new QVBoxLayout(p1);
     top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(heading);

@@ -160,27 +160,15 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScrol
     Panel1 = new QWidget(Splitter1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setMinimumHeight(70);
-    ehTemaList = makeGrid(QStringLiteral("ehTemaList"), Panel1);
-    ehTemaList->setReadOnly(true);
-    ehTemaList->navigator()->setVisibleButtons(
-        {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last});
-    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
-    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 450);
-    ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Всего"), 70).setFooter(GridColumn::Footer::Sum);
-    ehTemaList->addColumn(QStringLiteral("SCNT"), QStringLiteral("Выбрано"), 70)
-        .setAlignment(Qt::AlignRight | Qt::AlignVCenter)
-        .setCellText([this](int row) {
+    ehTemaList = m_temas->makeGrid(
+        Panel1,
+        [this](int tema) {
             if (CurThemes.isEmpty())
-                return QString();
-            const int tema = m_temas->temaOfRow(row);
-            if (tema <= 0)
                 return QString();
             return QString::number(tema == m_model.currentTema() ? m_model.rowsDrawTotal()
                                                                  : m_model.temaDrawCount(tema));
-        })
-        .setFooter(GridColumn::Footer::Custom, [this] { return lbQuestSel->text(); });
-    ehTemaList->setDataset(dstTema);
+        },
+        [this] { return lbQuestSel->text(); });
     auto *top = new QVBoxLayout(Panel1);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(ehTemaList, 1);
