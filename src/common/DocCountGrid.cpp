@@ -66,6 +66,11 @@ DocCountGrid::DocCountGrid(QWidget *form, QSplitter *splitter, TemaDocModel &mod
         ehDoc->setRowMarksEnabled(true);
     ehDoc->view()->installEventFilter(this);
     ehDoc->view()->viewport()->installEventFilter(this);
+    // A row's mark is its chk in the model; the group buttons follow the marks.
+    connect(ehDoc, &DataGrid::rowMarkChanged, this, [this](int row, bool marked) {
+        m_model.setChk(MTDoc->value(row, MTDoc->fieldIndex(QStringLiteral("NUM"))).toInt(), marked);
+    });
+    connect(ehDoc, &DataGrid::rowMarksChanged, this, [this] { updateGroupButtons(); });
 
     bGruop = new QToolButton(p2);
     bGruop->setObjectName(QStringLiteral("bGruop"));

@@ -40,18 +40,13 @@ EditList::EditList(QWidget *owner, const QString &formName, const QString &capti
     m_grid->setInsertAppends(true);
     m_grid->setColumnsFitWidth(true);
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    BottomBar bar(this);
+    pnBottom = bar.panel;
     bSelect = new QPushButton(QStringLiteral("Выбрать"), pnBottom);
     bSelect->setObjectName(QStringLiteral("bSelect"));
     bSelect->hide();
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(bSelect);
-    bottom->addWidget(bExit);
+    bExit = bar.end({bSelect});
     connect(bSelect, &QPushButton::clicked, this, [this] { bSelectClick(); });
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_ds, &Dataset::stateChanged, this, [this] { updateSelect(); });
 
     auto *layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 QVariantList keyOf(const Dataset *ds, const QStringList &fields)
@@ -29,6 +30,43 @@ QPushButton *namedButton(const char *name, const QString &text, const QString &h
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     return b;
+}
+
+BottomBar::BottomBar(QWidget *form, const char *name) : m_form(form)
+{
+    panel = new QWidget(form);
+    panel->setObjectName(QLatin1String(name));
+    row = new QHBoxLayout(panel);
+}
+
+BottomBar::BottomBar(QWidget *form, QWidget *panel) : panel(panel), row(new QHBoxLayout(panel)), m_form(form) {}
+
+BottomBar BottomBar::inLayout(QWidget *form)
+{
+    BottomBar bar;
+    bar.m_form = form;
+    bar.panel = form;
+    bar.row = new QHBoxLayout;
+    return bar;
+}
+
+QPushButton *BottomBar::button(const char *name, const QString &text, const QString &hint) const
+{
+    return namedButton(name, text, hint, panel);
+}
+
+QPushButton *BottomBar::end(std::initializer_list<QWidget *> right, int stretch)
+{
+    row->addStretch(stretch);
+    for (QWidget *w : right)
+        row->addWidget(w);
+    QPushButton *bExit = button("bExit", QStringLiteral("Выход"), exitHint);
+    row->addWidget(bExit);
+    if (onExit)
+        QObject::connect(bExit, &QPushButton::clicked, m_form, onExit);
+    else
+        QObject::connect(bExit, &QPushButton::clicked, m_form, &QWidget::close);
+    return bExit;
 }
 
 bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent)

@@ -5,8 +5,12 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+#include <initializer_list>
+
 class Dataset;
 class DataGrid;
+class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -20,6 +24,34 @@ int intAt(const Dataset *ds, int row, const QString &field);
 bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent);
 // A push button with its object name and hint.
 QPushButton *namedButton(const char *name, const QString &text, const QString &hint, QWidget *parent);
+// The bar most forms end with: a panel (pnBottom unless named otherwise) whose row the form fills
+// from the left, ended by end() with "Выход" (bExit) at the right. The form places the panel.
+class BottomBar {
+public:
+    explicit BottomBar(QWidget *form, const char *name = "pnBottom");
+    // Over a panel the form made itself (a framed one).
+    BottomBar(QWidget *form, QWidget *panel);
+    // A row without a panel, for the form's own layout: its buttons belong to the form.
+    static BottomBar inLayout(QWidget *form);
+
+    QWidget *panel = nullptr;
+    QHBoxLayout *row = nullptr;
+    // What "Выход" does; it closes the form when unset.
+    std::function<void()> onExit;
+    QString exitHint = QStringLiteral("Закрыть окно");
+
+    // A push button on the panel, as namedButton makes it.
+    QPushButton *button(const char *name, const QString &text, const QString &hint) const;
+    // A stretch (of the factor given), the widgets of `right`, then bExit, made here so that it
+    // comes last in the tab order; returns bExit.
+    QPushButton *end(std::initializer_list<QWidget *> right = {}, int stretch = 1);
+
+private:
+    BottomBar() = default;
+
+    QWidget *m_form = nullptr;
+};
+
 // A read-only grid that fits its columns to its width, with a navigator that only moves and
 // refreshes.
 DataGrid *makeGrid(const QString &name, QWidget *parent);

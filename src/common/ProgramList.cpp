@@ -44,21 +44,15 @@ ProgramList::ProgramList(QWidget *owner, fb::Transaction *tr) : TBaseForm(owner)
     ehProgList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 70);
     ehProgList->setDataset(dstProg);
 
-    auto *pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bSelect = namedButton("bSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать текущую тему"), pnBottom);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(bSelect);
-    bottom->addWidget(bExit);
+    BottomBar bar(this);
+    bSelect = bar.button("bSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать текущую тему"));
+    bExit = bar.end({bSelect});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ehProgList, 1);
-    layout->addWidget(pnBottom);
+    layout->addWidget(bar.panel);
 
     connect(bSelect, &QPushButton::clicked, this, [this] { bSelectClick(); });
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
 
     keepLayouts({ehProgList});
     dstProg->open();

@@ -112,23 +112,20 @@ TfmProtList::TfmProtList(QWidget *owner) : TBaseForm(owner)
     connect(ehProt, &DataGrid::rowMarkChanged, this, &TfmProtList::ehProtSelectionChanged);
     layout->addWidget(ehProt, 1);
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    auto *bar = new QHBoxLayout(pnBottom);
-    bSelect = namedButton("bSelect", QStringLiteral("Открыть"), QStringLiteral("Открыть текущий протокол"), pnBottom);
+    BottomBar bar(this);
+    pnBottom = bar.panel;
+    bSelect = bar.button("bSelect", QStringLiteral("Открыть"), QStringLiteral("Открыть текущий протокол"));
     bSelect->hide();
-    bDel = namedButton("bDel", QStringLiteral("Удалить"), QStringLiteral("Удалить выбранные протоколы"), pnBottom);
+    bDel = bar.button("bDel", QStringLiteral("Удалить"), QStringLiteral("Удалить выбранные протоколы"));
     bDel->setEnabled(false);
     bDel->hide();
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    bar->addWidget(bSelect);
-    bar->addWidget(bDel);
-    bar->addStretch(1);
-    bar->addWidget(bExit);
+    bar.row->addWidget(bSelect);
+    bar.row->addWidget(bDel);
+    bar.onExit = [this] { bExitClick(); };
+    bExit = bar.end();
     layout->addWidget(pnBottom);
     connect(bSelect, &QPushButton::clicked, this, &TfmProtList::bSelectClick);
     connect(bDel, &QPushButton::clicked, this, &TfmProtList::bDelClick);
-    connect(bExit, &QPushButton::clicked, this, &TfmProtList::bExitClick);
 
     keepLayouts({ehProt});
     openList();

@@ -380,9 +380,8 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     client->addWidget(pnlExaminer);
     layout->addWidget(pnlClient, 1);
 
-    auto *bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("pnBottom"));
-    auto *bar = new QHBoxLayout(bottom);
+    BottomBar bar(this);
+    QWidget *bottom = bar.panel;
     cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), bottom);
     cbAllAnsQuest->setObjectName(QStringLiteral("cbAllAnsQuest"));
     bPrint = new QPushButton(QStringLiteral("Печать"), bottom);
@@ -402,16 +401,15 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     bPicture = new QPushButton(QStringLiteral("Рисунок"), bottom);
     bPicture->setObjectName(QStringLiteral("bPicture"));
     bPicture->hide();
-    bExit = new QPushButton(QStringLiteral("Выход"), bottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
     for (QWidget *w : std::initializer_list<QWidget *>{cbAllAnsQuest, bPrint, cbAllQuest, cbAllAns, pb, bLib, bPicture})
-        bar->addWidget(w);
-    bar->addStretch(1);
-    bar->addWidget(bExit);
+        bar.row->addWidget(w);
+    // This form's "Выход" has no hint.
+    bar.exitHint.clear();
+    bar.onExit = [this] { bExitClick(); };
+    bExit = bar.end();
     layout->addWidget(bottom);
 
     connect(bPrint, &QPushButton::clicked, this, &TfmProtView::bPrintClick);
-    connect(bExit, &QPushButton::clicked, this, &TfmProtView::bExitClick);
     connect(bLib, &QPushButton::clicked, this, &TfmProtView::bLibClick);
     connect(bPicture, &QPushButton::clicked, this, &TfmProtView::bPictureClick);
     connect(cbAllAnsQuest, &QCheckBox::clicked, this, &TfmProtView::cbAllAnsQuestClick);

@@ -240,8 +240,18 @@ void StaffList::choose(StaffTable chooser)
     }
 }
 
-void StaffList::chooseIn(StaffTable)
+StaffList *StaffList::chooserOf(StaffTable)
 {
+    return nullptr;
+}
+
+void StaffList::chooseIn(StaffTable chooser)
+{
+    StaffList *list = chooserOf(chooser);
+    if (!list)
+        return;
+    list->bSelect->show();
+    list->showModal();
 }
 
 void StaffList::bFirmClick()

@@ -3,6 +3,8 @@
 #include "common/EditList.h"
 #include "fb/Query.h"
 
+#include <QPointer>
+
 class DataGrid;
 class Dataset;
 
@@ -12,8 +14,8 @@ enum class StaffTable { Person, Firm, Post };
 // A list of the staff base, the same in the content and the testing program: its dataset
 // (dstPers, dstFirm or dstPost in the staff transaction), grid (ehPerson, ehFirm, ehPost) and
 // columns, and its deletion rule. A department or post is never deleted while a person refers to
-// it; a person's department and post are chosen in the other two lists, opened by the program
-// (chooseIn) from the cell buttons of the row being edited.
+// it; a person's department and post are chosen in the other two lists, the program's own forms
+// (chooserOf), from the cell buttons of the row being edited.
 class StaffList : public EditList {
     Q_OBJECT
 public:
@@ -34,9 +36,16 @@ public:
 protected:
     StaffList(QWidget *owner, StaffTable table);
 
-    // The staff list: shows the program's department (Firm) or post (Post) list modally over this
-    // one, with its bSelect visible.
-    virtual void chooseIn(StaffTable chooser);
+    // The staff list: the program's department (Firm) or post (Post) list; none by default.
+    virtual StaffList *chooserOf(StaffTable chooser);
+    // The form kept in `form`, made over this list when it is first needed.
+    template <class Form>
+    StaffList *chooserForm(QPointer<Form> &form)
+    {
+        if (!form)
+            form = new Form(this);
+        return form;
+    }
 
     // A pick that names the row's own department (post) leaves the row unmodified.
     void setPickOnlyChanged(bool on) { m_pickOnlyChanged = on; }
@@ -51,6 +60,8 @@ private:
     // The names of the persons that refer to the current department or post, in the base's order.
     QStringList personsOf(const QString &codeField, int code);
     void choose(StaffTable chooser);
+    // Shows the chooser modally over this list, with its bSelect visible.
+    void chooseIn(StaffTable chooser);
 
     StaffTable m_table;
     bool m_pickOnlyChanged = false;

@@ -8,8 +8,19 @@
 void TemaDocModel::clear()
 {
     m_themes = {TTema()};
+    m_temaIndex.clear();
     m_rows.clear();
     m_current = 0;
+}
+
+void TemaDocModel::setThemes(const QList<TTema> &themes)
+{
+    clear();
+    if (themes.isEmpty())
+        return;
+    m_themes = themes;
+    for (int i = 1; i <= lastTema(); ++i)
+        m_temaIndex.insert({m_themes[i].TemaCode, m_themes[i].TemaLevel}, i);
 }
 
 int TemaDocModel::addTema(int TemaLevel, int TemaCode, const QString &TemaName)
@@ -19,6 +30,7 @@ int TemaDocModel::addTema(int TemaLevel, int TemaCode, const QString &TemaName)
     t.TemaCode = TemaCode;
     t.TemaName = TemaName;
     m_themes.append(t);
+    m_temaIndex.insert({TemaCode, TemaLevel}, lastTema());
     return lastTema();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -90,6 +92,10 @@ public:
     QList<TTema> &Themes() { return m_themes; }
     const QList<TTema> &Themes() const { return m_themes; }
     int lastTema() const { return int(m_themes.size()) - 1; } // 0 without themes
+    // A composition handed over whole (the test composer's template mode); the index follows it.
+    void setThemes(const QList<TTema> &themes);
+    // The theme with these codes, as the theme lists name their rows; 0 when there is none.
+    int temaOf(int TemaCode, int TemaLevel) const { return m_temaIndex.value({TemaCode, TemaLevel}); }
 
     // The rows of the theme last filled, in append order; a form's display order may differ.
     const QList<MTDocRow> &MTDoc() const { return m_rows; }
@@ -147,6 +153,7 @@ private:
     int countOf(int tema, bool drawn) const;
 
     QList<TTema> m_themes{TTema()};
+    QHash<QPair<int, int>, int> m_temaIndex; // (TemaCode, TemaLevel) -> theme
     QList<MTDocRow> m_rows;
     int m_current = 0;
 };

@@ -205,16 +205,16 @@ TfmTestType::TfmTestType(QWidget *owner) : QDialog(owner)
             writeField(QStringLiteral("EXAMINER"), mExaminer->toPlainText());
     });
 
+    BottomBar buttons = BottomBar::inLayout(this);
     bSave = new QPushButton(QStringLiteral("Сохранить"), this);
     bSave->setObjectName(QStringLiteral("bSave"));
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), this);
+    bExit = buttons.end({bSave});
     // Enter belongs to the edits, never to a default button.
     for (QPushButton *b : {bSave, bExit}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
     connect(bSave, &QPushButton::clicked, this, &TfmTestType::bSaveClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
 
     auto *params = new QHBoxLayout;
     params->addWidget(rgTestType, 1);
@@ -223,16 +223,12 @@ TfmTestType::TfmTestType(QWidget *owner) : QDialog(owner)
     typeBoxes->addWidget(gbType2);
     typeBoxes->addWidget(gbType3);
     params->addLayout(typeBoxes, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(bSave);
-    buttons->addWidget(bExit);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addLayout(params);
     layout->addWidget(gbOther);
     layout->addWidget(gbExaminer, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     // Tab order as the controls stand on the card: Enter in a numeric edit moves along it.
     QWidget *order[] = {rgTestTypeItems->button(1), rgTestTypeItems->button(2), rgTestTypeItems->button(3),

@@ -16,6 +16,8 @@ target_sources(velt_common PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ModuleWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocCountGrid.h
   ${CMAKE_CURRENT_LIST_DIR}/DocCountGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TemaScroll.h
+  ${CMAKE_CURRENT_LIST_DIR}/TemaScroll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Splash.h
   ${CMAKE_CURRENT_LIST_DIR}/Splash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/About.h

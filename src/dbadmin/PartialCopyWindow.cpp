@@ -39,23 +39,20 @@ PartialCopyWindow::PartialCopyWindow(const PartialCopyKind &kind, ConnectionHost
     m_grid->setDataset(m_list);
     connect(m_grid, &DataGrid::rowMarksChanged, this, &PartialCopyWindow::selectionChanged);
 
-    pnlBottom = new QWidget(this);
-    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    BottomBar bar(this, "pnlBottom");
+    pnlBottom = bar.panel;
     bCopy = new QPushButton(QStringLiteral("Выгрузить"), pnlBottom);
     bCopy->setObjectName(QStringLiteral("bCopy"));
     bCopy->setToolTip(kind.copyHint);
     bCopy->setEnabled(false);
     bCopy->setAutoDefault(false);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnlBottom);
+    bar.row->setContentsMargins(4, 2, 4, 2);
+    bar.row->addStretch(1);
+    bar.row->addWidget(bCopy);
+    bar.onExit = [this] { bExitClick(); };
+    bExit = bar.end();
     bExit->setAutoDefault(false);
-    auto *bottom = new QHBoxLayout(pnlBottom);
-    bottom->setContentsMargins(4, 2, 4, 2);
-    bottom->addStretch(1);
-    bottom->addWidget(bCopy);
-    bottom->addStretch(1);
-    bottom->addWidget(bExit);
     connect(bCopy, &QPushButton::clicked, this, &PartialCopyWindow::bCopyClick);
-    connect(bExit, &QPushButton::clicked, this, &PartialCopyWindow::bExitClick);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

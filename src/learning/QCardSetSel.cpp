@@ -87,22 +87,15 @@ TfmQCardSetSel::TfmQCardSetSel(QWidget *owner) : TBaseForm(owner)
     Splitter1->setSizes({180, 420});
     Splitter2->setSizes({180, 240});
 
-    auto *pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bSelect = namedButton("bSelect", QStringLiteral("Выбрать"),
-            QStringLiteral("Выбрать текущий комплект билетов"), pnBottom);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(bSelect);
-    bottom->addWidget(bExit);
+    BottomBar bar(this);
+    bSelect = bar.button("bSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать текущий комплект билетов"));
+    bExit = bar.end({bSelect});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);
-    layout->addWidget(pnBottom);
+    layout->addWidget(bar.panel);
 
     connect(bSelect, &QPushButton::clicked, this, &TfmQCardSetSel::bSelectClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
 
     keepLayouts({ehProgList, ehQCardSet, ehQCard}, {Splitter1, Splitter2});
 

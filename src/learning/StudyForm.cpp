@@ -52,39 +52,27 @@ void StudyForm::buildQuestions(Dataset *questions)
     ehQuestList->setSearchPanelVisible(true);
     ehQuestList->setDataset(questions);
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    BottomBar bar(this);
+    pnBottom = bar.panel;
     cbLib = new QCheckBox(QStringLiteral("Документ авто"), pnBottom);
     cbLib->setObjectName(QStringLiteral("cbLib"));
     cbLib->setToolTip(QStringLiteral("Автоматический показ документа, подключеннгого к заданию"));
     cbPict = new QCheckBox(QStringLiteral("Рисунок авто"), pnBottom);
     cbPict->setObjectName(QStringLiteral("cbPict"));
     cbPict->setToolTip(QStringLiteral("Автоматический показ рисунка, \nподключеннгого к заданию"));
-    auto button = [this](const char *name, const QString &text, const QString &hint) {
-        auto *b = new QPushButton(text, pnBottom);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        return b;
-    };
-    bbLib = button("bbLib", QStringLiteral("Библиотека"), QStringLiteral("Показ документа из библиотеки"));
-    bbPict = button("bbPict", QStringLiteral("Рисунок"), QStringLiteral("Показ рисунка"));
-    bExit = button("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"));
+    bbLib = bar.button("bbLib", QStringLiteral("Библиотека"), QStringLiteral("Показ документа из библиотеки"));
+    bbPict = bar.button("bbPict", QStringLiteral("Рисунок"), QStringLiteral("Показ рисунка"));
     // The cell buttons do their work; these two only carry the row's state.
     for (QPushButton *b : {bbLib, bbPict}) {
         b->setEnabled(false);
         b->hide();
     }
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addWidget(cbLib);
-    bottom->addWidget(cbPict);
-    bottom->addStretch(1);
-    bottom->addWidget(bbLib);
-    bottom->addWidget(bbPict);
-    bottom->addWidget(bExit);
+    bar.row->addWidget(cbLib);
+    bar.row->addWidget(cbPict);
+    bExit = bar.end({bbLib, bbPict});
 
     connect(bbLib, &QPushButton::clicked, this, &StudyForm::bbLibClick);
     connect(bbPict, &QPushButton::clicked, this, &StudyForm::bbPictClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 bool StudyForm::hasValue(const char *field) const

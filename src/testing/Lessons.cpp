@@ -4,11 +4,10 @@
 #include "app/MessageBox.h"
 #include "common/DocCountGrid.h"
 #include "common/FormKit.h"
-#include "data/Abort.h"
+#include "common/TemaScroll.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
-#include "fb/Query.h"
 #include "testing/Main.h"
 #include "testing/ProgList.h"
 #include "testing/TestHeader.h"
@@ -79,26 +78,6 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql, int progCode, int progLevel)
-{
-    fb::Query docs(tr, docSql);
-    docs.setParam(QStringLiteral("ProgCode"), progCode);
-    docs.setParam(QStringLiteral("ProgLevel"), progLevel);
-    int questions = 0;
-    for (int tema = 1; tema <= model.lastTema(); ++tema) {
-        const TTema &t = model.Themes().at(tema);
-        docs.setParam(QStringLiteral("TemaCode"), t.TemaCode);
-        docs.setParam(QStringLiteral("TemaLevel"), t.TemaLevel);
-        docs.execute();
-        while (docs.next())
-            model.addDoc(tema, docs.value(0).toInt(), docs.value(1).toInt(), docs.value(2).toString(),
-                         docs.value(3).toInt());
-        docs.close();
-        questions += model.Themes().at(tema).qCnt;
-    }
-    return questions;
-}
-
 QDateTime CalcNextDateTime(const QDateTime &date, double years)
 {
     double whole = 0;
@@ -117,7 +96,7 @@ QDateTime CalcNextDateTime(const QDateTime &date, double years)
     return QDateTime(next, date.time());
 }
 
-TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
+TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
     setObjectName(QStringLiteral("fmLessons"));
     setWindowTitle(QStringLiteral("Формирование теста"));
@@ -125,14 +104,7 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     resize(900, 700);
     CurShowNextDate = false;
 
-    dstTema = new Dataset(this);
-    dstTema->setObjectName(QStringLiteral("dstTema"));
-    dstTema->setTransaction(dm->IBTransaction1);
-    dstTema->setSelectSql(SqlTema);
-    dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
-    dstTema->setReadOnly(true);
-    dstTema->setHook(Dataset::BeforeScroll, [this](Dataset &) { dstTemaBeforeScroll(); });
-    dstTema->setHook(Dataset::AfterScroll, [this](Dataset &) { dstTemaAfterScroll(); });
+    dstTema = m_temas->makeDataset(this, dm->IBTransaction1, SqlTema);
 
     // Person, program, regulation and dates.
     auto *pnTop = new QWidget(this);
@@ -188,34 +160,30 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     Panel1 = new QWidget(Splitter1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setMinimumHeight(70);
-    ehTemaList = makeGrid(QStringLiteral("ehTemaList"), Panel1);
-    ehTemaList->setReadOnly(true);
-    ehTemaList->navigator()->setVisibleButtons(
-        {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last});
-    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
-    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 450);
-    ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Всего"), 70).setFooter(GridColumn::Footer::Sum);
-    ehTemaList->addColumn(QStringLiteral("SCNT"), QStringLiteral("Выбрано"), 70)
-        .setAlignment(Qt::AlignRight | Qt::AlignVCenter)
-        .setCellText([this](int row) {
+    ehTemaList = m_temas->makeGrid(
+        Panel1,
+        [this](int tema) {
             if (CurThemes.isEmpty())
-                return QString();
-            const int tema = m_temaIndex.value({intAt(dstTema, row, QStringLiteral("TEMACODE")),
-                                                intAt(dstTema, row, QStringLiteral("TEMALEVEL"))});
-            if (tema <= 0)
                 return QString();
             return QString::number(tema == m_model.currentTema() ? m_model.rowsDrawTotal()
                                                                  : m_model.temaDrawCount(tema));
-        })
-        .setFooter(GridColumn::Footer::Custom, [this] { return lbQuestSel->text(); });
-    ehTemaList->setDataset(dstTema);
+        },
+        [this] { return lbQuestSel->text(); });
     auto *top = new QVBoxLayout(Panel1);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(ehTemaList, 1);
 
     m_docs = new DocCountGrid(this, Splitter1, m_model, true);
     m_docs->countsChanged = [this] { countsChanged(); };
+    m_temas->setDocs(m_docs);
+    m_temas->temaLeft = [this](int) {
+        publish();
+        lbQuestSel->setText(QString::number(m_model.drawTotal()));
+    };
+    m_temas->temaShown = [this] {
+        lbQuestTemSel->setText(QString::number(m_model.rowsDrawTotal()));
+        ehTemaList->updateFooters();
+    };
     MTDoc = m_docs->MTDoc;
     QWidget *p2 = m_docs->p2;
     ehDoc = m_docs->ehDoc;
@@ -227,14 +195,13 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     Splitter1->setSizes({250, 300});
 
     // Totals and the start.
-    auto *pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    BottomBar bar(this);
+    QWidget *pnBottom = bar.panel;
     lbQuestCnt = caption(QStringLiteral("lbQuestCnt"), QStringLiteral("0"), pnBottom);
     lbQuestTemSel = caption(QStringLiteral("lbQuestTemSel"), QStringLiteral("0"), pnBottom);
     lbQuestSel = caption(QStringLiteral("lbQuestSel"), QStringLiteral("0"), pnBottom);
-    bTest = namedButton("bTest", QStringLiteral("Тестирование"), QStringLiteral("Начать тестирование"), pnBottom);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
+    bTest = bar.button("bTest", QStringLiteral("Тестирование"), QStringLiteral("Начать тестирование"));
+    QHBoxLayout *bottom = bar.row;
     bottom->addWidget(caption(QStringLiteral("stQuestCnt"), QStringLiteral("Всего вопросов:"), pnBottom));
     bottom->addWidget(lbQuestCnt);
     bottom->addSpacing(20);
@@ -243,9 +210,7 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     bottom->addSpacing(20);
     bottom->addWidget(caption(QStringLiteral("stQuestSel"), QStringLiteral("Выбрано всего:"), pnBottom));
     bottom->addWidget(lbQuestSel);
-    bottom->addStretch(1);
-    bottom->addWidget(bTest);
-    bottom->addWidget(bExit);
+    bExit = bar.end({bTest});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pnTop);
@@ -258,11 +223,6 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner)
     connect(bGruop, &QToolButton::clicked, this, &TfmLessons::bGruopClick);
     connect(bUnGroup, &QToolButton::clicked, this, &TfmLessons::bUnGroupClick);
     connect(bTest, &QPushButton::clicked, this, &TfmLessons::bTestClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(ehDoc, &DataGrid::rowMarkChanged, this, [this](int row, bool marked) {
-        m_model.setChk(intAt(MTDoc, row, QStringLiteral("NUM")), marked);
-    });
-    connect(ehDoc, &DataGrid::rowMarksChanged, this, &TfmLessons::updateGroupButtons);
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
@@ -299,14 +259,10 @@ void TfmLessons::firstShow()
     if (CurThemes.isEmpty())
         return;
     // Template mode: the opener has put the composition into CurThemes.
-    m_model.clear();
-    m_model.Themes() = CurThemes;
+    m_model.setThemes(CurThemes);
     int questions = 0;
-    for (int i = 1; i <= m_model.lastTema(); ++i) {
-        const TTema &t = m_model.Themes().at(i);
-        m_temaIndex.insert({t.TemaCode, t.TemaLevel}, i);
-        questions += t.qCnt;
-    }
+    for (int i = 1; i <= m_model.lastTema(); ++i)
+        questions += m_model.Themes().at(i).qCnt;
     // The opener may have created this form before it chose the program.
     dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
     dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
@@ -318,20 +274,12 @@ void TfmLessons::firstShow()
         app::showError(fb::userMessage(e));
         return;
     }
-    m_model.FillTemaDocMem(temaOfCurrentRow());
+    m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
     showDocRows();
     ThemesLoaded = true;
     lbQuestCnt->setText(QString::number(questions));
     lbQuestSel->setText(QString::number(m_model.drawTotal()));
     ehTemaList->updateFooters();
-}
-
-int TfmLessons::temaOfCurrentRow() const
-{
-    if (!dstTema->isActive() || dstTema->currentRow() < 0)
-        return 0;
-    return m_temaIndex.value({dstTema->value(QStringLiteral("TEMACODE")).toInt(),
-                              dstTema->value(QStringLiteral("TEMALEVEL")).toInt()});
 }
 
 void TfmLessons::bPersClick()
@@ -376,24 +324,15 @@ bool TfmLessons::loadProgram()
 bool TfmLessons::loadComposition()
 {
     m_model.clear();
-    m_temaIndex.clear();
     try {
         dstTema->close();
         dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
         dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
         dstTema->open();
-        dstTema->fetchAll();
-        const int codeField = dstTema->fieldIndex(QStringLiteral("TEMACODE"));
-        const int levelField = dstTema->fieldIndex(QStringLiteral("TEMALEVEL"));
-        const int nameField = dstTema->fieldIndex(QStringLiteral("TEMANAME"));
-        for (int row = 0; row < dstTema->rowCount(); ++row) {
-            const int code = dstTema->value(row, codeField).toInt();
-            const int level = dstTema->value(row, levelField).toInt();
-            m_temaIndex.insert({code, level}, m_model.addTema(level, code, dstTema->value(row, nameField).toString()));
-        }
+        m_temas->addThemes();
         const int questions = loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, CurProgCode, CurProgLevel);
         dstTema->first();
-        m_model.FillTemaDocMem(temaOfCurrentRow());
+        m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
         publish();
         showDocRows();
         lbQuestCnt->setText(QString::number(questions));
@@ -411,7 +350,6 @@ bool TfmLessons::loadComposition()
 void TfmLessons::clearComposition()
 {
     m_model.clear();
-    m_temaIndex.clear();
     CurThemes.clear();
     dstTema->close();
     showDocRows();
@@ -431,29 +369,6 @@ bool TfmLessons::postDocRow()
     return m_docs->postDocRow();
 }
 
-void TfmLessons::dstTemaBeforeScroll()
-{
-    if (!ThemesLoaded)
-        return;
-    if (!postDocRow())
-        throw Abort();
-    m_model.writeBack();
-    publish();
-    lbQuestSel->setText(QString::number(m_model.drawTotal()));
-}
-
-void TfmLessons::dstTemaAfterScroll()
-{
-    if (!ThemesLoaded)
-        return;
-    const int tema = temaOfCurrentRow();
-    if (tema == m_model.currentTema())
-        return;
-    m_model.FillTemaDocMem(tema);
-    showDocRows();
-    ehTemaList->updateFooters();
-}
-
 void TfmLessons::countsChanged()
 {
     if (CurThemes.isEmpty())
@@ -465,11 +380,6 @@ void TfmLessons::countsChanged()
     ehTemaList->updateFooters();
     ehTemaList->view()->viewport()->update();
     ehDoc->updateFooters();
-}
-
-void TfmLessons::updateGroupButtons()
-{
-    m_docs->updateGroupButtons();
 }
 
 void TfmLessons::bGruopClick()
@@ -495,7 +405,7 @@ void TfmLessons::bTestClick()
     if (ThemesLoaded) {
         if (!postDocRow())
             return;
-        dstTemaBeforeScroll();
+        m_temas->leave();
         ehTemaList->updateFooters();
         ehTemaList->view()->viewport()->update();
     }

@@ -4,9 +4,9 @@
 #include "common/TemaDocModel.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QPair>
 #include <QPointer>
+
+#include <memory>
 
 class DataGrid;
 class DocCountGrid;
@@ -17,11 +17,8 @@ class QPushButton;
 class QSplitter;
 class QToolButton;
 class QWidget;
+class TemaScroll;
 class TestHeader;
-
-namespace fb {
-class Transaction;
-}
 
 // The date of the next testing after a test on `date` under a regulation of `years` years: the
 // day before, that many years on (a whole number), or 365 days a year rounded half to even, less
@@ -30,10 +27,6 @@ QDateTime CalcNextDateTime(const QDateTime &date, double years);
 
 // The composer's theme list: the themes with questions in the program (:ProgCode, :ProgLevel).
 extern const QString LessonsTemaSql;
-// Every theme of the model gets its documents from docSql (parameters :ProgCode, :ProgLevel,
-// :TemaCode, :TemaLevel; columns DocLevel, DocCode, DocName, qCnt), one query per theme, in the
-// order read; returns the program's question total.
-int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql, int progCode, int progLevel);
 
 // The composer of one test for one person: person, regulation, program, testing and next testing
 // date, and the count drawn from each document or document group of every theme. The rules of
@@ -96,18 +89,14 @@ protected:
 private:
     bool loadComposition();
     void clearComposition();
-    void dstTemaBeforeScroll();
-    void dstTemaAfterScroll();
     void showDocRows();
     void countsChanged();
-    void updateGroupButtons();
-    int temaOfCurrentRow() const;
     bool postDocRow();
     void publish();
 
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;
-    QHash<QPair<int, int>, int> m_temaIndex; // (TemaCode, TemaLevel) -> theme
+    std::unique_ptr<TemaScroll> m_temas;
     TestHeader *m_header = nullptr;
 };
 

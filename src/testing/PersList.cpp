@@ -67,20 +67,9 @@ void TfmPersList::bSelectClick()
     close();
 }
 
-void TfmPersList::chooseIn(StaffTable chooser)
+StaffList *TfmPersList::chooserOf(StaffTable chooser)
 {
-    StaffList *list = nullptr;
-    if (chooser == StaffTable::Firm) {
-        if (!fmFirmList)
-            fmFirmList = new TfmFirmList(this);
-        list = fmFirmList;
-    } else {
-        if (!fmPostList)
-            fmPostList = new TfmPostList(this);
-        list = fmPostList;
-    }
-    list->bSelect->show();
-    list->showModal();
+    return chooser == StaffTable::Firm ? chooserForm(fmFirmList) : chooserForm(fmPostList);
 }
 
 TfmFirmList::TfmFirmList(QWidget *owner) : StaffList(owner, StaffTable::Firm)

@@ -18,7 +18,7 @@ public:
     void bSelectClick() override;
 
 protected:
-    void chooseIn(StaffTable chooser) override;
+    StaffList *chooserOf(StaffTable chooser) override;
     void firstShow() override;
 };
 

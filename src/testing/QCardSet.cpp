@@ -137,24 +137,18 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
     Splitter1->addWidget(ehQCardSet);
     Splitter1->setSizes({300, 250});
 
-    auto *pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bTest = namedButton("bTest", QStringLiteral("Тестирование"), QStringLiteral("Начать тестирование"), pnBottom);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(bTest);
-    bottom->addWidget(bExit);
+    BottomBar bar(this);
+    bTest = bar.button("bTest", QStringLiteral("Тестирование"), QStringLiteral("Начать тестирование"));
+    bExit = bar.end({bTest});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pnTop);
     layout->addWidget(Splitter1, 1);
-    layout->addWidget(pnBottom);
+    layout->addWidget(bar.panel);
 
     connect(bPers, &QToolButton::clicked, this, &TfmQCardSet::bPersClick);
     connect(bTestType, &QToolButton::clicked, this, &TfmQCardSet::bTestTypeClick);
     connect(bTest, &QPushButton::clicked, this, &TfmQCardSet::bTestClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
 
     keepLayouts({ehProgList, ehQCardSet}, {Splitter1});
 

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "common/FormKit.h"
+#include "common/TemaScroll.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
 #include "testing/Lessons.h"
@@ -89,20 +90,14 @@ TfmTaskList::TfmTaskList(QWidget *owner) : TBaseForm(owner)
     Splitter1->addWidget(ehTaskList);
     Splitter1->setSizes({300, 250});
 
-    auto *pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bSelect = namedButton("bSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать тест"), pnBottom);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(bSelect);
-    bottom->addWidget(bExit);
+    BottomBar bar(this);
+    bSelect = bar.button("bSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать тест"));
+    bExit = bar.end({bSelect});
     connect(bSelect, &QPushButton::clicked, this, &TfmTaskList::bSelectClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);
-    layout->addWidget(pnBottom);
+    layout->addWidget(bar.panel);
 
     keepLayouts({ehTaskList, ehProgList}, {Splitter1});
     dstProg->open();

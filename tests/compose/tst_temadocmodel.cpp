@@ -111,6 +111,8 @@ private slots:
     void themeChange();
     void groupButtons_data();
     void groupButtons();
+    void temaOf_data();
+    void temaOf();
 };
 
 // A composition worked through step by step; each row runs the steps up to its own and checks
@@ -452,6 +454,40 @@ void TemaDocModelTest::groupButtons()
     const GroupButtons b = m.groupButtons(editMode);
     QTEST(b.bGruop, "group");
     QTEST(b.bUnGroup, "ungroup");
+}
+
+// The theme lists find a row's theme by its codes, however the model was filled.
+void TemaDocModelTest::temaOf_data()
+{
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("tema");
+
+    QTest::newRow("loaded") << "loaded" << 2 << 1 << 2;
+    QTest::newRow("code and level not swapped") << "loaded" << 1 << 2 << 0;
+    QTest::newRow("unknown") << "loaded" << 3 << 1 << 0;
+    QTest::newRow("handed over") << "handed over" << 2 << 1 << 2;
+    QTest::newRow("handed over, the earlier theme gone") << "handed over" << 5 << 5 << 0;
+    QTest::newRow("cleared") << "cleared" << 1 << 1 << 0;
+}
+
+void TemaDocModelTest::temaOf()
+{
+    QFETCH(QString, fill);
+    QFETCH(int, code);
+    QFETCH(int, level);
+    TemaDocModel m;
+    if (fill == QLatin1String("loaded")) {
+        m = fourDocs();
+    } else if (fill == QLatin1String("handed over")) {
+        m.addTema(5, 5, QStringLiteral("earlier"));
+        m.setThemes(fourDocs().Themes());
+    } else {
+        m = fourDocs();
+        m.clear();
+    }
+    QTEST(m.temaOf(code, level), "tema");
 }
 
 QTEST_APPLESS_MAIN(TemaDocModelTest)

@@ -47,22 +47,18 @@ TfmSelectLibFile::TfmSelectLibFile(QWidget *owner) : TBaseForm(owner)
     pnlBottom = new QFrame(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     pnlBottom->setFrameShape(QFrame::StyledPanel);
-    bNoSelect = namedButton("bNoSelect", QStringLiteral("В начало"),
-            QStringLiteral("В начало текущего документа"), pnlBottom);
-    bSelect = namedButton("bSelect", QStringLiteral("Выбрать"),
-            QStringLiteral("Выбрать раздел документа для задания"), pnlBottom);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnlBottom);
+    BottomBar bar(this, pnlBottom);
+    bNoSelect = bar.button("bNoSelect", QStringLiteral("В начало"), QStringLiteral("В начало текущего документа"));
+    bSelect = bar.button("bSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать раздел документа для задания"));
     ProgressBar = new QProgressBar(pnlBottom);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setMaximumWidth(150);
     ProgressBar->setVisible(false);
-    auto *bottom = new QHBoxLayout(pnlBottom);
-    bottom->addWidget(bNoSelect);
-    bottom->addWidget(ProgressBar);
-    bottom->addStretch();
-    bottom->addWidget(bSelect);
-    bottom->addWidget(bExit);
+    bar.row->addWidget(bNoSelect);
+    bar.row->addWidget(ProgressBar);
+    bar.onExit = [this] { bExitClick(); };
+    bExit = bar.end({bSelect}, 0);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -74,7 +70,6 @@ TfmSelectLibFile::TfmSelectLibFile(QWidget *owner) : TBaseForm(owner)
     connect(Panel1, &LibraryPanel::catalogClicked, this, &TfmSelectLibFile::sbtCatalogClick);
     connect(bNoSelect, &QPushButton::clicked, this, &TfmSelectLibFile::bNoSelectClick);
     connect(bSelect, &QPushButton::clicked, this, &TfmSelectLibFile::bSelectClick);
-    connect(bExit, &QPushButton::clicked, this, &TfmSelectLibFile::bExitClick);
     connect(lbTags, &QListWidget::itemClicked, this, &TfmSelectLibFile::lbTagsClick);
     connect(HtmlViewer, &HtmlView::parseStarted, this, &TfmSelectLibFile::parseBegin);
     connect(HtmlViewer, &HtmlView::parseFinished, this, &TfmSelectLibFile::parseEnd);

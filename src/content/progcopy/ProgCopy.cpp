@@ -175,19 +175,17 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
     ehDocFrom->setDataset(dstDocFrom);
     ehDocTo->setDataset(dstDocTo);
 
-    bExit = new QPushButton(QStringLiteral("Выход"), this);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(bExit);
+    BottomBar bar = BottomBar::inLayout(this);
+    // This form's "Выход" has no hint.
+    bar.exitHint.clear();
+    bExit = bar.end();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(bar.row);
 
     connect(bCopyAllTem, &QPushButton::clicked, this, &TfmProgCopy::bCopyAllTemClick);
     connect(bCopyTem, &QPushButton::clicked, this, &TfmProgCopy::bCopyTemClick);
     connect(bCopyDoc, &QPushButton::clicked, this, &TfmProgCopy::bCopyDocClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
     for (Dataset *ds : {dstProgTo, dstTemaFrom, dstDocFrom}) {
         connect(ds, &Dataset::reset, this, &TfmProgCopy::enableButtons);
         connect(ds, &Dataset::stateChanged, this, &TfmProgCopy::enableButtons);

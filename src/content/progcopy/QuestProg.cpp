@@ -165,30 +165,25 @@ TfmQuestProg::TfmQuestProg(QWidget *owner) : TBaseForm(owner)
     Splitter2->setSizes({150, 450});
     Splitter3->setSizes({215, 235});
 
-    auto *pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
+    BottomBar bar(this);
+    pnlFind = new QuestSearch(dm->IBTransaction1, bar.panel);
     pnlFind->setScope(QuestSearch::Scope::All);
     pnlFind->setLocate([this](Dataset &found) { return locateQuestion(found, dstTema, dstTemaDoc, dstQuest); });
-    cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), pnBottom);
+    cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), bar.panel);
     cbAllAnsQuest->setObjectName(QStringLiteral("cbAllAnsQuest"));
-    bExit = new QPushButton(QStringLiteral("Выход"), pnBottom);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addWidget(pnlFind);
-    bottom->addStretch(1);
-    bottom->addWidget(cbAllAnsQuest);
-    bottom->addWidget(bExit);
+    bar.row->addWidget(pnlFind);
+    // This form's "Выход" has no hint.
+    bar.exitHint.clear();
+    bExit = bar.end({cbAllAnsQuest});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);
-    layout->addWidget(pnBottom);
+    layout->addWidget(bar.panel);
 
     connect(bAdd, &QPushButton::clicked, this, &TfmQuestProg::bAddClick);
     connect(bAddAll, &QPushButton::clicked, this, &TfmQuestProg::bAddAllClick);
     connect(bDel, &QPushButton::clicked, this, &TfmQuestProg::bDelClick);
     connect(bDelAll, &QPushButton::clicked, this, &TfmQuestProg::bDelAllClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
     followAllAnswers(cbAllAnsQuest, dstQuest, this);
     // Each list's pair of buttons follows the list whenever it is read again.
     for (Dataset *ds : {dstQuestProgAdd, dstQuestProgDel}) {

@@ -41,13 +41,9 @@ TfmProgList::TfmProgList(QWidget *owner) : TBaseForm(owner)
     ehProgList->setRowLockRule([this](int row) { return rowBelowLevel(row); });
     ehProgList->setDataset(dm->dstProg);
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(bExit);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+    BottomBar bar(this);
+    pnBottom = bar.panel;
+    bExit = bar.end();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ehProgList, 1);

@@ -308,8 +308,8 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     Splitter2->setSizes({140, 458});
     Splitter3->setSizes({250, 197});
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    BottomBar bar(this);
+    pnBottom = bar.panel;
     pnBottom->setFixedHeight(58);
     pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));
@@ -317,39 +317,28 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     pnlFind->setCheck(QuestSearch::Check::EveryLocate);
     pnlFind->setLocate([this](Dataset &found) { return locateFound(found); });
 
-    auto button = [this](const char *name, const QString &text, const QString &hint) {
-        auto *b = new QPushButton(text, pnBottom);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        return b;
-    };
-    bAdd = button("bAdd", QStringLiteral("Добавить"), QStringLiteral("Добавть задания в программу"));
-    bDel = button("bDel", QStringLiteral("Исключить"), QStringLiteral("Исключить задания из программы"));
-    rbAdd = button("rbAdd", QStringLiteral("Режим добавления"), QStringLiteral("Включить режим добавления заданий"));
-    rbDel = button("rbDel", QStringLiteral("Режим исключения"), QStringLiteral("Включить режим исключения заданий"));
+    bAdd = bar.button("bAdd", QStringLiteral("Добавить"), QStringLiteral("Добавть задания в программу"));
+    bDel = bar.button("bDel", QStringLiteral("Исключить"), QStringLiteral("Исключить задания из программы"));
+    rbAdd = bar.button("rbAdd", QStringLiteral("Режим добавления"), QStringLiteral("Включить режим добавления заданий"));
+    rbDel = bar.button("rbDel", QStringLiteral("Режим исключения"), QStringLiteral("Включить режим исключения заданий"));
     for (QPushButton *b : {rbAdd, rbDel})
         b->setFlat(true);
     lbTypeDoc = new QLabel(pnBottom);
     lbTypeDoc->setObjectName(QStringLiteral("lbTypeDoc"));
-    bPrint = button("bPrint", QStringLiteral("Печать"), QStringLiteral("Печать заданий по текущей теме"));
+    bPrint = bar.button("bPrint", QStringLiteral("Печать"), QStringLiteral("Печать заданий по текущей теме"));
     cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), pnBottom);
     cbAllAnsQuest->setObjectName(QStringLiteral("cbAllAnsQuest"));
-    bExit = button("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"));
 
     auto *modes = new QVBoxLayout;
     modes->setSpacing(0);
     modes->addWidget(rbAdd);
     modes->addWidget(rbDel);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addWidget(pnlFind);
-    bottom->addWidget(bAdd);
-    bottom->addWidget(bDel);
-    bottom->addLayout(modes);
-    bottom->addWidget(lbTypeDoc);
-    bottom->addStretch(1);
-    bottom->addWidget(bPrint);
-    bottom->addWidget(cbAllAnsQuest);
-    bottom->addWidget(bExit);
+    bar.row->addWidget(pnlFind);
+    bar.row->addWidget(bAdd);
+    bar.row->addWidget(bDel);
+    bar.row->addLayout(modes);
+    bar.row->addWidget(lbTypeDoc);
+    bExit = bar.end({bPrint, cbAllAnsQuest});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);
@@ -360,7 +349,6 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     connect(bAdd, &QPushButton::clicked, this, &TfmProgQuest::bAddClick);
     connect(bDel, &QPushButton::clicked, this, &TfmProgQuest::bDelClick);
     connect(bPrint, &QPushButton::clicked, this, &TfmProgQuest::bPrintClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
     followAllAnswers(cbAllAnsQuest, dstProgQuest, this);
     connect(dstProgQuest, &Dataset::currentRowChanged, this, &TfmProgQuest::updatePrint);
     connect(dstProgQuest, &Dataset::reset, this, &TfmProgQuest::updatePrint);

@@ -3,8 +3,6 @@
 #include "content/setup/FirmList.h"
 #include "content/setup/PostList.h"
 
-#include <QPushButton>
-
 QPointer<TfmPersList> fmPersList;
 
 TfmPersList::TfmPersList(QWidget *owner) : StaffList(owner, StaffTable::Person)
@@ -13,18 +11,7 @@ TfmPersList::TfmPersList(QWidget *owner) : StaffList(owner, StaffTable::Person)
     dstPers = dataset();
 }
 
-void TfmPersList::chooseIn(StaffTable chooser)
+StaffList *TfmPersList::chooserOf(StaffTable chooser)
 {
-    StaffList *list = nullptr;
-    if (chooser == StaffTable::Firm) {
-        if (!fmFirmList)
-            fmFirmList = new TfmFirmList(this);
-        list = fmFirmList;
-    } else {
-        if (!fmPostList)
-            fmPostList = new TfmPostList(this);
-        list = fmPostList;
-    }
-    list->bSelect->show();
-    list->showModal();
+    return chooser == StaffTable::Firm ? chooserForm(fmFirmList) : chooserForm(fmPostList);
 }

@@ -15,7 +15,7 @@ public:
     Dataset *dstPers = nullptr;
 
 protected:
-    void chooseIn(StaffTable chooser) override;
+    StaffList *chooserOf(StaffTable chooser) override;
 };
 
 extern QPointer<TfmPersList> fmPersList;

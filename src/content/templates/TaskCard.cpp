@@ -4,10 +4,10 @@
 #include "app/MessageBox.h"
 #include "common/DocCountGrid.h"
 #include "common/FormKit.h"
+#include "common/TemaScroll.h"
 #include "content/templates/TaskList.h"
 #include "content/setup/TestTypeList.h"
 #include "content/dmMain.h"
-#include "data/Abort.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
@@ -90,21 +90,14 @@ void attention(const QString &text, QWidget *parent)
 
 } // namespace
 
-TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner)
+TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
     setObjectName(QStringLiteral("fmTaskCard"));
     setWindowTitle(QStringLiteral("Формирование шаблона теста"));
     setMinimumSize(800, 600);
     resize(900, 650);
 
-    dstTema = new Dataset(this);
-    dstTema->setObjectName(QStringLiteral("dstTema"));
-    dstTema->setTransaction(dm->IBTransaction1);
-    dstTema->setSelectSql(SqlTema);
-    dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
-    dstTema->setReadOnly(true);
-    dstTema->setHook(Dataset::BeforeScroll, [this](Dataset &) { dstTemaBeforeScroll(); });
-    dstTema->setHook(Dataset::AfterScroll, [this](Dataset &) { dstTemaAfterScroll(); });
+    dstTema = m_temas->makeDataset(this, dm->IBTransaction1, SqlTema);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -130,22 +123,9 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner)
     heading->addWidget(bTestType, 1, 2);
     heading->setColumnStretch(1, 1);
 
-    ehTemaList = makeGrid(QStringLiteral("ehTemaList"), p1);
-    ehTemaList->navigator()->setVisibleButtons(
-        {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last});
-    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
-    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 450);
-    ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Всего"), 70).setFooter(GridColumn::Footer::Sum);
-    ehTemaList->addColumn(QStringLiteral("SCNT"), QStringLiteral("Выбрано"), 70)
-        .setAlignment(Qt::AlignRight | Qt::AlignVCenter)
-        .setCellText([this](int row) {
-            const int tema = m_temaIndex.value({intAt(dstTema, row, QStringLiteral("TEMACODE")),
-                                                intAt(dstTema, row, QStringLiteral("TEMALEVEL"))});
-            return tema > 0 ? QString::number(m_model.Themes().at(tema).SelQuest) : QString();
-        })
-        .setFooter(GridColumn::Footer::Custom, [this] { return lbQuestSel->text(); });
-    ehTemaList->setDataset(dstTema);
+    ehTemaList = m_temas->makeGrid(
+        p1, [this](int tema) { return QString::number(m_model.Themes().at(tema).SelQuest); },
+        [this] { return lbQuestSel->text(); });
     auto *top = new QVBoxLayout(p1);
     top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(heading);
@@ -154,6 +134,9 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner)
     m_docs = new DocCountGrid(this, Splitter1, m_model, false);
     m_docs->mayEdit = [this] { return CardEditMode == 1; };
     m_docs->countsChanged = [this] { countsChanged(); };
+    m_temas->setDocs(m_docs);
+    m_temas->temaLeft = [this](int total) { lbQuestSel->setText(QString::number(total)); };
+    m_temas->temaShown = [this] { ehTemaList->updateFooters(); };
     MTDoc = m_docs->MTDoc;
     p2 = m_docs->p2;
     ehDoc = m_docs->ehDoc;
@@ -164,32 +147,22 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner)
     Splitter1->addWidget(p2);
     Splitter1->setSizes({300, 300});
 
-    auto *pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    lbQuestSel = new QLabel(QStringLiteral("0"), pnBottom);
+    BottomBar bar(this);
+    lbQuestSel = new QLabel(QStringLiteral("0"), bar.panel);
     lbQuestSel->setObjectName(QStringLiteral("lbQuestSel"));
     lbQuestSel->hide();
-    bSave = namedButton("bSave", QStringLiteral("Сохранить"), QStringLiteral("Сохранить тест"), pnBottom);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addWidget(lbQuestSel);
-    bottom->addStretch(1);
-    bottom->addWidget(bSave);
-    bottom->addWidget(bExit);
+    bSave = bar.button("bSave", QStringLiteral("Сохранить"), QStringLiteral("Сохранить тест"));
+    bar.row->addWidget(lbQuestSel);
+    bExit = bar.end({bSave});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);
-    layout->addWidget(pnBottom);
+    layout->addWidget(bar.panel);
 
     connect(bTestType, &QToolButton::clicked, this, &TfmTaskCard::bTestTypeClick);
     connect(bGruop, &QToolButton::clicked, this, &TfmTaskCard::bGruopClick);
     connect(bUnGroup, &QToolButton::clicked, this, &TfmTaskCard::bUnGroupClick);
     connect(bSave, &QPushButton::clicked, this, &TfmTaskCard::bSaveClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(ehDoc, &DataGrid::rowMarkChanged, this, [this](int row, bool marked) {
-        m_model.setChk(intAt(MTDoc, row, QStringLiteral("NUM")), marked);
-    });
-    connect(ehDoc, &DataGrid::rowMarksChanged, this, &TfmTaskCard::updateGroupButtons);
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
@@ -222,27 +195,9 @@ void TfmTaskCard::loadComposition()
 {
     ThemesLoaded = false;
     m_model.clear();
-    m_temaIndex.clear();
     dstTema->open();
-    dstTema->fetchAll();
-    fb::Query docs(dm->IBTransaction1, SqlDoc);
-    docs.setParam(QStringLiteral("ProgCode"), CurProgCode);
-    docs.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
-    const int codeField = dstTema->fieldIndex(QStringLiteral("TEMACODE"));
-    const int levelField = dstTema->fieldIndex(QStringLiteral("TEMALEVEL"));
-    const int nameField = dstTema->fieldIndex(QStringLiteral("TEMANAME"));
-    for (int row = 0; row < dstTema->rowCount(); ++row) {
-        const int code = dstTema->value(row, codeField).toInt();
-        const int level = dstTema->value(row, levelField).toInt();
-        const int tema = m_model.addTema(level, code, dstTema->value(row, nameField).toString());
-        m_temaIndex.insert({code, level}, tema);
-        docs.setParam(QStringLiteral("TemaCode"), code);
-        docs.setParam(QStringLiteral("TemaLevel"), level);
-        docs.execute();
-        while (docs.next())
-            m_model.addDoc(tema, docs.value(0).toInt(), docs.value(1).toInt(), docs.value(2).toString(),
-                           docs.value(3).toInt());
-    }
+    m_temas->addThemes();
+    loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, CurProgCode, CurProgLevel);
 
     QList<TaskListRow> stored;
     fb::Query dst(dm->IBTransaction1, SqlStoredRows);
@@ -254,18 +209,10 @@ void TfmTaskCard::loadComposition()
     m_model.applyStoredRows(stored);
     m_model.arrangeThemes();
     ThemesLoaded = true;
-    m_model.FillTemaDocMem(temaOfCurrentRow());
+    m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
     showDocRows();
     lbQuestSel->setText(QString::number(m_model.overallTotal()));
     ehTemaList->updateFooters();
-}
-
-int TfmTaskCard::temaOfCurrentRow() const
-{
-    if (!dstTema->isActive() || dstTema->currentRow() < 0)
-        return 0;
-    return m_temaIndex.value({dstTema->value(QStringLiteral("TEMACODE")).toInt(),
-                              dstTema->value(QStringLiteral("TEMALEVEL")).toInt()});
 }
 
 void TfmTaskCard::showDocRows()
@@ -278,38 +225,12 @@ bool TfmTaskCard::postDocRow()
     return m_docs->postDocRow();
 }
 
-void TfmTaskCard::dstTemaBeforeScroll()
-{
-    if (!ThemesLoaded)
-        return;
-    if (!postDocRow())
-        throw Abort();
-    lbQuestSel->setText(QString::number(m_model.writeBack()));
-}
-
-void TfmTaskCard::dstTemaAfterScroll()
-{
-    if (!ThemesLoaded)
-        return;
-    const int tema = temaOfCurrentRow();
-    if (tema == m_model.currentTema())
-        return;
-    m_model.FillTemaDocMem(tema);
-    showDocRows();
-    ehTemaList->updateFooters();
-}
-
 void TfmTaskCard::countsChanged()
 {
     lbQuestSel->setText(QString::number(m_model.applyRowsTotal()));
     ehTemaList->updateFooters();
     ehTemaList->view()->viewport()->update();
     ehDoc->updateFooters();
-}
-
-void TfmTaskCard::updateGroupButtons()
-{
-    m_docs->updateGroupButtons();
 }
 
 void TfmTaskCard::bGruopClick()

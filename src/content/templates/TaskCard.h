@@ -3,9 +3,9 @@
 #include "common/BaseFormUnit.h"
 #include "common/TemaDocModel.h"
 
-#include <QHash>
-#include <QPair>
 #include <QPointer>
+
+#include <memory>
 
 class DataGrid;
 class DocCountGrid;
@@ -15,6 +15,7 @@ class QPushButton;
 class QSplitter;
 class QToolButton;
 class QWidget;
+class TemaScroll;
 
 // The composer of a test template: for every theme of the template's program its documents with
 // the questions they hold there, the count drawn from each document or document group, and the
@@ -60,19 +61,14 @@ protected:
 
 private:
     void loadComposition();
-    void dstTemaBeforeScroll();
-    void dstTemaAfterScroll();
     // MTDoc from the model's rows of its current theme.
     void showDocRows();
     void countsChanged();
-    void updateGroupButtons();
-    // The theme of the theme grid's current row; 0 without one.
-    int temaOfCurrentRow() const;
     bool postDocRow();
 
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;
-    QHash<QPair<int, int>, int> m_temaIndex; // (TemaCode, TemaLevel) -> theme
+    std::unique_ptr<TemaScroll> m_temas;
 };
 
 extern QPointer<TfmTaskCard> fmTaskCard;

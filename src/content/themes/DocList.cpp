@@ -98,20 +98,16 @@ TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
     ehDocList->setDataset(ds);
     connect(ds, &Dataset::dataChange, this, [this] { dataChange(); });
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    BottomBar bar(this);
+    pnBottom = bar.panel;
     bViewLib = new QToolButton(pnBottom);
     bViewLib->setObjectName(QStringLiteral("bViewLib"));
     bViewLib->setIcon(view.icon);
     bViewLib->setToolTip(view.hint);
     bViewLib->hide();
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addWidget(bViewLib);
-    bottom->addStretch(1);
-    bottom->addWidget(bExit);
+    bar.row->addWidget(bViewLib);
+    bExit = bar.end();
     connect(bViewLib, &QToolButton::clicked, this, &TfmDocList::bViewLibClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ehDocList, 1);

@@ -198,12 +198,9 @@ TfmDocMove::TfmDocMove(QWidget *owner)
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({300, 250});
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(bExit);
+    BottomBar bar(this);
+    pnBottom = bar.panel;
+    bExit = bar.end();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -214,7 +211,6 @@ TfmDocMove::TfmDocMove(QWidget *owner)
     connect(bReduce, &QPushButton::clicked, this, &TfmDocMove::bReduceClick);
     connect(bMove, &QPushButton::clicked, this, &TfmDocMove::bMoveClick);
     connect(bViewLib, &QToolButton::clicked, this, &TfmDocMove::bViewLibClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
     connect(dstTemaFrom, &Dataset::dataChange, this, [this] { updateButtons(); });
     connect(dstTemaTo, &Dataset::dataChange, this, [this] { updateButtons(); });
 

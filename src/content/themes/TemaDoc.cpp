@@ -171,18 +171,15 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({300, 250});
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    BottomBar bar(this);
+    pnBottom = bar.panel;
     bViewLib = new QToolButton(pnBottom);
     bViewLib->setObjectName(QStringLiteral("bViewLib"));
     bViewLib->setIcon(viewIcon);
     bViewLib->setToolTip(QStringLiteral("Просмотр документа из библиотеки"));
     bViewLib->hide();
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addWidget(bViewLib);
-    bottom->addStretch(1);
-    bottom->addWidget(bExit);
+    bar.row->addWidget(bViewLib);
+    bExit = bar.end();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -191,7 +188,6 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
 
     connect(bAdd, &QPushButton::clicked, this, &TfmTemaDoc::bAddClick);
     connect(bReduce, &QPushButton::clicked, this, &TfmTemaDoc::bReduceClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
     connect(dstTemaDoc, &Dataset::dataChange, this, [this] { updateButtons(); });
     connect(dstChangeDoc, &Dataset::dataChange, this, [this] { updateButtons(); });
 

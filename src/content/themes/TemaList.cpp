@@ -51,13 +51,9 @@ TfmTemaList::TfmTemaList(QWidget *owner) : TBaseForm(owner)
     ehTemaList->setDataset(ds);
     connect(ds, &Dataset::dataChange, this, [this] { dataChange(); });
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(bExit);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+    BottomBar bar(this);
+    pnBottom = bar.panel;
+    bExit = bar.end();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ehTemaList, 1);

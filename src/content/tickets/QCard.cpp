@@ -300,8 +300,8 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     Splitter2->setSizes({220, 460});
     Splitter3->setSizes({124, 125, 191});
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    BottomBar bar(this);
+    pnBottom = bar.panel;
     pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
     pnlFind->setScope(QuestSearch::Scope::Members);
     pnlFind->setProgram(CurProgCode, CurProgLevel);
@@ -309,14 +309,9 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     pnlFind->setLocate([this](Dataset &found) { return locateFound(found); });
     cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), pnBottom);
     cbAllAnsQuest->setObjectName(QStringLiteral("cbAllAnsQuest"));
-    bPrint = namedButton("bPrint", QStringLiteral("Печать"), QStringLiteral("Печать комплекта билетов"), pnBottom);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addWidget(pnlFind);
-    bottom->addStretch(1);
-    bottom->addWidget(cbAllAnsQuest);
-    bottom->addWidget(bPrint);
-    bottom->addWidget(bExit);
+    bPrint = bar.button("bPrint", QStringLiteral("Печать"), QStringLiteral("Печать комплекта билетов"));
+    bar.row->addWidget(pnlFind);
+    bExit = bar.end({cbAllAnsQuest, bPrint});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pnTop);
@@ -326,7 +321,6 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     connect(bAdd, &QPushButton::clicked, this, &TfmQCard::bAddClick);
     connect(bReduce, &QPushButton::clicked, this, &TfmQCard::bReduceClick);
     connect(bPrint, &QPushButton::clicked, this, &TfmQCard::bPrintClick);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
     // The viewer follows the browser, never the ticket's list.
     followAllAnswers(cbAllAnsQuest, dstQuest, this);
     for (Dataset *ds : {dstQCard, dstQCardList, dstQuest}) {
