@@ -9,7 +9,6 @@
 #include "widgets/DataGrid.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -101,13 +100,9 @@ ProgramChildList::ProgramChildList(const Description &d, QWidget *owner)
     Splitter1->addWidget(m_rowGrid);
     Splitter1->setSizes({300, 250});
 
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnBottom);
-    auto *bottom = new QHBoxLayout(pnBottom);
-    bottom->addStretch(1);
-    bottom->addWidget(bExit);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+    BottomBar bar(this);
+    pnBottom = bar.panel;
+    bExit = bar.end();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter1, 1);

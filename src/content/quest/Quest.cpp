@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -394,15 +393,11 @@ void TfmQuest::buildLayout()
     Splitter2->setStretchFactor(1, 1);
     Splitter2->setSizes({160, 560});
 
-    pnlBottom = new QWidget(this);
-    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    BottomBar bar(this, "pnlBottom");
+    pnlBottom = bar.panel;
     buildSearch(pnlBottom);
-    bExit = namedButton("bExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), pnlBottom);
-    auto *bottom = new QHBoxLayout(pnlBottom);
-    bottom->addWidget(pnlFind);
-    bottom->addStretch(1);
-    bottom->addWidget(bExit);
-    connect(bExit, &QPushButton::clicked, this, &QWidget::close);
+    bar.row->addWidget(pnlFind);
+    bExit = bar.end();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Splitter2, 1);
