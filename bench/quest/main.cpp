@@ -11,6 +11,7 @@
 #include "Bare.h"
 #include "BenchMain.h"
 #include "ContentBase.h"
+#include "EditorSql.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
@@ -105,15 +106,6 @@ const char *const kQuest =
     " QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment from Quest where TemaCode = ?"
     " and DocCode = ? and TemaLevel = ? and DocLevel = ?"
     " order by RazdCode, GlavaCode, ParaCode, QuestCode";
-// Parameters: the question's key.
-const char *const kAnswers[] = {
-    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = ? and SysQuestLevel = ? order by SysQuestCode, AnsCode",
-    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = ? and SysQuestLevel = ? and AnsType = 1 order by SysQuestCode, AnsCode",
-    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = ? and SysQuestLevel = ? and AnsType = 2 order by SysQuestCode, AnsCode",
-};
 
 // The same rows through the object API: every row's text blobs read, as the editor's lists read
 // theirs.
@@ -157,7 +149,7 @@ bench::RunResult bareRun(bare::Session &s)
         r.rows += codes.size();
         std::unique_ptr<bare::Statement> answers[3];
         for (int i = 0; i < 3; ++i)
-            answers[i].reset(s.prepare(kAnswers[i]));
+            answers[i].reset(s.prepare(bench::kAnswerLists[i]));
         for (int k = 0; k <= kMoves && k < codes.size(); ++k) {
             r.checksum += quint64(codes.at(k));
             for (auto &a : answers) {

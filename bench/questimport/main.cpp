@@ -2,9 +2,11 @@
 // of the same result in the same run:
 // - importing a text of questions with four answers each into one theme-document pair (parsing,
 //   numbering, inserting through the editor's datasets, committing, reading the lists again)
-//   against inserting the same rows through the client's object API in one transaction, on a
-//   base without forced writes (and again, for information, with them: both sides then wait for
-//   the disk);
+//   against the same work through the client's object API: the place's numbers read, the rows
+//   inserted in one transaction, then the counts of the theme and the pair and the pair's
+//   questions read again up to the last one imported, with the answers of the first and the last
+//   question, as the editor shows them; on a base without forced writes (and again, for
+//   information, with them: both sides then wait for the disk);
 // - a text search over every question of the base through the editor's search bar (the result
 //   set and the three lists moved to the first hit) against the same search statement through the
 //   object API.
@@ -15,6 +17,7 @@
 #include "Bare.h"
 #include "BenchMain.h"
 #include "ContentBase.h"
+#include "EditorSql.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
@@ -32,6 +35,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+
+#include <initializer_list>
+#include <memory>
 
 #include <ibase.h>
 
@@ -125,6 +131,93 @@ const char *const kQuestInsert =
     " ParaCode, QuestCode, QuestType, QuestText, HelpFile) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char *const kAnswerInsert =
     "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) values (?, ?, ?, ?, ?)";
+// The editor's statements around an import. Parameters: TemaCode, DocCode.
+const char *const kCodeList =
+    "select RazdCode, GlavaCode, ParaCode, max(QuestCode) as mQCode from Quest"
+    " where TemaCode = ? and DocCode = ? group by RazdCode, GlavaCode, ParaCode";
+// Parameters: TemaCode, TemaLevel.
+const char *const kTemaRefresh =
+    "select t.TemaCode, t.TemaName, t.TemaLevel,"
+    " (select count(*) from Quest q where q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel) as qCnt"
+    " from Tema t where t.TemaCode = ? and t.TemaLevel = ?";
+// Parameters: TemaCode, TemaLevel, DocCode, DocLevel.
+const char *const kTemaDocRefresh =
+    "select d.DocCode, d.DocName, d.DocFile, d.DocLevel, td.TemaCode, td.TemaLevel,"
+    " (select count(*) from Quest q where q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
+    "   and q.DocCode = d.DocCode and q.DocLevel = d.DocLevel) as qCnt"
+    " from Doc d join TemaDoc td on td.DocCode = d.DocCode and td.DocLevel = d.DocLevel"
+    " where td.TemaCode = ? and td.TemaLevel = ? and d.DocCode = ? and d.DocLevel = ?";
+// Parameters: TemaCode, DocCode, TemaLevel, DocLevel. The picture (the last column) stays unread.
+const char *const kQuestList =
+    "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,"
+    " QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody from Quest"
+    " where TemaCode = ? and DocCode = ? and TemaLevel = ? and DocLevel = ?"
+    " order by RazdCode, GlavaCode, ParaCode, QuestCode";
+
+// Reads the first columns of the current row: texts as text, blobs as text.
+void readColumns(bare::Session &s, const bare::Statement &q, unsigned columns)
+{
+    for (unsigned i = 0; i < columns; ++i) {
+        if (q.outType(i) == SQL_BLOB)
+            s.readText(q, i);
+        else if (q.outType(i) == SQL_VARYING || q.outType(i) == SQL_TEXT)
+            q.getString(i);
+    }
+}
+
+void setInts(bare::Statement &q, std::initializer_list<int> values)
+{
+    unsigned i = 0;
+    for (const int v : values)
+        q.setInt(i++, v);
+}
+
+void readAll(bare::Session &s, bare::Statement &q)
+{
+    while (q.fetch(s.st))
+        readColumns(s, q, q.outCount());
+    q.closeCursor(s.st);
+}
+
+// The editor after an import: the theme's and the pair's counts, the pair's questions up to the
+// last one imported, and the answers of the first question and of that one.
+void reopenBare(bare::Session &s, const QVariantList &pair, int lastSys)
+{
+    const int tema = pair.at(0).toInt(), temaLevel = pair.at(1).toInt();
+    const int doc = pair.at(2).toInt(), docLevel = pair.at(3).toInt();
+    bare::Statement temaRow(s.st, s.att, s.tra, kTemaRefresh);
+    setInts(temaRow, {tema, temaLevel});
+    temaRow.open(s.st, s.tra);
+    readAll(s, temaRow);
+    bare::Statement pairRow(s.st, s.att, s.tra, kTemaDocRefresh);
+    setInts(pairRow, {tema, temaLevel, doc, docLevel});
+    pairRow.open(s.st, s.tra);
+    readAll(s, pairRow);
+    bare::Statement quests(s.st, s.att, s.tra, kQuestList);
+    setInts(quests, {tema, doc, temaLevel, docLevel});
+    quests.open(s.st, s.tra);
+    const unsigned picture = quests.outCount() - 1;
+    int first = 0;
+    while (quests.fetch(s.st)) {
+        readColumns(s, quests, picture);
+        const int sys = quests.getInt(0);
+        if (!first)
+            first = sys;
+        if (sys == lastSys)
+            break;
+    }
+    quests.closeCursor(s.st);
+    std::unique_ptr<bare::Statement> answers[3];
+    for (int i = 0; i < 3; ++i)
+        answers[i].reset(s.prepare(bench::kAnswerLists[i]));
+    for (const int sys : {first, lastSys}) {
+        for (auto &a : answers) {
+            setInts(*a, {sys, CurLevel});
+            a->open(s.st, s.tra);
+            readAll(s, *a);
+        }
+    }
+}
 
 bench::RunResult importBare(bare::Session &s, const QVector<questtext::Question> &questions, const QVariantList &pair)
 {
@@ -138,10 +231,21 @@ bench::RunResult importBare(bare::Session &s, const QVector<questtext::Question>
         bare::Statement gen(s.st, s.att, s.tra, "select gen_id(GN_SYSQUESTCODE, 1) from rdb$database");
         bare::Statement quest(s.st, s.att, s.tra, kQuestInsert);
         bare::Statement answer(s.st, s.att, s.tra, kAnswerInsert);
-        QHash<int, int> next; // the pair's groups are empty before each run
+        // Next number of each section and chapter of the place (paragraph 1 only, as the text has it).
+        QHash<int, int> next;
+        {
+            bare::Statement codes(s.st, s.att, s.tra, kCodeList);
+            setInts(codes, {pair.at(0).toInt(), pair.at(2).toInt()});
+            codes.open(s.st, s.tra);
+            while (codes.fetch(s.st))
+                next.insert(codes.getInt(0) * 1000 + codes.getInt(1), codes.getInt(3));
+            codes.closeCursor(s.st);
+        }
+        int lastSys = 0;
         for (const questtext::Question &q : questions) {
             gen.execute(s.st, s.tra);
             const int sys = gen.getInt(0);
+            lastSys = sys;
             quest.setInt(0, sys);
             quest.setInt(1, CurLevel);
             for (unsigned i = 0; i < 4; ++i)
@@ -163,9 +267,11 @@ bench::RunResult importBare(bare::Session &s, const QVector<questtext::Question>
                 answer.execute(s.st, s.tra);
             }
         }
+        s.commit(true);
+        reopenBare(s, pair, lastSys);
     }
-    s.commit();
     r.nanos = t.nsecsElapsed();
+    s.commit();
     takeBack(db, mark, r);
     return r;
 }

@@ -813,7 +813,6 @@ void TestDataset::readsApart()
     Dataset big, themes;
     big.setTransaction(&base.tr);
     big.setSelectSql(QStringLiteral("select Id, Name from Big order by Id"));
-    big.setFetchBatch(20);
     setUpThemes(themes, &base.tr);
     QStringList messages;
     themes.setErrorHandler([&](const QString &m) { messages << m; });

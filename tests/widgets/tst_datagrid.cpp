@@ -2,6 +2,7 @@
 #include "DataFixture.h"
 
 #include "data/Dataset.h"
+#include "fb/Query.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataNavigator.h"
 

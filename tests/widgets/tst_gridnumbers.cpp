@@ -5,6 +5,7 @@
 #include "TypedNumbers.h"
 
 #include "data/Dataset.h"
+#include "fb/Query.h"
 #include "fb/ScriptRunner.h"
 #include "widgets/DataGrid.h"
 

@@ -1,23 +1,24 @@
 #include "data/Dataset.h"
 
-#include "data/TypedNumber.h"
+#include "data/FieldConversion.h"
+#include "data/RestTotals.h"
+#include "data/RowStatement.h"
+#include "data/RowStore.h"
+#include "data/UpdateLog.h"
+#include "data/ValueKinds.h"
 #include "fb/ColumnTypes.h"
-#include "fb/SqlText.h"
 #include "fb/Errors.h"
+#include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "fb/Win1251.h"
 
-#include <QCollator>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
-#include <QSet>
 #include <QtDebug>
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 #include <optional>
+
+using valuekinds::isBlobId;
 
 namespace {
 
@@ -27,155 +28,36 @@ Dataset::ErrorHandler &defaultHandler()
     return handler;
 }
 
-bool isBlobId(const QVariant &v)
-{
-    return v.userType() == qMetaTypeId<fb::BlobId>();
-}
-
-bool isNumeric(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isIntegral(const QVariant &v)
-{
-    return isNumeric(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
-}
-
-QString keyString(const QVariantList &key)
-{
-    QString s;
-    for (const QVariant &v : key) {
-        if (v.isNull())
-            s += QChar(1);
-        else
-            s += v.toString();
-        s += QChar(0x1f);
-    }
-    return s;
-}
-
-// Nulls first, numbers by value, texts by the collation of the user's language.
-int compareValues(const QVariant &a, const QVariant &b, const QCollator &coll)
-{
-    const bool an = a.isNull(), bn = b.isNull();
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    if (isNumeric(a) && isNumeric(b)) {
-        if (isIntegral(a) && isIntegral(b)) {
-            const qlonglong x = a.toLongLong(), y = b.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return coll.compare(a.toString(), b.toString());
-    const QPartialOrdering o = QVariant::compare(a, b);
-    if (o == QPartialOrdering::Less)
-        return -1;
-    if (o == QPartialOrdering::Greater)
-        return 1;
-    return 0;
-}
-
-// The table name a statement pattern captures first, as the engine names it (quoted names keep
-// their case); empty when the statement does not match.
-QString tableMatched(const QRegularExpression &re, const QString &sql)
-{
-    const QRegularExpressionMatch m = re.match(sql);
-    if (!m.hasMatch())
-        return QString();
-    const QString name = m.captured(1);
-    return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
-}
-
-// Table an insert or update statement writes (as the engine names it), empty for any other.
-QString targetTable(const QString &sql)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(?:insert\\s+into|update\\s+or\\s+insert\\s+into|update)\\s+(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return tableMatched(re, sql);
-}
-
-// Table an update or delete statement changes, as the engine names it; empty for any other.
-QString writtenTable(const QString &sql)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(?:update|delete\\s+from)\\s+(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return tableMatched(re, sql);
-}
-
-// The condition after a statement's own WHERE (outside literals, comments and parentheses).
-QString whereClause(const QString &sql)
-{
-    using namespace fb::sqltext;
-    const QStringView text(sql);
-    int depth = 0;
-    for (qsizetype i = 0; i < sql.size();) {
-        qsizetype j = literalEnd(text, i);
-        if (j < 0)
-            j = commentEnd(text, i);
-        if (j >= 0) {
-            i = j;
-            continue;
-        }
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        else if (depth == 0 && (c == QLatin1Char('w') || c == QLatin1Char('W')) && (i == 0 || !isIdentChar(sql.at(i - 1)))
-                 && text.mid(i, 5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0
-                 && (i + 5 >= sql.size() || !isIdentChar(sql.at(i + 5))))
-            return sql.mid(i + 5).trimmed();
-        ++i;
-    }
-    return QString();
-}
-
-QString quotedName(const QString &name)
-{
-    QString n = name;
-    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-const QString kVanished = QStringLiteral("Запись не найдена в базе данных: её изменил или удалил другой пользователь");
-const QString kChangedByOther = QStringLiteral(
-    "Запись изменена другим пользователем. Отмените свою правку, чтобы перечитать запись и увидеть его изменение, "
-    "затем внесите своё снова.");
-
-bool affectsRows(const QString &sql)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*(update|delete)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(sql).hasMatch();
-}
-
 } // namespace
 
-Dataset::Dataset(QObject *parent) : QObject(parent) {}
+// The dataset as one of its transaction's clients.
+class Dataset::TransactionLink : public fb::TransactionClient {
+public:
+    explicit TransactionLink(Dataset &ds) : m_ds(ds) {}
+    void contextKeeping(fb::Transaction *tr) override { m_ds.contextKeeping(tr); }
+    void transactionEnding(fb::Transaction *tr, bool contextKept) override { m_ds.transactionEnding(tr, contextKept); }
+    void databaseDetaching() override { m_ds.databaseDetaching(); }
+    void transactionDestroyed(fb::Transaction *tr) override { m_ds.transactionDestroyed(tr); }
+
+private:
+    Dataset &m_ds;
+};
+
+Dataset::Dataset(QObject *parent)
+    : QObject(parent), m_select(std::make_unique<fb::Query>()), m_insert(std::make_unique<RowStatement>()),
+      m_modify(std::make_unique<RowStatement>()), m_delete(std::make_unique<RowStatement>()),
+      m_refresh(std::make_unique<RowStatement>()), m_rows(std::make_unique<RowStore>()),
+      m_log(std::make_unique<UpdateLog>()), m_rest(std::make_unique<RestTotals>()),
+      m_link(std::make_unique<TransactionLink>(*this))
+{
+}
 
 Dataset::~Dataset()
 {
     for (auto &c : m_masterConn)
         disconnect(c);
     if (m_tr)
-        m_tr->removeClient(this);
+        m_tr->removeClient(m_link.get());
 }
 
 // ---------------------------------------------------------------- set-up
@@ -187,14 +69,14 @@ void Dataset::setTransaction(fb::Transaction *tr)
     if (isActive())
         doClose();
     if (m_tr) {
-        m_tr->removeClient(this);
+        m_tr->removeClient(m_link.get());
         disconnect(m_endedConn);
     }
     m_tr = tr;
-    m_select.setTransaction(tr);
+    m_select->setTransaction(tr);
     dropStatements();
     if (m_tr) {
-        m_tr->addClient(this);
+        m_tr->addClient(m_link.get());
         m_endedConn = connect(m_tr, &fb::Transaction::ended, this, &Dataset::onTransactionEnded);
     }
 }
@@ -204,20 +86,60 @@ void Dataset::setSelectSql(const QString &sql)
     if (isActive())
         close();
     if (!sql.isEmpty())
-        m_select.setSql(sql);
+        m_select->setSql(sql);
     m_selectSql = sql;
-    m_restQuery.reset();
+    m_rest->release();
     m_fields.clear();
     m_fieldIndex.clear();
     ++m_fieldsGeneration;
     m_describedColumns.clear();
 }
 
+void Dataset::setInsertSql(const QString &sql)
+{
+    m_insert->setSql(sql);
+}
+
+void Dataset::setModifySql(const QString &sql)
+{
+    m_modify->setSql(sql);
+}
+
+void Dataset::setDeleteSql(const QString &sql)
+{
+    m_delete->setSql(sql);
+}
+
+void Dataset::setRefreshSql(const QString &sql)
+{
+    m_refresh->setSql(sql);
+}
+
+const QString &Dataset::insertSql() const
+{
+    return m_insert->sql();
+}
+
+const QString &Dataset::modifySql() const
+{
+    return m_modify->sql();
+}
+
+const QString &Dataset::deleteSql() const
+{
+    return m_delete->sql();
+}
+
+const QString &Dataset::refreshSql() const
+{
+    return m_refresh->sql();
+}
+
 QStringList Dataset::keyFields() const
 {
     if (!m_keyFields.isEmpty())
         return m_keyFields;
-    for (const QString *sql : {&m_deleteSql, &m_modifySql}) {
+    for (const QString *sql : {&m_delete->sql(), &m_modify->sql()}) {
         if (sql->isEmpty())
             continue;
         QStringList names;
@@ -233,10 +155,10 @@ QStringList Dataset::keyFields() const
         if (!out.isEmpty())
             return out;
     }
-    if (!m_refreshSql.isEmpty()) {
+    if (!m_refresh->isEmpty()) {
         QStringList names;
         try {
-            fb::Query::translate(m_refreshSql, &names);
+            fb::Query::translate(m_refresh->sql(), &names);
         } catch (const fb::Error &) {
             return {};
         }
@@ -292,7 +214,7 @@ QVariant Dataset::param(const QString &name) const
 
 QStringList Dataset::paramNames() const
 {
-    return isInMemory() ? QStringList() : m_select.paramNames();
+    return isInMemory() ? QStringList() : m_select->paramNames();
 }
 
 void Dataset::setDefaultErrorHandler(ErrorHandler handler)
@@ -349,7 +271,7 @@ void Dataset::open()
     if (isActive())
         return;
     fire(BeforeOpen);
-    m_idByKey.clear();
+    m_rows->forgetIds();
     doOpen(false, 0, 0, 0);
     fire(AfterOpen);
     fire(AfterScroll);
@@ -368,13 +290,13 @@ void Dataset::describeFields()
 {
     // A detail reopens for every master row with the same prepared statement: its fields stay.
     // The kept copy holds the described columns alive, so a new description cannot take their place.
-    if (!m_fields.isEmpty() && m_describedColumns.constData() == m_select.columns().constData())
+    if (!m_fields.isEmpty() && m_describedColumns.constData() == m_select->columns().constData())
         return;
-    m_describedColumns = m_select.columns();
+    m_describedColumns = m_select->columns();
     m_fields.clear();
     m_fieldIndex.clear();
     ++m_fieldsGeneration;
-    for (const fb::ColumnInfo &c : m_select.columns()) {
+    for (const fb::ColumnInfo &c : m_select->columns()) {
         FieldInfo f;
         f.name = c.name;
         f.type = fb::valueType(c);
@@ -389,11 +311,11 @@ void Dataset::describeFields()
 
 void Dataset::bindSelectParams()
 {
-    m_select.clearParams();
+    m_select->clearParams();
     m_openParams.clear();
     const bool masterHasRow = m_master && m_master->isActive() && m_master->currentRow() >= 0;
     // A detail binds its select for every master row: each name is looked up once.
-    const QStringList &names = m_select.paramNames();
+    const QStringList &names = m_select->paramNames();
     for (int i = 0; i < names.size(); ++i) {
         const QString key = names.at(i).toUpper();
         const int field = m_master ? m_master->fieldIndex(key) : -1;
@@ -402,7 +324,7 @@ void Dataset::bindSelectParams()
             v = masterHasRow ? m_master->value(m_master->currentRow(), field) : QVariant();
         else
             v = m_params.value(key);
-        m_select.setParam(i, v);
+        m_select->setParam(i, v);
         m_openParams.insert(key, v);
     }
 }
@@ -413,14 +335,14 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
     const int previous = m_current;
     emit aboutToReset();
     m_inReset = true;
-    m_rows.clear();
-    m_log.clear();
+    m_rows->clear();
+    m_log->clear();
     m_buf.clear();
     m_modified = false;
     m_current = -1;
     m_cursorOpen = false;
     m_emptyByMaster = false;
-    m_rest = Rest();
+    m_rest->forget();
     try {
         if (isInMemory()) {
             m_describedColumns.clear();
@@ -435,7 +357,7 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
         } else {
             if (!m_tr)
                 throw fb::ClientError(QStringLiteral("Набор данных не связан с транзакцией"));
-            m_select.close();
+            m_select->close();
             if (m_master && (!m_master->isActive() || m_master->currentRow() < 0)) {
                 // Nothing to select without a master row; no statement runs (the master may be
                 // closing because its transaction ends).
@@ -443,10 +365,10 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
                 m_masterRow = 0;
             } else {
                 bindSelectParams();
-                m_select.setDeferBlobs(m_deferBlobs);
-                m_select.execute();
-                if (!m_select.isSelect()) {
-                    m_select.close();
+                m_select->setDeferBlobs(m_deferBlobs);
+                m_select->execute();
+                if (!m_select->isSelect()) {
+                    m_select->close();
                     throw fb::ClientError(QStringLiteral("Запрос набора данных не является выборкой"));
                 }
                 describeFields();
@@ -456,14 +378,14 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
         }
         m_state = State::Browse;
         fetchRows(keepPosition ? qMax(m_openFetch, keepFetched) : m_openFetch);
-        int row = m_rows.empty() ? -1 : 0;
+        int row = m_rows->empty() ? -1 : 0;
         if (keepPosition) {
             row = keep ? rowOfId(keep) : -1;
             while (row < 0 && keep && canFetchMore()) {
                 const int from = rowCount();
-                fetchRows(m_batch);
+                fetchRows(kFetchBatch);
                 for (int r = from; r < rowCount() && row < 0; ++r)
-                    if (m_rows[r].id == keep)
+                    if ((*m_rows)[r].id == keep)
                         row = r;
             }
             if (row < 0)
@@ -473,16 +395,16 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
             const quint64 id = rowId(row);
             fetchRows(std::numeric_limits<int>::max());
             sortRows();
-            row = id ? rowOfId(id) : (m_rows.empty() ? -1 : 0);
+            row = id ? rowOfId(id) : (m_rows->empty() ? -1 : 0);
         }
         m_current = row;
         m_bof = row <= 0;
-        m_eof = m_rows.empty();
+        m_eof = m_rows->empty();
     } catch (...) {
         m_inReset = false;
-        m_select.close();
+        m_select->close();
         m_cursorOpen = false;
-        m_rows.clear();
+        m_rows->clear();
         m_current = -1;
         m_state = State::Inactive;
         emit reset();
@@ -504,14 +426,14 @@ void Dataset::doClose()
 {
     const int previous = m_current;
     emit aboutToReset();
-    m_select.close();
+    m_select->close();
     m_cursorOpen = false;
-    m_rest = Rest();
-    m_rows.clear();
-    m_log.clear();
+    m_rest->forget();
+    m_rows->clear();
+    m_log->clear();
     m_buf.clear();
     m_modified = false;
-    m_idByKey.clear();
+    m_rows->forgetIds();
     m_current = -1;
     m_emptyByMaster = false;
     m_appliedUncommitted = false;
@@ -550,20 +472,7 @@ void Dataset::reread()
     if (!isActive() || isInMemory())
         return;
     discardEdit();
-    m_idByKey.clear();
-    const QVector<int> kc = keyColumns();
-    if (!kc.isEmpty()) {
-        // By the key the base holds: a changed row by its old values, a new row not at all.
-        for (const auto &r : m_rows) {
-            if (r.status == UpdateStatus::Inserted)
-                continue;
-            const QVector<QVariant> &held = r.status == UpdateStatus::Modified ? r.old : r.values;
-            QVariantList key;
-            for (int c : kc)
-                key << held.at(c);
-            m_idByKey.insert(keyString(key), r.id);
-        }
-    }
+    m_rows->keepIds(keyColumns());
     doOpen(true, bookmark(), m_current, rowCount());
 }
 
@@ -587,7 +496,7 @@ void Dataset::onMasterChanged()
         reportError(errorMessage(e));
     }
     try {
-        m_idByKey.clear();
+        m_rows->forgetIds();
         doOpen(false, 0, 0, 0);
         fire(AfterScroll);
     } catch (const Abort &) {
@@ -599,7 +508,7 @@ void Dataset::onMasterChanged()
 void Dataset::contextKeeping(fb::Transaction *tr)
 {
     // The rows stay while the transaction ends: those its own cursor has still to give are read now.
-    if (isActive() && canFetchMore() && m_select.runTransaction() == tr) {
+    if (isActive() && canFetchMore() && m_select->runTransaction() == tr) {
         try {
             fetchAll();
         } catch (const std::exception &e) {
@@ -617,14 +526,10 @@ void Dataset::transactionEnding(fb::Transaction *, bool contextKept)
 
 void Dataset::dropStatements()
 {
-    m_insert.reset();
-    m_modify.reset();
-    m_delete.reset();
-    m_refresh.reset();
-    m_restQuery.reset();
+    for (RowStatement *s : {m_insert.get(), m_modify.get(), m_delete.get(), m_refresh.get()})
+        s->release();
+    m_rest->release();
     m_gen.reset();
-    m_modifyLock.query.reset();
-    m_deleteLock.query.reset();
 }
 
 void Dataset::databaseDetaching()
@@ -654,7 +559,7 @@ void Dataset::onTransactionEnded(bool committed, bool retaining)
     // Our applied changes were rolled back with somebody else's work: show what the base holds.
     m_appliedUncommitted = false;
     try {
-        m_log.clear();
+        m_log->clear();
         reread();
     } catch (const std::exception &e) {
         reportError(errorMessage(e));
@@ -665,17 +570,17 @@ void Dataset::onTransactionEnded(bool committed, bool retaining)
 
 bool Dataset::canFetchMore() const
 {
-    return m_cursorOpen && m_select.isActive();
+    return m_cursorOpen && m_select->isActive();
 }
 
 QVector<QVariant> Dataset::readRow()
 {
-    QVector<QVariant> v = m_select.row();
+    QVector<QVariant> v = m_select->row();
     if (m_deferBlobs) {
         for (int i = 0; i < v.size() && i < m_fields.size(); ++i) {
             if (isBlobId(v.at(i)) && !m_fields.at(i).binaryBlob) {
                 const fb::BlobId id = v.at(i).value<fb::BlobId>();
-                v[i] = id.isNull() ? QVariant() : QVariant(fb::fromWin1251(m_select.readBlob(id)));
+                v[i] = id.isNull() ? QVariant() : QVariant(fb::fromWin1251(m_select->readBlob(id)));
             } else if (isBlobId(v.at(i)) && v.at(i).value<fb::BlobId>().isNull()) {
                 v[i] = QVariant();
             }
@@ -695,36 +600,25 @@ int Dataset::fetchRows(int n)
         ~Guard() { flag = false; }
     };
     std::optional<Guard> guard(std::in_place, m_fetching);
-    const QVector<int> kc = m_idByKey.isEmpty() ? QVector<int>() : keyColumns();
+    const QVector<int> kc = m_rows->keepsIds() ? keyColumns() : QVector<int>();
     std::vector<Row> got;
     std::exception_ptr failure;
     try {
         while (static_cast<int>(got.size()) < n) {
-            if (!m_select.next()) {
+            if (!m_select->next()) {
                 m_cursorOpen = false;
                 break;
             }
             Row row;
             row.values = readRow();
             row.old = row.values;
-            takeFromRest(row.values);
-            quint64 id = 0;
-            if (!kc.isEmpty()) {
-                QVariantList key;
-                for (int c : kc)
-                    key << row.values.value(c);
-                const auto it = m_idByKey.find(keyString(key));
-                if (it != m_idByKey.end()) {
-                    id = it.value();
-                    m_idByKey.erase(it);
-                }
-            }
-            row.id = id ? id : m_nextId++;
+            m_rest->take(row.values);
+            row.id = m_rows->idFor(row.values, kc);
             got.push_back(std::move(row));
         }
     } catch (...) {
         m_cursorOpen = false;
-        m_select.close();
+        m_select->close();
         failure = std::current_exception();
     }
     const int count = static_cast<int>(got.size());
@@ -733,7 +627,7 @@ int Dataset::fetchRows(int n)
         if (!m_inReset)
             emit rowsAboutToBeInserted(first, first + count - 1);
         for (auto &r : got)
-            m_rows.push_back(std::move(r));
+            m_rows->append(std::move(r));
         guard.reset();
         if (!m_inReset)
             emit rowsInserted(first, first + count - 1);
@@ -759,23 +653,14 @@ int Dataset::recordCount()
     return rowCount();
 }
 
-namespace {
-
-bool wholeValue(const QVariant &v)
-{
-    return v.typeId() != QMetaType::Double || std::floor(v.toDouble()) == v.toDouble();
-}
-
-} // namespace
-
 bool Dataset::totalsAtHand(const QVector<int> &sumFields) const
 {
     if (!canFetchMore())
         return true;
-    if (!m_rest.known)
+    if (!m_rest->known())
         return false;
     for (int f : sumFields)
-        if (!m_rest.fields.contains(f))
+        if (!m_rest->covers(f))
             return false;
     return true;
 }
@@ -793,15 +678,14 @@ Dataset::Totals Dataset::totals(const QVector<int> &sumFields)
         for (int k = 0; k < sumFields.size(); ++k) {
             const QVariant v = value(r, sumFields.at(k));
             t.sums[k] += v.toDouble();
-            t.whole[k] = t.whole[k] && wholeValue(v);
+            t.whole[k] = t.whole[k] && valuekinds::isWhole(v);
         }
     }
     if (canFetchMore()) {
-        t.rows += qMax<qint64>(0, m_rest.rows);
+        t.rows += qMax<qint64>(0, m_rest->rows());
         for (int k = 0; k < sumFields.size(); ++k) {
-            const RestSum rest = m_rest.fields.value(sumFields.at(k));
-            t.sums[k] += rest.sum;
-            t.whole[k] = t.whole[k] && rest.fractional <= 0;
+            t.sums[k] += m_rest->sum(sumFields.at(k));
+            t.whole[k] = t.whole[k] && !m_rest->fractional(sumFields.at(k));
         }
     }
     return t;
@@ -809,92 +693,24 @@ Dataset::Totals Dataset::totals(const QVector<int> &sumFields)
 
 bool Dataset::readRest(const QVector<int> &fields)
 {
-    QVector<int> all = fields;
-    if (m_rest.known)
-        for (auto it = m_rest.fields.cbegin(); it != m_rest.fields.cend(); ++it)
-            if (!all.contains(it.key()))
-                all << it.key();
-    for (int f : std::as_const(all)) {
-        if (f < 0 || f >= fieldCount())
-            return false;
-        const FieldInfo &fi = m_fields.at(f);
-        const bool number = fi.type == QMetaType::Int || fi.type == QMetaType::LongLong || fi.type == QMetaType::Double;
-        if (!number || fi.column.isBlob())
-            return false;
-    }
-    // Built from the dataset's own select and column numbers only; the select's parameters stay
-    // parameters. The select's columns are renamed, since its own names may repeat or be missing.
-    QStringList columns;
-    for (int i = 0; i < fieldCount(); ++i)
-        columns << QStringLiteral("C%1").arg(i + 1);
-    QString sql = QStringLiteral("select count(*)");
-    for (int f : std::as_const(all)) {
-        const QString c = columns.at(f);
-        sql += QStringLiteral(", sum(%1)").arg(c);
-        if (m_fields.at(f).type == QMetaType::Double)
-            sql += QStringLiteral(", count(case when %1 <> floor(%1) then 1 end)").arg(c);
-    }
-    // The newline ends a comment the select may end with.
-    sql += QStringLiteral(" from (\n") + m_selectSql + QStringLiteral("\n) as Q (") + columns.join(QStringLiteral(", "))
-        + QLatin1Char(')');
-    Rest rest;
-    try {
-        if (!m_restQuery || m_restQuery->sql() != sql)
-            m_restQuery = std::make_unique<fb::Query>(m_tr, sql);
-        fb::Query &q = *m_restQuery;
-        q.clearParams();
-        for (const QString &name : q.paramNames())
-            q.setParam(name, m_openParams.value(name.toUpper()));
-        q.execute();
-        if (!q.next())
-            return false;
-        int c = 0;
-        rest.rows = q.value(c++).toLongLong();
-        for (int f : std::as_const(all)) {
-            RestSum &s = rest.fields[f];
-            s.sum = q.value(c++).toDouble();
-            if (m_fields.at(f).type == QMetaType::Double)
-                s.fractional = q.value(c++).toLongLong();
-        }
-        q.close();
-    } catch (const fb::Error &) {
-        // Not every select can be a derived table (one with a lock clause cannot): counted by
-        // fetching, as before.
-        m_restQuery.reset();
+    if (!m_rest->read(m_tr, m_selectSql, m_fields, fields, m_openParams))
         return false;
-    }
-    rest.known = true;
-    m_rest = rest;
     // The query counted every row the base holds; the fetched ones are counted here as they stand.
     // The base holds a fetched row as it was read or last written, a deleted row until its delete
     // is applied, and no row inserted and not yet applied.
-    for (const Row &r : m_rows)
-        if (r.status != UpdateStatus::Inserted)
-            takeFromRest(r.old);
-    for (const Change &c : m_log)
-        if (c.kind == Change::Delete && c.row.status != UpdateStatus::Inserted)
-            takeFromRest(c.row.old);
+    for (int r = 0; r < rowCount(); ++r)
+        if ((*m_rows)[r].status != UpdateStatus::Inserted)
+            m_rest->take((*m_rows)[r].old);
+    for (const UpdateLog::Change &c : m_log->changes())
+        if (c.kind == UpdateLog::Change::Delete && c.row.status != UpdateStatus::Inserted)
+            m_rest->take(c.row.old);
     return true;
-}
-
-void Dataset::takeFromRest(const QVector<QVariant> &values)
-{
-    if (!m_rest.known)
-        return;
-    --m_rest.rows;
-    for (auto it = m_rest.fields.begin(); it != m_rest.fields.end(); ++it) {
-        const QVariant v = values.value(it.key());
-        it->sum -= v.toDouble();
-        if (!wholeValue(v))
-            --it->fractional;
-    }
 }
 
 Dataset::Row Dataset::takeRow(int row)
 {
     emit rowsAboutToBeRemoved(row, row);
-    Row r = std::move(m_rows[row]);
-    m_rows.erase(m_rows.begin() + row);
+    Row r = m_rows->take(row);
     if (row < m_current)
         --m_current;
     else if (m_current >= rowCount())
@@ -907,27 +723,25 @@ void Dataset::insertRow(int index, Row row)
 {
     index = qBound(0, index, rowCount());
     emit rowsAboutToBeInserted(index, index);
-    m_rows.insert(m_rows.begin() + index, std::move(row));
+    m_rows->insert(index, std::move(row));
     if (index <= m_current)
         ++m_current;
     emit rowsInserted(index, index);
 }
 
+int Dataset::rowCount() const
+{
+    return m_rows->size();
+}
+
 quint64 Dataset::rowId(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_rows[row].id : 0;
+    return m_rows->idAt(row);
 }
 
 int Dataset::rowOfId(quint64 id) const
 {
-    if (!id)
-        return -1;
-    if (m_current >= 0 && m_current < rowCount() && m_rows[m_current].id == id)
-        return m_current;
-    for (int i = 0; i < rowCount(); ++i)
-        if (m_rows[i].id == id)
-            return i;
-    return -1;
+    return m_rows->indexOf(id, m_current);
 }
 
 // ---------------------------------------------------------------- moving
@@ -944,7 +758,7 @@ void Dataset::moveTo(int row, bool fireHooks)
         const int now = id ? rowOfId(id) : -1;
         if (now >= 0)
             row = now;
-        row = qBound(m_rows.empty() ? -1 : 0, row, rowCount() - 1);
+        row = qBound(m_rows->empty() ? -1 : 0, row, rowCount() - 1);
     }
     if (fireHooks)
         fire(BeforeScroll);
@@ -963,23 +777,23 @@ void Dataset::setCurrentRow(int row)
 {
     checkActive();
     while (row >= rowCount() && canFetchMore())
-        fetchRows(qMax(m_batch, row - rowCount() + 1));
+        fetchRows(qMax(kFetchBatch, row - rowCount() + 1));
     const bool beyond = row >= rowCount();
     const bool before = row < 0;
-    row = qBound(m_rows.empty() ? -1 : 0, row, rowCount() - 1);
+    row = qBound(m_rows->empty() ? -1 : 0, row, rowCount() - 1);
     if (row == m_current && !isEditing() && !beyond && !before)
         return;
     moveTo(row, true);
-    m_bof = before || m_rows.empty();
-    m_eof = beyond || m_rows.empty();
+    m_bof = before || m_rows->empty();
+    m_eof = beyond || m_rows->empty();
 }
 
 void Dataset::first()
 {
     checkActive();
-    moveTo(m_rows.empty() ? -1 : 0, true);
+    moveTo(m_rows->empty() ? -1 : 0, true);
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_rows->empty();
 }
 
 void Dataset::last()
@@ -989,7 +803,7 @@ void Dataset::last()
     fetchAll();
     moveTo(rowCount() - 1, true);
     m_eof = true;
-    m_bof = m_rows.empty();
+    m_bof = m_rows->empty();
 }
 
 void Dataset::next()
@@ -997,7 +811,7 @@ void Dataset::next()
     checkActive();
     checkBrowseMode();
     if (m_current + 1 >= rowCount())
-        fetchRows(m_batch);
+        fetchRows(kFetchBatch);
     if (m_current + 1 < rowCount()) {
         moveTo(m_current + 1, true);
         m_bof = false;
@@ -1058,7 +872,7 @@ const QVector<QVariant> &Dataset::rowValues(int row) const
 {
     if (row == m_current && isEditing())
         return m_buf;
-    return m_rows[row].values;
+    return (*m_rows)[row].values;
 }
 
 QVariant Dataset::resolved(int row, int field) const
@@ -1068,9 +882,9 @@ QVariant Dataset::resolved(int row, int field) const
         return v;
     const fb::BlobId id = v.value<fb::BlobId>();
     auto *self = const_cast<Dataset *>(this);
-    const QVariant bytes = id.isNull() ? QVariant() : QVariant(self->m_select.readBlob(id));
+    const QVariant bytes = id.isNull() ? QVariant() : QVariant(m_select->readBlob(id));
     // Keep what was read: the row, its old values and the edit buffer may share the blob.
-    Row &r = self->m_rows[row];
+    Row &r = (*m_rows)[row];
     auto replace = [&](QVector<QVariant> &vec) {
         if (field < vec.size() && isBlobId(vec.at(field))) {
             const fb::BlobId other = vec.at(field).value<fb::BlobId>();
@@ -1112,103 +926,22 @@ QVariant Dataset::oldValue(const QString &field) const
         throw fb::ClientError(QStringLiteral("В наборе данных нет поля «%1»").arg(field));
     if (m_current < 0)
         return QVariant();
-    const QVariant v = m_rows[m_current].old.value(i);
+    const QVariant v = (*m_rows)[m_current].old.value(i);
     if (isBlobId(v)) {
         const fb::BlobId id = v.value<fb::BlobId>();
-        return id.isNull() ? QVariant() : QVariant(const_cast<fb::Query &>(m_select).readBlob(id));
+        return id.isNull() ? QVariant() : QVariant(m_select->readBlob(id));
     }
     return v;
 }
 
 Dataset::UpdateStatus Dataset::updateStatus() const
 {
-    return m_current >= 0 ? m_rows[m_current].status : UpdateStatus::Unmodified;
+    return m_current >= 0 ? (*m_rows)[m_current].status : UpdateStatus::Unmodified;
 }
 
 QVariant Dataset::convert(int field, const QVariant &v) const
 {
-    const FieldInfo &f = m_fields.at(field);
-    if (!v.isValid() || v.isNull() || isBlobId(v))
-        return v.isValid() && isBlobId(v) ? v : QVariant();
-    const bool isText = v.typeId() == QMetaType::QString;
-    const QString text = isText ? v.toString().trimmed() : QString();
-    if (isText && f.type != QMetaType::QString && text.isEmpty())
-        return QVariant();
-    auto bad = [&](const QString &what) {
-        return fb::ClientError(QStringLiteral("«%1» не является %2 (поле «%3»)").arg(v.toString(), what, f.name));
-    };
-    switch (f.type) {
-    case QMetaType::Int:
-    case QMetaType::LongLong: {
-        bool ok = false;
-        qlonglong x = 0;
-        if (isText) {
-            x = text.toLongLong(&ok);
-        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-            const double d = v.toDouble();
-            ok = std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.2e18;
-            x = static_cast<qlonglong>(d);
-        } else if (v.typeId() == QMetaType::Bool) {
-            ok = true;
-            x = v.toBool() ? 1 : 0;
-        } else {
-            x = v.toLongLong(&ok);
-        }
-        if (!ok)
-            throw bad(QStringLiteral("целым числом"));
-        if (f.type == QMetaType::Int) {
-            if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
-                throw bad(QStringLiteral("допустимым целым числом"));
-            return QVariant(static_cast<int>(x));
-        }
-        return QVariant(x);
-    }
-    case QMetaType::Double: {
-        bool ok = false;
-        double d = 0;
-        if (isText) {
-            // "," and "." alike, whatever the locale: a locale's group separator would drop them.
-            const std::optional<double> typed = readTypedNumber(text);
-            ok = typed.has_value();
-            d = typed.value_or(0.0);
-        } else {
-            d = v.toDouble(&ok);
-        }
-        if (!ok || !std::isfinite(d))
-            throw bad(QStringLiteral("числом"));
-        return QVariant(d);
-    }
-    case QMetaType::Bool:
-        if (isText)
-            return QVariant(text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
-        return QVariant(v.toBool());
-    case QMetaType::QDate: {
-        QDate d = isText ? QDate::fromString(text, Qt::ISODate) : v.toDate();
-        if (isText && !d.isValid())
-            d = QLocale().toDate(text, QLocale::ShortFormat);
-        if (!d.isValid())
-            throw bad(QStringLiteral("датой"));
-        return QVariant(d);
-    }
-    case QMetaType::QTime: {
-        const QTime t = isText ? QTime::fromString(text, Qt::ISODate) : v.toTime();
-        if (!t.isValid())
-            throw bad(QStringLiteral("временем"));
-        return QVariant(t);
-    }
-    case QMetaType::QDateTime: {
-        QDateTime t = isText ? QDateTime::fromString(text, Qt::ISODate) : v.toDateTime();
-        if (isText && !t.isValid())
-            t = QLocale().toDateTime(text, QLocale::ShortFormat);
-        if (!t.isValid())
-            throw bad(QStringLiteral("датой и временем"));
-        return QVariant(t);
-    }
-    case QMetaType::QByteArray:
-        return QVariant(v.toByteArray());
-    default:
-        return QVariant(v.toString());
-    }
+    return toFieldType(m_fields.at(field), v);
 }
 
 void Dataset::setValue(int field, const QVariant &value)
@@ -1248,17 +981,17 @@ void Dataset::setValue(const QString &field, const QVariant &value)
 
 bool Dataset::canInsert() const
 {
-    return !m_readOnly && (isInMemory() || !m_insertSql.isEmpty());
+    return !m_readOnly && (isInMemory() || !m_insert->isEmpty());
 }
 
 bool Dataset::canUpdate() const
 {
-    return !m_readOnly && (isInMemory() || !m_modifySql.isEmpty());
+    return !m_readOnly && (isInMemory() || !m_modify->isEmpty());
 }
 
 bool Dataset::canDelete() const
 {
-    return !m_readOnly && (isInMemory() || !m_deleteSql.isEmpty());
+    return !m_readOnly && (isInMemory() || !m_delete->isEmpty());
 }
 
 void Dataset::insert()
@@ -1284,7 +1017,7 @@ void Dataset::insertAt(bool atEnd)
     const int pos = atEnd ? rowCount() : qMax(0, m_current);
     const int previous = m_current;
     Row row;
-    row.id = m_nextId++;
+    row.id = m_rows->newId();
     row.values = QVector<QVariant>(fieldCount());
     row.old = row.values;
     row.status = UpdateStatus::Inserted;
@@ -1332,14 +1065,14 @@ void Dataset::edit()
     if (isEditing())
         return;
     checkActive();
-    if (m_rows.empty() || m_current < 0) {
+    if (m_rows->empty() || m_current < 0) {
         insert();
         return;
     }
     if (!canUpdate())
         throw fb::ClientError(QStringLiteral("Изменение записей этого набора данных не предусмотрено"));
     fire(BeforeEdit);
-    m_buf = m_rows[m_current].values;
+    m_buf = (*m_rows)[m_current].values;
     m_modified = false;
     setState(State::Edit);
     fire(AfterEdit);
@@ -1350,15 +1083,10 @@ void Dataset::post()
     if (!isEditing())
         return;
     fire(BeforePost);
-    for (const QString &name : std::as_const(m_required)) {
-        const int i = fieldIndex(name);
-        if (i >= 0 && (m_buf.at(i).isNull() || (m_buf.at(i).typeId() == QMetaType::QString && m_buf.at(i).toString().isEmpty())))
-            throw fb::ClientError(QStringLiteral("Поле «%1» должно иметь значение").arg(m_fields.at(i).name));
-    }
     if (!isInMemory())
         checkBeforeSend(m_state == State::Insert);
     const int cur = m_current;
-    Row &r = m_rows[cur];
+    Row &r = (*m_rows)[cur];
     const bool inserting = m_state == State::Insert;
     bool stillThere = true;
     if (isInMemory()) {
@@ -1367,9 +1095,9 @@ void Dataset::post()
         r.status = UpdateStatus::Unmodified;
     } else if (!m_cached) {
         if (inserting)
-            runStatement(m_insert, m_insertPlan, m_insertSql, QStringLiteral("добавления"), m_buf, r.old, nullptr);
+            runStatement(*m_insert, QStringLiteral("добавления"), m_buf, r.old, false);
         else
-            runStatement(m_modify, m_modifyPlan, m_modifySql, QStringLiteral("изменения"), m_buf, r.old, &m_modifyLock);
+            runStatement(*m_modify, QStringLiteral("изменения"), m_buf, r.old, true);
         m_appliedUncommitted = true;
         r.values = m_buf;
         r.old = r.values;
@@ -1379,20 +1107,15 @@ void Dataset::post()
         setState(State::Browse);
         stillThere = refreshRow(cur);
     } else {
-        Change c;
-        c.id = r.id;
         if (inserting) {
-            c.kind = Change::Insert;
+            m_log->inserted(r.id);
             r.status = UpdateStatus::Inserted;
         } else {
-            c.kind = Change::Modify;
-            c.before = r.values;
-            c.statusBefore = r.status;
+            m_log->modified(r.id, r.values, r.status);
             if (r.status == UpdateStatus::Unmodified)
                 r.status = UpdateStatus::Modified;
         }
         r.values = m_buf;
-        m_log.push_back(std::move(c));
     }
     m_buf.clear();
     m_modified = false;
@@ -1407,10 +1130,10 @@ void Dataset::checkBeforeSend(bool inserting) const
 {
     // What the base would refuse anyway, refused while the row is still in editing; only the
     // fields the statement sends are looked at.
-    const QString &sql = inserting ? m_insertSql : m_modifySql;
-    if (sql.isEmpty())
+    const RowStatement &statement = inserting ? *m_insert : *m_modify;
+    if (statement.isEmpty())
         return;
-    const StatementPlan &plan = planOf(inserting ? m_insertPlan : m_modifyPlan, sql);
+    const StatementPlan &plan = statement.plan(*this);
     for (const int i : plan.sent) {
         const FieldInfo &f = m_fields.at(i);
         const QVariant &v = m_buf.at(i);
@@ -1450,7 +1173,7 @@ void Dataset::remove()
         cancel();
         return;
     }
-    if (m_rows.empty() || m_current < 0)
+    if (m_rows->empty() || m_current < 0)
         throw fb::ClientError(QStringLiteral("Набор данных пуст"));
     if (!canDelete())
         throw fb::ClientError(QStringLiteral("Удаление записей этого набора данных не предусмотрено"));
@@ -1458,27 +1181,21 @@ void Dataset::remove()
     fire(BeforeScroll);
     const int cur = m_current;
     if (!isInMemory() && !m_cached) {
-        const Row &r = m_rows[cur];
-        runStatement(m_delete, m_deletePlan, m_deleteSql, QStringLiteral("удаления"), r.values, r.old, &m_deleteLock);
+        const Row &r = (*m_rows)[cur];
+        runStatement(*m_delete, QStringLiteral("удаления"), r.values, r.old, true);
         m_appliedUncommitted = true;
     }
     m_buf.clear();
     m_modified = false;
     setState(State::Browse);
     Row row = takeRow(cur);
-    if (m_cached && !isInMemory()) {
-        Change c;
-        c.kind = Change::Delete;
-        c.id = row.id;
-        c.row = std::move(row);
-        c.index = cur;
-        m_log.push_back(std::move(c));
-    }
+    if (m_cached && !isInMemory())
+        m_log->deleted(std::move(row), cur);
     // The row that followed takes the place; fetch it when it was not read yet.
     if (cur >= rowCount() && canFetchMore())
-        fetchRows(m_batch);
+        fetchRows(kFetchBatch);
     m_current = qMin(cur, rowCount() - 1);
-    m_eof = m_rows.empty();
+    m_eof = m_rows->empty();
     m_bof = m_current <= 0;
     emit currentRowChanged(m_current, cur);
     emit dataChange(QString());
@@ -1504,198 +1221,23 @@ void Dataset::checkBrowseMode()
 
 // ---------------------------------------------------------------- statements
 
-const Dataset::StatementPlan &Dataset::planOf(StatementPlan &plan, const QString &sql) const
+void Dataset::runStatement(RowStatement &statement, const QString &what, const QVector<QVariant> &values,
+                           const QVector<QVariant> &old, bool checked)
 {
-    if (plan.built && plan.fieldsGeneration == m_fieldsGeneration)
-        return plan;
-    QStringList positions;
-    fb::Query::translate(sql, &positions);
-    plan = StatementPlan();
-    // Distinct names in first-use order, compared without case: the order fb::Query numbers them in.
-    QSet<QString> seenNames;
-    QSet<int> seenFields;
-    for (const QString &name : std::as_const(positions)) {
-        const QString upper = name.toUpper();
-        if (seenNames.contains(upper))
-            continue;
-        seenNames.insert(upper);
-        StatementPlan::Param p;
-        if (upper.startsWith(QLatin1String("OLD_"))) {
-            p.field = fieldIndex(upper.mid(4));
-            if (p.field >= 0)
-                p.kind = StatementPlan::Param::Old;
-        }
-        if (p.kind == StatementPlan::Param::Other) {
-            p.field = fieldIndex(upper);
-            if (p.field >= 0) {
-                p.kind = StatementPlan::Param::Current;
-                if (!seenFields.contains(p.field)) {
-                    seenFields.insert(p.field);
-                    plan.sent.append(p.field);
-                }
-            } else {
-                p.name = name;
-                p.upper = upper;
-            }
-        }
-        plan.params.append(p);
-    }
-    plan.target = targetTable(sql);
-    plan.affectsRows = affectsRows(sql);
-    plan.fieldsGeneration = m_fieldsGeneration;
-    plan.built = true;
-    return plan;
-}
-
-void Dataset::bindRowParams(fb::Query &q, const StatementPlan &plan, const QVector<QVariant> &values,
-                            const QVector<QVariant> &old)
-{
-    auto blobSafe = [this](const QVariant &v) {
-        // A blob left unread is copied through its bytes; binding its id would store nothing.
-        if (!isBlobId(v))
-            return v;
-        const fb::BlobId id = v.value<fb::BlobId>();
-        return id.isNull() ? QVariant() : QVariant(m_select.readBlob(id));
-    };
-    if (plan.params.size() != q.paramNames().size())
-        throw fb::ClientError(QStringLiteral("Параметры запроса не совпадают с его текстом"));
-    for (int k = 0; k < plan.params.size(); ++k) {
-        const StatementPlan::Param &p = plan.params.at(k);
-        switch (p.kind) {
-        case StatementPlan::Param::Old:
-            q.setParam(k, blobSafe(old.value(p.field)));
-            break;
-        case StatementPlan::Param::Current:
-            q.setParam(k, blobSafe(values.value(p.field)));
-            break;
-        case StatementPlan::Param::Other:
-            // The master's fields and the given parameters may change between rows.
-            if (m_master && m_master->hasField(p.upper))
-                q.setParam(k, m_master->currentRow() >= 0 ? m_master->value(p.upper) : QVariant());
-            else if (m_params.contains(p.upper))
-                q.setParam(k, m_params.value(p.upper));
-            else
-                throw fb::ClientError(QStringLiteral("Параметр «%1» не найден среди полей набора данных").arg(p.name));
-            break;
-        }
-    }
-}
-
-void Dataset::runStatement(std::unique_ptr<fb::Query> &q, StatementPlan &plan, const QString &sql,
-                           const QString &what, const QVector<QVariant> &values, const QVector<QVariant> &old,
-                           LockCheck *lock)
-{
-    if (sql.isEmpty())
-        throw fb::ClientError(QStringLiteral("Для набора данных не задан запрос %1").arg(what));
-    if (!m_tr)
-        throw fb::ClientError(QStringLiteral("Набор данных не связан с транзакцией"));
-    if (!q)
-        q = std::make_unique<fb::Query>(m_tr, sql);
-    const StatementPlan &p = planOf(plan, sql);
-    if (lock && p.affectsRows)
-        checkUnchanged(*lock, sql, values, old);
-    q->clearParams();
-    bindRowParams(*q, p, values, old);
-    q->execute();
-    if (lock && p.affectsRows && q->rowsAffected() == 0)
-        throw fb::ClientError(kVanished);
-}
-
-void Dataset::checkUnchanged(LockCheck &lock, const QString &sql, const QVector<QVariant> &values,
-                             const QVector<QVariant> &old)
-{
-    if (!lock.built || lock.fieldsGeneration != m_fieldsGeneration) {
-        lock = LockCheck();
-        lock.built = true;
-        lock.fieldsGeneration = m_fieldsGeneration;
-        const QString table = writtenTable(sql);
-        const QString where = whereClause(sql);
-        QStringList columns;
-        for (int i = 0; i < fieldCount() && !table.isEmpty() && !where.isEmpty(); ++i) {
-            const fb::ColumnInfo &c = m_fields.at(i).column;
-            if (c.field.isEmpty() || c.relation.compare(table, Qt::CaseInsensitive) != 0
-                || columns.contains(c.field, Qt::CaseInsensitive))
-                continue;
-            columns << c.field;
-            lock.fields << i;
-        }
-        if (!columns.isEmpty()) {
-            for (QString &c : columns)
-                c = quotedName(c);
-            lock.sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-                + quotedName(table) + QStringLiteral("\nwhere ") + where + QStringLiteral("\nfor update with lock");
-        }
-    }
-    if (lock.sql.isEmpty())
-        return;
-    if (!lock.query) {
-        lock.query = std::make_shared<fb::Query>(m_tr, lock.sql);
-        lock.query->setDeferBlobs(true);
-    }
-    fb::Query &q = *lock.query;
-    q.clearParams();
-    bindRowParams(q, planOf(lock.plan, lock.sql), values, old);
-    q.execute();
-    if (!q.next())
-        throw fb::ClientError(kVanished);
-    bool same = true;
-    for (int k = 0; k < lock.fields.size() && same; ++k)
-        same = sameAsBase(lock.fields.at(k), old.value(lock.fields.at(k)), q.value(k), q);
-    q.close();
-    if (!same)
-        throw fb::ClientError(kChangedByOther);
-}
-
-bool Dataset::sameAsBase(int field, const QVariant &mine, const QVariant &base, fb::Query &q) const
-{
-    QVariant b = base;
-    if (isBlobId(b)) {
-        const fb::BlobId id = b.value<fb::BlobId>();
-        if (isBlobId(mine)) {
-            // Unread on both sides: the engine gives a blob a new id whenever it is written.
-            const fb::BlobId m = mine.value<fb::BlobId>();
-            return m.high == id.high && m.low == id.low;
-        }
-        if (id.isNull())
-            b = QVariant();
-        else if (m_fields.at(field).binaryBlob)
-            b = q.readBlob(id);
-        else
-            b = fb::fromWin1251(q.readBlob(id));
-    }
-    QVariant m = mine;
-    if (isBlobId(m)) {
-        const fb::BlobId id = m.value<fb::BlobId>();
-        m = id.isNull() ? QVariant() : QVariant(const_cast<fb::Query &>(m_select).readBlob(id));
-        if (!m.isNull() && !m_fields.at(field).binaryBlob)
-            m = fb::fromWin1251(m.toByteArray());
-    }
-    if (m.isNull() || b.isNull())
-        return m.isNull() == b.isNull();
-    if (isNumeric(m) && isNumeric(b)) {
-        if (isIntegral(m) && isIntegral(b))
-            return m.toLongLong() == b.toLongLong();
-        return m.toDouble() == b.toDouble();
-    }
-    if (m.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return m.toString() == b.toString();
-    if (m.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
-        return m.toByteArray() == b.toByteArray();
-    return QVariant::compare(m, b) == QPartialOrdering::Equivalent;
+    statement.run(*this, {m_master, m_params, *m_select}, what, values, old, checked);
 }
 
 bool Dataset::refreshRow(int row)
 {
-    if (m_refreshSql.isEmpty() || row < 0 || row >= rowCount())
+    if (m_refresh->isEmpty() || row < 0 || row >= rowCount())
         return true;
-    if (!m_refresh)
-        m_refresh = std::make_unique<fb::Query>(m_tr, m_refreshSql);
-    m_refresh->setDeferBlobs(m_deferBlobs);
-    m_refresh->clearParams();
-    Row &r = m_rows[row];
-    bindRowParams(*m_refresh, planOf(m_refreshPlan, m_refreshSql), r.values, r.old);
-    m_refresh->execute();
-    if (!m_refresh->next()) {
+    fb::Query &q = m_refresh->query(m_tr);
+    q.setDeferBlobs(m_deferBlobs);
+    q.clearParams();
+    Row &r = (*m_rows)[row];
+    m_refresh->plan(*this).bind(q, r.values, r.old, {m_master, m_params, *m_select});
+    q.execute();
+    if (!q.next()) {
         const int previous = m_current;
         const quint64 prevId = rowId(previous);
         takeRow(row);
@@ -1703,21 +1245,21 @@ bool Dataset::refreshRow(int row)
             emit currentRowChanged(m_current, previous);
         return false;
     }
-    for (int c = 0; c < m_refresh->columnCount(); ++c) {
-        const int i = fieldIndex(m_refresh->column(c).name);
+    for (int c = 0; c < q.columnCount(); ++c) {
+        const int i = fieldIndex(q.column(c).name);
         if (i < 0)
             continue;
-        QVariant v = m_refresh->value(c);
+        QVariant v = q.value(c);
         if (isBlobId(v)) {
             const fb::BlobId id = v.value<fb::BlobId>();
             if (id.isNull())
                 v = QVariant();
             else if (!m_fields.at(i).binaryBlob)
-                v = fb::fromWin1251(m_refresh->readBlob(id));
+                v = fb::fromWin1251(q.readBlob(id));
         }
         r.values[i] = v;
     }
-    m_refresh->close();
+    q.close();
     r.old = r.values;
     emit rowChanged(row);
     return true;
@@ -1732,7 +1274,7 @@ void Dataset::refreshRecordAt(int row)
 {
     checkActive();
     checkBrowseMode();
-    if (row < 0 || row >= rowCount() || m_refreshSql.isEmpty())
+    if (row < 0 || row >= rowCount() || m_refresh->isEmpty())
         return;
     refreshRow(row);
     emit dataChange(QString());
@@ -1744,7 +1286,7 @@ void Dataset::takeRowFrom(int row, const Dataset &source, int sourceRow)
     checkBrowseMode();
     if (row < 0 || row >= rowCount() || sourceRow < 0 || sourceRow >= source.rowCount())
         return;
-    Row &r = m_rows[row];
+    Row &r = (*m_rows)[row];
     for (int i = 0; i < fieldCount(); ++i) {
         const int j = source.fieldIndex(m_fields.at(i).name);
         if (j >= 0)
@@ -1762,7 +1304,7 @@ void Dataset::setReadValue(int row, const QString &field, const QVariant &value)
     const int f = fieldIndex(field);
     if (row < 0 || row >= rowCount() || f < 0)
         return;
-    Row &r = m_rows[row];
+    Row &r = (*m_rows)[row];
     r.values[f] = value;
     r.old[f] = value;
     {
@@ -1780,73 +1322,46 @@ void Dataset::applyUpdates()
     if (isEditing())
         post();
     if (isInMemory()) {
-        m_log.clear();
+        m_log->clear();
         return;
     }
-    struct Pending {
-        Row *row;
-        UpdateStatus kind;
-    };
-    std::vector<Pending> list;
-    QSet<quint64> seen;
-    for (const Change &c : m_log) {
-        if (seen.contains(c.id))
-            continue;
-        seen.insert(c.id);
-        const int r = rowOfId(c.id);
-        if (r >= 0) {
-            Row *row = &m_rows[r];
-            if (row->status != UpdateStatus::Unmodified)
-                list.push_back({row, row->status});
-            continue;
-        }
-        for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
-            if (it->kind == Change::Delete && it->id == c.id) {
-                if (it->row.status != UpdateStatus::Inserted)
-                    list.push_back({&it->row, UpdateStatus::Deleted});
-                break;
-            }
-        }
-    }
+    const std::vector<UpdateLog::Pending> list = m_log->pending(*m_rows, m_current);
     // A failing statement refuses its own row (a deletion comes back as read); a failing commit
     // refuses the last row posted.
-    quint64 lastPosted = 0;
-    for (auto it = m_log.rbegin(); it != m_log.rend() && !lastPosted; ++it)
-        if (it->kind != Change::Delete && rowOfId(it->id) >= 0)
-            lastPosted = it->id;
+    const quint64 lastPosted = m_log->lastPosted(*m_rows, m_current);
     // Nothing in the cache changes until every statement has run.
-    for (const Pending &p : list) {
+    for (const UpdateLog::Pending &p : list) {
         if (p.kind == UpdateStatus::Deleted)
-            m_refused.reset();
+            m_log->refused.reset();
         else
-            keepRow(p.row->id);
+            m_log->keep(*m_rows, p.row->id, m_current);
         switch (p.kind) {
         case UpdateStatus::Inserted:
-            runStatement(m_insert, m_insertPlan, m_insertSql, QStringLiteral("добавления"), p.row->values, p.row->old, nullptr);
+            runStatement(*m_insert, QStringLiteral("добавления"), p.row->values, p.row->old, false);
             break;
         case UpdateStatus::Modified:
-            runStatement(m_modify, m_modifyPlan, m_modifySql, QStringLiteral("изменения"), p.row->values, p.row->old, &m_modifyLock);
+            runStatement(*m_modify, QStringLiteral("изменения"), p.row->values, p.row->old, true);
             break;
         case UpdateStatus::Deleted:
-            runStatement(m_delete, m_deletePlan, m_deleteSql, QStringLiteral("удаления"), p.row->values, p.row->old, &m_deleteLock);
+            runStatement(*m_delete, QStringLiteral("удаления"), p.row->values, p.row->old, true);
             break;
         default:
             break;
         }
     }
     if (lastPosted)
-        keepRow(lastPosted);
+        m_log->keep(*m_rows, lastPosted, m_current);
     else
-        m_refused.reset();
+        m_log->refused.reset();
     QList<quint64> changed;
-    for (const Pending &p : list) {
+    for (const UpdateLog::Pending &p : list) {
         if (p.kind == UpdateStatus::Deleted)
             continue;
         p.row->status = UpdateStatus::Unmodified;
         p.row->old = p.row->values;
         changed << p.row->id;
     }
-    m_log.clear();
+    m_log->clear();
     if (!list.empty())
         m_appliedUncommitted = true;
     for (quint64 id : std::as_const(changed))
@@ -1858,33 +1373,34 @@ void Dataset::cancelUpdates()
     checkActive();
     if (isEditing())
         cancel();
-    if (m_log.empty())
+    if (m_log->empty())
         return;
     const int curIndex = m_current;
     const quint64 curId = rowId(m_current);
-    for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
+    const std::vector<UpdateLog::Change> &changes = m_log->changes();
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
         switch (it->kind) {
-        case Change::Insert: {
+        case UpdateLog::Change::Insert: {
             const int r = rowOfId(it->id);
             if (r >= 0)
                 takeRow(r);
             break;
         }
-        case Change::Modify: {
+        case UpdateLog::Change::Modify: {
             const int r = rowOfId(it->id);
             if (r >= 0) {
-                m_rows[r].values = it->before;
-                m_rows[r].status = it->statusBefore;
+                (*m_rows)[r].values = it->before;
+                (*m_rows)[r].status = it->statusBefore;
                 emit rowChanged(r);
             }
             break;
         }
-        case Change::Delete:
+        case UpdateLog::Change::Delete:
             insertRow(it->index, it->row);
             break;
         }
     }
-    m_log.clear();
+    m_log->clear();
     int row = rowOfId(curId);
     if (row < 0)
         row = qMin(qMax(curIndex, 0), rowCount() - 1);
@@ -1894,6 +1410,11 @@ void Dataset::cancelUpdates()
     emit dataChange(QString());
 }
 
+bool Dataset::updatesPending() const
+{
+    return !m_log->empty();
+}
+
 void Dataset::noteError(const std::exception &e)
 {
     m_lastError = errorMessage(e);
@@ -1901,43 +1422,33 @@ void Dataset::noteError(const std::exception &e)
     m_lastErrorCode = se ? se->errorCode() : 0;
 }
 
-void Dataset::keepRow(quint64 id)
+void Dataset::reenter(quint64 id, bool inserted, const QVector<QVariant> &values, int index)
 {
-    const int r = rowOfId(id);
-    if (r < 0) {
-        m_refused.reset();
-        return;
-    }
-    m_refused = KeptRow{id, m_rows[r].status == UpdateStatus::Inserted, m_rows[r].values, r};
-}
-
-void Dataset::reenter(const KeptRow &kept)
-{
-    if (!isActive() || isEditing() || kept.values.size() != fieldCount())
+    if (!isActive() || isEditing() || values.size() != fieldCount())
         return;
     const int previous = m_current;
     const quint64 prevId = rowId(previous);
     int row = -1;
-    if (kept.inserted) {
+    if (inserted) {
         // A new row again, with the code it drew (a gap if it is never stored, never reused).
         Row r;
-        r.id = m_nextId++;
+        r.id = m_rows->newId();
         r.values = QVector<QVariant>(fieldCount());
         r.old = r.values;
         r.status = UpdateStatus::Inserted;
-        row = qBound(0, kept.index, rowCount());
+        row = qBound(0, index, rowCount());
         insertRow(row, std::move(r));
     } else {
-        row = rowOfId(kept.id);
+        row = rowOfId(id);
         if (row < 0)
             return; // the base no longer holds it
     }
     m_current = row;
-    m_buf = kept.values;
+    m_buf = values;
     m_modified = true;
     m_reentered = true;
     m_bof = m_eof = false;
-    setState(kept.inserted ? State::Insert : State::Edit);
+    setState(inserted ? State::Insert : State::Edit);
     emit rowChanged(row);
     if (rowId(row) != prevId || row != previous)
         emit currentRowChanged(row, previous);
@@ -1948,12 +1459,12 @@ void Dataset::recover(const std::exception &e, Report report, bool keepRefused)
 {
     noteError(e);
     // Refused before anything was sent (still editing), or by the base.
-    std::optional<KeptRow> kept;
+    std::optional<UpdateLog::Kept> kept;
     if (keepRefused && isEditing() && m_current >= 0)
-        kept = KeptRow{rowId(m_current), m_state == State::Insert, m_buf, m_current};
+        kept = UpdateLog::Kept{rowId(m_current), m_state == State::Insert, m_buf, m_current};
     else if (keepRefused)
-        kept = std::move(m_refused);
-    m_refused.reset();
+        kept = std::move(m_log->refused);
+    m_log->refused.reset();
     m_recovering = true;
     if (m_tr && m_tr->isActive()) {
         try {
@@ -1971,11 +1482,11 @@ void Dataset::recover(const std::exception &e, Report report, bool keepRefused)
     m_appliedUncommitted = false;
     if (isActive()) {
         discardEdit();
-        m_log.clear(); // the rows are read again below; nothing cached survives the failure
+        m_log->clear(); // the rows are read again below; nothing cached survives the failure
         try {
             reread();
             if (kept)
-                reenter(*kept);
+                reenter(kept->id, kept->inserted, kept->values, kept->index);
         } catch (const std::exception &) {
             if (isActive())
                 doClose();
@@ -1989,12 +1500,12 @@ void Dataset::recover(const std::exception &e, Report report, bool keepRefused)
 bool Dataset::applyAndCommit(Report report)
 {
     checkActive();
-    m_refused.reset();
+    m_log->refused.reset();
     try {
         applyUpdates();
         if (!isInMemory() && m_tr && m_tr->isActive())
             m_tr->commitRetaining();
-        m_refused.reset();
+        m_log->refused.reset();
         m_lastError.clear();
         m_lastErrorCode = 0;
         return true;
@@ -2009,7 +1520,7 @@ bool Dataset::applyAndCommit(Report report)
 bool Dataset::cancelAndRollback(Report report)
 {
     checkActive();
-    m_refused.reset();
+    m_log->refused.reset();
     try {
         cancelUpdates();
         if (!isInMemory() && m_tr && m_tr->isActive())
@@ -2036,54 +1547,6 @@ QVector<int> Dataset::keyColumns() const
     return out;
 }
 
-QVariantList Dataset::keyOf(const QVector<QVariant> &values) const
-{
-    QVariantList key;
-    for (int c : keyColumns())
-        key << values.value(c);
-    return key;
-}
-
-bool Dataset::matches(const QVector<QVariant> &values, const QVector<int> &cols, const QVariantList &wanted,
-                      LocateOptions options) const
-{
-    const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (int k = 0; k < cols.size(); ++k) {
-        const QVariant &a = values.at(cols.at(k));
-        const QVariant b = wanted.value(k);
-        if (!b.isValid() || b.isNull()) {
-            if (!a.isNull())
-                return false;
-            continue;
-        }
-        if (a.isNull() || isBlobId(a))
-            return false;
-        if (isNumeric(a)) {
-            bool ok = false;
-            if (isIntegral(a) && (isIntegral(b) || b.typeId() == QMetaType::QString)) {
-                const qlonglong y = b.toLongLong(&ok);
-                if (!ok || a.toLongLong() != y)
-                    return false;
-            } else {
-                const double y = b.toDouble(&ok);
-                if (!ok || a.toDouble() != y)
-                    return false;
-            }
-            continue;
-        }
-        if (a.typeId() == QMetaType::QString) {
-            const QString sa = a.toString(), sb = b.toString();
-            const bool ok = options.testFlag(PartialKey) ? sa.startsWith(sb, cs) : sa.compare(sb, cs) == 0;
-            if (!ok)
-                return false;
-            continue;
-        }
-        if (QVariant::compare(a, b) != QPartialOrdering::Equivalent)
-            return false;
-    }
-    return true;
-}
-
 int Dataset::findRow(const QString &fields, const QVariantList &values, LocateOptions options, int from)
 {
     checkActive();
@@ -2097,9 +1560,9 @@ int Dataset::findRow(const QString &fields, const QVariantList &values, LocateOp
     if (cols.size() != values.size())
         throw fb::ClientError(QStringLiteral("Число значений поиска не совпадает с числом полей"));
     for (int r = qMax(0, from);; ++r) {
-        if (r >= rowCount() && (!canFetchMore() || fetchRows(m_batch * 4) == 0))
+        if (r >= rowCount() && (!canFetchMore() || fetchRows(kFetchBatch * 4) == 0))
             return -1;
-        if (matches(rowValues(r), cols, values, options))
+        if (RowStore::matches(rowValues(r), cols, values, options))
             return r;
     }
 }
@@ -2125,16 +1588,7 @@ void Dataset::sortRows()
             throw fb::ClientError(QStringLiteral("В наборе данных нет поля «%1»").arg(s.field));
         keys.append({i, s.descending});
     }
-    QCollator coll;
-    coll.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
-        for (const auto &k : keys) {
-            const int c = compareValues(a.values.at(k.first), b.values.at(k.first), coll);
-            if (c != 0)
-                return k.second ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    m_rows->sort(keys);
 }
 
 void Dataset::setSortOrder(const QList<SortField> &order)
@@ -2169,20 +1623,20 @@ void Dataset::setRows(const QList<QVector<QVariant>> &rows)
     discardEdit();
     const int previous = m_current;
     emit aboutToReset();
-    m_rows.clear();
-    m_log.clear();
-    m_rows.reserve(rows.size());
+    m_rows->clear();
+    m_log->clear();
+    m_rows->reserve(rows.size());
     for (const QVector<QVariant> &values : rows) {
         Row row;
-        row.id = m_nextId++;
+        row.id = m_rows->newId();
         row.values = values;
         row.values.resize(fieldCount());
         row.old = row.values;
-        m_rows.push_back(std::move(row));
+        m_rows->append(std::move(row));
     }
-    m_current = m_rows.empty() ? -1 : 0;
+    m_current = m_rows->empty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_rows->empty();
     emit reset();
     emit currentRowChanged(m_current, previous);
     emit dataChange(QString());
@@ -2194,8 +1648,8 @@ void Dataset::clearRows()
     discardEdit();
     const int previous = m_current;
     emit aboutToReset();
-    m_rows.clear();
-    m_log.clear();
+    m_rows->clear();
+    m_log->clear();
     m_current = -1;
     m_bof = m_eof = true;
     emit reset();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Abort.h"
-#include "fb/Query.h"
+#include "fb/ColumnInfo.h"
 
 #include <QHash>
 #include <QObject>
@@ -10,10 +10,20 @@
 #include <QVector>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
+
+class RestTotals;
+class RowStatement;
+class RowStore;
+class UpdateLog;
+struct DatasetRow;
+
+namespace fb {
+class Query;
+class Transaction;
+} // namespace fb
 
 // One column of a dataset.
 struct FieldInfo {
@@ -60,7 +70,7 @@ struct FieldInfo {
 // Hooks: one handler per event, called as the platform's datasets call them. A "before" handler
 // stops the operation by throwing (Abort for a silent stop); errors of the "after" handlers reach
 // the caller with the operation done.
-class Dataset : public QObject, private fb::TransactionClient {
+class Dataset : public QObject {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -94,26 +104,14 @@ public:
     fb::Transaction *transaction() const { return m_tr; }
     void setSelectSql(const QString &sql);
     const QString &selectSql() const { return m_selectSql; }
-    void setInsertSql(const QString &sql) { m_insertSql = sql; m_insert.reset(); m_insertPlan = StatementPlan(); }
-    void setModifySql(const QString &sql)
-    {
-        m_modifySql = sql;
-        m_modify.reset();
-        m_modifyPlan = StatementPlan();
-        m_modifyLock = LockCheck();
-    }
-    void setDeleteSql(const QString &sql)
-    {
-        m_deleteSql = sql;
-        m_delete.reset();
-        m_deletePlan = StatementPlan();
-        m_deleteLock = LockCheck();
-    }
-    void setRefreshSql(const QString &sql) { m_refreshSql = sql; m_refresh.reset(); m_refreshPlan = StatementPlan(); }
-    const QString &insertSql() const { return m_insertSql; }
-    const QString &modifySql() const { return m_modifySql; }
-    const QString &deleteSql() const { return m_deleteSql; }
-    const QString &refreshSql() const { return m_refreshSql; }
+    void setInsertSql(const QString &sql);
+    void setModifySql(const QString &sql);
+    void setDeleteSql(const QString &sql);
+    void setRefreshSql(const QString &sql);
+    const QString &insertSql() const;
+    const QString &modifySql() const;
+    const QString &deleteSql() const;
+    const QString &refreshSql() const;
     void setCachedUpdates(bool on) { m_cached = on; }
     bool cachedUpdates() const { return m_cached; }
     void setKeyFields(const QStringList &fields) { m_keyFields = fields; }
@@ -121,13 +119,11 @@ public:
     // The field gets gen_id(generator, increment) when a row is created; a cancelled insert
     // leaves the value used.
     void setGenerator(const QString &field, const QString &generator, int increment = 1);
-    // Fields that post refuses to leave empty.
-    void setRequiredFields(const QStringList &fields) { m_required = fields; }
     // Binary blobs are then read only when their value is asked for (text blobs are always read).
     void setDeferBlobs(bool on) { m_deferBlobs = on; }
-    // Rows read per fetchMore (the item model asks for more as the user scrolls).
-    void setFetchBatch(int rows) { m_batch = qMax(1, rows); }
-    int fetchBatch() const { return m_batch; }
+    // Rows read per step when a move or a search needs more (the item model asks for more as the
+    // user scrolls).
+    int fetchBatch() const { return kFetchBatch; }
     // Rows read when the dataset opens (at least one). A grid raises it to its screen's worth,
     // so a reopened list is whole at its first paint.
     void setOpenFetch(int rows) { m_openFetch = qMax(1, rows); }
@@ -172,7 +168,7 @@ public:
     void setReadValue(int row, const QString &field, const QVariant &value);
 
     // --- rows ---
-    int rowCount() const { return static_cast<int>(m_rows.size()); } // rows fetched so far
+    int rowCount() const; // rows fetched so far
     int recordCount();                                                   // fetches all rows
     // Rows and sums of the given fields over the whole select, as the rows stand here: the fetched
     // rows with the edited one's buffer, posted inserts counted, deleted rows not. Rows not fetched
@@ -191,7 +187,7 @@ public:
     bool canFetchMore() const;
     int fetchMore(int rows);
     void fetchAll();
-    bool isEmpty() const { return m_rows.empty(); }
+    bool isEmpty() const { return rowCount() == 0; }
     bool isBof() const { return m_bof; }
     bool isEof() const { return m_eof; }
     int currentRow() const { return m_current; }
@@ -239,9 +235,8 @@ public:
     void insert(); // before the current row
     void append(); // after the last row
     void edit();   // on an empty dataset: insert
-    // Before anything is sent, post refuses (and stays in editing) a required field left empty, a
-    // NULL in a column the table declares NOT NULL, a text longer than its column and a character
-    // WIN1251 cannot hold.
+    // Before anything is sent, post refuses (and stays in editing) a NULL in a column the table
+    // declares NOT NULL, a text longer than its column and a character WIN1251 cannot hold.
     void post();
     void cancel();
     void remove(); // the current row; while inserting: cancel
@@ -250,7 +245,7 @@ public:
     void checkBrowseMode();
 
     // --- cached updates ---
-    bool updatesPending() const { return !m_log.empty(); }
+    bool updatesPending() const;
     void applyUpdates();
     void cancelUpdates();
     // Applies the cached updates and commits the transaction with its context kept. When either
@@ -307,69 +302,15 @@ signals:
     void layoutChanged();
 
 private:
-    struct Row {
-        quint64 id = 0;
-        QVector<QVariant> values;
-        QVector<QVariant> old;
-        UpdateStatus status = UpdateStatus::Unmodified;
-    };
-    // A posted row kept through a failed apply or commit, to be edited again.
-    struct KeptRow {
-        quint64 id = 0;
-        bool inserted = false;
-        QVector<QVariant> values;
-        int index = 0;
-    };
-    // Totals of the rows the cursor has not given yet (see totals).
-    struct RestSum {
-        double sum = 0;
-        qint64 fractional = 0; // values that are not whole numbers
-    };
-    struct Rest {
-        bool known = false;
-        qint64 rows = 0;
-        QHash<int, RestSum> fields;
-    };
-    // How the parameters of an insert, modify, delete or refresh statement take their values,
-    // worked out once per statement text and set of fields: the per-row path then goes by index
-    // instead of matching names.
-    struct StatementPlan {
-        struct Param {
-            enum Kind { Old, Current, Other } kind = Other;
-            int field = -1;
-            QString name;  // Other: as written
-            QString upper; // Other: upper-case
-        };
-        bool built = false;
-        quint64 fieldsGeneration = 0;
-        QVector<Param> params; // in the order of the statement's distinct parameters
-        QVector<int> sent;     // fields sent with their current value, each once
-        QString target;        // the table written, as targetTable gives it
-        bool affectsRows = false;
-    };
-    struct Change {
-        enum Kind { Insert, Modify, Delete } kind;
-        quint64 id = 0;
-        QVector<QVariant> before; // Modify: values before the post
-        UpdateStatus statusBefore = UpdateStatus::Unmodified;
-        Row row;                  // Delete: the row taken out
-        int index = 0;            // Delete: where it stood
-    };
+    using Row = DatasetRow;
+    class TransactionLink;
+    static constexpr int kFetchBatch = 50;
 
-    // The re-read of a modify's or delete's row (see the class comment), made once per statement.
-    struct LockCheck {
-        bool built = false;
-        quint64 fieldsGeneration = 0;
-        QString sql;           // empty: nothing to compare
-        QVector<int> fields;   // dataset fields, in the order the re-read selects them
-        StatementPlan plan;
-        std::shared_ptr<fb::Query> query;
-    };
-
-    void contextKeeping(fb::Transaction *tr) override;
-    void transactionEnding(fb::Transaction *tr, bool contextKept) override;
-    void databaseDetaching() override;
-    void transactionDestroyed(fb::Transaction *tr) override;
+    // What the transaction tells its clients (see fb::TransactionClient).
+    void contextKeeping(fb::Transaction *tr);
+    void transactionEnding(fb::Transaction *tr, bool contextKept);
+    void databaseDetaching();
+    void transactionDestroyed(fb::Transaction *tr);
     void dropStatements();
     void onTransactionEnded(bool committed, bool retaining);
     void onMasterChanged();
@@ -385,7 +326,6 @@ private:
     void describeFields();
     int fetchRows(int n);
     bool readRest(const QVector<int> &fields);
-    void takeFromRest(const QVector<QVariant> &values);
     QVector<QVariant> readRow();
     Row takeRow(int row);
     void insertRow(int index, Row row);
@@ -395,40 +335,30 @@ private:
     const QVector<QVariant> &rowValues(int row) const;
     QVariant resolved(int row, int field) const;
     QVariant convert(int field, const QVariant &value) const;
-    const StatementPlan &planOf(StatementPlan &plan, const QString &sql) const;
-    void runStatement(std::unique_ptr<fb::Query> &q, StatementPlan &plan, const QString &sql, const QString &what,
-                      const QVector<QVariant> &values, const QVector<QVariant> &old, LockCheck *lock);
-    void checkUnchanged(LockCheck &lock, const QString &sql, const QVector<QVariant> &values,
-                        const QVector<QVariant> &old);
-    bool sameAsBase(int field, const QVariant &mine, const QVariant &base, fb::Query &q) const;
-    void bindRowParams(fb::Query &q, const StatementPlan &plan, const QVector<QVariant> &values,
-                       const QVector<QVariant> &old);
+    void runStatement(RowStatement &statement, const QString &what, const QVector<QVariant> &values,
+                      const QVector<QVariant> &old, bool checked);
     bool refreshRow(int row);
-    QVariantList keyOf(const QVector<QVariant> &values) const;
     QVector<int> keyColumns() const;
-    bool matches(const QVector<QVariant> &values, const QVector<int> &cols, const QVariantList &wanted,
-                 LocateOptions options) const;
     void sortRows();
     void checkBeforeSend(bool inserting) const;
-    void keepRow(quint64 id);
-    void reenter(const KeptRow &kept);
+    void reenter(quint64 id, bool inserted, const QVector<QVariant> &values, int index);
     void recover(const std::exception &e, Report report, bool keepRefused = true);
     void noteError(const std::exception &e);
 
     fb::Transaction *m_tr = nullptr;
-    QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
-    fb::Query m_select;
-    std::unique_ptr<fb::Query> m_insert, m_modify, m_delete, m_refresh, m_restQuery;
+    QString m_selectSql;
+    const std::unique_ptr<fb::Query> m_select;
+    const std::unique_ptr<RowStatement> m_insert, m_modify, m_delete, m_refresh;
     std::unique_ptr<fb::Query> m_gen; // draws the generator field's value
-    mutable StatementPlan m_insertPlan, m_modifyPlan, m_deletePlan, m_refreshPlan;
-    LockCheck m_modifyLock, m_deleteLock;
+    const std::unique_ptr<RowStore> m_rows;
+    const std::unique_ptr<UpdateLog> m_log;
+    const std::unique_ptr<RestTotals> m_rest;
+    const std::unique_ptr<TransactionLink> m_link;
     bool m_cached = false;
     bool m_readOnly = false;
     bool m_deferBlobs = false;
-    int m_batch = 50;
     int m_openFetch = 1;
     QStringList m_keyFields;
-    QStringList m_required;
     QString m_genField, m_genName;
     int m_genIncrement = 1;
     QList<FieldInfo> m_memFields;
@@ -437,9 +367,7 @@ private:
     QMetaObject::Connection m_masterConn[4];
     quint64 m_masterRow = 0;
     QHash<QString, QVariant> m_params; // upper-case name -> value
-    QHash<QString, QString> m_paramCase;
     QHash<QString, QVariant> m_openParams; // upper-case name -> value the open cursor was given
-    Rest m_rest;
 
     std::array<Hook, EventCount> m_hooks;
     ErrorHandler m_errorHandler;
@@ -451,8 +379,6 @@ private:
     QVector<fb::ColumnInfo> m_describedColumns; // the select's columns m_fields were made from
     QHash<QString, int> m_fieldIndex;
     quint64 m_fieldsGeneration = 1; // raised whenever m_fieldIndex is rebuilt
-    std::vector<Row> m_rows;
-    std::vector<Change> m_log;
     QVector<QVariant> m_buf;
     bool m_modified = false;
     int m_current = -1;
@@ -463,13 +389,10 @@ private:
     bool m_settingReadValue = false; // details keep their rows through setReadValue
     bool m_inReset = false;
     bool m_fetching = false;
-    quint64 m_nextId = 1;
-    QHash<QString, quint64> m_idByKey; // kept from before a refresh
     QList<SortField> m_sort;
     bool m_appliedUncommitted = false;
     bool m_recovering = false;
-    std::optional<KeptRow> m_refused; // the row a failure of the running apply or commit refuses
-    bool m_reentered = false;          // a refused row came back in editing
+    bool m_reentered = false; // a refused row came back in editing
     QMetaObject::Connection m_endedConn;
 };
 

@@ -161,23 +161,6 @@ QTime decodeTime(ISC_TIME t)
 
 } // namespace
 
-bool ColumnInfo::isBlob() const { return type == SQL_BLOB; }
-bool ColumnInfo::isTextBlob() const { return type == SQL_BLOB && subType == 1; }
-bool ColumnInfo::isText() const { return type == SQL_TEXT || type == SQL_VARYING || isTextBlob(); }
-bool ColumnInfo::isInteger() const
-{
-    return (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && scale == 0;
-}
-bool ColumnInfo::isFloat() const
-{
-    return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_D_FLOAT
-        || ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && scale != 0);
-}
-bool ColumnInfo::isDateTime() const
-{
-    return type == SQL_TIMESTAMP || type == SQL_TYPE_DATE || type == SQL_TYPE_TIME;
-}
-
 Query::Query(Transaction *tr, const QString &sql)
 {
     setTransaction(tr);
@@ -263,9 +246,7 @@ QString Query::translate(const QString &sql, QStringList *names)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql.at(i);
-        qsizetype j = literalEnd(text, i);
-        if (j < 0)
-            j = commentEnd(text, i);
+        qsizetype j = passedEnd(text, i);
         if (j >= 0) {
             out += text.mid(i, j - i);
             i = j;

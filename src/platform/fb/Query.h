@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fb/ColumnInfo.h"
 #include "fb/Transaction.h"
 
 #include <memory>
@@ -29,25 +30,6 @@ struct BlobId {
     quint32 high = 0;
     quint32 low = 0;
     bool isNull() const { return high == 0 && low == 0; }
-};
-
-// Column of a result set or parameter of a statement, as the engine describes it.
-struct ColumnInfo {
-    QString name;     // alias, as the select names it
-    QString field;    // underlying field, empty for expressions
-    QString relation; // table, empty for expressions
-    unsigned type = 0; // SQL_* without the nullable bit
-    int subType = 0;
-    int scale = 0;
-    unsigned length = 0;
-    unsigned charset = 0;
-    bool nullable = true;
-    bool isBlob() const;
-    bool isTextBlob() const;
-    bool isText() const;
-    bool isInteger() const; // integer types with no scale
-    bool isFloat() const;   // floating types, and scaled integers
-    bool isDateTime() const;
 };
 
 // One SQL statement with :Name parameters (translated outside literals and comments).

@@ -78,9 +78,7 @@ Shape shapeOf(QStringView text)
     qsizetype i = 0;
     while (i < n && !out.tooDeep) {
         const QChar c = text.at(i);
-        qsizetype j = literalEnd(text, i);
-        if (j < 0)
-            j = commentEnd(text, i);
+        qsizetype j = passedEnd(text, i);
         if (j >= 0) {
             i = j;
             continue;

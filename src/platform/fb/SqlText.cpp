@@ -63,4 +63,10 @@ qsizetype commentEnd(QStringView text, qsizetype i)
     return -1;
 }
 
+qsizetype passedEnd(QStringView text, qsizetype i)
+{
+    const qsizetype j = literalEnd(text, i);
+    return j >= 0 ? j : commentEnd(text, i);
+}
+
 } // namespace fb::sqltext

@@ -11,6 +11,8 @@ qsizetype literalEnd(QStringView text, qsizetype i);
 // When a comment (-- to the end of the line, /* ... */) starts at i, the index just past it
 // (a line comment stops before its line break); otherwise -1.
 qsizetype commentEnd(QStringView text, qsizetype i);
+// When a literal, a quoted identifier or a comment starts at i, the index just past it; otherwise -1.
+qsizetype passedEnd(QStringView text, qsizetype i);
 
 bool isIdentChar(QChar c);
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/Dataset.h"
+#include "data/DatasetRow.h"
+
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+#include <vector>
+
+class RowStore;
+
+// The changes a dataset caches until they are applied, in the order they were made, and the
+// row a failing apply or commit refuses, kept to be edited again.
+class UpdateLog {
+public:
+    struct Change {
+        enum Kind { Insert, Modify, Delete } kind;
+        quint64 id = 0;
+        QVector<QVariant> before; // Modify: values before the post
+        Dataset::UpdateStatus statusBefore = Dataset::UpdateStatus::Unmodified;
+        DatasetRow row;           // Delete: the row taken out
+        int index = 0;            // Delete: where it stood
+    };
+    // A posted row kept through a failed apply or commit.
+    struct Kept {
+        quint64 id = 0;
+        bool inserted = false;
+        QVector<QVariant> values;
+        int index = 0;
+    };
+    // A row to write and what to write of it.
+    struct Pending {
+        DatasetRow *row;
+        Dataset::UpdateStatus kind;
+    };
+
+    bool empty() const { return m_changes.empty(); }
+    void clear() { m_changes.clear(); }
+    const std::vector<Change> &changes() const { return m_changes; }
+
+    void inserted(quint64 id);
+    void modified(quint64 id, const QVector<QVariant> &before, Dataset::UpdateStatus statusBefore);
+    void deleted(DatasetRow row, int index);
+
+    // Every changed row once, in the order rows were first changed: a row the store holds with
+    // its status, a deleted row by its last deletion (none for a row that was never stored).
+    std::vector<Pending> pending(RowStore &rows, int hint);
+    // The row posted last that the store still holds; 0 when there is none.
+    quint64 lastPosted(const RowStore &rows, int hint) const;
+
+    // The row the failure of the running apply or commit refuses: row id of the store as it
+    // stands now, or none when the store no longer holds it.
+    void keep(const RowStore &rows, quint64 id, int hint);
+    std::optional<Kept> refused;
+
+private:
+    std::vector<Change> m_changes;
+};
