@@ -1,5 +1,7 @@
 #include "common/SharedState.h"
 
+#include "fb/Database.h"
+
 QString IniFileName;
 QString LibraryKatalog;
 QString LibraryDir;
@@ -19,3 +21,15 @@ quint8 ByTicketSet = 0;
 
 ConnectionHost *connectionHost = nullptr;
 DataModuleHost *dataModuleHost = nullptr;
+
+void disconnectQuietly(const ModuleBases &bases)
+{
+    for (fb::Database *db : {bases.btz, bases.person, bases.prot}) {
+        try {
+            if (db)
+                db->disconnect();
+        } catch (...) {
+            // Disconnected either way.
+        }
+    }
+}

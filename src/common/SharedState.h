@@ -38,6 +38,10 @@ struct ModuleBases {
     fb::Database *prot = nullptr;
 };
 
+// Disconnects each of them as a data module goes away; a failure is not shown, since nobody is
+// left to tell, and the next base is still closed.
+void disconnectQuietly(const ModuleBases &bases);
+
 // The program's main window as the shared connection dialogs reach it: its connection routine
 // and the database component of each kind (1 test-task, 2 staff, 3 protocol base).
 class ConnectionHost {

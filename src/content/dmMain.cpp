@@ -5,7 +5,6 @@
 #include "app/MessageBox.h"
 #include "data/NamedDataset.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 #include "fb/NamedDatabase.h"
 #include "fb/NamedTransaction.h"
 #include "fb/Query.h"
@@ -197,13 +196,7 @@ Tdm::~Tdm()
     if (dataModuleHost == this)
         dataModuleHost = nullptr;
     // Normally the main window has disconnected them already.
-    for (fb::Database *db : {DB_BTZ, DB_Person, DB_Prot}) {
-        try {
-            db->disconnect();
-        } catch (const fb::Error &) {
-            // Disconnected either way; nobody is left to tell at this point.
-        }
-    }
+    disconnectQuietly(bases());
 }
 
 void Tdm::defineDatasets()

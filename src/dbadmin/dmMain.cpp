@@ -29,11 +29,6 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
-    for (fb::Database *db : {DB_BTZ, DB_Person, DB_Prot}) {
-        try {
-            db->disconnect();
-        } catch (...) {
-            // Going away: the connection is released either way.
-        }
-    }
+    // Normally the main window has disconnected them already.
+    disconnectQuietly(bases());
 }

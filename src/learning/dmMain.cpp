@@ -4,7 +4,6 @@
 #include "data/Dataset.h"
 #include "data/NamedDataset.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 #include "fb/NamedDatabase.h"
 #include "fb/NamedTransaction.h"
 
@@ -32,11 +31,8 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
-    try {
-        DB_BTZ->disconnect();
-    } catch (const fb::Error &) {
-        // Disconnected either way; nobody is left to tell at this point.
-    }
+    // Normally the main window has disconnected them already.
+    disconnectQuietly(bases());
 }
 
 Dataset *readOnlyDataset(const char *name, const QString &sql, const QStringList &keys, QObject *owner)

@@ -4,7 +4,6 @@
 #include "data/Dataset.h"
 #include "data/NamedDataset.h"
 #include "fb/Database.h"
-#include "fb/Errors.h"
 #include "fb/NamedDatabase.h"
 #include "fb/NamedTransaction.h"
 
@@ -125,13 +124,8 @@ Tdm::~Tdm()
 {
     if (dataModuleHost == this)
         dataModuleHost = nullptr;
-    for (fb::Database *db : {DB_BTZ, DB_Person, DB_Prot}) {
-        try {
-            db->disconnect();
-        } catch (const fb::Error &) {
-            // Disconnected either way; nobody is left to tell at this point.
-        }
-    }
+    // Normally the main window has disconnected them already.
+    disconnectQuietly(bases());
 }
 
 void Tdm::DataModuleCreate()
