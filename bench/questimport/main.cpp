@@ -403,8 +403,9 @@ int main(int argc, char **argv)
         forced.name = QStringLiteral("question import with forced writes: %1 questions with 4 answers each").arg(imported);
         forced.informational = true;
         same = bench::compare(forced, importGoal) && same;
-
-        bare::setForcedWrites(base.path, base.user(), false);
+        // Forced writes stay on: the search below only reads. Switching them back needs one more
+        // attachment beside the form's and the session's, which the engine can refuse while they
+        // are open.
 
         const QByteArray searchStatement =
             QuestSearch::statement(QuestSearch::Scope::All, false).toUtf8().replace(":FindText", "?");
