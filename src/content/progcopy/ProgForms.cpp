@@ -47,7 +47,7 @@ void setProgListColumns(DataGrid *grid, const QString &nameTitle, const QString 
     grid->addColumn(QStringLiteral("QCNT"), countTitle, 130);
 }
 
-void setQuestColumns(DataGrid *grid, Dataset *quests, QWidget *opener)
+void setQuestColumns(DataGrid *grid, Dataset *quests, QWidget *opener, const QString &textTitle)
 {
     grid->addColumn(QStringLiteral("SYSQUESTCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
     grid->addColumn(QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("Ур."), 40);
@@ -76,7 +76,7 @@ void setQuestColumns(DataGrid *grid, Dataset *quests, QWidget *opener)
     pict.icon = pictureIcon();
     pict.enabled = [onCurrent](int row) { return onCurrent(row, "PICTFILE"); };
     pict.clicked = [quests, opener](int) { viewQuestPicture(quests, opener); };
-    grid->addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Задание"), 500).addButton(lib).addButton(pict);
+    grid->addColumn(QStringLiteral("QUESTTEXT"), textTitle, 500).addButton(lib).addButton(pict);
     grid->setRowLines(3);
     grid->setDataset(quests);
 }

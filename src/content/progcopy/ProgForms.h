@@ -32,9 +32,10 @@ void setCodeListColumns(DataGrid *grid, const char *prefix, const QString &nameT
 void setProgListColumns(DataGrid *grid, const QString &nameTitle,
                         const QString &countTitle = QStringLiteral("Заданий"));
 // The question list, three lines a row, with the glyph buttons "Посмотреть документ" and
-// "Посмотреть рисунок" in the "Задание" column, each enabled on the current row when the
-// question has a link or a picture.
-void setQuestColumns(DataGrid *grid, Dataset *quests, QWidget *opener);
+// "Посмотреть рисунок" in the text column (titled textTitle), each enabled on the current row
+// when the question has a link or a picture.
+void setQuestColumns(DataGrid *grid, Dataset *quests, QWidget *opener,
+                     const QString &textTitle = QStringLiteral("Задание"));
 // The library link and the picture of the current question of quests.
 void viewQuestLink(Dataset *quests, QWidget *opener);
 void viewQuestPicture(Dataset *quests, QWidget *opener);

@@ -4,7 +4,7 @@
 #include "app/MessageBox.h"
 #include "app/SettingsNode.h"
 #include "common/FormKit.h"
-#include "common/LibraryLinks.h"
+#include "content/progcopy/ProgForms.h"
 #include "content/programs/ProgQuest.h"
 #include "content/tickets/QCardSet.h"
 #include "content/import/QuestSearch.h"
@@ -17,7 +17,6 @@
 #include "report/Report.h"
 #include "report/ReportPreview.h"
 #include "widgets/DataGrid.h"
-#include "widgets/StyleIcons.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -97,48 +96,6 @@ Dataset *listDataset(const char *name, QObject *owner, const QString &select)
 bool hasRow(const Dataset *ds)
 {
     return ds->isActive() && ds->currentRow() >= 0;
-}
-
-// A question grid: codes, type, and the text with its two viewers of the current row.
-void questColumns(DataGrid *grid, Dataset *ds, const QString &textTitle, QWidget *opener)
-{
-    grid->addColumn(QStringLiteral("SYSQUESTCODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
-    grid->addColumn(QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("Ур."), 40);
-    grid->addColumn(QStringLiteral("RAZDCODE"), QStringLiteral("Раздел"), 60);
-    grid->addColumn(QStringLiteral("GLAVACODE"), QStringLiteral("Глава"), 60);
-    grid->addColumn(QStringLiteral("PARACODE"), QStringLiteral("Параграф"), 70);
-    grid->addColumn(QStringLiteral("QUESTCODE"), QStringLiteral("№ п/п"), 50);
-    grid->addColumn(QStringLiteral("QUESTTYPE"), QStringLiteral("Тип ТЗ"), 70)
-        .setPickList({{1, QStringLiteral("Выбор")}, {2, QStringLiteral("Послед.")}, {3, QStringLiteral("Соотв.")},
-                      {4, QStringLiteral("Число")}});
-    auto onCurrent = [ds](int row, const char *field) {
-        return ds->isActive() && row == ds->currentRow() && !ds->value(QLatin1String(field)).toString().isEmpty();
-    };
-    GridColumn::Button lib;
-    lib.name = QStringLiteral("bbLib");
-    lib.hint = QStringLiteral("Посмотреть документ");
-    lib.style = GridColumn::ButtonStyle::Glyph;
-    lib.icon = documentIcon(grid->style());
-    lib.enabled = [onCurrent](int row) { return onCurrent(row, "HELPFILE"); };
-    lib.clicked = [ds, opener](int) {
-        if (hasRow(ds))
-            OpenLibraryLink(ds->value(QStringLiteral("HELPFILE")).toString(), opener, true);
-    };
-    GridColumn::Button pict;
-    pict.name = QStringLiteral("bPicture");
-    pict.hint = QStringLiteral("Посмотреть рисунок");
-    pict.style = GridColumn::ButtonStyle::Glyph;
-    pict.icon = pictureIcon();
-    pict.enabled = [onCurrent](int row) { return onCurrent(row, "PICTFILE"); };
-    pict.clicked = [ds, opener](int) {
-        if (hasRow(ds))
-            ShowQuestPicture(ds->value(QStringLiteral("SYSQUESTCODE")).toInt(),
-                             ds->value(QStringLiteral("PICTFILE")).toString(),
-                             ds->value(QStringLiteral("PICTBODY")).toByteArray(), opener);
-    };
-    grid->addColumn(QStringLiteral("QUESTTEXT"), textTitle, 500).addButton(lib).addButton(pict);
-    grid->setRowLines(3);
-    grid->setDataset(ds);
 }
 
 QLineEdit *headerField(const char *name, const QString &text, QWidget *parent)
@@ -261,7 +218,7 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     bReduce = namedButton("bReduce", QStringLiteral("Убрать задание"), QStringLiteral("Убрать задание из билета"),
                      pnQCardList);
     ehQCardList = makeGrid(QStringLiteral("ehQCardList"), pnQCardList);
-    questColumns(ehQCardList, dstQCardList, QStringLiteral("Тестовое задание"), this);
+    setQuestColumns(ehQCardList, dstQCardList, this, QStringLiteral("Тестовое задание"));
     ehQCardList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Тема"), 50).setVisible(false);
     ehQCardList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур. темы"), 50).setVisible(false);
     ehQCardList->addColumn(QStringLiteral("DOCCODE"), QStringLiteral("Документ"), 50).setVisible(false);
@@ -289,7 +246,7 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     ehDocList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 90).setFooter(GridColumn::Footer::Sum);
     ehDocList->setDataset(dstTemaDoc);
     ehQuestList = makeGrid(QStringLiteral("ehQuestList"), Splitter3);
-    questColumns(ehQuestList, dstQuest, QStringLiteral("Задание"), this);
+    setQuestColumns(ehQuestList, dstQuest, this);
 
     Splitter1->addWidget(ehQCard);
     Splitter1->addWidget(pnQCardList);
