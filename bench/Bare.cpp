@@ -107,6 +107,15 @@ ITransaction *startTransaction(Status &st, IAttachment *att)
     return tra;
 }
 
+ITransaction *startReadTransaction(Status &st, IAttachment *att)
+{
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
+                                        isc_tpb_nowait, isc_tpb_read};
+    ITransaction *tra = att->startTransaction(&st, sizeof tpb, tpb);
+    st.check();
+    return tra;
+}
+
 Statement::Statement(Status &st, IAttachment *att, ITransaction *tra, const char *sql)
 {
     m_stmt = att->prepare(&st, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);

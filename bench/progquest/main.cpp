@@ -2,9 +2,10 @@
 // through the form, against what the form must do, through the client's object API in the same
 // run: the insert-select of the theme's questions not yet in the program (or the template
 // clean-up of the theme's documents and the delete), the commit, and the re-reads the form shows
-// (the program's count, the theme's row, the theme's document list). Then the switch to add mode
-// against the same four list statements, and twenty add/remove cycles with the form open
-// throughout, the first and the twentieth side by side.
+// (the program's count, the theme's row, the theme's document list) in a read-only transaction,
+// as the form's lists read. Then the switch to add mode against the same four list statements,
+// and twenty add/remove cycles with the form open throughout, the first five and the last five
+// side by side.
 //
 //   velt-bench-progquest [--size tiny|full] [--runs N]
 //
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -216,26 +218,26 @@ void bind(bare::Statement &s, std::initializer_list<int> values)
         s.setInt(i++, v);
 }
 
-// The re-reads after a bulk change of theme 1: the program's row, the theme's row, its document
-// list; what they show.
-quint64 rereadBare(bare::Session &s, int m)
+// The re-reads after a bulk change of theme 1, in the read-only transaction the form's lists read
+// in: the program's row, the theme's row, its document list; what they show.
+quint64 rereadBare(bare::Session &s, Firebird::ITransaction *reads, int m)
 {
-    std::unique_ptr<bare::Statement> prog(s.prepare(kProgRow[m]));
+    std::unique_ptr<bare::Statement> prog(new bare::Statement(s.st, s.att, reads, kProgRow[m]));
     bind(*prog, {1, 1});
-    prog->open(s.st, s.tra);
+    prog->open(s.st, reads);
     qint64 programCount = 0;
     while (prog->fetch(s.st))
         programCount = prog->getInt(4);
     prog->closeCursor(s.st);
-    std::unique_ptr<bare::Statement> tema(s.prepare(kTemaRow));
+    std::unique_ptr<bare::Statement> tema(new bare::Statement(s.st, s.att, reads, kTemaRow));
     bind(*tema, {1, 1, 1, 1});
-    tema->open(s.st, s.tra);
+    tema->open(s.st, reads);
     while (tema->fetch(s.st)) {
     }
     tema->closeCursor(s.st);
-    std::unique_ptr<bare::Statement> list(s.prepare(kDocList[m]));
+    std::unique_ptr<bare::Statement> list(new bare::Statement(s.st, s.att, reads, kDocList[m]));
     bind(*list, {1, 1, 1, 1, 1, 1, 1, 1});
-    list->open(s.st, s.tra);
+    list->open(s.st, reads);
     qint64 docRows = 0, themeCount = 0;
     while (list->fetch(s.st)) {
         ++docRows;
@@ -255,6 +257,7 @@ bench::RunResult bareRun(bare::Session &s, bool add, bool setUp = true)
     s.start();
     QElapsedTimer t;
     t.start();
+    Firebird::ITransaction *reads = bare::startReadTransaction(s.st, s.att);
     if (!add) {
         std::unique_ptr<bare::Statement> themeDocs(s.prepare(kThemeDocs));
         std::unique_ptr<bare::Statement> taskDel(s.prepare(kTaskListDel));
@@ -274,9 +277,10 @@ bench::RunResult bareRun(bare::Session &s, bool add, bool setUp = true)
         bind(*change, {1, 1, 1, 1});
         change->execute(s.st, s.tra);
     }
-    s.commit(true);
-    r.checksum = rereadBare(s, add ? 1 : 0);
     s.commit();
+    r.checksum = rereadBare(s, reads, add ? 1 : 0);
+    reads->commit(&s.st);
+    s.st.check();
     r.nanos = t.nsecsElapsed();
     if (setUp)
         r.rows = add ? programRows() : docs * perDoc - programRows();
@@ -346,35 +350,52 @@ double ms(qint64 nanos)
 }
 
 // Twenty add/remove cycles of the whole theme with one form open throughout, each followed by the
-// same cycle of the bare side (no set-up between: each side meets the garbage the other left).
+// same cycle of the bare side (no set-up between: each side meets the garbage the other left). A
+// first cycle of both, untimed, leaves the garbage every timed one meets; without it the form's
+// first cycle alone would run on a base just collected.
 void cycles(bare::Session &s)
 {
     emptyProgram();
     TfmProgQuest *f = openSet(true);
     std::vector<qint64> form, bare;
-    for (int k = 0; k < kCycles; ++k) {
+    for (int k = -1; k < kCycles; ++k) {
         if (f->rbAdd->isEnabled())
             f->rbAddClick();
         qint64 n = clickTheme(f, true);
         f->rbDelClick();
         n += clickTheme(f, false);
+        const qint64 b = bareRun(s, true, false).nanos + bareRun(s, false, false).nanos;
+        if (k < 0)
+            continue;
         form.push_back(n);
-        bare.push_back(bareRun(s, true, false).nanos + bareRun(s, false, false).nanos);
+        bare.push_back(b);
     }
     drop(f);
     const qint64 left = programRows();
     bench::print(QStringLiteral("question set: %1 add/remove cycles of the whole theme, the form open throughout%2")
                      .arg(kCycles)
                      .arg(left ? QStringLiteral("  MISMATCH: %1 rows left in the program").arg(left) : QString()));
-    const double formRatio = double(form.back()) / double(qMax<qint64>(1, form.front()));
-    const double bareRatio = double(bare.back()) / double(qMax<qint64>(1, bare.front()));
-    bench::print(QStringLiteral("  cycle 1   form %1 ms  bare %2 ms").arg(ms(form.front()), 0, 'f', 1).arg(ms(bare.front()), 0, 'f', 1));
-    bench::print(QStringLiteral("  cycle %1  form %2 ms  bare %3 ms")
+    // One cycle alone varies by a third with where the engine's own collector stands; the median of
+    // five at each end shows whether the cycles slow down.
+    const int k = kCycles / 4;
+    auto median = [](std::vector<qint64> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const auto first = [&](const std::vector<qint64> &v) { return median({v.begin(), v.begin() + k}); };
+    const auto last = [&](const std::vector<qint64> &v) { return median({v.end() - k, v.end()}); };
+    const double formRatio = double(last(form)) / double(qMax<qint64>(1, first(form)));
+    const double bareRatio = double(last(bare)) / double(qMax<qint64>(1, first(bare)));
+    bench::print(QStringLiteral("  cycles 1-%1, median   form %2 ms  bare %3 ms")
+                     .arg(k)
+                     .arg(ms(first(form)), 0, 'f', 1)
+                     .arg(ms(first(bare)), 0, 'f', 1));
+    bench::print(QStringLiteral("  cycles %1-%2, median  form %3 ms  bare %4 ms")
+                     .arg(kCycles - k + 1)
                      .arg(kCycles)
-                     .arg(ms(form.back()), 0, 'f', 1)
-                     .arg(ms(bare.back()), 0, 'f', 1));
-    bench::print(QStringLiteral("  cycle %1 / cycle 1: form %2  bare %3  (goal <= 1.20)%4")
-                     .arg(kCycles)
+                     .arg(ms(last(form)), 0, 'f', 1)
+                     .arg(ms(last(bare)), 0, 'f', 1));
+    bench::print(QStringLiteral("  last / first: form %1  bare %2  (goal <= 1.20)%3")
                      .arg(formRatio, 0, 'f', 2)
                      .arg(bareRatio, 0, 'f', 2)
                      .arg(formRatio <= 1.2 ? QString() : QStringLiteral("  ABOVE GOAL")));
