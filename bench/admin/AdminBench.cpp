@@ -213,10 +213,10 @@ void printTimes(std::vector<qint64> layer, std::vector<qint64> bare, const QStri
     const double bareMedian = medianSeconds(bare);
     // The two sides of one run ran back to back: the median of those ratios is the steadiest
     // figure on a shared machine.
-    auto pairedRatio = [&layer](const std::vector<qint64> &other) {
+    auto pairedRatio = [](const std::vector<qint64> &side, const std::vector<qint64> &other) {
         std::vector<double> paired;
-        for (size_t i = 0; i < layer.size() && i < other.size(); ++i)
-            paired.push_back(other[i] > 0 ? static_cast<double>(layer[i]) / static_cast<double>(other[i]) : 0.0);
+        for (size_t i = 0; i < side.size() && i < other.size(); ++i)
+            paired.push_back(other[i] > 0 ? static_cast<double>(side[i]) / static_cast<double>(other[i]) : 0.0);
         return median(paired);
     };
     print(QStringLiteral("  time: %1 %2 s, bare %3 s (medians); %1/bare %4 (median of the runs' ratios), "
@@ -224,21 +224,23 @@ void printTimes(std::vector<qint64> layer, std::vector<qint64> bare, const QStri
               .arg(layerName)
               .arg(layerMedian, 0, 'f', 2)
               .arg(bareMedian, 0, 'f', 2)
-              .arg(pairedRatio(bare), 0, 'f', 3)
+              .arg(pairedRatio(layer, bare), 0, 'f', 3)
               .arg(bareMedian > 0 ? layerMedian / bareMedian : 0.0, 0, 'f', 3)
               .arg(goal, 0, 'f', 2));
     for (size_t b = 0; b < beside.size() && b < besideTimes.size(); ++b) {
         std::vector<qint64> &times = besideTimes[b];
         times.erase(times.begin());
         const double m = medianSeconds(times);
-        const double r = pairedRatio(times);
+        const bool ofBare = beside[b].ofBare;
+        const double r = pairedRatio(ofBare ? bare : layer, times);
+        const double sideMedian = ofBare ? bareMedian : layerMedian;
         const double g = beside[b].goal;
         print(QStringLiteral("  beside: %1 %2 s (median); %3/%1 %4 (median of the runs' ratios), median/median %5%6")
                   .arg(beside[b].name)
                   .arg(m, 0, 'f', 2)
-                  .arg(layerName)
+                  .arg(ofBare ? QStringLiteral("bare") : layerName)
                   .arg(r, 0, 'f', 3)
-                  .arg(m > 0 ? layerMedian / m : 0.0, 0, 'f', 3)
+                  .arg(m > 0 ? sideMedian / m : 0.0, 0, 'f', 3)
                   .arg(g > 0 ? QStringLiteral(" (goal <= %1)%2")
                                    .arg(g, 0, 'f', 2)
                                    .arg(r <= g ? QString() : QStringLiteral("  ABOVE GOAL"))

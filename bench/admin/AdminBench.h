@@ -58,6 +58,7 @@ struct Beside {
     QString name;
     std::function<qint64()> run; // its time in nanoseconds
     double goal = 0.0;           // the layer takes at most this many times as long; 0: no goal
+    bool ofBare = false;         // set against the bare side instead of the layer
 };
 
 // The paired figures of a comparison whose sides pushed their times into layer and bare (the

@@ -2,7 +2,7 @@
 // synthetic base, the job's build against the bare copy of the same statements (the same
 // selects run once per chosen key with the key bound, the same inserts and picture updates,
 // repeated keys of the guarded tables dropped), in the same run; by themes also against the
-// job's whole copy of the same base.
+// job's whole copy of the same base, and the bare partial copy against the bare whole copy.
 //
 //   velt-bench-partialcopy [--size tiny|full] [--runs N] [--dir <folder>]
 
@@ -40,16 +40,26 @@ QList<partialcopy::Key> everyOther(const Workspace &ws, const QString &sql)
 }
 
 // besideWhole: the whole copy of the same base is timed after each bare copy, and the partial
-// copy of half of it should take at most 0.75 times as long.
+// copy of half of it should take at most 0.75 times as long; the bare whole copy beside it shows
+// what the same statements cost the client alone against it.
 bool runPartial(const QString &name, const QString &what, const Workspace &ws, const Settings &s, QWidget *owner,
                 partialcopy::Filter filter, const QList<partialcopy::Key> &keys, bool besideWhole)
 {
     DatabaseJob whole(nullptr, owner);
+    const std::vector<std::string> statements = storedScript(ws, ws.btz);
     std::vector<Beside> beside;
-    if (besideWhole)
+    if (besideWhole) {
         beside.push_back({QStringLiteral("whole copy"),
                           [&] { return timedBuild(ws, whole, jobs::copyBTZ(), ws.btz, QStringLiteral("copy-whole.fdb")); },
                           0.75});
+        beside.push_back({QStringLiteral("bare whole copy"),
+                          [&] {
+                              return bareCopy(ws, bare::CopyPlan{jobs::copyBTZ(), statements}, ws.btz,
+                                              QStringLiteral("copy-whole-bare.fdb"))
+                                  .nanos;
+                          },
+                          0.0, true});
+    }
     return compareBuilds(name,
                          QStringLiteral("the job's copy of %1 (%2 chosen) of %3 (goal: at most 1.5 times the bare "
                                         "copy's time, a rows/s ratio of at least %4%5); rows/s counts the rows written")
