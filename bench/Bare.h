@@ -43,8 +43,8 @@ void setForcedWritesOff(const QString &path, const QString &user);
 void setForcedWrites(const QString &path, const QString &user, bool on);
 // Same parameters as fb::Transaction's default: read committed, record versions, no wait, write.
 Firebird::ITransaction *startTransaction(Status &st, Firebird::IAttachment *att);
-// The same read-only, as fb::Transaction's reads apart: it neither holds back nor does the
-// collection of old record versions that a write transaction's reads would.
+// The same, read-only, as fb::Transaction's reads apart: its reads neither hold back nor do the
+// collection of old record versions, as a write transaction's reads would.
 Firebird::ITransaction *startReadTransaction(Status &st, Firebird::IAttachment *att);
 
 // A prepared statement with its message buffers and the offsets read once after prepare.
