@@ -31,13 +31,6 @@ double rate(const RunResult &r)
     return r.nanos > 0 ? static_cast<double>(r.rows) * 1e9 / static_cast<double>(r.nanos) : 0.0;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
 QString fmtRate(double r)
 {
     return QString::number(r, 'f', 0).rightJustified(10);
@@ -104,6 +97,15 @@ bool compare(const Comparison &c, const Settings &s)
     else
         print(QStringLiteral("  MISMATCH: the two sides did not handle the same rows and values"));
     return same;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 } // namespace bench

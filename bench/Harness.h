@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -40,5 +41,8 @@ bool compare(const Comparison &c, const Settings &s);
 qint64 timeNanos(const std::function<void()> &work);
 
 void print(const QString &line);
+
+// The middle value, or the mean of the two middle ones; 0 for none.
+double median(std::vector<double> v);
 
 } // namespace bench

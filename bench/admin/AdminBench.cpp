@@ -49,15 +49,6 @@ qint64 since(Clock::time_point t0)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
 double medianSeconds(const std::vector<qint64> &nanos)
 {
     std::vector<double> seconds;

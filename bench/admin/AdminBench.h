@@ -27,7 +27,6 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 qint64 since(Clock::time_point t0);
-double median(std::vector<double> v);
 double medianSeconds(const std::vector<qint64> &nanos);
 
 // The workspace's account and WIN1251 on db, at path.

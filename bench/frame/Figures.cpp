@@ -9,15 +9,6 @@ namespace benchframe {
 
 using bench::print;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
 QString ms(double millis)
 {
     return QString::number(millis, 'f', 2).rightJustified(8) + QStringLiteral(" ms");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Harness.h"
+
 #include <QString>
 
 #include <functional>
@@ -37,7 +39,7 @@ struct TimeResult {
 // side and the ratios.
 TimeResult compareTimes(const TimeComparison &c);
 
-double median(std::vector<double> v);
+using bench::median;
 QString ms(double millis);
 
 } // namespace benchframe

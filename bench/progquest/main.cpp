@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -357,7 +356,7 @@ void cycles(bare::Session &s)
 {
     emptyProgram();
     TfmProgQuest *f = openSet(true);
-    std::vector<qint64> form, bare;
+    std::vector<double> form, bare; // ms
     for (int k = -1; k < kCycles; ++k) {
         if (f->rbAdd->isEnabled())
             f->rbAddClick();
@@ -367,8 +366,8 @@ void cycles(bare::Session &s)
         const qint64 b = bareRun(s, true, false).nanos + bareRun(s, false, false).nanos;
         if (k < 0)
             continue;
-        form.push_back(n);
-        bare.push_back(b);
+        form.push_back(ms(n));
+        bare.push_back(ms(b));
     }
     drop(f);
     const qint64 left = programRows();
@@ -378,23 +377,19 @@ void cycles(bare::Session &s)
     // One cycle alone varies by a third with where the engine's own collector stands; the median of
     // five at each end shows whether the cycles slow down.
     const int k = kCycles / 4;
-    auto median = [](std::vector<qint64> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    const auto first = [&](const std::vector<qint64> &v) { return median({v.begin(), v.begin() + k}); };
-    const auto last = [&](const std::vector<qint64> &v) { return median({v.end() - k, v.end()}); };
-    const double formRatio = double(last(form)) / double(qMax<qint64>(1, first(form)));
-    const double bareRatio = double(last(bare)) / double(qMax<qint64>(1, first(bare)));
+    const auto first = [&](const std::vector<double> &v) { return bench::median({v.begin(), v.begin() + k}); };
+    const auto last = [&](const std::vector<double> &v) { return bench::median({v.end() - k, v.end()}); };
+    const double formRatio = last(form) / qMax(1e-6, first(form));
+    const double bareRatio = last(bare) / qMax(1e-6, first(bare));
     bench::print(QStringLiteral("  cycles 1-%1, median   form %2 ms  bare %3 ms")
                      .arg(k)
-                     .arg(ms(first(form)), 0, 'f', 1)
-                     .arg(ms(first(bare)), 0, 'f', 1));
+                     .arg(first(form), 0, 'f', 1)
+                     .arg(first(bare), 0, 'f', 1));
     bench::print(QStringLiteral("  cycles %1-%2, median  form %3 ms  bare %4 ms")
                      .arg(kCycles - k + 1)
                      .arg(kCycles)
-                     .arg(ms(last(form)), 0, 'f', 1)
-                     .arg(ms(last(bare)), 0, 'f', 1));
+                     .arg(last(form), 0, 'f', 1)
+                     .arg(last(bare), 0, 'f', 1));
     bench::print(QStringLiteral("  last / first: form %1  bare %2  (goal <= 1.20)%3")
                      .arg(formRatio, 0, 'f', 2)
                      .arg(bareRatio, 0, 'f', 2)
