@@ -101,9 +101,9 @@ CREATE TABLE Programm (
 );
 
 /*
-  No key to Programm: copies and update merges bring rows of programs in their own order.
-  The program list deletes a program's rows with it. A deleted question leaves the programs
-  that held it.
+  No key to Programm: a base may hold links of programs that are gone, and copies bring them
+  over as they are. A deleted program takes its links by the trigger below; a deleted question
+  takes them by the key.
 */
 CREATE TABLE QuestProg (
   ProgCode      INTEGER NOT NULL,
@@ -115,7 +115,7 @@ CREATE TABLE QuestProg (
     REFERENCES Quest (SysQuestCode, SysQuestLevel) ON DELETE CASCADE ON UPDATE CASCADE
 );
 
-/* The program of a set may be empty; sets and templates outlive a merged-away program. */
+/* The program of a set may be empty; a deleted program takes its sets (trigger below). */
 CREATE TABLE QCardSet (
   QCardSetCode INTEGER NOT NULL,
   QCardSetName VARCHAR(500) CHARACTER SET WIN1251,
@@ -138,6 +138,7 @@ CREATE TABLE QCard (
 /*
   Ticket rows follow their ticket, also when it is renumbered. They name questions by
   code and level only: a copy by programs carries ticket rows whose questions stay behind.
+  A deleted question takes its ticket rows by the trigger below.
 */
 CREATE TABLE QCardList (
   QCardSetCode  INTEGER NOT NULL,
@@ -148,6 +149,8 @@ CREATE TABLE QCardList (
   CONSTRAINT FK_QCardList_QCard FOREIGN KEY (QCardSetCode, QCardCode)
     REFERENCES QCard (QCardSetCode, QCardCode) ON DELETE CASCADE ON UPDATE CASCADE
 );
+
+CREATE INDEX IX_QCardList_Quest ON QCardList (SysQuestCode, SysQuestLevel);
 
 /* Shares (Ex, Good, Satisf) and points are doubles: 0.3 stays 0.3. */
 CREATE TABLE TestOpt (
@@ -169,7 +172,11 @@ CREATE TABLE TestOpt (
   CONSTRAINT PK_TestOpt PRIMARY KEY (TestCode)
 );
 
-/* Program and regulation may be empty (or 0 in partial copies): no keys on them. */
+/*
+  Program and regulation may be empty (or 0 in partial copies): no keys on them. A deleted
+  program takes its templates, and a regulation that templates name is not deleted (triggers
+  below).
+*/
 CREATE TABLE Task (
   TaskCode  INTEGER NOT NULL,
   TaskName  VARCHAR(500) CHARACTER SET WIN1251,
@@ -180,6 +187,7 @@ CREATE TABLE Task (
 );
 
 CREATE INDEX IX_Task_Prog ON Task (ProgCode, ProgLevel);
+CREATE INDEX IX_Task_Test ON Task (TestCode);
 
 /* Template rows go with their template; the pair they name need not be in the base. */
 CREATE TABLE TaskList (
@@ -202,6 +210,39 @@ CREATE GENERATOR GN_PROGCODE;
 CREATE GENERATOR GN_QCARDSET;
 CREATE GENERATOR GN_TESTCODE;
 CREATE GENERATOR GN_TASKCODE;
+
+/*
+  Dependents without a key: copies and update packages insert them in their own order and may
+  bring some whose parent stays behind, so these relations act on deletes alone.
+*/
+CREATE EXCEPTION E_TESTOPT_IN_TASK 'Нельзя удалить регламент тестирования, пока его называет шаблон теста';
+
+SET TERM ^ ;
+
+/* A ticket loses the question that is gone, also when a document, link or theme takes it. */
+CREATE TRIGGER Quest_QCardList FOR Quest AFTER DELETE AS
+BEGIN
+  DELETE FROM QCardList WHERE SysQuestCode = OLD.SysQuestCode AND SysQuestLevel = OLD.SysQuestLevel;
+END^
+
+/* A program takes its links, its templates (with their rows) and its ticket sets (with their tickets). */
+CREATE TRIGGER Programm_Dependents FOR Programm AFTER DELETE AS
+BEGIN
+  DELETE FROM QuestProg WHERE ProgCode = OLD.ProgCode AND ProgLevel = OLD.ProgLevel;
+  DELETE FROM Task WHERE ProgCode = OLD.ProgCode AND ProgLevel = OLD.ProgLevel;
+  DELETE FROM QCardSet WHERE ProgCode = OLD.ProgCode AND ProgLevel = OLD.ProgLevel;
+END^
+
+/* A regulation stays while a template names it; the message names the template. */
+CREATE TRIGGER TestOpt_InTask FOR TestOpt BEFORE DELETE AS
+  DECLARE TaskTitle VARCHAR(500) CHARACTER SET WIN1251;
+BEGIN
+  FOR SELECT FIRST 1 TaskName FROM Task WHERE TestCode = OLD.TestCode ORDER BY TaskCode INTO :TaskTitle DO
+    EXCEPTION E_TESTOPT_IN_TASK 'Нельзя удалить регламент тестирования, пока его называет шаблон теста "'
+      || COALESCE(TaskTitle, '') || '"';
+END^
+
+SET TERM ; ^
 
 COMMIT;
 
@@ -228,5 +269,8 @@ GRANT USAGE ON GENERATOR GN_PROGCODE TO VELT;
 GRANT USAGE ON GENERATOR GN_QCARDSET TO VELT;
 GRANT USAGE ON GENERATOR GN_TESTCODE TO VELT;
 GRANT USAGE ON GENERATOR GN_TASKCODE TO VELT;
+
+/* Only the trigger raises it. */
+GRANT USAGE ON EXCEPTION E_TESTOPT_IN_TASK TO TRIGGER TestOpt_InTask;
 
 COMMIT;

@@ -30,9 +30,10 @@ CREATE TABLE Post (
 );
 
 /*
-  A person's department and post may be empty or name rows that are gone: the staff
-  list joins them with outer joins and the department and post lists check references
-  before a delete, so there are no keys on them.
+  A person's department and post may be empty, or 0 in copies, and older bases may hold
+  persons whose department or post is gone: the staff list joins them with outer joins, and
+  there are no keys on them. A department or post that a person names is not deleted
+  (triggers below).
 */
 CREATE TABLE Person (
   PersCode INTEGER NOT NULL,
@@ -49,6 +50,25 @@ CREATE GENERATOR GN_FIRMCODE;
 CREATE GENERATOR GN_POSTCODE;
 CREATE GENERATOR GN_PERSCODE;
 
+CREATE EXCEPTION E_FIRM_IN_PERSON 'Нельзя удалить предприятие, пока в списке сотрудников есть его работники';
+CREATE EXCEPTION E_POST_IN_PERSON 'Нельзя удалить должность, пока в списке сотрудников есть такие работники';
+
+SET TERM ^ ;
+
+CREATE TRIGGER Firm_InPerson FOR Firm BEFORE DELETE AS
+BEGIN
+  IF (EXISTS (SELECT * FROM Person WHERE FirmCode = OLD.FirmCode)) THEN
+    EXCEPTION E_FIRM_IN_PERSON;
+END^
+
+CREATE TRIGGER Post_InPerson FOR Post BEFORE DELETE AS
+BEGIN
+  IF (EXISTS (SELECT * FROM Person WHERE PostCode = OLD.PostCode)) THEN
+    EXCEPTION E_POST_IN_PERSON;
+END^
+
+SET TERM ; ^
+
 COMMIT;
 
 /* The system's database account. */
@@ -60,5 +80,9 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON Person TO VELT;
 GRANT USAGE ON GENERATOR GN_FIRMCODE TO VELT;
 GRANT USAGE ON GENERATOR GN_POSTCODE TO VELT;
 GRANT USAGE ON GENERATOR GN_PERSCODE TO VELT;
+
+/* Only the triggers raise them. */
+GRANT USAGE ON EXCEPTION E_FIRM_IN_PERSON TO TRIGGER Firm_InPerson;
+GRANT USAGE ON EXCEPTION E_POST_IN_PERSON TO TRIGGER Post_InPerson;
 
 COMMIT;

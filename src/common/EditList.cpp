@@ -3,6 +3,7 @@
 #include "app/MessageBox.h"
 #include "common/FormKit.h"
 #include "data/Dataset.h"
+#include "fb/Errors.h"
 #include "widgets/DataGrid.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,30 @@ QString deleteFailureText(qint64 code, const QString &message)
 {
     return QStringLiteral("Ошибка удаления №") + QString::number(code) + QLatin1Char('\n') + message;
 }
+
+namespace {
+
+// What the user is told of a refused deletion: the schema's own refusal (an exception its trigger
+// raised) in its words, without the engine's frame around them; any other failure as the engine
+// says it.
+QString refusalText(qint64 code, const QString &message)
+{
+    if (code != fb::codes::user_exception)
+        return message;
+    // "exception <number>", "-<name>", "-<text>", then where it was raised ("-At trigger ...").
+    QStringList lines = message.split(QLatin1Char('\n'));
+    if (lines.size() < 3 || !lines.first().startsWith(QLatin1String("exception ")))
+        return message;
+    lines = lines.mid(2);
+    while (!lines.isEmpty() && lines.last().startsWith(QLatin1String("-At ")))
+        lines.removeLast();
+    for (QString &line : lines)
+        if (line.startsWith(QLatin1Char('-')))
+            line.remove(0, 1);
+    return lines.isEmpty() ? message : lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 EditList::EditList(QWidget *owner, const QString &formName, const QString &caption, const QString &gridName,
                    const QString &datasetName, fb::Transaction *tr)
@@ -114,13 +139,15 @@ void EditList::afterDelete()
 
     bool gone = false;
     if (confirmed) {
-        if (m_afterDelete == AfterDelete::RowBefore) {
-            gone = m_ds->applyAndCommit(Dataset::Report::Silent);
-            if (!gone)
-                app::messageBox(deleteFailureText(m_ds->lastErrorCode(), m_ds->lastErrorMessage()),
-                                QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, this);
-        } else {
-            gone = m_ds->applyAndCommit();
+        gone = m_ds->applyAndCommit(Dataset::Report::Silent);
+        if (!gone) {
+            const qint64 code = m_ds->lastErrorCode();
+            const QString text = refusalText(code, m_ds->lastErrorMessage());
+            if (m_afterDelete == AfterDelete::RowBefore)
+                app::messageBox(deleteFailureText(code, text), QStringLiteral("Ошибка"), QMessageBox::Critical,
+                                QMessageBox::Ok, this);
+            else
+                m_ds->reportError(text);
         }
     } else {
         m_ds->cancelAndRollback();

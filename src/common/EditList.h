@@ -49,11 +49,12 @@ protected:
     enum class AfterDelete {
         // A confirmed delete puts the cursor on the row before the deleted one (the first row
         // when the first went); a failed one says "Ошибка удаления №" with the engine's code and
-        // text. A refused one, or a failed one, brings the row back with the cursor on it.
+        // text (the schema's refusal in its own words). A refused one, or a failed one, brings
+        // the row back with the cursor on it.
         RowBefore,
         // A confirmed delete leaves the cursor on the row that followed; a failed one shows the
-        // engine's message in the default error box. A refused one, or a failed one, brings the
-        // row back with the cursor on it.
+        // engine's message (the schema's refusal in its own words) in the default error box. A
+        // refused one, or a failed one, brings the row back with the cursor on it.
         RowAfter,
     };
     void setAfterDelete(AfterDelete rule) { m_afterDelete = rule; }

@@ -724,7 +724,10 @@ void TestSchema::copyJobRowsAccepted()
     case DbKind::Person:
         QCOMPARE(scalar(&c->tr, QStringLiteral("select FIO from Person where PersCode = 1")).toString(),
                  QStringLiteral("Иванов Иван Иванович"));
-        exec(&c->tr, QStringLiteral("delete from Firm"));
+        // A department that a person names stays.
+        QCOMPARE(qintptr(failureOf([&] { exec(&c->tr, QStringLiteral("delete from Firm")); })),
+                 qintptr(fb::codes::user_exception));
+        QCOMPARE(count(&c->tr, QStringLiteral("Firm")), 1);
         QCOMPARE(count(&c->tr, QStringLiteral("Person")), 2);
         break;
     case DbKind::Prot:
@@ -749,7 +752,7 @@ void TestSchema::cascades_data()
 
     QTest::newRow("document goes with its links, questions and answers")
         << QStringList{"delete from Doc where DocCode = 10 and DocLevel = 1"}
-        << Counts{{"Tema", 2}, {"Doc", 1}, {"TemaDoc", 1}, {"Answer", 2}, {"QuestProg", 1}, {"QCardList", 4}, {"TaskList", 3}}
+        << Counts{{"Tema", 2}, {"Doc", 1}, {"TemaDoc", 1}, {"Answer", 2}, {"QuestProg", 1}, {"QCardList", 1}, {"TaskList", 3}}
         << "102" << qintptr(0);
     QTest::newRow("link goes with that pair's questions only")
         << QStringList{"delete from TemaDoc where TemaCode = 1 and TemaLevel = 1 and DocCode = 10 and DocLevel = 1"}
@@ -759,9 +762,9 @@ void TestSchema::cascades_data()
         << QStringList{"delete from Tema where TemaCode = 1 and TemaLevel = 1"}
         << Counts{{"Doc", 2}, {"TemaDoc", 1}, {"Answer", 2}}
         << "101" << qintptr(0);
-    QTest::newRow("question goes with its answers and program links")
+    QTest::newRow("question goes with its answers, program links and ticket rows")
         << QStringList{"delete from Quest where SysQuestCode = 100 and SysQuestLevel = 1"}
-        << Counts{{"TemaDoc", 3}, {"Answer", 4}, {"QuestProg", 2}, {"QCardList", 4}}
+        << Counts{{"TemaDoc", 3}, {"Answer", 4}, {"QuestProg", 2}, {"QCardList", 2}}
         << "101,102" << qintptr(0);
     QTest::newRow("answers of a question whose type changed")
         << QStringList{"delete from Answer where SysQuestCode = 100 and SysQuestLevel = 1"}
@@ -779,9 +782,10 @@ void TestSchema::cascades_data()
     QTest::newRow("template goes with its rows")
         << QStringList{"delete from Task where TaskCode = 1"}
         << Counts{{"Task", 1}, {"TaskList", 1}} << "100,101,102" << qintptr(0);
-    QTest::newRow("program leaves templates and ticket sets")
+    QTest::newRow("program goes with its links, templates and ticket sets")
         << QStringList{"delete from Programm where ProgCode = 5"}
-        << Counts{{"Task", 2}, {"QCardSet", 2}, {"TaskList", 3}} << "100,101,102" << qintptr(0);
+        << Counts{{"QuestProg", 0}, {"Task", 0}, {"TaskList", 0}, {"QCardSet", 0}, {"QCard", 0}, {"QCardList", 0}}
+        << "100,101,102" << qintptr(0);
     QTest::newRow("moving a document to another theme keeps its questions")
         << QStringList{"insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (2, 1, 11, 1)",
                        "update Quest set TemaCode = 2, TemaLevel = 1 where TemaCode = 1 and TemaLevel = 1 "
@@ -965,9 +969,11 @@ void TestSchema::personWithoutDepartmentOrPost()
                                             "from Person p left join Firm f on f.FirmCode = p.FirmCode "
                                             "left join Post s on s.PostCode = p.PostCode")),
              (QStringList{"1 Цех -", "2 - -"}));
-    // The department still named by a person can go: the list checks that itself.
-    exec(&c->tr, QStringLiteral("delete from Firm where FirmCode = 1"));
+    // Rows that name nothing are read as they are; the department still named by a person stays.
+    QCOMPARE(qintptr(failureOf([&] { exec(&c->tr, QStringLiteral("delete from Firm where FirmCode = 1")); })),
+             qintptr(fb::codes::user_exception));
     c->tr.commit();
+    QCOMPARE(count(&c->tr, QStringLiteral("Firm")), 1);
     QCOMPARE(count(&c->tr, QStringLiteral("Person")), 2);
 }
 

@@ -564,19 +564,23 @@ void TestTestType::deleteCases_data()
     QTest::addColumn<QStringList>("left"); // codes in the list and in the base afterwards
     QTest::addColumn<int>("current");
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("task"); // a template that names the regulation
     const QStringList all{"1", "2", "3", "4", "5", "6"};
-    QTest::newRow("first, yes") << 1 << "Yes" << "Первый" << QStringList{"2", "3", "4", "5", "6"} << 2 << false;
-    QTest::newRow("middle, yes") << 3 << "Yes" << "Третий" << QStringList{"1", "2", "4", "5", "6"} << 2 << false;
-    QTest::newRow("last, yes") << 6 << "Yes" << "Седьмой тип" << QStringList{"1", "2", "3", "4", "5"} << 5 << false;
-    QTest::newRow("first, no") << 1 << "No" << "Первый" << all << 1 << false;
-    QTest::newRow("middle, no") << 3 << "No" << "Третий" << all << 3 << false;
-    QTest::newRow("last, no") << 6 << "No" << "Седьмой тип" << all << 6 << false;
-    QTest::newRow("refused by the base") << 4 << "Yes" << "Защищённый" << all << 4 << true;
+    QTest::newRow("first, yes") << 1 << "Yes" << "Первый" << QStringList{"2", "3", "4", "5", "6"} << 2 << false << "";
+    QTest::newRow("middle, yes") << 3 << "Yes" << "Третий" << QStringList{"1", "2", "4", "5", "6"} << 2 << false << "";
+    QTest::newRow("last, yes") << 6 << "Yes" << "Седьмой тип" << QStringList{"1", "2", "3", "4", "5"} << 5 << false
+                               << "";
+    QTest::newRow("first, no") << 1 << "No" << "Первый" << all << 1 << false << "";
+    QTest::newRow("middle, no") << 3 << "No" << "Третий" << all << 3 << false << "";
+    QTest::newRow("last, no") << 6 << "No" << "Седьмой тип" << all << 6 << false << "";
+    QTest::newRow("refused by the base") << 4 << "Yes" << "Защищённый" << all << 4 << true << "";
+    QTest::newRow("named by a template") << 3 << "Yes" << "Третий" << all << 3 << true << "Зачёт мастеров";
 }
 
 // "Удалить "name"?": yes deletes and moves to the row before (the first row after the first
 // went), no brings the row back; a deletion the base refuses says so with the engine's code and
-// text and brings the row back.
+// the refusal's own text (the schema's when a template names the regulation) and brings the row
+// back, the list on it.
 void TestTestType::deleteCases()
 {
     QFETCH(int, code);
@@ -585,7 +589,12 @@ void TestTestType::deleteCases()
     QFETCH(QStringList, left);
     QFETCH(int, current);
     QFETCH(bool, refused);
+    QFETCH(QString, task);
     m_fx.start(Seed);
+    if (!task.isEmpty())
+        m_fx.runBtz(QStringLiteral("insert into Task (TaskCode, TaskName, TestCode) values (1, '%1', %2);\ncommit;\n")
+                        .arg(task)
+                        .arg(code));
     QVERIFY(m_fx.connect());
     TfmTestTypeList *list = openList();
     QVERIFY(QTest::qWaitForWindowExposed(list));
@@ -602,7 +611,12 @@ void TestTestType::deleteCases()
     if (refused) {
         QVERIFY2(boxes.at(1).startsWith(QStringLiteral("Ошибка|Critical|Ошибка удаления №335544517\n")),
                  qPrintable(boxes.at(1)));
-        QVERIFY2(boxes.at(1).contains(RefusalText), qPrintable(boxes.at(1)));
+        if (task.isEmpty())
+            QVERIFY2(boxes.at(1).contains(RefusalText), qPrintable(boxes.at(1)));
+        else
+            QCOMPARE(boxes.at(1), QStringLiteral("Ошибка|Critical|Ошибка удаления №335544517\nНельзя удалить регламент "
+                                                 "тестирования, пока его называет шаблон теста \"%1\"")
+                                      .arg(task));
     }
     QCOMPARE(codes(ds), left);
     QCOMPARE(ds->value(QStringLiteral("TESTCODE")).toInt(), current);

@@ -54,6 +54,7 @@ constexpr intptr_t login = 335544472;
 constexpr intptr_t login_error = 335545106;
 constexpr intptr_t no_priv = 335544352;
 constexpr intptr_t foreign_key = 335544466;
+constexpr intptr_t user_exception = 335544517; // isc_except: raised by a trigger or procedure
 constexpr intptr_t unique_key = 335544665;
 constexpr intptr_t no_dup = 335544349;
 constexpr intptr_t network_error = 335544721;
