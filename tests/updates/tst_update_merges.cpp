@@ -141,6 +141,82 @@ private slots:
         QCOMPARE(CurLevel, 2);
     }
 
+    // What the schema takes with a row the merge removes: a question leaves the tickets that
+    // held it, a program takes its ticket sets and templates; the receiving base's own rows stay.
+    void removedRowsTakeTheirDependents_data()
+    {
+        QTest::addColumn<QString>("receiving");
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<QStringList>("rows"); // sets, tickets, ticket rows and templates afterwards
+        const QString shared = QStringLiteral(
+            "INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
+            "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
+            "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n")
+            + quest(1, 1, 1, 1, 1, "Один")
+            + QStringLiteral("INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (3, 1, 1, 'Общая');\n"
+                             "INSERT INTO QuestProg VALUES (3, 1, 1, 1);\n");
+        // The receiving base's own program, sets and templates at its level, and one of each on
+        // the package's program.
+        const QString own = QStringLiteral(
+            "INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (7, 2, 2, 'Своя');\n"
+            "INSERT INTO QuestProg VALUES (7, 2, 1, 1);\n"
+            "INSERT INTO QCardSet (QCardSetCode, QCardSetName, ProgCode, ProgLevel) VALUES (1, 'На общей', 3, 1);\n"
+            "INSERT INTO QCardSet (QCardSetCode, QCardSetName, ProgCode, ProgLevel) VALUES (2, 'На своей', 7, 2);\n"
+            "INSERT INTO QCard (QCardSetCode, QCardCode, QCardName) VALUES (1, 1, 'Билет');\n"
+            "INSERT INTO QCard (QCardSetCode, QCardCode, QCardName) VALUES (2, 1, 'Билет');\n"
+            "INSERT INTO QCardList VALUES (1, 1, 1, 1);\n"
+            "INSERT INTO QCardList VALUES (2, 1, 1, 1);\n"
+            "INSERT INTO Task (TaskCode, TaskName, ProgCode, ProgLevel) VALUES (1, 'На общей', 3, 1);\n"
+            "INSERT INTO Task (TaskCode, TaskName, ProgCode, ProgLevel) VALUES (2, 'На своей', 7, 2);\n"
+            "INSERT INTO TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
+            " VALUES (1, 1, 1, 1, 1, 1, 0);\n"
+            "INSERT INTO TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
+            " VALUES (2, 1, 1, 1, 1, 1, 0);\n");
+        const QString second = quest(4, 1, 1, 1, 4, "Четыре");
+        const QString secondInTickets = QStringLiteral(
+            "INSERT INTO QCardList VALUES (1, 1, 4, 1);\nINSERT INTO QCardList VALUES (2, 1, 4, 1);\n");
+        QTest::newRow("nothing removed") << shared + second + own + secondInTickets << shared + second
+                                         << QStringList{"sets 1,2", "tickets 1-1,2-1",
+                                                        "rows 1-1-1,1-1-4,2-1-1,2-1-4", "templates 1,2",
+                                                        "template rows 1,2"};
+        QTest::newRow("a removed question") << shared + second + own + secondInTickets << shared
+                                            << QStringList{"sets 1,2", "tickets 1-1,2-1", "rows 1-1-1,2-1-1",
+                                                           "templates 1,2", "template rows 1,2"};
+        QTest::newRow("a removed program") << shared + own
+                                           << QStringLiteral(
+                                                  "INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
+                                                  "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile)"
+                                                  " VALUES (1, 1, 'Документ', 'd.htm');\n"
+                                                  "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel)"
+                                                  " VALUES (1, 1, 1, 1);\n")
+                                                  + quest(1, 1, 1, 1, 1, "Один")
+                                           << QStringList{"sets 2", "tickets 2-1", "rows 2-1-1", "templates 2",
+                                                          "template rows 2"};
+    }
+
+    void removedRowsTakeTheirDependents()
+    {
+        QFETCH(QString, receiving);
+        QFETCH(QString, package);
+        QFETCH(QStringList, rows);
+        auto r = base(2, receiving);
+        auto p = base(2, package);
+        QTemporaryDir dir;
+        QCOMPARE(accept(r->path(), p->path(), dir.filePath(QStringLiteral("list.txt"))).last(),
+                 QStringLiteral("Внимание|Обновление БД выполнено успешно."));
+        dm->DB_BTZ->disconnect();
+        auto keys = [&](const QString &what, const QString &sql) {
+            return what + QLatin1Char(' ') + rowsOf(r->path(), sql).join(QLatin1Char(','));
+        };
+        QCOMPARE((QStringList{keys("sets", "select QCardSetCode from QCardSet order by 1"),
+                              keys("tickets", "select QCardSetCode || '-' || QCardCode from QCard order by 1"),
+                              keys("rows", "select QCardSetCode || '-' || QCardCode || '-' || SysQuestCode "
+                                           "from QCardList order by 1"),
+                              keys("templates", "select TaskCode from Task order by 1"),
+                              keys("template rows", "select TaskCode from TaskList order by 1")}),
+                 rows);
+    }
+
     // The change list's name: a base the program has open is refused and the dialog comes
     // again (cancelled here); any other name is replaced after the commit, and a name that cannot
     // take the list leaves the merge and says why.
