@@ -69,15 +69,21 @@ QString usePrivateLockFolder()
     const QString set = qEnvironmentVariable("FIREBIRD_LOCK");
     if (!set.isEmpty())
         return set;
+    const QString dir = privateDataFolder(QStringLiteral("lock"));
+    if (dir.isEmpty())
+        return QString();
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+    return dir;
+}
+
+QString privateDataFolder(const QString &name)
+{
     // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");
-    const QString dir = QDir::cleanPath(base + QStringLiteral("/velt/lock"));
-    if (!makePrivateFolders(dir))
-        return QString();
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
-    return dir;
+    const QString dir = QDir::cleanPath(base + QStringLiteral("/velt/") + name);
+    return makePrivateFolders(dir) ? dir : QString();
 }
 
 void setTitle(const QString &title)

@@ -37,6 +37,10 @@ bool loadQtTranslation();
 // folder cannot be made: the variable then stays unset.
 QString usePrivateLockFolder();
 
+// $XDG_DATA_HOME/velt/<name> (~/.local/share/velt/<name>), made with mode 0700 when missing;
+// empty when it cannot be made.
+QString privateDataFolder(const QString &name);
+
 // The program's title: the caption of the default error box and the name of its settings folder.
 void setTitle(const QString &title);
 QString title();
