@@ -98,7 +98,17 @@ QString title()
 
 void showError(const QString &message)
 {
-    messageBox(message, title(), QMessageBox::Critical, QMessageBox::Ok);
+    showError(message, QString());
+}
+
+void showError(const QString &message, const QString &caption)
+{
+    messageBox(message, caption.isEmpty() ? title() : caption, QMessageBox::Critical, QMessageBox::Ok);
+}
+
+void showError(const std::exception &e)
+{
+    showError(fb::userMessage(e), fb::userCaption(e));
 }
 
 void showCurrentException()
@@ -106,7 +116,7 @@ void showCurrentException()
     try {
         throw;
     } catch (const std::exception &e) {
-        showError(fb::userMessage(e));
+        showError(e);
     } catch (...) {
         showError(QStringLiteral("Неизвестная ошибка"));
     }

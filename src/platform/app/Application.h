@@ -47,6 +47,10 @@ QString title();
 
 // The default error box: the error's text under the program's title, error icon, OK.
 void showError(const QString &message);
+// The same box under caption, or under the program's title when caption is empty.
+void showError(const QString &message, const QString &caption);
+// An error's box: its user text under its caption (fb::userCaption) or the program's title.
+void showError(const std::exception &e);
 // Shows the exception that is being handled (call inside a catch block).
 void showCurrentException();
 
