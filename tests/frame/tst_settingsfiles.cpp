@@ -141,6 +141,10 @@ private slots:
             << cp1251Comment + "\n[S]\nK=1\n" << "Раздел" << "Ключ" << "значение"
             << cp1251Comment + "\n[S]\nK=1\n" + fb::toWin1251(QStringLiteral("[Раздел]\nКлюч=значение\n")) << "K"
             << "1";
+        // "Т«" in windows-1251 is D2 AB, which reads as UTF-8 "ҫ": that line cannot be windows-1251.
+        QTest::newRow("windows-1251 file: a line its bytes would make UTF-8 stays UTF-8")
+            << cp1251Comment + "\n[S]\nK=1\n" << "S" << "K" << "Т«"
+            << cp1251Comment + "\n[S]\nK=" + QStringLiteral("Т«").toUtf8() + "\n" << "K" << "Т«";
         QTest::newRow("UTF-8 file: a changed Cyrillic value in UTF-8")
             << QStringLiteral("; пути\n[S]\nK=старое\n").toUtf8() << "S" << "K" << "новое"
             << QStringLiteral("; пути\n[S]\nK=новое\n").toUtf8() << "K" << "новое";

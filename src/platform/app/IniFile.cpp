@@ -188,6 +188,11 @@ bool IniFile::encode(const QString &text, QByteArray *raw) const
     if (!fb::fitsWin1251(text))
         return false;
     *raw = fb::toWin1251(text);
+    // Lines are told apart one by one: windows-1251 bytes that happen to be valid UTF-8 (a capital
+    // followed by "«", say) would read back as other text, so such a line goes in UTF-8.
+    bool win1251 = false;
+    if (decodeLine(*raw, &win1251) != text)
+        *raw = text.toUtf8();
     return true;
 }
 

@@ -16,8 +16,9 @@ namespace app {
 // valid UTF-8 is read as windows-1251. Every line keeps its bytes and its line end, so a write
 // changes the bytes of the lines it changes and no others; a BOM at the start stays.
 // Changed and new lines take the file's own encoding: windows-1251 once a line of it was read
-// as windows-1251 (without a BOM), else UTF-8. A failed write (a full disk too) leaves the old
-// file untouched.
+// as windows-1251 (without a BOM), else UTF-8; a line whose windows-1251 bytes would read as
+// UTF-8 stays UTF-8, so it reads back as written. A failed write (a full disk too) leaves the
+// old file untouched.
 class IniFile {
 public:
     IniFile() = default;
