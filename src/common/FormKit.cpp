@@ -101,7 +101,7 @@ bool postBeforeOpening(Dataset *ds, bool *stored)
         ds->post();
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
     return *stored && !ds->isEditing();
 }

@@ -120,7 +120,8 @@ void ModuleWindow::FormCreate()
         if (m_bases[i])
             m_bases[i]->setConnectionString(ini.value(QString::fromLatin1(sections[i]), QStringLiteral("Name")));
     }
-    readIni(ini);
+    if (!readIni(ini))
+        return;
     if (m_frame.library) {
         LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
         LibraryDir = folderOf(LibraryKatalog);

@@ -132,8 +132,13 @@ protected:
     void addSharedMenus();
     // Centres the window and runs FormCreate.
     void startFrame();
-    // What a program reads of its INI file beyond the bases and the library.
-    virtual void readIni(const app::IniFile &ini) { (void)ini; }
+    // What a program reads of its INI file beyond the bases and the library. False stops the
+    // reading there: the library catalogue and the menu font size are then not read.
+    virtual bool readIni(const app::IniFile &ini)
+    {
+        (void)ini;
+        return true;
+    }
 
     // The base of a kind is connected (and with Answering, answers), connecting it first when it
     // is not.

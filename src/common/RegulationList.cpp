@@ -70,7 +70,7 @@ void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
             ds->post();
         } catch (const Abort &) {
         } catch (const std::exception &e) {
-            app::showError(Dataset::errorMessage(e));
+            app::showError(e);
         }
         stored = lastPostStored() && !ds->isEditing();
         if (!stored) {

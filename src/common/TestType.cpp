@@ -397,7 +397,7 @@ void TfmTestType::bSaveClick()
     } catch (const Abort &) {
         return;
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
         return;
     }
     if (dstTestType->applyAndCommit()) {

@@ -186,7 +186,8 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
     // A failed apply or commit that the datasets recover from themselves is shown in the
     // program's error box.
-    Dataset::setDefaultErrorHandler([](const QString &message) { app::showError(message); });
+    Dataset::setDefaultErrorHandler(
+        [](const QString &message, const QString &caption) { app::showError(message, caption); });
 
     defineDatasets();
 }
@@ -439,7 +440,7 @@ void Tdm::dstProgAfterDelete(Dataset &ds)
         } catch (const std::exception &e) {
             DeleteConfirmed = 0;
             completeDelete(ds);
-            app::showError(Dataset::errorMessage(e));
+            app::showError(e);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "common/DbAccount.h"
 #include "common/SharedState.h"
 #include "common/TempFolders.h"
+#include "dbadmin/JobRecord.h"
 #include "dbadmin/ViewMessage.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -376,6 +377,7 @@ bool DatabaseJob::run(const jobs::Job &job)
     {
         m_running = true;
         InputBlock block;
+        const JobRecord record(temp);
         m_created = false;
         try {
             if (job.check) {

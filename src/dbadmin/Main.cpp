@@ -6,6 +6,7 @@
 #include "dbadmin/DBCopyTema.h"
 #include "dbadmin/DatabaseJob.h"
 #include "dbadmin/DbUser.h"
+#include "dbadmin/JobRecord.h"
 #include "dbadmin/JobTables.h"
 #include "dbadmin/UpdatePackage.h"
 #include "dbadmin/dmMain.h"
@@ -37,6 +38,8 @@ TfmMain::TfmMain(QWidget *parent)
     : ModuleWindow(adminFrame(), dm ? dm->bases() : ModuleBases(), parent)
 {
     buildMenu();
+    // Files of jobs killed in an earlier run, wherever they were written.
+    JobRecord::removeKilledJobFiles();
     job = new DatabaseJob(this, this);
     accept = new UpdateAccept(this, job, this);
     // The account itself is read afresh at each connection and each job (common/DbAccount.h).

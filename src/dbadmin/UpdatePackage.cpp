@@ -55,15 +55,18 @@ Job prepareUpdateBTZ()
                    {QStringLiteral("Script"), ColumnType::AsIs}};
     tables << sys;
     j.tables = tables;
-    // A package without a readable level could never be accepted: refused before it is made.
+    // A level that cannot be raised is refused before anything is built. A source without the
+    // row gives a package without one, which the accept then refuses.
     j.check = [](fb::Query &source) {
         source.setSql(QStringLiteral("Select Content from Sys where Param='CurLevel'"));
         source.execute();
+        if (!source.next())
+            return;
         bool ok = false;
-        if (source.next() && !source.value(0).isNull())
+        if (!source.value(0).isNull())
             source.value(0).toString().trimmed().toInt(&ok);
         if (!ok)
-            throw fb::ClientError(QStringLiteral("В исходной базе нет уровня доступа"));
+            throw fb::ClientError(QStringLiteral("Уровень доступа исходной базы не является целым числом"));
     };
     j.successText = QStringLiteral("Подготовка обновления БД завершена. Сформирован файл\n");
     j.successCaption = QStringLiteral("Экспорт");

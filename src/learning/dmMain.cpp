@@ -26,7 +26,8 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     IBTransaction1->setOptions(o);
     DB_BTZ->setDefaultTransaction(IBTransaction1);
 
-    Dataset::setDefaultErrorHandler([](const QString &message) { app::showError(message); });
+    Dataset::setDefaultErrorHandler(
+        [](const QString &message, const QString &caption) { app::showError(message, caption); });
 }
 
 Tdm::~Tdm()

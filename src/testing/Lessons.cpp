@@ -251,7 +251,7 @@ void TfmLessons::firstShow()
         try {
             dstTema->open();
         } catch (const std::exception &e) {
-            app::showError(fb::userMessage(e));
+            app::showError(e);
         }
         return;
     }
@@ -271,7 +271,7 @@ void TfmLessons::firstShow()
         // The footers then add up the rows at hand instead of running the grouping query again.
         dstTema->fetchAll();
     } catch (const std::exception &e) {
-        app::showError(fb::userMessage(e));
+        app::showError(e);
         return;
     }
     m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
@@ -342,7 +342,7 @@ bool TfmLessons::loadComposition()
     } catch (const std::exception &e) {
         // Nothing half-loaded stays behind: the start is refused until a program loads.
         clearComposition();
-        app::showError(fb::userMessage(e));
+        app::showError(e);
         return false;
     }
 }

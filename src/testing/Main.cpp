@@ -88,14 +88,16 @@ void TfmMain::buildMenu()
     addSharedMenus();
 }
 
-void TfmMain::readIni(const app::IniFile &ini)
+bool TfmMain::readIni(const app::IniFile &ini)
 {
     const QString persEdit = ini.value(QStringLiteral("DB_Pers"), QStringLiteral("PersEdit"), QStringLiteral("0"));
     const std::optional<bool> allowed = readBooleanText(persEdit);
     PersEditAllowed = allowed.value_or(false);
-    // A wrong value is reported and the rest of the file still read.
-    if (!allowed)
-        app::showError(QLatin1Char('"') + persEdit + QStringLiteral("\" не является логическим значением"));
+    if (allowed)
+        return true;
+    // As a failed conversion ends the start-up reading: the catalogue and the menu font stay unread.
+    app::showError(QLatin1Char('"') + persEdit + QStringLiteral("\" не является логическим значением"));
+    return false;
 }
 
 void TfmMain::nExitClick()

@@ -44,7 +44,7 @@ public slots:
 private:
     void buildMenu();
     // [DB_Pers] PersEdit.
-    void readIni(const app::IniFile &ini) override;
+    bool readIni(const app::IniFile &ini) override;
 };
 
 extern QPointer<TfmMain> fmMain;

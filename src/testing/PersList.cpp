@@ -23,7 +23,7 @@ bool postPending(Dataset *ds)
         ds->post();
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
     return !ds->isEditing();
 }

@@ -282,20 +282,12 @@ QVector<TAnsEl> arrangeAnswers(int questType, const QVector<AnswerRow> &rows, Ra
     return out;
 }
 
-void takePendingNumber(TQuestEl &quest, const QString &text, bool typed)
+void takePendingNumber(TQuestEl &quest, const QString &text)
 {
     if (quest.QuestType != 4 || quest.Answers.isEmpty())
         return;
-    const std::optional<double> v = readTypedNumber(text);
-    if (!v)
-        return;
-    TAnsEl &a = quest.Answers.first();
-    a.AnsNumSet = *v;
-    // As leaving the field: an untouched field still showing "0" is no answer.
-    if (typed || (!a.Selected && text != QLatin1String("0"))) {
-        a.Selected = true;
-        quest.Answered = true;
-    }
+    if (const std::optional<double> v = readTypedNumber(text))
+        quest.Answers.first().AnsNumSet = *v;
 }
 
 void markQuestion(TQuestEl &q)

@@ -137,9 +137,10 @@ QVector<int> askingOrder(int count, RandomSource &random);
 // A question's answer list as offered, from its Answer rows in AnsCode order.
 QVector<TAnsEl> arrangeAnswers(int questType, const QVector<AnswerRow> &rows, RandomSource &random);
 
-// The number left in the numeric field when the test ends: taken as leaving the field takes it.
-// A text the trainee typed (typed) that reads as a number is the answer, whatever it is.
-void takePendingNumber(TQuestEl &quest, const QString &text, bool typed = false);
+// The number left in the numeric field when the test ends: kept as the entered number when the
+// text reads as one. It answers nothing: a number never confirmed (Enter, leaving the field)
+// leaves the question as it was.
+void takePendingNumber(TQuestEl &quest, const QString &text);
 
 // Result, counters, flags of one question.
 void markQuestion(TQuestEl &quest);

@@ -629,7 +629,8 @@ bool TfmTesting::edNumberEnter()
         return false;
     }
     TQuestEl &q = QuestEls[CurQuestIdx];
-    takePendingNumber(q, text, true);
+    takePendingNumber(q, text);
+    q.Answers.first().Selected = true;
     showNumber(q.Answers.first().AnsNumSet);
     answerChanged();
     return true;
@@ -739,7 +740,7 @@ void TfmTesting::finishTest(bool byTime)
     stAnsCnt->hide();
     if (!QuestEls.isEmpty()) {
         TQuestEl &q = QuestEls[CurQuestIdx];
-        takePendingNumber(q, edNumber->text(), edNumber->isModified());
+        takePendingNumber(q, edNumber->text());
         edNumber->setModified(false);
     }
     const Regulation reg{CurTestType, CurCorrect, CurWrong, CurMissed, CurMissed2, CurEx, CurGood, CurSatisf};

@@ -92,7 +92,8 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
     DB_Person->setDefaultTransaction(IBTransaction3);
     DB_Prot->setDefaultTransaction(IBTransaction4);
 
-    Dataset::setDefaultErrorHandler([](const QString &message) { app::showError(message); });
+    Dataset::setDefaultErrorHandler(
+        [](const QString &message, const QString &caption) { app::showError(message, caption); });
 
     dstProt = namedDataset("dstProt", IBTransaction4, this);
     dstProt->setCachedUpdates(true);

@@ -191,6 +191,7 @@ private slots:
     void refusedByBase();
     void lockConflict_data();
     void lockConflict();
+    void changedMeanwhile();
     void themeTextRefused_data();
     void themeTextRefused();
     void questProgLinks_data();
@@ -574,7 +575,7 @@ void TestContentDm::lockConflict()
 
     QCOMPARE(driver.count(), deleteRow ? 2 : 1);
     const auto error = driver.last();
-    QCOMPARE(error.caption, S(kTitle));
+    QCOMPARE(error.caption, QStringLiteral("Ошибка"));
     QCOMPARE(error.icon, QMessageBox::Critical);
     QVERIFY2(error.text.startsWith(QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.\n")),
              qPrintable(error.text));
@@ -592,6 +593,31 @@ void TestContentDm::lockConflict()
     other->tr.commit();
     dm->dstTema->refresh();
     QVERIFY(datasetRows(*dm->dstTema, fields).contains(QStringLiteral("5|2|Чужая правка")));
+}
+
+// A row another user changed and committed after it was read: the save is refused under the
+// caption of the forms' own checks, and the edit stays in editing.
+void TestContentDm::changedMeanwhile()
+{
+    Fixture f;
+    dm->dstTema->open();
+    QVERIFY(dm->dstTema->locate(QStringLiteral("TemaCode;TemaLevel"), {5, 2}));
+    {
+        auto other = f.base.connect();
+        exec(&other->tr, QStringLiteral("update Tema set TemaName = 'Чужая правка' where TemaCode = 5 and TemaLevel = 2"));
+        other->tr.commit();
+    }
+    DialogDriver driver;
+    dm->dstTema->edit();
+    dm->dstTema->setValue(QStringLiteral("TemaName"), QStringLiteral("Моя правка"));
+    dm->dstTema->post();
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(driver.last().caption, QStringLiteral("Ошибка"));
+    QCOMPARE(driver.last().icon, QMessageBox::Critical);
+    QVERIFY2(driver.last().text.startsWith(QStringLiteral("Запись изменена другим пользователем.")),
+             qPrintable(driver.last().text));
+    QCOMPARE(dm->dstTema->state(), Dataset::State::Edit);
+    dm->dstTema->cancel();
 }
 
 // A theme name the base cannot hold is refused before it is sent: the new or edited theme stays in

@@ -7,6 +7,7 @@
 #include "common/DbAccount.h"
 #include "common/TempFolders.h"
 #include "dbadmin/DatabaseJob.h"
+#include "dbadmin/JobRecord.h"
 #include "dbadmin/JobTables.h"
 #include "dbadmin/ViewMessage.h"
 #include "fb/Database.h"
@@ -147,6 +148,22 @@ int runJobChild()
     answerSaveDialog(driver, target.filePath());
     fmMain->job->run(jobs::copyBTZ());
     return 1; // the job ended without its file ever showing
+}
+
+// Starts runJobChild onto target and returns the name of its temporary file once the job is in
+// its middle; empty when it never got there.
+QString startChildJob(QProcess &child, const QString &source, const QString &target, const QString &lock)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELT_JOB_SOURCE"), source);
+    env.insert(QStringLiteral("VELT_JOB_TARGET"), target);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QByteArray out;
+    while (!out.contains('\n') && child.waitForReadyRead(60000))
+        out += child.readAllStandardOutput();
+    return QFile::decodeName(out.trimmed());
 }
 
 } // namespace
@@ -452,30 +469,19 @@ private slots:
     void killedJobFile()
     {
         QTemporaryDir dir, lock;
-        auto source = sourceBase(DbKind::BTZ); // the children's own: a base is open in one process at a time
+        // The children's own sources: a base is open in one process at a time.
+        auto source = sourceBase(DbKind::BTZ), second = sourceBase(DbKind::BTZ);
         const QString target = dir.filePath(QStringLiteral("copy.fdb"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELT_JOB_SOURCE"), source->path());
-        env.insert(QStringLiteral("VELT_JOB_TARGET"), target);
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), lock.path());
-        // Starts a child job and returns the name of its temporary file once it is in the middle.
-        auto start = [&](QProcess &child) {
-            child.setProcessEnvironment(env);
-            child.start(QCoreApplication::applicationFilePath(), QStringList());
-            QByteArray out;
-            while (!out.contains('\n') && child.waitForReadyRead(60000))
-                out += child.readAllStandardOutput();
-            return QFile::decodeName(out.trimmed());
-        };
+        // The running one first: a program's start removes the files of jobs killed before it.
+        QProcess running;
+        const QString alive = startChildJob(running, source->path(), target, lock.path());
+        QVERIFY2(!alive.isEmpty(), running.readAllStandardError().constData());
         QProcess killed;
-        const QString dead = start(killed);
+        const QString dead = startChildJob(killed, second->path(), target, lock.path());
         QVERIFY2(!dead.isEmpty(), killed.readAllStandardError().constData());
         killed.kill();
         QVERIFY(killed.waitForFinished());
         QVERIFY(filesIn(dir.path()).contains(dead));
-        QProcess running;
-        const QString alive = start(running);
-        QVERIFY2(!alive.isEmpty(), running.readAllStandardError().constData());
 
         // Names of the jobs' form: of this process, of a process of this id that started at
         // another time, and a file of another form.
@@ -496,6 +502,51 @@ private slots:
         QStringList expected = {alive, ours, other, QStringLiteral("new.fdb")};
         expected.sort();
         QCOMPARE(filesIn(dir.path()), expected);
+    }
+
+    // The program's next start removes a killed job's file wherever the job wrote, with no job
+    // run; a job still running keeps its file, and a note naming a file of another owner
+    // removes nothing.
+    void killedJobFileAtNextStart()
+    {
+        QTemporaryDir killedDir, runningDir, lock;
+        auto source = sourceBase(DbKind::BTZ), second = sourceBase(DbKind::BTZ);
+        QProcess running;
+        const QString alive = startChildJob(running, source->path(), runningDir.filePath("copy.fdb"), lock.path());
+        QVERIFY2(!alive.isEmpty(), running.readAllStandardError().constData());
+        QProcess killed;
+        const QString dead = startChildJob(killed, second->path(), killedDir.filePath("copy.fdb"), lock.path());
+        QVERIFY2(!dead.isEmpty(), killed.readAllStandardError().constData());
+        killed.kill();
+        QVERIFY(killed.waitForFinished());
+
+        // A note is named as its file's owner part: ".copy.fdb.<pid>-<start>-<random>.new".
+        const QString notes = JobRecord::folder();
+        auto noteOf = [](const QString &temp) { return temp.section(QLatin1Char('.'), -2, -2) + ".job"; };
+        QVERIFY(filesIn(notes).contains(noteOf(dead)));
+        QVERIFY(filesIn(notes).contains(noteOf(alive)));
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString foreign = killedDir.filePath(".copy.fdb." + pid + "-2-0123abcd.new");
+        QFile f(foreign);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QFile forged(notes + "/" + pid + "-1-0123abcd.job");
+        QVERIFY(forged.open(QIODevice::WriteOnly));
+        forged.write(QFile::encodeName(foreign));
+        forged.close();
+        QVERIFY(filesIn(killedDir.path()).contains(dead));
+
+        m_fx.destroy();
+        m_fx.create();
+        const QStringList left = filesIn(notes);
+        running.kill();
+        running.waitForFinished();
+        QCOMPARE(filesIn(killedDir.path()), QStringList{QFileInfo(foreign).fileName()});
+        QCOMPARE(filesIn(runningDir.path()), QStringList{alive});
+        QVERIFY(!left.contains(noteOf(dead)));
+        QVERIFY(!left.contains(QFileInfo(forged).fileName()));
+        QVERIFY(left.contains(noteOf(alive)));
+        pointAtSources();
     }
 };
 

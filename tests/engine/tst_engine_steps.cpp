@@ -345,10 +345,11 @@ private slots:
                                                 << QStringLiteral("111");
         QTest::newRow("numeric exact") << numeric(0.3, 0, 0.1 + 0.2) << none << Ints{1, 1, 0} << 2
                                        << QStringLiteral("110");
-        QTest::newRow("numeric typed, time up") << numeric(10, 0.5, 0, false) << QStringLiteral(" 10") << Ints{1, 1, 1}
-                                                << 1 << QStringLiteral("111");
+        // A number typed and never confirmed is kept, yet answers nothing.
+        QTest::newRow("numeric typed, time up") << numeric(10, 0.5, 0, false) << QStringLiteral(" 10") << Ints{1, 0, 1}
+                                                << 0 << QStringLiteral("101");
         QTest::newRow("numeric typed with a comma") << numeric(2.5, 0, 0, false) << QStringLiteral("2,5")
-                                                    << Ints{1, 1, 1} << 1 << QStringLiteral("111");
+                                                    << Ints{1, 0, 1} << 0 << QStringLiteral("101");
         QTest::newRow("numeric 0 left untouched") << numeric(0, 0.5, 0, false) << QStringLiteral("0") << Ints{1, 0, 1}
                                                   << 0 << QStringLiteral("101");
         QTest::newRow("numeric not a number") << numeric(10, 0.5, 10, false) << QStringLiteral("abc")

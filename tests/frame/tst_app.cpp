@@ -4,6 +4,7 @@
 #include "app/MessageBox.h"
 #include "app/WaitCursor.h"
 #include "fb/Errors.h"
+#include "fb/Win1251.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -38,7 +39,14 @@ protected:
             throw fb::ServerError(QStringLiteral("Error reading data from the connection."), 335544726, -902,
                                   QStringLiteral("08006"), {335544726});
         if (kind == QLatin1String("client"))
-            throw fb::ClientError(QStringLiteral("Символ «≤» нельзя записать в базу"));
+            throw fb::ClientError(QStringLiteral("Параметр :Code не найден"));
+        if (kind == QLatin1String("character"))
+            fb::toWin1251(QStringLiteral("A ≤ 5"));
+        if (kind == QLatin1String("refusal"))
+            throw fb::Refusal(QStringLiteral("Запись изменена другим пользователем."));
+        if (kind == QLatin1String("conflict"))
+            throw fb::ServerError(QStringLiteral("deadlock"), fb::codes::update_conflict, -913, QStringLiteral("40001"),
+                                  {fb::codes::update_conflict, fb::codes::concurrent_update});
         if (kind == QLatin1String("std"))
             throw std::runtime_error("Нет места на диске");
         if (kind == QLatin1String("other"))
@@ -229,13 +237,22 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("server error") << "server" << "Сервер не отвечает";
+        QTest::addColumn<QString>("caption"); // empty: the program's title
+        QTest::newRow("server error") << "server" << "Сервер не отвечает" << "";
         QTest::newRow("lost connection") << "lost"
                                          << "Потеряна связь с сервером базы данных. Подключитесь заново.\n"
-                                            "Error reading data from the connection.";
-        QTest::newRow("client error") << "client" << "Символ «≤» нельзя записать в базу";
-        QTest::newRow("standard exception") << "std" << "Нет места на диске";
-        QTest::newRow("anything else") << "other" << "Неизвестная ошибка";
+                                            "Error reading data from the connection."
+                                         << "";
+        QTest::newRow("client error") << "client" << "Параметр :Code не найден" << "";
+        QTest::newRow("standard exception") << "std" << "Нет места на диске" << "";
+        QTest::newRow("anything else") << "other" << "Неизвестная ошибка" << "";
+        // Our own refusals are captioned as the forms' checks are.
+        QTest::newRow("a character WIN1251 lacks")
+            << "character" << "Символ «≤» (U+2264) нельзя записать в базу данных: его нет в кодировке WIN1251"
+            << "Ошибка";
+        QTest::newRow("a row another user changed") << "refusal" << "Запись изменена другим пользователем." << "Ошибка";
+        QTest::newRow("a row another user is changing")
+            << "conflict" << "Запись изменяется другим пользователем. Повторите попытку позже.\ndeadlock" << "Ошибка";
     }
 
     void errorsStopAtTheEventLoop()
@@ -247,7 +264,8 @@ private slots:
         t.kind = kind;
         QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
         QVERIFY(driver.waitFor(1));
-        QCOMPARE(driver.last().caption, QStringLiteral("ВЕЛТ - Проверка"));
+        QFETCH(QString, caption);
+        QCOMPARE(driver.last().caption, caption.isEmpty() ? QStringLiteral("ВЕЛТ - Проверка") : caption);
         QCOMPARE(driver.last().text, text);
         QCOMPARE(driver.last().icon, QMessageBox::Critical);
         QCOMPARE(driver.last().buttons, QStringList{"Ok"});

@@ -134,9 +134,23 @@ private slots:
                              << QByteArray("\xEF\xBB\xBF[S]\nA=1\nK=2\n") << "A" << "1";
         QTest::newRow("two carriage returns") << QByteArray("[S]\nA=x\r\r\nK=1\n") << "S" << "K" << "2"
                                               << QByteArray("[S]\nA=x\r\r\nK=2\n") << "A" << "x";
-        QTest::newRow("a changed windows-1251 line is written in UTF-8, its spacing and line end stay")
+        QTest::newRow("a changed windows-1251 line stays windows-1251, its spacing and line end stay")
             << "[S]\n  K  =" + fb::toWin1251(QStringLiteral("старое")) + "\r\n" << "S" << "K" << "новое"
-            << "[S]\n  K  =" + QStringLiteral("новое").toUtf8() + "\r\n" << "K" << "новое";
+            << "[S]\n  K  =" + fb::toWin1251(QStringLiteral("новое")) + "\r\n" << "K" << "новое";
+        QTest::newRow("windows-1251 file: a new section and key in windows-1251")
+            << cp1251Comment + "\n[S]\nK=1\n" << "Раздел" << "Ключ" << "значение"
+            << cp1251Comment + "\n[S]\nK=1\n" + fb::toWin1251(QStringLiteral("[Раздел]\nКлюч=значение\n")) << "K"
+            << "1";
+        // "Т«" in windows-1251 is D2 AB, which reads as UTF-8 "ҫ": that line cannot be windows-1251.
+        QTest::newRow("windows-1251 file: a line its bytes would make UTF-8 stays UTF-8")
+            << cp1251Comment + "\n[S]\nK=1\n" << "S" << "K" << "Т«"
+            << cp1251Comment + "\n[S]\nK=" + QStringLiteral("Т«").toUtf8() + "\n" << "K" << "Т«";
+        QTest::newRow("UTF-8 file: a changed Cyrillic value in UTF-8")
+            << QStringLiteral("; пути\n[S]\nK=старое\n").toUtf8() << "S" << "K" << "новое"
+            << QStringLiteral("; пути\n[S]\nK=новое\n").toUtf8() << "K" << "новое";
+        QTest::newRow("BOM: UTF-8 beside a stray windows-1251 line")
+            << QByteArray("\xEF\xBB\xBF[S]\nA=\xFF\nK=1\n") << "S" << "K" << "я"
+            << QByteArray("\xEF\xBB\xBF[S]\nA=\xFF\nK=\xD1\x8F\n") << "A" << "я";
         QTest::newRow("last line without a line end") << QByteArray("[S]\nA=1") << "S" << "B" << "2"
                                                       << QByteArray("[S]\nA=1\nB=2\n") << "A" << "1";
     }
@@ -163,6 +177,20 @@ private slots:
         QCOMPARE(back.value(section, key), value);
         const QString otherSection = otherKey == QLatin1String("Katalog") ? QStringLiteral("Library") : QStringLiteral("S");
         QCOMPARE(back.value(otherSection, otherKey), otherValue);
+    }
+
+    // A windows-1251 file cannot hold every character: the change is refused and nothing of the
+    // INI changes, so no line of another encoding gets in.
+    void iniRefusesWhatWin1251CannotHold()
+    {
+        const QByteArray text = "[S]\nK=" + fb::toWin1251(QStringLiteral("путь")) + "\n";
+        IniFile ini;
+        ini.loadFromData(text);
+        QVERIFY(!ini.setValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("путь\u2605")));
+        QVERIFY(!ini.setValue(QStringLiteral("T\u2605"), QStringLiteral("K"), QStringLiteral("v")));
+        QVERIFY(!ini.setValue(QStringLiteral("S"), QStringLiteral("New"), QStringLiteral("\u4e2d")));
+        QCOMPARE(ini.toData(), text);
+        QCOMPARE(ini.value(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("путь"));
     }
 
     // Writing and reading trim names alike: " S " is the section "[ S ]" is read as.

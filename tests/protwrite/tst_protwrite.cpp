@@ -277,6 +277,7 @@ void ProtWriteTest::answersPerType()
         a.AnsNumEtalon = 9.0; // never written for a choice question
     }
     takePendingNumber(quests[1], QStringLiteral(" 2,55 "));
+    quests[1].Answers[0].Selected = true;
     for (TAnsEl &a : quests[2].Answers)
         if (a.AnsType == 2) {
             a.AnsNum = 1;

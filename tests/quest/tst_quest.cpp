@@ -538,6 +538,7 @@ void TestQuest::numberFields()
         QCOMPARE(ed->text(), QLocale().toString(value));
     } else {
         QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.seen().at(0).caption, QStringLiteral("Ошибка"));
         QCOMPARE(driver.seen().at(0).icon, QMessageBox::Critical);
         QCOMPARE(driver.seen().at(0).text,
                  QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.").arg(text, caption));

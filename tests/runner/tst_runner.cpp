@@ -272,6 +272,8 @@ private slots:
     void clock();
     void timeUpWhileBoxOpen_data();
     void timeUpWhileBoxOpen();
+    void timeUpProtocol_data();
+    void timeUpProtocol();
     void endTest();
     void refusedProtocol();
     void protocolWrittenAndShown();
@@ -529,10 +531,10 @@ void TestRunner::clock_data()
     QTest::addColumn<int>("numericResult");
     QTest::addColumn<double>("mark");
     QTest::newRow("20 minutes") << 20 << QList<qint64>{1000, 4000, 1200000, 1201000} << QList<int>{1, 4, 1200, -1}
-                                << "2,45" << 1 << 5.0;
+                                << "2,45" << 0 << 3.0;
     QTest::newRow("a lost tick is measured") << 20 << QList<qint64>{3000} << QList<int>{3} << "2,45" << 0 << 0.0;
-    QTest::newRow("0 minutes: the first tick, a typed 0 is an answer")
-        << 0 << QList<qint64>{1000} << QList<int>{-1} << "0" << 2 << 3.0;
+    QTest::newRow("0 minutes: the first tick")
+        << 0 << QList<qint64>{1000} << QList<int>{-1} << "0" << 0 << 3.0;
     QTest::newRow("45 minutes, one block past the end, unreadable text")
         << 45 << QList<qint64>{2000, 2705000} << QList<int>{2, -1} << "2,4x" << 0 << 3.0;
 }
@@ -570,9 +572,9 @@ void TestRunner::clock()
     }
     QCOMPARE(driver.count(), 0);
     if (bar.last() < 0) {
-        // A readable typed, unconfirmed number counts as entered.
+        // A typed number never confirmed answers nothing.
         QTEST(r->saved.at(1).Result, "numericResult");
-        QCOMPARE(r->saved.at(1).Answered, !typed.contains(QLatin1Char('x')));
+        QVERIFY(!r->saved.at(1).Answered);
         QCOMPARE(r->saved.at(0).Result, 1);
         QTEST(r->Mark, "mark");
         QTRY_VERIFY(!guard);
@@ -618,8 +620,65 @@ void TestRunner::timeUpWhileBoxOpen()
     QCOMPARE(driver.count(), 1);
 }
 
-// The button asks while the clock runs; "Нет" goes on with it, "Да" takes the shown numeric
-// question's text over, marks and closes.
+void TestRunner::timeUpProtocol_data()
+{
+    QTest::addColumn<QString>("entered"); // confirmed with Enter first; null: never
+    QTest::addColumn<QString>("typed");   // then typed and left unconfirmed; null: nothing
+    QTest::addColumn<QStringList>("rows"); // Correct SelAnsCnt SelCorrAnsCnt Ball, AnsNumSet flSelAns flSelCorrAns
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("typed, never confirmed") << QString() << "2,5" << QStringList{"0|0|1|0|2.5|0|1"} << "3";
+    QTest::newRow("typed wrong, never confirmed") << QString() << "7" << QStringList{"0|0|0|0|7|0|0"} << "3";
+    QTest::newRow("confirmed") << "2,5" << QString() << QStringList{"1|1|1|0|2.5|1|1"} << "5";
+    QTest::newRow("confirmed wrong, then changed") << "1" << "2,5" << QStringList{"1|1|1|0|2.5|1|1"} << "5";
+    QTest::newRow("confirmed right, then changed") << "2,5" << "1" << QStringList{"2|1|0|0|1|1|0"} << "3";
+}
+
+// A one-minute regulation ends by the clock while the numeric question shows a typed number: the
+// protocol holds it as the entered number, and the question counts as answered only when the
+// trainee confirmed an answer before.
+void TestRunner::timeUpProtocol()
+{
+    QFETCH(QString, entered);
+    QFETCH(QString, typed);
+    ProbeRunner *r = open({6, 4}, 1);
+    QVERIFY(r);
+    r->realProtocol = true;
+    r->testDate = QDate(2026, 3, 4);
+    clickCell(r->ehAnswer, 0, 2);
+    r->bNext->click();
+    QCOMPARE(r->CurQuestIdx, 1);
+    r->edNumber->setFocus();
+    QTRY_VERIFY(r->edNumber->hasFocus());
+    if (!entered.isNull()) {
+        r->edNumber->selectAll();
+        QTest::keyClicks(r->edNumber, entered);
+        QTest::keyClick(r->edNumber, Qt::Key_Return);
+    }
+    if (!typed.isNull()) {
+        r->edNumber->selectAll();
+        QTest::keyClicks(r->edNumber, typed);
+    }
+    QVERIFY(r->edNumber->hasFocus());
+    QPointer<ProbeRunner> guard(r);
+    DialogDriver driver;
+    driver.handleNext([](QWidget *view) { view->close(); });
+    tickAt(r, 61000);
+    QTRY_VERIFY(!guard);
+    QCOMPARE(driver.count(), 1);
+    QVERIFY(CurProtCode > 0);
+    const QString code = QString::number(CurProtCode);
+    QTEST(m_fx.rows(DbKind::Prot,
+                    "select q.Correct, q.SelAnsCnt, q.SelCorrAnsCnt, q.Ball, a.AnsNumSet, a.flSelAns, a.flSelCorrAns"
+                    " from ProtQuest q join ProtAns a on a.ProtCode = q.ProtCode and a.SysQuestCode = q.SysQuestCode"
+                    " and a.SysQuestLevel = q.SysQuestLevel where q.ProtCode = " + code + " and q.QuestType = 4"),
+          "rows");
+    QCOMPARE(m_fx.rows(DbKind::Prot, "select Correct from ProtQuest where ProtCode = " + code + " and QuestType = 1"),
+             QStringList{"1"});
+    QTEST(m_fx.rows(DbKind::Prot, "select Mark from Protocol where ProtCode = " + code).value(0), "mark");
+}
+
+// The button asks while the clock runs; "Нет" goes on with it, "Да" keeps the shown numeric
+// question's unconfirmed text as its number, unanswered, marks and closes.
 void TestRunner::endTest()
 {
     ProbeRunner *r = open({6, 4});
@@ -643,9 +702,10 @@ void TestRunner::endTest()
     QCOMPARE(driver.count(), 2);
     QCOMPARE(r->saves, 1);
     QCOMPARE(r->saved.at(1).Answers.at(0).AnsNumSet, 2.5);
-    QVERIFY(r->saved.at(1).Answered);
+    QVERIFY(!r->saved.at(1).Answered);
+    QCOMPARE(r->saved.at(1).Result, 0);
     QCOMPARE(r->saved.at(0).Result, 0);
-    QCOMPARE(r->Mark, 3.0); // one of two right reaches 0.5
+    QCOMPARE(r->Mark, 2.0);
     QCOMPARE(r->TestStart, m_clock.now());
     QCOMPARE(r->TestEnd, m_clock.now());
     QVERIFY(!r->stAnsCnt->isVisibleTo(r));

@@ -546,6 +546,7 @@ void TestTestType::numberFields()
         QCOMPARE(m_fx.btzRows(select), QStringList{QVariant(value).toString()});
     } else {
         QCOMPARE(driver.count(), 2);
+        QCOMPARE(driver.seen().at(1).caption, QStringLiteral("Ошибка"));
         QCOMPARE(driver.seen().at(1).icon, QMessageBox::Critical);
         QCOMPARE(driver.seen().at(1).text,
                  QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.").arg(text, caption));

@@ -20,15 +20,17 @@
 #include <QtTest>
 
 // The administration program's data module and main window as its start-up creates them, in a
-// test process whose configuration folder (database account) is a private one.
+// test process whose configuration folder (database account) and data folder (the notes of
+// running jobs) are private ones.
 class AdminFixture {
 public:
     bool setUp()
     {
-        if (!m_config.isValid())
+        if (!m_config.isValid() || !m_data.isValid())
             return false;
         testsupport::useEmbeddedFirebird();
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
         app::setTitle(QStringLiteral("ВЕЛТ-Администрирование"));
         return true;
     }
@@ -48,6 +50,7 @@ public:
 
 private:
     QTemporaryDir m_config;
+    QTemporaryDir m_data;
 };
 
 // Every row of a query on a base file, its values as text ("NULL" for NULL, bytes in hex after

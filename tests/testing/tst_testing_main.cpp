@@ -99,16 +99,19 @@ private slots:
         QTest::newRow("false") << "PersEdit=false" << false << QString();
         QTest::newRow("missing") << QString() << false << QString();
         QTest::newRow("yes") << "PersEdit=yes" << false << "\"yes\" не является логическим значением";
+        QTest::newRow("abc") << "PersEdit=abc" << false << "\"abc\" не является логическим значением";
     }
 
-    // A value that is no Boolean text is reported and allows nothing; the catalogue and the menu
-    // font are read all the same.
+    // A value that is no Boolean text is reported, allows nothing and ends the reading there: the
+    // catalogue and the menu font are then not read.
     void persEdit()
     {
         QFETCH(QString, line);
         QFETCH(bool, allowed);
         QFETCH(QString, error);
         PersEditAllowed = !allowed;
+        LibraryKatalog.clear();
+        MenuFontSize = -1;
         {
             QFile f(m_fx.settingsFile());
             QDir().mkpath(QFileInfo(f).path());
@@ -118,10 +121,12 @@ private slots:
         DialogDriver driver;
         m_fx.start(line + QStringLiteral("\n[Library]\nKatalog=/lib/Книги/k.htm"));
         QCOMPARE(PersEditAllowed, allowed);
-        QCOMPARE(LibraryKatalog, QStringLiteral("/lib/Книги/k.htm"));
-        QCOMPARE(LibraryDir, QStringLiteral("/lib/Книги/"));
-        QVERIFY(fmMain->nPlus4Font->isChecked());
-        QCOMPARE(MenuFontSize, 2);
+        const bool read = error.isEmpty();
+        QCOMPARE(LibraryKatalog, read ? QStringLiteral("/lib/Книги/k.htm") : QString());
+        QCOMPARE(LibraryDir, read ? QStringLiteral("/lib/Книги/") : QString());
+        QCOMPARE(fmMain->nPlus4Font->isChecked(), read);
+        QCOMPARE(fmMain->nSystemFont->isChecked(), !read);
+        QCOMPARE(MenuFontSize, read ? 2 : -1);
         if (error.isEmpty()) {
             QCOMPARE(driver.count(), 0);
         } else {

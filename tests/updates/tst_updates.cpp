@@ -84,7 +84,8 @@ private slots:
         QTest::newRow("other case copied unchanged")
             << "INSERT INTO Sys (Param, Content) VALUES ('curlevel', '7');"
             << QStringList{"CurLevel|2", "DBType|BTZ", "curlevel|7"} << false;
-        QTest::newRow("no CurLevel") << "DELETE FROM Sys WHERE Param = 'CurLevel';" << QStringList{} << false;
+        QTest::newRow("no CurLevel, none added") << "DELETE FROM Sys WHERE Param = 'CurLevel';"
+                                                 << QStringList{"DBType|BTZ"} << false;
         QTest::newRow("not an integer") << "UPDATE Sys SET Content = 'x' WHERE Param = 'CurLevel';" << QStringList{}
                                         << true;
     }

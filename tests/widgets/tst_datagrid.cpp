@@ -152,7 +152,7 @@ TestBase &TestDataGrid::bigBase()
 
 void TestDataGrid::initTestCase()
 {
-    Dataset::setDefaultErrorHandler([this](const QString &m) { m_errors << m; });
+    Dataset::setDefaultErrorHandler([this](const QString &m, const QString &) { m_errors << m; });
 }
 
 void TestDataGrid::inPlaceEditingFollowsState_data()

@@ -32,6 +32,7 @@ class TestGridNumbers : public QObject {
 private:
     std::unique_ptr<TestBase> m_base;
     QStringList m_errors;
+    QStringList m_captions;
 
 private slots:
     void initTestCase()
@@ -44,7 +45,10 @@ private slots:
                                 "commit;\n"));
         if (m_base->tr.isActive())
             m_base->tr.commit();
-        Dataset::setDefaultErrorHandler([this](const QString &m) { m_errors << m; });
+        Dataset::setDefaultErrorHandler([this](const QString &m, const QString &caption) {
+            m_errors << m;
+            m_captions << caption;
+        });
     }
     void cleanupTestCase() { m_base.reset(); }
 
@@ -92,6 +96,7 @@ void TestGridNumbers::typedNumber()
     auto navButton = [&](const char *name) { return grid.findChild<QToolButton *>(QLatin1String(name)); };
 
     m_errors.clear();
+    m_captions.clear();
     QTest::mouseClick(navButton("navEdit"), Qt::LeftButton);
     QTableView *view = grid.view();
     const QModelIndex cell = view->model()->index(0, 1);
@@ -127,6 +132,7 @@ void TestGridNumbers::typedNumber()
     } else {
         QCOMPARE(m_errors, QStringList{QStringLiteral("«%1» не является числом (поле «Значение»).\n"
                                                       "Введите число, например 0,5 или 0.5.").arg(text)});
+        QCOMPARE(m_captions, QStringList{QStringLiteral("Ошибка")});
         QCOMPARE(stored, QStringList{QStringLiteral("3")});
         QCOMPARE(ds.state(), Dataset::State::Edit);
         // The cell is edited again with what was typed.

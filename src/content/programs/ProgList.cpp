@@ -78,7 +78,7 @@ void TfmProgList::bEditClick()
             ds->post();
         } catch (const Abort &) {
         } catch (const std::exception &e) {
-            app::showError(Dataset::errorMessage(e));
+            app::showError(e);
         }
         if (ds->isEditing())
             return;

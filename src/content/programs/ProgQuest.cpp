@@ -713,12 +713,12 @@ void TfmProgQuest::removeOne()
     try {
         DelTemaDocFromTasks(CurProgCode, CurProgLevel, temaCode, temaLevel, docCode, docLevel, TaskCleanUp::AfterCommit);
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
     try {
         rereadLists(docRec, questRec - 1);
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
 }
 
@@ -774,12 +774,12 @@ void TfmProgQuest::removeBulk(int scope)
                                 docLevel.toInt(), TaskCleanUp::AfterCommit);
         }
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
     try {
         rereadLists(docRec, 1);
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
 }
 

@@ -695,7 +695,7 @@ void TfmQuest::questAfterPost()
         if (code == fb::codes::unique_key || code == fb::codes::no_dup)
             info(questNumberTakenText(questCode, true), Attention, this);
         else
-            dstQuest->reportError(dstQuest->lastErrorMessage());
+            dstQuest->reportError(dstQuest->lastErrorMessage(), dstQuest->lastErrorCaption());
         return;
     }
     const bool typeChanged = m_typeChanged;

@@ -294,7 +294,7 @@ void TfmDocMove::runLinked(const std::function<void()> &steps)
     try {
         reopenLists(keyOf(dstTemaFrom, TemaFields), keyOf(dstTemaTo, TemaFields));
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
     updateButtons();
 }

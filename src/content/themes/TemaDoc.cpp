@@ -281,7 +281,7 @@ void TfmTemaDoc::runLinked(const std::function<void()> &steps)
         if (!unlinked.isEmpty())
             dstChangeDoc->locate(DocKey, unlinked);
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
     updateButtons();
 }

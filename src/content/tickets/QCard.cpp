@@ -341,7 +341,7 @@ bool TfmQCard::ticketNavigator(int button)
         newTicket();
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
     return true;
 }
@@ -418,7 +418,7 @@ void TfmQCard::rereadTicket(int rec)
         if (n > 0)
             dstQCardList->setRecNo(qBound(1, rec, n));
     } catch (const std::exception &e) {
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
     }
     updateButtons();
 }
@@ -470,7 +470,7 @@ void TfmQCard::bAddClick()
             // The connection is gone; the message below says why.
         }
         rereadTicket(rec);
-        app::showError(Dataset::errorMessage(e));
+        app::showError(e);
         return;
     }
     rereadTicket(rec + 1);

@@ -69,15 +69,21 @@ QString usePrivateLockFolder()
     const QString set = qEnvironmentVariable("FIREBIRD_LOCK");
     if (!set.isEmpty())
         return set;
+    const QString dir = privateDataFolder(QStringLiteral("lock"));
+    if (dir.isEmpty())
+        return QString();
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+    return dir;
+}
+
+QString privateDataFolder(const QString &name)
+{
     // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");
-    const QString dir = QDir::cleanPath(base + QStringLiteral("/velt/lock"));
-    if (!makePrivateFolders(dir))
-        return QString();
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
-    return dir;
+    const QString dir = QDir::cleanPath(base + QStringLiteral("/velt/") + name);
+    return makePrivateFolders(dir) ? dir : QString();
 }
 
 void setTitle(const QString &title)
@@ -92,7 +98,17 @@ QString title()
 
 void showError(const QString &message)
 {
-    messageBox(message, title(), QMessageBox::Critical, QMessageBox::Ok);
+    showError(message, QString());
+}
+
+void showError(const QString &message, const QString &caption)
+{
+    messageBox(message, caption.isEmpty() ? title() : caption, QMessageBox::Critical, QMessageBox::Ok);
+}
+
+void showError(const std::exception &e)
+{
+    showError(fb::userMessage(e), fb::userCaption(e));
 }
 
 void showCurrentException()
@@ -100,7 +116,7 @@ void showCurrentException()
     try {
         throw;
     } catch (const std::exception &e) {
-        showError(fb::userMessage(e));
+        showError(e);
     } catch (...) {
         showError(QStringLiteral("Неизвестная ошибка"));
     }

@@ -37,12 +37,20 @@ bool loadQtTranslation();
 // folder cannot be made: the variable then stays unset.
 QString usePrivateLockFolder();
 
+// $XDG_DATA_HOME/velt/<name> (~/.local/share/velt/<name>), made with mode 0700 when missing;
+// empty when it cannot be made.
+QString privateDataFolder(const QString &name);
+
 // The program's title: the caption of the default error box and the name of its settings folder.
 void setTitle(const QString &title);
 QString title();
 
 // The default error box: the error's text under the program's title, error icon, OK.
 void showError(const QString &message);
+// The same box under caption, or under the program's title when caption is empty.
+void showError(const QString &message, const QString &caption);
+// An error's box: its user text under its caption (fb::userCaption) or the program's title.
+void showError(const std::exception &e);
 // Shows the exception that is being handled (call inside a catch block).
 void showCurrentException();
 

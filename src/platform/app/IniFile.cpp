@@ -14,13 +14,16 @@ namespace {
 
 const QByteArray Bom("\xEF\xBB\xBF");
 
-// UTF-8 when the bytes are valid UTF-8, windows-1251 otherwise.
-QString decodeLine(const QByteArray &raw)
+// UTF-8 when the bytes are valid UTF-8, windows-1251 otherwise (*win1251 then set).
+QString decodeLine(const QByteArray &raw, bool *win1251)
 {
     QStringDecoder utf8(QStringConverter::Utf8,
                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     const QString text = utf8.decode(raw);
-    return utf8.hasError() ? fb::fromWin1251(raw) : text;
+    if (!utf8.hasError())
+        return text;
+    *win1251 = true;
+    return fb::fromWin1251(raw);
 }
 
 bool hasLineBreak(const QString &s)
@@ -56,6 +59,8 @@ void IniFile::loadFromData(const QByteArray &data)
     m_sections.clear();
     m_sections.append(Section());
     m_bom = data.startsWith(Bom);
+    m_win1251 = false;
+    bool win1251 = false;
     m_lineEnd = "\n";
     bool lineEndSeen = false;
     const qsizetype n = data.size();
@@ -78,7 +83,7 @@ void IniFile::loadFromData(const QByteArray &data)
             m_lineEnd = line.end.endsWith("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
         }
 
-        const QString text = decodeLine(line.raw);
+        const QString text = decodeLine(line.raw, &win1251);
         const QString trimmed = text.trimmed();
         if (trimmed.startsWith(QLatin1Char('['))) {
             const int close = trimmed.indexOf(QLatin1Char(']'));
@@ -105,6 +110,8 @@ void IniFile::loadFromData(const QByteArray &data)
         }
         m_sections.last().lines.append(line);
     }
+    // A BOM says UTF-8 whatever a stray line holds.
+    m_win1251 = win1251 && !m_bom;
 }
 
 QByteArray IniFile::toData() const
@@ -172,6 +179,23 @@ int IniFile::findKey(const Section &s, const QString &key)
     return -1;
 }
 
+bool IniFile::encode(const QString &text, QByteArray *raw) const
+{
+    if (!m_win1251) {
+        *raw = text.toUtf8();
+        return true;
+    }
+    if (!fb::fitsWin1251(text))
+        return false;
+    *raw = fb::toWin1251(text);
+    // Lines are told apart one by one: windows-1251 bytes that happen to be valid UTF-8 (a capital
+    // followed by "«", say) would read back as other text, so such a line goes in UTF-8.
+    bool win1251 = false;
+    if (decodeLine(*raw, &win1251) != text)
+        *raw = text.toUtf8();
+    return true;
+}
+
 bool IniFile::hasSection(const QString &section) const
 {
     return findSection(section) != nullptr;
@@ -209,25 +233,31 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
         || hasLineBreak(value) || hasLineBreak(section) || section.contains(QLatin1Char(']'))
         || section.trimmed().isEmpty())
         return false;
+    // Everything is encoded before anything changes: a refused text leaves the INI as it was.
     Section *s = findSection(section);
+    QByteArray header;
+    if (!s && !encode(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'), &header))
+        return false;
+    const int i = s ? findKey(*s, name) : -1;
+    QByteArray raw;
+    if (!encode((i >= 0 ? s->lines.at(i).prefix : name) + QLatin1Char('=') + value, &raw))
+        return false;
     if (!s) {
         if (m_sections.isEmpty())
             m_sections.append(Section());
         Section fresh;
         fresh.name = section.trimmed();
         fresh.headed = true;
-        fresh.header.raw = (QLatin1Char('[') + fresh.name + QLatin1Char(']')).toUtf8();
+        fresh.header.raw = header;
         fresh.header.end = m_lineEnd;
         m_sections.append(fresh);
         s = &m_sections.last();
     }
-    const int i = findKey(*s, name);
     if (i >= 0) {
-        // The whole line is written in UTF-8, also when it was read as windows-1251, so it
-        // reads back as it was written; its spacing and line end stay.
+        // The whole line is written anew in the file's encoding; its spacing and line end stay.
         Line &l = s->lines[i];
         l.value = value;
-        l.raw = (l.prefix + QLatin1Char('=') + value).toUtf8();
+        l.raw = raw;
         return true;
     }
     Line line;
@@ -235,7 +265,7 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
     line.prefix = name;
     line.key = name;
     line.value = value;
-    line.raw = (name + QLatin1Char('=') + value).toUtf8();
+    line.raw = raw;
     line.end = m_lineEnd;
     // New keys go after the last key of the section, before trailing blank lines.
     int at = s->lines.size();

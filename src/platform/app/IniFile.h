@@ -15,7 +15,10 @@ namespace app {
 // Files written by other tools on Russian systems are often windows-1251: a line that is not
 // valid UTF-8 is read as windows-1251. Every line keeps its bytes and its line end, so a write
 // changes the bytes of the lines it changes and no others; a BOM at the start stays.
-// Changed and new lines are UTF-8. A failed write (a full disk too) leaves the old file untouched.
+// Changed and new lines take the file's own encoding: windows-1251 once a line of it was read
+// as windows-1251 (without a BOM), else UTF-8; a line whose windows-1251 bytes would read as
+// UTF-8 stays UTF-8, so it reads back as written. A failed write (a full disk too) leaves the
+// old file untouched.
 class IniFile {
 public:
     IniFile() = default;
@@ -39,7 +42,8 @@ public:
     // The value as a decimal integer; defaultValue when absent or not an integer.
     int intValue(const QString &section, const QString &key, int defaultValue) const;
 
-    // A name or value holding a line break would break the file apart: refused with false.
+    // A name or value holding a line break would break the file apart: refused with false, as is
+    // a character a windows-1251 file cannot hold.
     bool setValue(const QString &section, const QString &key, const QString &value);
     bool setIntValue(const QString &section, const QString &key, int value);
     void removeKey(const QString &section, const QString &key);
@@ -67,10 +71,13 @@ private:
     const Section *findSection(const QString &name) const;
     Section *findSection(const QString &name);
     static int findKey(const Section &s, const QString &key);
+    // A line's text in the file's encoding; false when the encoding cannot hold it.
+    bool encode(const QString &text, QByteArray *raw) const;
 
     QString m_fileName;
     QList<Section> m_sections;
     bool m_bom = false;
+    bool m_win1251 = false; // a line was read as windows-1251: new text is written so too
     QByteArray m_lineEnd = "\n"; // for new lines: the file's own line end
 };
 

@@ -22,9 +22,9 @@ using valuekinds::isBlobId;
 
 namespace {
 
-Dataset::ErrorHandler &defaultHandler()
+Dataset::DefaultErrorHandler &defaultHandler()
 {
-    static Dataset::ErrorHandler handler;
+    static Dataset::DefaultErrorHandler handler;
     return handler;
 }
 
@@ -217,19 +217,24 @@ QStringList Dataset::paramNames() const
     return isInMemory() ? QStringList() : m_select->paramNames();
 }
 
-void Dataset::setDefaultErrorHandler(ErrorHandler handler)
+void Dataset::setDefaultErrorHandler(DefaultErrorHandler handler)
 {
     defaultHandler() = std::move(handler);
 }
 
-void Dataset::reportError(const QString &message) const
+void Dataset::reportError(const QString &message, const QString &caption) const
 {
     if (m_errorHandler)
         m_errorHandler(message);
     else if (defaultHandler())
-        defaultHandler()(message);
+        defaultHandler()(message, caption);
     else
         qWarning().noquote() << message;
+}
+
+void Dataset::reportError(const std::exception &e) const
+{
+    reportError(errorMessage(e), fb::userCaption(e));
 }
 
 QString Dataset::errorMessage(const std::exception &e)
@@ -493,7 +498,7 @@ void Dataset::onMasterChanged()
         discardEdit();
     } catch (const std::exception &e) {
         discardEdit();
-        reportError(errorMessage(e));
+        reportError(e);
     }
     try {
         m_rows->forgetIds();
@@ -501,7 +506,7 @@ void Dataset::onMasterChanged()
         fire(AfterScroll);
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        reportError(errorMessage(e));
+        reportError(e);
     }
 }
 
@@ -512,7 +517,7 @@ void Dataset::contextKeeping(fb::Transaction *tr)
         try {
             fetchAll();
         } catch (const std::exception &e) {
-            reportError(errorMessage(e));
+            reportError(e);
         }
     }
 }
@@ -562,7 +567,7 @@ void Dataset::onTransactionEnded(bool committed, bool retaining)
         m_log->clear();
         reread();
     } catch (const std::exception &e) {
-        reportError(errorMessage(e));
+        reportError(e);
     }
 }
 
@@ -1418,6 +1423,7 @@ bool Dataset::updatesPending() const
 void Dataset::noteError(const std::exception &e)
 {
     m_lastError = errorMessage(e);
+    m_lastErrorCaption = fb::userCaption(e);
     auto *se = dynamic_cast<const fb::ServerError *>(&e);
     m_lastErrorCode = se ? se->errorCode() : 0;
 }
@@ -1494,7 +1500,7 @@ void Dataset::recover(const std::exception &e, Report report, bool keepRefused)
     }
     m_recovering = false;
     if (report == Report::Show)
-        reportError(m_lastError);
+        reportError(m_lastError, m_lastErrorCaption);
 }
 
 bool Dataset::applyAndCommit(Report report)
@@ -1507,6 +1513,7 @@ bool Dataset::applyAndCommit(Report report)
             m_tr->commitRetaining();
         m_log->refused.reset();
         m_lastError.clear();
+        m_lastErrorCaption.clear();
         m_lastErrorCode = 0;
         return true;
     } catch (const Abort &) {

@@ -95,6 +95,8 @@ public:
     };
     using Hook = std::function<void(Dataset &)>;
     using ErrorHandler = std::function<void(const QString &message)>;
+    // The default one also takes the caption the message asks for: empty for the program's own.
+    using DefaultErrorHandler = std::function<void(const QString &message, const QString &caption)>;
 
     explicit Dataset(QObject *parent = nullptr);
     ~Dataset() override;
@@ -142,8 +144,10 @@ public:
     void setHook(Event event, Hook hook) { m_hooks[event] = std::move(hook); }
     // Shows the message of a failure that applyAndCommit and the grids handle themselves.
     void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
-    static void setDefaultErrorHandler(ErrorHandler handler);
-    void reportError(const QString &message) const;
+    static void setDefaultErrorHandler(DefaultErrorHandler handler);
+    void reportError(const QString &message, const QString &caption = QString()) const;
+    // The error's user text with its caption (fb::userCaption).
+    void reportError(const std::exception &e) const;
     static QString errorMessage(const std::exception &e);
 
     // --- life cycle ---
@@ -259,6 +263,7 @@ public:
     // Cancels the cached updates and rolls the transaction back with its context kept.
     bool cancelAndRollback(Report report = Report::Show);
     const QString &lastErrorMessage() const { return m_lastError; }
+    const QString &lastErrorCaption() const { return m_lastErrorCaption; }
     intptr_t lastErrorCode() const { return m_lastErrorCode; }
 
     // --- positions ---
@@ -372,6 +377,7 @@ private:
     std::array<Hook, EventCount> m_hooks;
     ErrorHandler m_errorHandler;
     QString m_lastError;
+    QString m_lastErrorCaption;
     intptr_t m_lastErrorCode = 0;
 
     State m_state = State::Inactive;

@@ -251,7 +251,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
     } catch (const Abort &) {
         return false;
     } catch (const std::exception &e) {
-        m_ds->reportError(Dataset::errorMessage(e));
+        m_ds->reportError(e);
         return false;
     }
     return true;
@@ -303,6 +303,6 @@ void DatasetModel::fetchMore(const QModelIndex &parent)
     try {
         m_ds->fetchMore(step);
     } catch (const std::exception &e) {
-        m_ds->reportError(Dataset::errorMessage(e));
+        m_ds->reportError(e);
     }
 }

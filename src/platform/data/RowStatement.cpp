@@ -108,7 +108,7 @@ void RowStatement::run(const Dataset &ds, const StatementPlan::Sources &sources,
     p.bind(q, values, old, sources);
     q.execute();
     if (checked && p.affectsRows && q.rowsAffected() == 0)
-        throw fb::ClientError(kVanished);
+        throw fb::Refusal(kVanished);
 }
 
 void RowStatement::checkUnchanged(const Dataset &ds, const StatementPlan::Sources &sources,
@@ -148,7 +148,7 @@ void RowStatement::checkUnchanged(const Dataset &ds, const StatementPlan::Source
     lock.plan.update(lock.sql, ds).bind(q, values, old, sources);
     q.execute();
     if (!q.next())
-        throw fb::ClientError(kVanished);
+        throw fb::Refusal(kVanished);
     bool same = true;
     for (int k = 0; k < lock.fields.size() && same; ++k) {
         const int f = lock.fields.at(k);
@@ -156,5 +156,5 @@ void RowStatement::checkUnchanged(const Dataset &ds, const StatementPlan::Source
     }
     q.close();
     if (!same)
-        throw fb::ClientError(kChangedByOther);
+        throw fb::Refusal(kChangedByOther);
 }

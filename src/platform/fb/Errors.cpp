@@ -29,6 +29,23 @@ bool hasAny(const ServerError &e, std::initializer_list<intptr_t> any)
 
 } // namespace
 
+namespace {
+
+bool isConflict(const ServerError &e)
+{
+    return hasAny(e, {codes::update_conflict, codes::lock_conflict, codes::concurrent_update, codes::lock_timeout});
+}
+
+} // namespace
+
+QString userCaption(const std::exception &e)
+{
+    const auto *server = dynamic_cast<const ServerError *>(&e);
+    if (dynamic_cast<const Refusal *>(&e) || (server && isConflict(*server)))
+        return QStringLiteral("Ошибка");
+    return QString();
+}
+
 QString userMessage(const std::exception &e)
 {
     const auto *server = dynamic_cast<const ServerError *>(&e);
@@ -38,7 +55,7 @@ QString userMessage(const std::exception &e)
         return QString::fromUtf8(e.what());
     }
     QString first;
-    if (hasAny(*server, {codes::update_conflict, codes::lock_conflict, codes::concurrent_update, codes::lock_timeout}))
+    if (isConflict(*server))
         first = QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.");
     else if (hasAny(*server, {codes::net_read_err, codes::net_write_err, codes::conn_lost,
                               codes::att_shutdown, codes::shutdown}))

@@ -43,6 +43,13 @@ public:
     using Error::Error;
 };
 
+// What the user asked refused by our own checks: a character WIN1251 cannot hold, a typed
+// number that does not read, a row another user changed or deleted meanwhile.
+class Refusal : public ClientError {
+public:
+    using ClientError::ClientError;
+};
+
 // Engine codes the programs recognise.
 namespace codes {
 constexpr intptr_t lock_conflict = 335544345;   // isc_lock_conflict
@@ -70,5 +77,9 @@ constexpr intptr_t lock_timeout = 335544510;
 // a refused login a Russian first line saying what happened and what to do, then the engine's
 // text; for anything else the error's own message. Recognised by the engine's codes.
 QString userMessage(const std::exception &e);
+// The caption of the box that shows such an error: "Ошибка" for a refusal and for a row another
+// user is changing, as the forms' own checks are captioned; empty for every other error, which
+// the program's default error box shows under its title.
+QString userCaption(const std::exception &e);
 
 } // namespace fb

@@ -71,7 +71,7 @@ QByteArray toWin1251(const QString &text)
                 shown = text.mid(i, 2);
             else
                 shown = QString(text.at(i));
-            throw ClientError(QStringLiteral("Символ «%1» (U+%2) нельзя записать в базу данных: "
+            throw Refusal(QStringLiteral("Символ «%1» (U+%2) нельзя записать в базу данных: "
                                              "его нет в кодировке WIN1251")
                                   .arg(shown)
                                   .arg(QString::number(shown.toUcs4().value(0), 16).toUpper()

@@ -10,6 +10,7 @@
 
 #include "data/DatasetModel.h"
 #include "data/TypedNumber.h"
+#include "fb/Errors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -393,7 +394,7 @@ bool DataGrid::moveToRow(int row)
         ok = false;
     } catch (const std::exception &e) {
         ok = false;
-        m_ds->reportError(Dataset::errorMessage(e));
+        m_ds->reportError(e);
     }
     m_syncing = false;
     // The dataset may have stayed (a failed post) or its rows may have moved under the view.
@@ -473,7 +474,7 @@ void DataGrid::refuseTyped(const QModelIndex &index, const QString &text)
     m_refused = RefusedCell{QPersistentModelIndex(index), text};
     const GridColumn *c = columnAt(index.column());
     if (m_ds)
-        m_ds->reportError(unreadableNumberText(text, c ? c->title() : QString()));
+        m_ds->reportError(fb::Refusal(unreadableNumberText(text, c ? c->title() : QString())));
     QTimer::singleShot(0, this, [this] { editRefusedAgain(); });
 }
 
@@ -826,7 +827,7 @@ void DataGrid::cellButtonPressed(int row, int column, int button)
         b.clicked(m_ds->currentRow());
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        m_ds->reportError(Dataset::errorMessage(e));
+        m_ds->reportError(e);
     }
 }
 
@@ -850,7 +851,7 @@ void DataGrid::toggleCheck(int row, int column)
         }
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        m_ds->reportError(Dataset::errorMessage(e));
+        m_ds->reportError(e);
     }
 }
 
@@ -876,7 +877,7 @@ void DataGrid::applySortMarkers()
         m_ds->setSortOrder(order);
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        m_ds->reportError(Dataset::errorMessage(e));
+        m_ds->reportError(e);
     }
 }
 
@@ -992,7 +993,7 @@ void DataGrid::updateFooters()
         try {
             totals = m_ds->totals(fields);
         } catch (const std::exception &e) {
-            m_ds->reportError(Dataset::errorMessage(e));
+            m_ds->reportError(e);
         }
     }
     for (int i = 0; i < columnCount(); ++i) {
@@ -1018,7 +1019,7 @@ void DataGrid::updateFooters()
                     text = c.m_footerText();
             } catch (const std::exception &e) {
                 if (m_ds)
-                    m_ds->reportError(Dataset::errorMessage(e));
+                    m_ds->reportError(e);
             }
             break;
         default:
@@ -1156,7 +1157,7 @@ bool DataGrid::findText(const QString &text, bool forward, bool includeCurrent)
             return m_ds->currentRow() == r;
         }
     } catch (const std::exception &e) {
-        m_ds->reportError(Dataset::errorMessage(e));
+        m_ds->reportError(e);
     }
     return false;
 }
@@ -1185,7 +1186,7 @@ void DataGrid::applyFilter()
     try {
         m_ds->fetchAll();
     } catch (const std::exception &e) {
-        m_ds->reportError(Dataset::errorMessage(e));
+        m_ds->reportError(e);
     }
     for (int r = 0; r < m_model->rowCount(); ++r)
         m_view->setRowHidden(r, !rowMatches(r, text));

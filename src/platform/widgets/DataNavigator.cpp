@@ -193,7 +193,7 @@ void DataNavigator::click(Button b)
     } catch (const Abort &) {
     } catch (const std::exception &e) {
         if (m_ds)
-            m_ds->reportError(Dataset::errorMessage(e));
+            m_ds->reportError(e);
     }
     updateButtons();
     emit clicked(b);

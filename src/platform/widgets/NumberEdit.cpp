@@ -72,7 +72,7 @@ void NumberEdit::check()
     if (value())
         return;
     setFocus();
-    throw fb::ClientError(unreadableNumberText(text(), m_caption));
+    throw fb::Refusal(unreadableNumberText(text(), m_caption));
 }
 
 void NumberEdit::edited()

@@ -93,7 +93,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         } catch (const Abort &) {
             return false;
         } catch (const std::exception &e) {
-            dataset()->reportError(Dataset::errorMessage(e));
+            dataset()->reportError(e);
             return false;
         }
     }
