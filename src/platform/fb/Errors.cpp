@@ -27,7 +27,19 @@ bool hasAny(const ServerError &e, std::initializer_list<intptr_t> any)
     return false;
 }
 
+bool lostConnection(const ServerError &e)
+{
+    return hasAny(e, {codes::net_read_err, codes::net_write_err, codes::conn_lost, codes::att_shutdown,
+                      codes::shutdown});
+}
+
 } // namespace
+
+bool isConnectionLost(const std::exception &e)
+{
+    const auto *server = dynamic_cast<const ServerError *>(&e);
+    return server && lostConnection(*server);
+}
 
 QString userMessage(const std::exception &e)
 {
@@ -40,8 +52,7 @@ QString userMessage(const std::exception &e)
     QString first;
     if (hasAny(*server, {codes::update_conflict, codes::lock_conflict, codes::concurrent_update, codes::lock_timeout}))
         first = QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.");
-    else if (hasAny(*server, {codes::net_read_err, codes::net_write_err, codes::conn_lost,
-                              codes::att_shutdown, codes::shutdown}))
+    else if (lostConnection(*server))
         first = QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
     else if (hasAny(*server, {codes::login, codes::login_error}))
         first = QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.");
