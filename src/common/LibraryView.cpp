@@ -67,18 +67,6 @@ bool looksLikeText(const QString &text)
     return controls * 100 <= text.size();
 }
 
-// An image resource given inline: "data:[<type>][;base64],<data>".
-QByteArray dataUrlBytes(const QUrl &url)
-{
-    const QByteArray whole = url.toEncoded();
-    const int comma = whole.indexOf(',');
-    if (comma < 0)
-        return QByteArray();
-    const QByteArray head = whole.left(comma);
-    const QByteArray body = QByteArray::fromPercentEncoding(whole.mid(comma + 1));
-    return head.endsWith(";base64") ? QByteArray::fromBase64(body) : body;
-}
-
 } // namespace
 
 bool readLibraryDocument(const QString &file, QString *html, QString *problem)
@@ -197,9 +185,9 @@ QString HtmlView::localFileOf(const QUrl &url) const
 
 QVariant HtmlView::loadResource(int type, const QUrl &name)
 {
-    // Inline data is the document's own content.
+    // Inline data is the document's own content; the document decodes it.
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-        return type == QTextDocument::ImageResource ? QVariant(dataUrlBytes(name)) : QVariant();
+        return QVariant();
     // A refused resource is an empty value, never a null one: on a null value the document would
     // read the file itself.
     const QString file = localFileOf(name);
