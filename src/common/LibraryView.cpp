@@ -1,6 +1,7 @@
 #include "common/LibraryView.h"
 
 #include "app/MessageBox.h"
+#include "common/LibraryImages.h"
 #include "common/LibraryPaths.h"
 #include "common/SharedState.h"
 #include "fb/Win1251.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -40,13 +42,65 @@ void splitLink(const QString &link, QString *file, QString *anchor)
     *anchor = hash < 0 ? QString() : link.mid(hash);
 }
 
+void showError(const QString &text, QWidget *parent)
+{
+    app::messageBox(text, QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, parent);
+}
+
 void showNotFound(QWidget *parent)
 {
-    app::messageBox(libraryFileNotFoundText(), QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok,
-                    parent);
+    showError(libraryFileNotFoundText(), parent);
+}
+
+// Text, not a binary file under an HTML name: no NUL, and control characters other than tab,
+// line breaks and form feed in at most one character of a hundred (an old file may end in ^Z).
+bool looksLikeText(const QString &text)
+{
+    qsizetype controls = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0)
+            return false;
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f')
+            ++controls;
+    }
+    return controls * 100 <= text.size();
 }
 
 } // namespace
+
+bool readLibraryDocument(const QString &file, QString *html, QString *problem)
+{
+    html->clear();
+    problem->clear();
+    const QString shownName = QDir::toNativeSeparators(file);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *problem = libraryFileNotFoundText();
+        return false;
+    }
+    const qint64 size = f.size();
+    if (size > MaxLibraryDocumentBytes) {
+        const QLocale locale;
+        *problem = QStringLiteral("Документ слишком велик для показа: %1 МБ (допустимо не более %2 МБ).\n%3")
+                       .arg(locale.toString(double(size) / (1024 * 1024), 'f', 1))
+                       .arg(MaxLibraryDocumentBytes / (1024 * 1024))
+                       .arg(shownName);
+        return false;
+    }
+    const QByteArray bytes = f.read(MaxLibraryDocumentBytes + 1);
+    if (bytes.size() > MaxLibraryDocumentBytes) { // grew while being read
+        *problem = QStringLiteral("Документ слишком велик для показа.\n") + shownName;
+        return false;
+    }
+    QString text = decodeHtml(bytes);
+    if (!looksLikeText(text)) {
+        *problem = QStringLiteral("Файл не является документом HTML и не может быть показан.\n") + shownName;
+        return false;
+    }
+    *html = std::move(text);
+    return true;
+}
 
 QString decodeHtml(const QByteArray &bytes)
 {
@@ -91,6 +145,8 @@ HtmlView::HtmlView(QWidget *parent) : QTextBrowser(parent)
     pal.setColor(QPalette::Base, pal.color(QPalette::Window));
     setPalette(pal);
 
+    LibraryImages::install(document());
+
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
         emit linkClicked(url.toString());
         follow(url);
@@ -113,7 +169,10 @@ QString HtmlView::localFileOf(const QUrl &url) const
 {
     QUrl resolved = url;
     if (url.isRelative()) {
-        const QUrl base = QUrl::fromLocalFile(m_file.isEmpty() ? LibraryDir : m_file);
+        // The document being read, also while its style sheets load: not yet the shown file.
+        const QUrl base = document()->baseUrl().isLocalFile()
+                              ? document()->baseUrl()
+                              : QUrl::fromLocalFile(m_file.isEmpty() ? LibraryDir : m_file);
         resolved = base.resolved(url);
     }
     if (!resolved.isLocalFile())
@@ -211,20 +270,20 @@ void HtmlView::setHistoryIndex(int index)
 bool HtmlView::display(const QString &file, const QString &anchor, bool addToHistory, bool reload)
 {
     if (reload) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) {
-            showNotFound(window());
+        QString html;
+        QString problem;
+        if (!readLibraryDocument(file, &html, &problem)) {
+            showError(problem, window());
             return false;
         }
         m_busy = true;
         emit busyChanged(true);
         emit progress(0);
         emit parseStarted();
-        const QString html = decodeHtml(f.readAll());
-        f.close();
         // A cleared document also forgets the resources of the previous one: a reloaded page
         // shows its pictures as they are now.
         document()->clear();
+        LibraryImages::install(document());
         document()->setBaseUrl(QUrl::fromLocalFile(file));
         setHtml(html);
         document()->setBaseUrl(QUrl::fromLocalFile(file));

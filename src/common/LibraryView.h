@@ -16,8 +16,18 @@ class QToolButton;
 // without either, UTF-8 when the bytes are valid UTF-8, else windows-1251.
 QString decodeHtml(const QByteArray &bytes);
 
+// The largest library document the viewer loads. Laying out HTML takes about a second per
+// megabyte and some forty times the file's size in memory; real documents are well under one.
+constexpr qint64 MaxLibraryDocumentBytes = 4 * 1024 * 1024;
+
+// Reads a library document for showing: its decoded text into *html, or false with the message
+// to show in *problem when it is too large for the viewer, is not a text document or cannot be
+// read. A file above the limit is not read at all.
+bool readLibraryDocument(const QString &file, QString *html, QString *problem);
+
 // The HTML view of the library forms (component "HtmlViewer"). It shows files of the library
-// folder only: links and resources that lead out of it are not followed or loaded.
+// folder only: links and resources (pictures, style sheets, any scheme) that lead out of it are
+// not followed or loaded, and a document readLibraryDocument refuses is not shown.
 //
 // History: the newest entry is index 0; at most historyMaxCount entries are kept. Loading a page
 // while an older entry is current drops the newer ones, as a browser does.

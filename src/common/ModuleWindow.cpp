@@ -78,10 +78,10 @@ bool ModuleWindow::ConnectDB(DbKind kind)
                              m_frame.identityTexts);
 }
 
-bool ModuleWindow::needBase(DbKind kind, BaseCheck check)
+bool ModuleWindow::needBase(DbKind kind)
 {
     fb::Database *db = databaseOf(kind);
-    if (db && db->isConnected() && (check == BaseCheck::Connected || db->ping()))
+    if (db && db->isConnected() && db->ping())
         return true;
     return ConnectDB(kind);
 }

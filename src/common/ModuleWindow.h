@@ -52,9 +52,6 @@ struct ModuleFrame {
     bool keepDialogs = false;
 };
 
-// Whether a command's base must also answer the server, or only be connected.
-enum class BaseCheck { Connected, Answering };
-
 // What the programs' main windows share: the frame (title over its gradient), the module's paths
 // and INI names, the bases and their connection routine, the menus "Настройки", "Вид" and "?"
 // with their commands, the menu font mode kept per user, and a closing that runs FormClose once
@@ -140,9 +137,9 @@ protected:
         return true;
     }
 
-    // The base of a kind is connected (and with Answering, answers), connecting it first when it
-    // is not.
-    bool needBase(DbKind kind, BaseCheck check);
+    // The base of a kind is connected and answers, connecting it first when it does not: a
+    // connection the server dropped (a restart, a lost network) counts as not connected.
+    bool needBase(DbKind kind);
 
     // "Восстановить по умолчанию": removes the settings file and reads the settings again; true
     // when it was removed. Either way the outcome is shown.

@@ -124,6 +124,14 @@ void TfmSetLibraryConnect::btnTestClick()
         return;
     }
 
+    // A file the viewer would refuse is not taken: nothing changes, nothing is saved.
+    QString html;
+    QString problem;
+    if (!readLibraryDocument(katalog, &html, &problem)) {
+        app::messageBox(problem, QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok, this);
+        return;
+    }
+
     // The new location first: the viewer shows files of the library folder only.
     LibraryKatalog = katalog;
     LibraryDir = folderPart(katalog);

@@ -15,6 +15,8 @@ target_sources(velt_common PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LibraryPaths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LibraryView.h
   ${CMAKE_CURRENT_LIST_DIR}/LibraryView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LibraryImages.h
+  ${CMAKE_CURRENT_LIST_DIR}/LibraryImages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewLib.h
   ${CMAKE_CURRENT_LIST_DIR}/ViewLib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewPict.h

@@ -84,13 +84,12 @@ void TfmMain::nExitClick()
     close();
 }
 
-// The commands below connect their base and then open their form. A base that is connected is
-// taken as it is: editing shows any failure of the server as it comes, and the connection dialogs
-// reconnect on demand.
+// The commands below connect their base and then open their form; a base whose connection was
+// lost is connected again first.
 
 void TfmMain::nBTZDocumentClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmDocList)
         fmDocList = new TfmDocList(this);
@@ -100,7 +99,7 @@ void TfmMain::nBTZDocumentClick()
 
 void TfmMain::nBTZTemaClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmTemaList)
         fmTemaList = new TfmTemaList(this);
@@ -110,14 +109,14 @@ void TfmMain::nBTZTemaClick()
 
 void TfmMain::nBTZTestClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     openQuestEditor(this);
 }
 
 void TfmMain::nTrainingProgClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     CurProgCode = 0;
     EditMode = 1;
@@ -128,7 +127,7 @@ void TfmMain::nTrainingProgClick()
 
 void TfmMain::nTrainingProgCopyTaskSetClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmProgCopy)
         fmProgCopy = new TfmProgCopy(this);
@@ -137,7 +136,7 @@ void TfmMain::nTrainingProgCopyTaskSetClick()
 
 void TfmMain::nTrainingProgEnableProgTaskClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmQuestProg)
         fmQuestProg = new TfmQuestProg(this);
@@ -146,7 +145,7 @@ void TfmMain::nTrainingProgEnableProgTaskClick()
 
 void TfmMain::nTrainingProgPrintClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmProgPrint)
         fmProgPrint = new TfmProgPrint(this);
@@ -155,7 +154,7 @@ void TfmMain::nTrainingProgPrintClick()
 
 void TfmMain::nDataTestingReglamClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
     if (!fmTestTypeList)
@@ -166,7 +165,7 @@ void TfmMain::nDataTestingReglamClick()
 
 void TfmMain::nDataTestingTemplClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
     if (!fmTaskList)
@@ -176,7 +175,7 @@ void TfmMain::nDataTestingTemplClick()
 
 void TfmMain::nDataTestingSetTicketClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     EditMode = 1;
     if (!fmQCardSet)
@@ -186,7 +185,7 @@ void TfmMain::nDataTestingSetTicketClick()
 
 void TfmMain::nDataTestingProtocolClick()
 {
-    if (!needBase(DbKind::Prot, BaseCheck::Connected))
+    if (!needBase(DbKind::Prot))
         return;
     if (!fmProtList)
         fmProtList = new TfmProtList(this);
@@ -195,7 +194,7 @@ void TfmMain::nDataTestingProtocolClick()
 
 void TfmMain::nStudentClick()
 {
-    if (!needBase(DbKind::Person, BaseCheck::Connected))
+    if (!needBase(DbKind::Person))
         return;
     if (!fmPersList)
         fmPersList = new TfmPersList(this);
@@ -204,7 +203,7 @@ void TfmMain::nStudentClick()
 
 void TfmMain::nStudentDepartClick()
 {
-    if (!needBase(DbKind::Person, BaseCheck::Connected))
+    if (!needBase(DbKind::Person))
         return;
     if (!fmFirmList)
         fmFirmList = new TfmFirmList(this);
@@ -213,7 +212,7 @@ void TfmMain::nStudentDepartClick()
 
 void TfmMain::nStudentPostClick()
 {
-    if (!needBase(DbKind::Person, BaseCheck::Connected))
+    if (!needBase(DbKind::Person))
         return;
     if (!fmPostList)
         fmPostList = new TfmPostList(this);

@@ -113,7 +113,7 @@ void TfmMain::nAcceptingUpdatesBTZClick()
 
 void TfmMain::nnPartialCopyBTZTemaClick()
 {
-    if (busy() || !needBase(DbKind::BTZ, BaseCheck::Answering))
+    if (busy() || !needBase(DbKind::BTZ))
         return;
     if (!fmDBCopyTema)
         fmDBCopyTema = new TfmDBCopyTema(this, this);
@@ -122,7 +122,7 @@ void TfmMain::nnPartialCopyBTZTemaClick()
 
 void TfmMain::nnPartialCopyBTZDocClick()
 {
-    if (busy() || !needBase(DbKind::BTZ, BaseCheck::Answering))
+    if (busy() || !needBase(DbKind::BTZ))
         return;
     if (!fmDBCopyDoc)
         fmDBCopyDoc = new TfmDBCopyDoc(this, this);
@@ -131,7 +131,7 @@ void TfmMain::nnPartialCopyBTZDocClick()
 
 void TfmMain::nnPartialCopyBTZProgClick()
 {
-    if (busy() || !needBase(DbKind::BTZ, BaseCheck::Answering))
+    if (busy() || !needBase(DbKind::BTZ))
         return;
     if (!fmDBCopyProg)
         fmDBCopyProg = new TfmDBCopyProg(this, this);

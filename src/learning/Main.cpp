@@ -67,7 +67,7 @@ void TfmMain::nExitClick()
 // The studies only read: a base that is connected is taken as it is.
 void TfmMain::nStudyProgClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmProgList)
         fmProgList = new TfmProgList(this);
@@ -77,7 +77,7 @@ void TfmMain::nStudyProgClick()
 
 void TfmMain::nStudyBilClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Connected))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmQCardSetSel)
         fmQCardSetSel = new TfmQCardSetSel(this);

@@ -109,7 +109,7 @@ void TfmMain::nExitClick()
 // ends by writing its protocol, so a connection the server has dropped is made anew before it.
 void TfmMain::nDataTestingFreeClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     CurTestCode = 0;
     CurProgCode = 0;
@@ -124,7 +124,7 @@ void TfmMain::nDataTestingFreeClick()
 // written.
 void TfmMain::nDataTestingTemplClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmTaskList)
         fmTaskList = new TfmTaskList(this);
@@ -135,7 +135,7 @@ void TfmMain::nDataTestingSetTicketClick()
 {
     CurTestCode = 0;
     CurPersCode = 0;
-    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmQCardSet)
         fmQCardSet = new TfmQCardSet(this);
@@ -144,7 +144,7 @@ void TfmMain::nDataTestingSetTicketClick()
 
 void TfmMain::nDataTestingProtocolClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmProtList)
         fmProtList = new TfmProtList(this);
@@ -155,7 +155,7 @@ void TfmMain::nDataTestingProtocolClick()
 
 void TfmMain::nDataTestingReglamClick()
 {
-    if (!needBase(DbKind::BTZ, BaseCheck::Answering))
+    if (!needBase(DbKind::BTZ))
         return;
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(this);
@@ -167,7 +167,7 @@ void TfmMain::nDataTestingReglamClick()
 void TfmMain::nStudentClick()
 {
     // Datasets of this layer do not connect their base themselves: the staff base is checked here.
-    if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Person, BaseCheck::Answering))
+    if (!needBase(DbKind::BTZ) || !needBase(DbKind::Person))
         return;
     if (!fmPersList)
         fmPersList = new TfmPersList(this);

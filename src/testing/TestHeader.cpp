@@ -66,7 +66,8 @@ void TestHeader::showChoice()
 void TestHeader::choosePerson()
 {
     // Datasets of this layer do not connect their base themselves.
-    if (!dm->DB_Person->isConnected() && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
+    if (!(dm->DB_Person->isConnected() && dm->DB_Person->ping())
+        && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
         return;
     if (!fmPersList)
         fmPersList = new TfmPersList(m_form);

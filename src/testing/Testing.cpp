@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "app/TerminationSignals.h"
 #include "common/FormKit.h"
 #include "common/LibraryLinks.h"
 #include "common/SharedState.h"
@@ -782,11 +783,16 @@ void TfmTesting::closeEvent(QCloseEvent *e)
             e->ignore();
             return;
         }
-        const int answer = box(QStringLiteral("Вы уверены, что хотите прервать тестирование?"),
-                               QStringLiteral("Внимание!"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
-        if (answer != app::mrYes) {
-            e->ignore();
-            return;
+        // A signal ends the program: the test is aborted without asking, also when the question
+        // was already up (the signal answers it no).
+        if (!app::TerminationSignals::closingBySignal()) {
+            const int answer = box(QStringLiteral("Вы уверены, что хотите прервать тестирование?"),
+                                   QStringLiteral("Внимание!"), QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No);
+            if (answer != app::mrYes && !app::TerminationSignals::closingBySignal()) {
+                e->ignore();
+                return;
+            }
         }
     }
     tTime->stop();

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using testsupport::DialogDriver;
@@ -466,17 +467,41 @@ private slots:
         QCOMPARE(d.OpenDialog1->nameFilters(), (QStringList{"HTML файлы (*.htm *.html)", "Все файлы (*)"}));
     }
 
-    void libraryMissingCatalogue_data()
+    // A catalogue that is missing or that the viewer would refuse: said at once, nothing taken.
+    void libraryRefusedCatalogue_data()
     {
         QTest::addColumn<QString>("katalog");
-        QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("нет.htm"));
-        QTest::newRow("folder") << m_dir.path();
-        QTest::newRow("empty") << "";
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("Файл оглавления библиотеки не найден");
+        QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("нет.htm")) << missing;
+        QTest::newRow("folder") << m_dir.path() << missing;
+        QTest::newRow("empty") << "" << missing;
+
+        const QString noise = m_dir.filePath(QStringLiteral("noise.htm"));
+        QFile f(noise);
+        if (f.open(QIODevice::WriteOnly)) {
+            QRandomGenerator random(49);
+            QByteArray bytes(2 * 1024 * 1024, Qt::Uninitialized);
+            for (char &b : bytes)
+                b = char(random.bounded(256));
+            f.write(bytes);
+        }
+        QTest::newRow("2 MB of random bytes") << noise
+                                              << "Файл не является документом HTML и не может быть показан.\n"
+                                                     + QDir::toNativeSeparators(noise);
+        const QString large = m_dir.filePath(QStringLiteral("large.htm"));
+        QFile g(large);
+        if (g.open(QIODevice::WriteOnly))
+            g.resize(MaxLibraryDocumentBytes + 1);
+        QTest::newRow("too large") << large
+                                   << "Документ слишком велик для показа: " + QLocale().toString(4.0, 'f', 1)
+                                          + " МБ (допустимо не более 4 МБ).\n" + QDir::toNativeSeparators(large);
     }
 
-    void libraryMissingCatalogue()
+    void libraryRefusedCatalogue()
     {
         QFETCH(QString, katalog);
+        QFETCH(QString, message);
         LibraryKatalog = QStringLiteral("/old/katalog.htm");
         LibraryDir = QStringLiteral("/old/");
         TfmSetLibraryConnect d;
@@ -485,7 +510,7 @@ private slots:
         DialogDriver driver;
         press(d.btnTest);
         QCOMPARE(driver.count(), 1);
-        QCOMPARE(driver.last().text, QStringLiteral("Файл оглавления библиотеки не найден"));
+        QCOMPARE(driver.last().text, message);
         QCOMPARE(driver.last().caption, QStringLiteral("Ошибка"));
         QCOMPARE(driver.last().icon, QMessageBox::Critical);
         QCOMPARE(LibraryKatalog, QStringLiteral("/old/katalog.htm"));

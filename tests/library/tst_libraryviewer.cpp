@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QToolButton>
 #include <QtTest>
 
@@ -313,6 +314,119 @@ private slots:
                                           QUrl::fromLocalFile(m_lib->root() + QStringLiteral("/outside.png")))));
         QVERIFY(!hasContent(doc->resource(QTextDocument::HtmlResource, QUrl(QStringLiteral("../../outside.htm")))));
         QVERIFY(!hasContent(doc->resource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("/etc/hostname")))));
+    }
+
+    // What a library document shows, drawn as the user sees it: pictures and style sheets of the
+    // library (green) are shown, those outside it (red) never, whatever way the document names
+    // them; documents outside the library, too large or not HTML are refused with a message.
+    void documents_data()
+    {
+        QTest::addColumn<QString>("link");    // what is opened
+        QTest::addColumn<QByteArray>("body"); // written into the library as case.htm when not empty
+        QTest::addColumn<QString>("message"); // first line of the message; empty: shown
+        QTest::addColumn<bool>("green");
+
+        const QString root = m_lib->root();
+        const QString outsidePng = root + QStringLiteral("/outside.png");
+        const auto page = [](const QString &body) {
+            return LibraryFixture::utf8Page(QStringLiteral("Случай"), body).toUtf8();
+        };
+        const auto img = [&page](const QString &src) {
+            return page(QStringLiteral("<p><img src=\"%1\" width=\"40\" height=\"40\"></p>").arg(src));
+        };
+        const auto css = [](const QString &href) {
+            return QStringLiteral("<html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" type=\"text/css\" "
+                                  "href=\"%1\"></head><body><p class=\"c\">Текст абзаца, окрашенного стилем</p>"
+                                  "</body></html>")
+                .arg(href)
+                .toUtf8();
+        };
+        const QString notFound = NotFound;
+        const QString c = QStringLiteral("case.htm");
+
+        QTest::newRow("picture inside") << c << img(QStringLiteral("sub/pic.png")) << "" << true;
+        QTest::newRow("picture, absolute path") << c << img(outsidePng) << "" << false;
+        QTest::newRow("picture, ../") << c << img(QStringLiteral("../outside.png")) << "" << false;
+        QTest::newRow("picture, file: URL") << c << img(QUrl::fromLocalFile(outsidePng).toString()) << "" << false;
+        QTest::newRow("picture, symbolic link out") << c << img(QStringLiteral("outlink.png")) << "" << false;
+        QTest::newRow("picture, other scheme") << c << img(QStringLiteral("http://127.0.0.1:9/outside.png")) << ""
+                                               << false;
+        QTest::newRow("picture, data that does not decode") << c << img(QStringLiteral("data:image/png;base64,AAAA"))
+                                                            << "" << false;
+        QTest::newRow("style sheet inside") << c << css(QStringLiteral("green.css")) << "" << true;
+        QTest::newRow("style sheet, ../") << c << css(QStringLiteral("../red.css")) << "" << false;
+        QTest::newRow("style sheet, absolute path") << c << css(root + QStringLiteral("/red.css")) << "" << false;
+        QTest::newRow("style sheet's picture outside")
+            << c << css(QStringLiteral("redpicture.css")) << "" << false;
+        QTest::newRow("background picture, ../")
+            << c << page(QStringLiteral("<table background=\"../outside.png\" width=\"100\" height=\"100\">"
+                                        "<tr><td>Ячейка</td></tr></table>"))
+            << "" << false;
+
+        QTest::newRow("document, absolute path") << root + QStringLiteral("/outside.htm") << QByteArray() << notFound
+                                                 << false;
+        QTest::newRow("document, ../") << "../outside.htm" << QByteArray() << notFound << false;
+        QTest::newRow("document, file: URL") << QUrl::fromLocalFile(root + QStringLiteral("/outside.htm")).toString()
+                                             << QByteArray() << notFound << false;
+        QTest::newRow("document, symbolic link out") << "escape.htm" << QByteArray() << notFound << false;
+
+        QByteArray large = page(QString());
+        const QByteArray paragraph = QStringLiteral("<p>Строка большого документа.</p>\n").toUtf8();
+        while (large.size() <= MaxLibraryDocumentBytes)
+            large += paragraph;
+        QTest::newRow("document, too large") << c << large << "Документ слишком велик для показа: " << false;
+        QByteArray noise(5000, Qt::Uninitialized);
+        QRandomGenerator random(49);
+        for (char &b : noise)
+            b = char(random.bounded(256));
+        QTest::newRow("document, binary") << c << noise << "Файл не является документом HTML и не может быть показан."
+                                          << false;
+    }
+
+    void documents()
+    {
+        QFETCH(QString, link);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(bool, green);
+        const QString root = m_lib->root();
+        LibraryFixture::writeBytes(root + QStringLiteral("/red.css"), "p.c { background-color: #ff0000 }");
+        LibraryFixture::writeBytes(m_lib->file(QStringLiteral("green.css")), "p.c { background-color: #00ff00 }");
+        LibraryFixture::writeBytes(m_lib->file(QStringLiteral("redpicture.css")),
+                                   "p.c { background-image: url(../outside.png) }");
+        QFile::remove(m_lib->file(QStringLiteral("outlink.png")));
+        QVERIFY(QFile::link(root + QStringLiteral("/outside.png"), m_lib->file(QStringLiteral("outlink.png"))));
+        if (!body.isEmpty())
+            LibraryFixture::writeBytes(m_lib->file(QStringLiteral("case.htm")), body);
+
+        // A page shown before: a refused document leaves it as it was.
+        OpenLibraryLink(QStringLiteral("Раздел/page.htm"), m_opener.get(), false);
+        QVERIFY(view());
+        DialogDriver driver;
+        OpenLibraryLink(link, m_opener.get(), false);
+        if (message.isEmpty()) {
+            QCOMPARE(driver.count(), 0);
+            QCOMPARE(view()->currentFile(), m_lib->file(QStringLiteral("case.htm")));
+        } else {
+            QCOMPARE(driver.count(), 1);
+            QCOMPARE(driver.last().caption, QStringLiteral("Ошибка"));
+            QCOMPARE(driver.last().icon, QMessageBox::Critical);
+            QVERIFY2(driver.last().text.startsWith(message), qPrintable(driver.last().text));
+            QCOMPARE(view()->currentFile(), m_lib->file(QStringLiteral("Раздел/page.htm")));
+        }
+
+        fmViewLib->resize(640, 480);
+        const QImage drawn = view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        bool red = false;
+        bool seenGreen = false;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb p = drawn.pixel(x, y);
+                red = red || p == qRgb(255, 0, 0);
+                seenGreen = seenGreen || p == qRgb(0, 255, 0);
+            }
+        QVERIFY(!red);
+        QCOMPARE(seenGreen, green);
     }
 
     void findOnPage_data()

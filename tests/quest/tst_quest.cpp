@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTableView>
 #include <QtTest>
 
@@ -772,9 +773,13 @@ void TestQuest::attachPicture_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pictFile");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("scheme.PNG") << "scheme.PNG" << ".PNG" << QStringList();
+    QTest::addColumn<bool>("picture"); // the file holds a real picture, else random bytes
+    QTest::newRow("scheme.PNG") << "scheme.PNG" << ".PNG" << QStringList() << true;
     QTest::newRow("no extension") << "scheme" << ""
-                                  << QStringList{Info + "Рисунок не подключен: у файла нет допустимого расширения."};
+                                  << QStringList{Info + "Рисунок не подключен: у файла нет допустимого расширения."}
+                                  << true;
+    QTest::newRow("random bytes named .png") << "noise.png" << "" << QStringList{QStringLiteral("Ошибка|Critical|")}
+                                             << false;
 }
 
 void TestQuest::attachPicture()
@@ -782,9 +787,21 @@ void TestQuest::attachPicture()
     QFETCH(QString, name);
     QFETCH(QString, pictFile);
     QFETCH(QStringList, messages);
+    QFETCH(bool, picture);
     const QString dir = m_files.path() + QStringLiteral("/pictures");
     QDir().mkpath(dir);
-    const QByteArray bytes("\x89PNG\r\n\x1a\n\0\x01\x02 exact", 18);
+    QByteArray bytes;
+    if (picture) {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    } else {
+        QRandomGenerator random(49);
+        for (int i = 0; i < 5000; ++i)
+            bytes.append(char(random.bounded(256)));
+    }
     QFile file(dir + QLatin1Char('/') + name);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
@@ -800,7 +817,15 @@ void TestQuest::attachPicture()
     clickCellButton(f->ehQuestList, f->dstQuest->currentRow(), QStringLiteral("PICTBODY"), 1);
     QCOMPARE(title, QStringLiteral("Выбор рисунка|Графические файлы (*.jpg *.bmp *.gif *.png);Все файлы (*)"));
     QCOMPARE(start, dir);
-    QCOMPARE(shown(driver).mid(1), messages);
+    if (!picture) {
+        // Said at once, naming the file; nothing is taken into the row.
+        QCOMPARE(driver.count(), 2);
+        QVERIFY(shown(driver).at(1).startsWith(messages.first()));
+        QVERIFY(driver.last().text.contains(QDir::toNativeSeparators(file.fileName())));
+        QVERIFY(f->dstQuest->value(QStringLiteral("PICTBODY")).isNull());
+    } else {
+        QCOMPARE(shown(driver).mid(1), messages);
+    }
     press(f->ehQuestList, "navPost");
     auto c = m_fx.base().connect();
     fb::Query q(&c->tr, QStringLiteral("select PictFile, PictBody from Quest where SysQuestCode = 10"));

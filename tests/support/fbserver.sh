@@ -6,6 +6,8 @@
 #        in <dir>/db only, and writes <dir>/info (mode 0600): port=, sysdba_password=, root=,
 #        dbdir=, pid=.
 # stop:  ends the server recorded in <dir>/info and removes the info file.
+# restart: ends the server recorded in <dir>/info and starts it again on the same port, root,
+#        password and databases, as a server that restarts does under its clients.
 #
 # With --ctest before the command, a start that fails outside CI=true exits 77 (reported as
 # skipped), so a developer without a server still gets the other tests.
@@ -26,7 +28,7 @@ if [[ ${1:-} == --ctest ]]; then
 fi
 
 usage() {
-    echo "usage: $0 [--ctest] start|stop <dir>" >&2
+    echo "usage: $0 [--ctest] start|stop|restart <dir>" >&2
     exit 2
 }
 
@@ -229,8 +231,35 @@ EOF
     fail "server exited at start $ATTEMPTS times (log: $dir/server.log)"
 }
 
+restart_server() {
+    [[ -f $info ]] || fail "no server recorded in $info"
+    local port sysdba_password pid i
+    port=$(info_value port)
+    sysdba_password=$(info_value sysdba_password)
+    root=$(info_value root)
+    dbdir=$(info_value dbdir)
+    [[ $port =~ ^[0-9]+$ && -n $root && -n $dbdir ]] || fail "$info is incomplete"
+    stop_server
+    FIREBIRD=$root FIREBIRD_LOCK=$dir/lock setsid "$FB_SERVER" </dev/null >>"$dir/server.log" 2>&1 &
+    pid=$!
+    for ((i = 0; i < START_WAIT * 10; i++)); do
+        kill -0 "$pid" 2>/dev/null || fail "server exited at restart (log: $dir/server.log)"
+        if port_answers "$port"; then
+            (umask 077 && printf 'port=%s\nsysdba_password=%s\nroot=%s\ndbdir=%s\npid=%s\n' \
+                "$port" "$sysdba_password" "$root" "$dbdir" "$pid" >"$info.new")
+            mv -f "$info.new" "$info"
+            echo "fbserver: restarted on 127.0.0.1:$port (pid $pid)"
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    fail "server did not answer on 127.0.0.1:$port within ${START_WAIT}s after restart (log: $dir/server.log)"
+}
+
 case $cmd in
 start) start_server ;;
 stop) stop_server ;;
+restart) restart_server ;;
 *) usage ;;
 esac

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -999,6 +1000,13 @@ void TfmQuest::attachPictureClick()
         return;
     }
     const QByteArray bytes = f.readAll();
+    // Only what can be shown is stored: a file that is no picture is refused at once.
+    if (QImage::fromData(bytes).isNull()) {
+        app::messageBox(QStringLiteral("Не удалось показать рисунок из файла ") + QDir::toNativeSeparators(chosen)
+                            + QStringLiteral(": файл не является рисунком. Рисунок не подключен."),
+                        ErrorCaption, QMessageBox::Critical, QMessageBox::Ok, this);
+        return;
+    }
     dstQuest->setValue(QStringLiteral("PICTBODY"), bytes);
     dstQuest->setValue(QStringLiteral("PICTFILE"), extension);
     LastPictDir = picked.absolutePath();

@@ -25,6 +25,7 @@ constexpr int RetryMs = 100;
 
 int pipeRead = -1;
 int pipeWrite = -1;
+bool bySignal = false;
 
 extern "C" void onTerminationSignal(int sig)
 {
@@ -83,6 +84,8 @@ TerminationSignals::TerminationSignals(QWidget *mainWindow, QObject *parent) : Q
 
 TerminationSignals::~TerminationSignals()
 {
+    stopCutShort();
+    bySignal = false;
     if (pipeRead < 0)
         return;
     for (int sig : Signals)
@@ -110,35 +113,65 @@ void TerminationSignals::received()
     if (!m_signal)
         return;
     if (!m_retry->isActive()) {
-        m_deadline.setRemainingTime(CutShortMs);
+        bySignal = true;
+        startCutShort();
         m_retry->start();
     }
     step();
 }
 
+bool TerminationSignals::closingBySignal()
+{
+    return bySignal;
+}
+
+void TerminationSignals::startCutShort()
+{
+    const int sig = m_signal;
+    m_cutShort = std::thread([this, sig] {
+        std::unique_lock<std::mutex> lock(m_cutShortMutex);
+        if (m_cutShortWake.wait_for(lock, std::chrono::milliseconds(CutShortMs), [this] { return m_cutShortCancelled; }))
+            return;
+        restoreDefault(sig);
+        ::kill(::getpid(), sig);
+    });
+}
+
+void TerminationSignals::stopCutShort()
+{
+    if (!m_cutShort.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_cutShortMutex);
+        m_cutShortCancelled = true;
+    }
+    m_cutShortWake.notify_all();
+    m_cutShort.join();
+}
+
 void TerminationSignals::step()
 {
-    if (m_deadline.hasExpired()) {
-        restoreDefault(m_signal);
-        ::raise(m_signal);
-        return;
-    }
     // One window per step, the innermost first: when its loop has returned, what its opener does
-    // next (another box, the rest of a closing) is met by the next step.
+    // next (another box, the rest of a closing) is met by a later step.
     if (QWidget *popup = QApplication::activePopupWidget()) {
-        popup->close();
+        QMetaObject::invokeMethod(popup, &QWidget::close, Qt::QueuedConnection);
         return;
     }
     if (QWidget *modal = QApplication::activeModalWidget()) {
         // A message box or dialog is left as Escape leaves it; a box without such a button
         // is rejected.
-        modal->close();
-        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
-            dialog->reject();
+        QMetaObject::invokeMethod(
+            modal,
+            [modal] {
+                modal->close();
+                if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
+                    dialog->reject();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (m_window && m_window->isVisible())
-        m_window->close();
+        QMetaObject::invokeMethod(m_window.data(), &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace app

@@ -1,8 +1,11 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 class QSocketNotifier;
 class QTimer;
@@ -19,10 +22,14 @@ namespace app {
 // connections down under the program: ours is put back whenever the event loop is about to
 // wait and finds it gone.
 //
+// Each window is closed from a posted call, never from inside the step: a closing that asks
+// a question runs the question's loop outside the step, so the next step still comes and
+// answers it. A form that would ask before closing asks closingBySignal() and does not.
+//
 // A closing that does not come to an end (a form that keeps refusing, a job that must not be
-// left) is cut short after a few seconds: the signal's default action ends the process, and
-// nothing committed is lost by that either. One instance at a time; the destructor puts the
-// default actions back.
+// left, an event loop that no longer runs) is cut short after a few seconds by a thread of its
+// own: the signal's default action ends the process, and nothing committed is lost by that
+// either. One instance at a time; the destructor puts the default actions back.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -33,17 +40,24 @@ public:
 
     // False when the socket pair could not be made: the signals keep their former actions.
     bool isActive() const { return m_notifier != nullptr; }
+    // A signal has been received and the program is closing because of it.
+    static bool closingBySignal();
 
 private:
     void reinstall();
     void received();
     void step();
+    void startCutShort();
+    void stopCutShort();
 
     QPointer<QWidget> m_window;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_retry = nullptr;
     int m_signal = 0; // the first signal received; 0 before
-    QDeadlineTimer m_deadline;
+    std::thread m_cutShort;
+    std::mutex m_cutShortMutex;
+    std::condition_variable m_cutShortWake;
+    bool m_cutShortCancelled = false;
 };
 
 } // namespace app

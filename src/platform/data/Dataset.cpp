@@ -1472,6 +1472,22 @@ void Dataset::recover(const std::exception &e, Report report, bool keepRefused)
         kept = std::move(m_log->refused);
     m_log->refused.reset();
     m_recovering = true;
+    if (fb::isConnectionLost(e)) {
+        // Nothing can be rolled back or read again: the rows stay as they were read, the refused
+        // row in editing with what was typed; the base holds none of it. The next command that
+        // needs the base connects again.
+        m_appliedUncommitted = false;
+        if (isActive()) {
+            discardEdit();
+            cancelUpdates();
+            if (kept)
+                reenter(kept->id, kept->inserted, kept->values, kept->index);
+        }
+        m_recovering = false;
+        if (report == Report::Show)
+            reportError(m_lastError);
+        return;
+    }
     if (m_tr && m_tr->isActive()) {
         try {
             m_tr->rollbackRetaining();

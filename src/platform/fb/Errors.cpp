@@ -27,9 +27,11 @@ bool hasAny(const ServerError &e, std::initializer_list<intptr_t> any)
     return false;
 }
 
-} // namespace
-
-namespace {
+bool lostConnection(const ServerError &e)
+{
+    return hasAny(e, {codes::net_read_err, codes::net_write_err, codes::conn_lost, codes::att_shutdown,
+                      codes::shutdown});
+}
 
 bool isConflict(const ServerError &e)
 {
@@ -46,6 +48,12 @@ QString userCaption(const std::exception &e)
     return QString();
 }
 
+bool isConnectionLost(const std::exception &e)
+{
+    const auto *server = dynamic_cast<const ServerError *>(&e);
+    return server && lostConnection(*server);
+}
+
 QString userMessage(const std::exception &e)
 {
     const auto *server = dynamic_cast<const ServerError *>(&e);
@@ -57,8 +65,7 @@ QString userMessage(const std::exception &e)
     QString first;
     if (isConflict(*server))
         first = QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.");
-    else if (hasAny(*server, {codes::net_read_err, codes::net_write_err, codes::conn_lost,
-                              codes::att_shutdown, codes::shutdown}))
+    else if (lostConnection(*server))
         first = QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
     else if (hasAny(*server, {codes::login, codes::login_error}))
         first = QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.");

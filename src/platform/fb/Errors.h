@@ -73,6 +73,10 @@ constexpr intptr_t att_shutdown = 335544856;
 constexpr intptr_t lock_timeout = 335544510;
 } // namespace codes
 
+// The error says the connection to the server is gone (a lost network, a server that stopped
+// or restarted): nothing more can be done on that connection.
+bool isConnectionLost(const std::exception &e);
+
 // The text shown for an error that reached the user: for a lock conflict, a lost connection and
 // a refused login a Russian first line saying what happened and what to do, then the engine's
 // text; for anything else the error's own message. Recognised by the engine's codes.

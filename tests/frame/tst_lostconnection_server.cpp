@@ -1,0 +1,205 @@
+// A server that restarts under the content program: the connection it dropped counts as not
+// connected, so the next menu command runs the connection routine again and the lists come
+// back; a row being edited when the connection went stays in editing with the message. The
+// server is a private one of this test (tests/support/fbserver.sh), restarted on its own port.
+#include "DialogDriver.h"
+#include "FbServer.h"
+#include "MainFixture.h"
+#include "TestSupport.h"
+#include "common/DbCreator.h"
+#include "content/themes/TemaList.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/ScriptRunner.h"
+#include "fb/Transaction.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::DialogDriver;
+using testsupport::FbServer;
+
+namespace {
+
+const QString Lost = QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
+
+const QString Seed = QStringLiteral(R"(
+insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Первая');
+insert into Tema (TemaCode, TemaLevel, TemaName) values (2, 1, 'Вторая');
+insert into Tema (TemaCode, TemaLevel, TemaName) values (3, 1, 'Третья');
+commit;
+)");
+
+QStringList texts(const DialogDriver &driver)
+{
+    QStringList out;
+    for (const testsupport::SeenDialog &d : driver.seen())
+        out << d.text.section(QLatin1Char('\n'), 0, 0);
+    return out;
+}
+
+QToolButton *navButton(QWidget *form, const char *name)
+{
+    return form->findChild<QToolButton *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestLostConnection : public QObject {
+    Q_OBJECT
+
+    MainFixture m_fx;
+    QTemporaryDir m_serverDir;
+    std::unique_ptr<FbServer> m_server;
+    QString m_base;
+
+    bool server(const QString &command, QString *output = nullptr)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), {QStringLiteral(FBSERVER_SCRIPT), command, m_serverDir.path()});
+        const bool done = p.waitForFinished(120000);
+        if (output)
+            *output = QString::fromLocal8Bit(p.readAll());
+        return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // The theme list from the menu, handed to check while it is shown; then it is closed. The
+    // check runs from the list's own loop, where the driver answers the boxes it brings up.
+    void withThemeList(DialogDriver &driver, const std::function<void(TfmTemaList *)> &check)
+    {
+        driver.handleNext([check](QWidget *w) {
+            QTimer::singleShot(0, w, [check, w] {
+                if (auto *form = qobject_cast<TfmTemaList *>(w))
+                    check(form);
+                w->close();
+            });
+        });
+        fmMain->findChild<QAction *>(QStringLiteral("nBTZTema"))->trigger();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void listsComeBack();
+    void rowInEditingKept();
+};
+
+void TestLostConnection::initTestCase()
+{
+    QVERIFY(m_fx.setUp());
+    QVERIFY(m_serverDir.isValid());
+    QString output;
+    if (!server(QStringLiteral("start"), &output)) {
+        if (testsupport::inCi())
+            QFAIL(qPrintable(output));
+        QSKIP(qPrintable(QStringLiteral("no private server: ") + output));
+    }
+    m_server = std::make_unique<FbServer>(m_serverDir.path());
+    QVERIFY2(m_server->available(), qPrintable(m_server->problem()));
+    m_base = m_server->connectionString(QStringLiteral("btz.fdb"));
+    try {
+        createBase(DbKind::BTZ, m_base, QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+        auto db = m_server->database(QStringLiteral("btz.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+        db->connect();
+        fb::Transaction tr(db.get());
+        fb::ScriptRunner(db.get(), &tr).run(Seed);
+        if (tr.isActive())
+            tr.commit();
+        db->disconnect();
+    } catch (const fb::Error &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+}
+
+void TestLostConnection::cleanupTestCase()
+{
+    if (m_server)
+        server(QStringLiteral("stop"));
+}
+
+void TestLostConnection::init()
+{
+    QVERIFY(MainFixture::writeIni("[DB_BTZ]\nName=" + m_base.toUtf8() + "\n"));
+    m_fx.create();
+}
+
+void TestLostConnection::cleanup()
+{
+    m_fx.destroy();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The list is open when the server restarts: refreshing it says the connection is lost; the next
+// menu command connects again and shows the list, without a message.
+void TestLostConnection::listsComeBack()
+{
+    DialogDriver driver;
+    int before = -1;
+    bool restarted = false;
+    withThemeList(driver, [&](TfmTemaList *form) {
+        before = dm->dstTema->recordCount();
+        restarted = server(QStringLiteral("restart"));
+        navButton(form, "navRefresh")->click();
+    });
+    QCOMPARE(before, 3);
+    QVERIFY(restarted);
+    QCOMPARE(texts(driver), (QStringList{QString(), Lost})); // the list, the message over it
+
+    driver.clear();
+    int after = -1;
+    withThemeList(driver, [&](TfmTemaList *) { after = dm->dstTema->recordCount(); });
+    QVERIFY2(after == 3, qPrintable(texts(driver).join(QLatin1Char('|'))));
+    QCOMPARE(driver.count(), 1); // only the list: no message
+    QVERIFY(dm->DB_BTZ->isConnected() && dm->DB_BTZ->ping());
+}
+
+// A row being edited when the connection goes: saving it says so, and the row stays in editing
+// with what was typed; nothing reached the base.
+void TestLostConnection::rowInEditingKept()
+{
+    DialogDriver driver;
+    bool editing = false;
+    QString kept;
+    withThemeList(driver, [&](TfmTemaList *form) {
+        Dataset *ds = dm->dstTema;
+        QVERIFY(ds->locate(QStringLiteral("TEMACODE"), QVariantList{2}));
+        ds->edit();
+        ds->setValue(QStringLiteral("TEMANAME"), QStringLiteral("Изменённая"));
+        QVERIFY(server(QStringLiteral("restart")));
+        navButton(form, "navPost")->click();
+        editing = ds->isEditing();
+        kept = ds->value(QStringLiteral("TEMANAME")).toString();
+        ds->cancel();
+    });
+    // The list, then the message over it.
+    QCOMPARE(texts(driver), (QStringList{QString(), Lost}));
+    QVERIFY(editing);
+    QCOMPARE(kept, QStringLiteral("Изменённая"));
+
+    driver.clear();
+    QString stored;
+    withThemeList(driver, [&](TfmTemaList *) {
+        if (dm->dstTema->locate(QStringLiteral("TEMACODE"), QVariantList{2}))
+            stored = dm->dstTema->value(QStringLiteral("TEMANAME")).toString();
+    });
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(stored, QStringLiteral("Вторая"));
+}
+
+QTEST_MAIN(TestLostConnection)
+#include "tst_lostconnection_server.moc"
