@@ -65,8 +65,11 @@ void TBaseForm::firstShow()
 
 void TBaseForm::keepLayouts(std::initializer_list<DataGrid *> grids, std::initializer_list<QSplitter *> splitters)
 {
-    for (DataGrid *grid : grids)
+    for (DataGrid *grid : grids) {
         m_grids.append(grid);
+        if (grid)
+            grid->installEventFilter(this);
+    }
     for (QSplitter *splitter : splitters)
         keepSplitter(splitter, static_cast<int>(m_splitters.size()) + 1);
 }
@@ -75,6 +78,15 @@ void TBaseForm::keepSplitter(QSplitter *splitter, int number)
 {
     m_splitters.append(splitter);
     m_splitterNumbers.append(number);
+    if (splitter)
+        splitter->installEventFilter(this);
+}
+
+bool TBaseForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Show && !m_seen.contains(watched))
+        m_seen.append(watched);
+    return QWidget::eventFilter(watched, e);
 }
 
 void TBaseForm::loadBounds(const app::SettingsNode &keeper)
@@ -129,8 +141,10 @@ void TBaseForm::restoreLayout()
     m_restored = true;
     const app::SettingsNode keeper = app::UserSettings::readFormEntry(FormSettingsFile, GetSettingsKey());
     loadBounds(keeper);
+    m_gridEntries.clear();
     for (DataGrid *grid : std::as_const(m_grids)) {
         const QJsonValue layout = grid ? keeper.value(grid->objectName()) : QJsonValue();
+        m_gridEntries.append(layout);
         if (layout.isObject())
             grid->restoreLayout(layout.toObject());
     }
@@ -149,12 +163,23 @@ void TBaseForm::saveLayout()
     m_unsaved = false;
     app::SettingsNode keeper;
     saveBounds(keeper);
-    for (DataGrid *grid : std::as_const(m_grids))
-        if (grid)
+    for (int i = 0; i < m_grids.size(); ++i) {
+        DataGrid *grid = m_grids.at(i);
+        if (!grid)
+            continue;
+        if (m_seen.contains(grid))
             keeper.setValue(grid->objectName(), grid->saveLayout());
+        else if (i < m_gridEntries.size() && m_gridEntries.at(i).isObject())
+            keeper.setValue(grid->objectName(), m_gridEntries.at(i));
+    }
     for (int i = 0; i < m_splitters.size(); ++i) {
-        // The size of the pane the splitter resizes, along the splitter.
         const QSplitter *splitter = m_splitters.at(i);
+        if (splitter && !m_seen.contains(splitter)) {
+            if (i < m_splitterPositions.size() && m_splitterPositions.at(i) > 0)
+                keeper.setValue(QStringLiteral("SplitterPosition%1").arg(m_splitterNumbers.at(i)), m_splitterPositions.at(i));
+            continue;
+        }
+        // The size of the pane the splitter resizes, along the splitter.
         const QWidget *pane = splitter ? splitter->widget(0) : nullptr;
         if (pane)
             keeper.setValue(QStringLiteral("SplitterPosition%1").arg(m_splitterNumbers.at(i)),
