@@ -513,7 +513,16 @@ void TestLayoutContent::drift()
     closeOpened();
     QFile::remove(m_main.settingsFile());
     for (int session = 1; session <= 3; ++session) {
-        QVERIFY(open(QStringLiteral("fmQuest/type1")));
+        // A session that shows only choice questions: it stands on one before it is shown.
+        CurTemaCode = 1;
+        CurTemaLevel = 2;
+        CurDocCode = 1;
+        CurDocLevel = 2;
+        LocateCurTema = LocateCurDoc = true;
+        auto *choice = shown(new TfmQuest(fmMain));
+        QVERIFY(choice->dstQuest->locate(QStringLiteral("QUESTTYPE"), 1));
+        QVERIFY(layoutcheck::showAndSettle(choice));
+        QVERIFY(!choice->ehAnsSequence->isVisible() && !choice->pnlEquivalent->isVisible());
         closeOpened();
         f = open(form);
         QVERIFY(f);
