@@ -24,6 +24,7 @@
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
 
+#include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -153,6 +154,10 @@ private slots:
             if (r->bNext->isEnabled())
                 QTest::mouseClick(r->bNext, Qt::LeftButton);
         }
+        // The trainee's mark ticked: light red beside the light green of "Авто показ".
+        if (r->cbLabel->isEnabled())
+            QTest::mouseClick(r->cbLabel, Qt::LeftButton);
+        found << look(r, "testing", QStringLiteral("fmTesting_marked"));
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
         r->TestRunning = false;
         r->close();
