@@ -2,6 +2,8 @@
 
 #include "widgets/DataGrid.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSplitter>
 
 #include "app/MessageBox.h"
@@ -19,6 +21,26 @@
 namespace {
 
 const QString BoundsKey = QStringLiteral("Bounds");
+
+// The layout of a grid never laid out at its size: each column at its own width, not at the
+// width fitting gave it in its collapsed size.
+QJsonObject designedLayout(DataGrid *grid)
+{
+    QJsonObject layout = grid->saveLayout();
+    QJsonArray columns = layout.value(QStringLiteral("Columns")).toArray();
+    for (int i = 0; i < columns.size(); ++i) {
+        QJsonObject column = columns.at(i).toObject();
+        const QString key = column.value(QStringLiteral("Name")).toString();
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c).key().compare(key, Qt::CaseInsensitive) == 0) {
+                column.insert(QStringLiteral("Width"), grid->column(c).width());
+                break;
+            }
+        columns.replace(i, column);
+    }
+    layout.insert(QStringLiteral("Columns"), columns);
+    return layout;
+}
 
 } // namespace
 
@@ -171,6 +193,8 @@ void TBaseForm::saveLayout()
             keeper.setValue(grid->objectName(), grid->saveLayout());
         else if (i < m_gridEntries.size() && m_gridEntries.at(i).isObject())
             keeper.setValue(grid->objectName(), m_gridEntries.at(i));
+        else
+            keeper.setValue(grid->objectName(), designedLayout(grid));
     }
     for (int i = 0; i < m_splitters.size(); ++i) {
         const QSplitter *splitter = m_splitters.at(i);

@@ -32,7 +32,8 @@ class QEventLoop;
 // objectName; splitter N as "SplitterPosition<N>", the size of its first pane. On the first show
 // the splitters get their sizes and the grids their sort markings, then firstShow() runs.
 // A grid or splitter the session never showed (a panel of another question type) is saved as it
-// was read: its sizes while hidden are not what the user saw.
+// was read (a grid without an entry as designed): its sizes while hidden are not what the user
+// saw.
 // A form that keeps more overrides LoadSettings/SaveSettings, which run after the base's part
 // and need not call the inherited version.
 //
