@@ -2,6 +2,8 @@
 
 #include "widgets/DataGrid.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSplitter>
 
 #include "app/MessageBox.h"
@@ -19,6 +21,26 @@
 namespace {
 
 const QString BoundsKey = QStringLiteral("Bounds");
+
+// The layout of a grid never laid out at its size: each column at its own width, not at the
+// width fitting gave it in its collapsed size.
+QJsonObject designedLayout(DataGrid *grid)
+{
+    QJsonObject layout = grid->saveLayout();
+    QJsonArray columns = layout.value(QStringLiteral("Columns")).toArray();
+    for (int i = 0; i < columns.size(); ++i) {
+        QJsonObject column = columns.at(i).toObject();
+        const QString key = column.value(QStringLiteral("Name")).toString();
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c).key().compare(key, Qt::CaseInsensitive) == 0) {
+                column.insert(QStringLiteral("Width"), grid->column(c).width());
+                break;
+            }
+        columns.replace(i, column);
+    }
+    layout.insert(QStringLiteral("Columns"), columns);
+    return layout;
+}
 
 } // namespace
 
@@ -65,8 +87,11 @@ void TBaseForm::firstShow()
 
 void TBaseForm::keepLayouts(std::initializer_list<DataGrid *> grids, std::initializer_list<QSplitter *> splitters)
 {
-    for (DataGrid *grid : grids)
+    for (DataGrid *grid : grids) {
         m_grids.append(grid);
+        if (grid)
+            grid->installEventFilter(this);
+    }
     for (QSplitter *splitter : splitters)
         keepSplitter(splitter, static_cast<int>(m_splitters.size()) + 1);
 }
@@ -75,6 +100,15 @@ void TBaseForm::keepSplitter(QSplitter *splitter, int number)
 {
     m_splitters.append(splitter);
     m_splitterNumbers.append(number);
+    if (splitter)
+        splitter->installEventFilter(this);
+}
+
+bool TBaseForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Show && !m_seen.contains(watched))
+        m_seen.append(watched);
+    return QWidget::eventFilter(watched, e);
 }
 
 void TBaseForm::loadBounds(const app::SettingsNode &keeper)
@@ -129,8 +163,10 @@ void TBaseForm::restoreLayout()
     m_restored = true;
     const app::SettingsNode keeper = app::UserSettings::readFormEntry(FormSettingsFile, GetSettingsKey());
     loadBounds(keeper);
+    m_gridEntries.clear();
     for (DataGrid *grid : std::as_const(m_grids)) {
         const QJsonValue layout = grid ? keeper.value(grid->objectName()) : QJsonValue();
+        m_gridEntries.append(layout);
         if (layout.isObject())
             grid->restoreLayout(layout.toObject());
     }
@@ -149,12 +185,25 @@ void TBaseForm::saveLayout()
     m_unsaved = false;
     app::SettingsNode keeper;
     saveBounds(keeper);
-    for (DataGrid *grid : std::as_const(m_grids))
-        if (grid)
+    for (int i = 0; i < m_grids.size(); ++i) {
+        DataGrid *grid = m_grids.at(i);
+        if (!grid)
+            continue;
+        if (m_seen.contains(grid))
             keeper.setValue(grid->objectName(), grid->saveLayout());
+        else if (i < m_gridEntries.size() && m_gridEntries.at(i).isObject())
+            keeper.setValue(grid->objectName(), m_gridEntries.at(i));
+        else
+            keeper.setValue(grid->objectName(), designedLayout(grid));
+    }
     for (int i = 0; i < m_splitters.size(); ++i) {
-        // The size of the pane the splitter resizes, along the splitter.
         const QSplitter *splitter = m_splitters.at(i);
+        if (splitter && !m_seen.contains(splitter)) {
+            if (i < m_splitterPositions.size() && m_splitterPositions.at(i) > 0)
+                keeper.setValue(QStringLiteral("SplitterPosition%1").arg(m_splitterNumbers.at(i)), m_splitterPositions.at(i));
+            continue;
+        }
+        // The size of the pane the splitter resizes, along the splitter.
         const QWidget *pane = splitter ? splitter->widget(0) : nullptr;
         if (pane)
             keeper.setValue(QStringLiteral("SplitterPosition%1").arg(m_splitterNumbers.at(i)),

@@ -2,6 +2,7 @@
 
 #include "app/SettingsNode.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -30,6 +31,9 @@ class QEventLoop;
 // constructor: keepLayouts({ehDocList, ehAllDoc}, {Splitter1}). A grid is kept under its
 // objectName; splitter N as "SplitterPosition<N>", the size of its first pane. On the first show
 // the splitters get their sizes and the grids their sort markings, then firstShow() runs.
+// A grid or splitter the session never showed (a panel of another question type) is saved as it
+// was read (a grid without an entry as designed): its sizes while hidden are not what the user
+// saw.
 // A form that keeps more overrides LoadSettings/SaveSettings, which run after the base's part
 // and need not call the inherited version.
 //
@@ -70,6 +74,7 @@ protected:
 
     void showEvent(QShowEvent *e) override;
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void hideEvent(QHideEvent *e) override;
 
 private:
@@ -82,6 +87,8 @@ private:
     QList<QPointer<QSplitter>> m_splitters;
     QList<int> m_splitterNumbers; // the key number of each
     QList<int> m_splitterPositions; // read from the entry, -1 for none
+    QList<QJsonValue> m_gridEntries; // each grid's layout as read
+    QList<const QObject *> m_seen; // kept grids and splitters shown in this session
     bool m_shownOnce = false;
     bool m_restored = false;
     bool m_unsaved = false;

@@ -5,6 +5,7 @@
 #include "data/Abort.h"
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
+#include "widgets/StyleIcons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,7 +80,7 @@ DocCountGrid::DocCountGrid(QWidget *form, QSplitter *splitter, TemaDocModel &mod
     bGruop->setEnabled(false);
     bUnGroup = new QToolButton(p2);
     bUnGroup->setObjectName(QStringLiteral("bUnGroup"));
-    bUnGroup->setIcon(form->style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    bUnGroup->setIcon(standardIcon(form->style(), QStyle::SP_DialogDiscardButton));
     bUnGroup->setToolTip(QStringLiteral("Разгруппировать выбранные документыы"));
     bUnGroup->setEnabled(false);
     auto *side = new QVBoxLayout;

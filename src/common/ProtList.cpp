@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,7 +47,7 @@ QString markText(double mark)
         text.chop(1);
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 TfmProtList::TfmProtList(QWidget *owner) : TBaseForm(owner)
@@ -86,7 +87,10 @@ TfmProtList::TfmProtList(QWidget *owner) : TBaseForm(owner)
         const QVariant v = ds->value(row, ds->fieldIndex(QStringLiteral("CURDATE")));
         return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     });
-    ehProt->addColumn(QStringLiteral("FIO"), QStringLiteral("ФИО"));
+    // At 800 pixels the titles of the number columns and of "Регламент тестирования" take
+    // more than half the width: of the rest a person's name gets the most, read whole, the two
+    // long names what is left.
+    ehProt->addColumn(QStringLiteral("FIO"), QStringLiteral("ФИО"), 260);
     ehProt->addColumn(QStringLiteral("MARK"), QStringLiteral("Оценка")).setCellText([ds](int row) {
         const QVariant v = ds->value(row, ds->fieldIndex(QStringLiteral("MARK")));
         return v.isNull() ? QString() : markText(v.toDouble());
@@ -98,8 +102,8 @@ TfmProtList::TfmProtList(QWidget *owner) : TBaseForm(owner)
             const QVariant v = ds->value(row, ds->fieldIndex(QStringLiteral("MARK")));
             return v.isNull() ? QString() : QString::number(std::round(v.toDouble() * 100.0) / 100.0);
         });
-    ehProt->addColumn(QStringLiteral("TESTNAME"), QStringLiteral("Регламент тестирования"));
-    ehProt->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"));
+    ehProt->addColumn(QStringLiteral("TESTNAME"), QStringLiteral("Регламент тестирования"), 100);
+    ehProt->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"), 100);
     ehProt->addColumn(QStringLiteral("TESTTIME"), QStringLiteral("Время"));
     ehProt->addColumn(QStringLiteral("QUESTCNT"), QStringLiteral("Всего вопросов"));
     ehProt->setNavigatorClickHandler([this](DataNavigator::Button b) {

@@ -6,6 +6,7 @@
 #include "report/Report.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -72,20 +73,22 @@ struct Counts {
     }
 };
 
-QString comma(QString s)
+// The program's decimal separator (the user's locale, or the comma an import set) in a number
+// written with a point.
+QString localDecimal(QString s)
 {
-    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 QString fixed2(double v)
 {
-    return comma(QString::number(v, 'f', 2));
+    return localDecimal(QString::number(v, 'f', 2));
 }
 
-// The value as a number field shows it: no trailing zeros, a decimal comma.
+// The value as a number field shows it: no trailing zeros, the program's decimal separator.
 QString fieldNumber(const QVariant &v)
 {
-    return v.isNull() ? QString() : comma(QString::number(v.toDouble(), 'g', 15));
+    return v.isNull() ? QString() : localDecimal(QString::number(v.toDouble(), 'g', 15));
 }
 
 // k (share of n, rounded half away from zero); 0 of 0 is "0 (0%)".

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -94,7 +95,7 @@ void paint(QWidget *w, const QColor &color)
 
 QString numberText(const QVariant &v)
 {
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 10).replace(QLatin1Char('.'), QLatin1Char(','));
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 10).replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 // "Верно?": 0 "Неверно" on red, 1 "Верно" on lime, other values as they are.
@@ -360,8 +361,12 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     ans->addWidget(answerViews, 1);
     Splitter2->addWidget(ehQuest);
     Splitter2->addWidget(pnlAnswer);
-    // Three questions of three lines above the answers at the form's size.
-    Splitter2->setSizes({202, 158});
+    // Three questions of three lines above the answers at the form's size. Room gained or lost
+    // (the all-answers panel in place of the test's parameters, a larger window) is the answers':
+    // the questions keep the height the user gave them, which is the height kept for them.
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({195, 165});
     qa->addWidget(Splitter2);
     client->addWidget(pnlQuestAns);
 
@@ -489,7 +494,7 @@ void TfmProtView::edMarkChange()
     paint(edMark, QApplication::palette().color(QPalette::Button));
     paint(lbMark, QApplication::palette().color(QPalette::Window));
     const double mark = dstProtView->isEmpty() ? 0.0 : dstProtView->value(QStringLiteral("MARK")).toDouble();
-    edMark->setText(QString::number(mark, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    edMark->setText(QString::number(mark, 'f', 2).replace(QLatin1Char('.'), QLocale().decimalPoint()));
 }
 
 bool TfmProtView::questionHas(int row, const QString &field) const

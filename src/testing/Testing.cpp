@@ -338,8 +338,10 @@ TfmTesting::~TfmTesting() = default;
 
 void TfmTesting::setColor(QWidget *w, const QColor &c)
 {
+    // A check box fills its background with the button role, a label with the window role.
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Button, c);
     w->setPalette(p);
 }
 

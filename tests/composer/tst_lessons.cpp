@@ -472,7 +472,7 @@ void TestLessons::groupCounts()
     markRow(f, 3);
     f->bGruop->click();
     QCOMPARE(docRows(f), (QStringList{QStringLiteral("1|Документ 1|12|1|0"),
-                                      QStringLiteral("|{2/1} Документ 2\n\n{3/1} Документ 3|25|0|1")}));
+                                      QStringLiteral("|{2/1} Документ 2\n{3/1} Документ 3|25|0|1")}));
     typeCount(f, 2, QStringLiteral("8"));
     QCOMPARE(totals(f), QStringLiteral("40|9|9"));
     QCOMPARE(temaCell(f, 0), QStringLiteral("9"));
@@ -485,7 +485,7 @@ void TestLessons::groupCounts()
     QCOMPARE(totals(f), QStringLiteral("40|2|11"));
     moveTema(f, false);
     QCOMPARE(totals(f), QStringLiteral("40|9|11"));
-    QCOMPARE(docRows(f).last(), QStringLiteral("|{2/1} Документ 2\n\n{3/1} Документ 3|25|8|1"));
+    QCOMPARE(docRows(f).last(), QStringLiteral("|{2/1} Документ 2\n{3/1} Документ 3|25|8|1"));
 
     // What the runner reads: every member carries the group's count.
     const QList<TDoc> &docs = CurThemes.at(1).Docs;

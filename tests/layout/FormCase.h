@@ -99,6 +99,21 @@ inline QStringList look(QWidget *w, const QString &program, QString name)
     return {QStringLiteral("%1 at %2x%3:").arg(name).arg(w->width()).arg(w->height()), found.join(QStringLiteral("\n  "))};
 }
 
+// One session with a form before it is looked at: opened, shown, closed (it saves its layout)
+// and deleted.
+template<typename Open>
+bool session(Open open)
+{
+    testsupport::DialogDriver driver;
+    QPointer<QWidget> w = open();
+    if (!w || !layoutcheck::showAndSettle(w))
+        return false;
+    w->close();
+    flushDeletes();
+    delete w.data();
+    return true;
+}
+
 // Opens one form, looks at it, and closes and deletes it again; the problems found.
 template<typename Open>
 QStringList lookAtOpened(Open open, const char *program, const QString &form)

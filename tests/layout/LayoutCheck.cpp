@@ -26,14 +26,26 @@ namespace layoutcheck {
 
 namespace {
 
-// The one list of texts meant to have less room than they need, each with its reason. Empty:
-// at the forms' sizes every text fits. A row reads {"fmForm", "widget or grid/title", "why"}.
-const QList<Elision> kIntended = {};
+// The one list of texts meant to have less room than they need, each with its reason: what the
+// form's own sizes leave. A row reads {"fmForm", "widget or grid/title[/cells]", "why"}.
+const QList<Elision> kIntended = {
+    {"fmProtList", "ehProt/ФИО/cells",
+     "800 px wide: the grid's view has 744 px; the number, date and code columns take 339 px for "
+     "their titles and values, \"Регламент тестирования\" 152 px and \"Программа\" 89 px for their "
+     "titles; 164 px remain for a name, and \"Смирнова Екатерина Андреевна\" needs 169 px"},
+    {"fmQuest", "ehAnsAssociative/Ассоциация/cells",
+     "1024 px wide: beside the notepad the two matching grids share about 600 px; beside \"№ п/п\" "
+     "and \"Код соотв.\" the text has 140 px and two lines a row, and an association of 57 "
+     "characters needs three"},
+    {"fmViewAllAns", "ehAllAnsAnsAssociative/Ассоциация/cells",
+     "500 px wide: the two matching grids share 480 px; beside the codes the text has 158 px and two "
+     "lines a row, and an association of 57 characters needs three"},
+};
 
 bool intended(const QWidget *window, const QString &widget)
 {
     for (const Elision &e : kIntended)
-        if (window->objectName() == QLatin1String(e.form) && widget == QLatin1String(e.widget))
+        if (window->objectName() == QLatin1String(e.form) && widget == QString::fromUtf8(e.widget))
             return true;
     return false;
 }
@@ -298,6 +310,12 @@ private:
                           .arg(g->column(widestText).title()).arg(h->sectionSize(widestText))
                           .arg(g->column(widest).title()).arg(h->sectionSize(widest)),
                    g->objectName() + QStringLiteral("/widths"));
+        // Every column in sight at once: a grid at its form's size does not hide columns past its
+        // right edge.
+        if (scrolls)
+            report(g, QStringLiteral("columns add up to %1 px in a %2 px view").arg(total).arg(room),
+                   g->objectName() + QStringLiteral("/scrolls"));
+        cells(g);
         // Scrolled to its right end, the last column is whole in sight, buttons and all.
         if (scrolls) {
             QScrollBar *bar = view->horizontalScrollBar();
@@ -326,6 +344,54 @@ private:
                 report(g, QStringLiteral("shows less than %1 of its %2 rows: %3 px for %4").arg(want).arg(rows)
                               .arg(view->viewport()->height()).arg(need),
                        g->objectName() + QStringLiteral("/rows"));
+        }
+    }
+
+    // What the rows and footers hold is read whole in each column: a one-line cell's text fits
+    // its width beside its buttons, a cell of several lines wraps into the row's height. A text
+    // longer than a typical name (30 characters a line) may end elided.
+    void cells(DataGrid *g)
+    {
+        QTableView *view = g->view();
+        QHeaderView *h = view->horizontalHeader();
+        const QFontMetrics fm = view->fontMetrics();
+        const int pad = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const int rows = qMin(view->model()->rowCount(), 30);
+        for (int logical = 0; logical < h->count(); ++logical) {
+            if (h->isSectionHidden(logical) || logical >= g->columnCount())
+                continue;
+            const GridColumn &c = g->column(logical);
+            const QString key = g->objectName() + QLatin1Char('/') + c.title();
+            const int buttons = static_cast<int>(c.buttons().size());
+            for (int r = 0; r < rows; ++r) {
+                if (view->isRowHidden(r))
+                    continue;
+                const QString text = view->model()->index(r, logical).data(Qt::DisplayRole).toString();
+                if (text.trimmed().isEmpty())
+                    continue;
+                int room = h->sectionSize(logical) - pad;
+                if (buttons > 0)
+                    room -= g->cellButtonRect(r, logical, buttons - 1).width() * buttons + 1;
+                const int height = view->rowHeight(r);
+                const bool wraps = view->wordWrap() && height >= 2 * fm.lineSpacing();
+                const int lines = wraps ? height / fm.lineSpacing() : 1;
+                if (text.size() > 30 * lines && isText(g, logical))
+                    continue;
+                const QRect need = fm.boundingRect(QRect(0, 0, qMax(1, room), 100000),
+                                                   wraps ? int(Qt::TextWordWrap) : 0, text);
+                if (need.width() > room || (wraps && need.height() > height)) {
+                    report(g, QStringLiteral("\"%1\" in \"%2\", row %3: needs %4x%5, has %6x%7")
+                                  .arg(text.left(40), c.title()).arg(r + 1)
+                                  .arg(need.width()).arg(need.height()).arg(room).arg(height),
+                           key + QStringLiteral("/cells"));
+                    break;
+                }
+            }
+            const QString footer = g->footerText(logical);
+            if (!footer.isEmpty() && fm.horizontalAdvance(footer) + pad > h->sectionSize(logical))
+                report(g, QStringLiteral("footer \"%1\" of \"%2\" needs %3 px, has %4")
+                              .arg(footer, c.title()).arg(fm.horizontalAdvance(footer) + pad).arg(h->sectionSize(logical)),
+                       key + QStringLiteral("/footer"));
         }
     }
 

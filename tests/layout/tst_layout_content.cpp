@@ -49,6 +49,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -65,6 +66,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -190,6 +192,9 @@ class TestLayoutContent : public QObject {
     }
 
     void define();
+    void closeOpened();
+    // Column widths of the answer grids and the matching panel's split, as shown.
+    QList<int> answerWidths(TfmQuest *f) const;
 
 private slots:
     void initTestCase();
@@ -197,6 +202,8 @@ private slots:
     void cleanup();
     void forms_data();
     void forms();
+    void drift_data();
+    void drift();
     void reports_data();
     void reports();
 };
@@ -239,6 +246,12 @@ void TestLayoutContent::cleanupTestCase()
 
 void TestLayoutContent::cleanup()
 {
+    closeOpened();
+    QFile::remove(m_main.settingsFile());
+}
+
+void TestLayoutContent::closeOpened()
+{
     // The form first, then what opened it.
     for (int i = m_opened.size() - 1; i >= 0; --i)
         if (QWidget *w = m_opened.at(i)) {
@@ -251,7 +264,6 @@ void TestLayoutContent::cleanup()
         }
     m_opened.clear();
     flushDeletes();
-    QFile::remove(m_main.settingsFile());
 }
 
 void TestLayoutContent::define()
@@ -408,11 +420,15 @@ void TestLayoutContent::forms_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("mode");
     // Lists are looked at browsing, editing their current row and adding a row: editors open in
-    // the cells then, and the navigator's buttons change.
+    // the cells then, and the navigator's buttons change. Every form is looked at on a fresh
+    // configuration and again after a session that closed it (a form of question types on
+    // another type): what that session saved must look as designed too.
     const QStringList lists = {"fmTemaList", "fmDocList",  "fmProgList", "fmTestTypeList", "fmTaskList",
                                "fmQCardSet", "fmPersList", "fmFirmList", "fmPostList"};
     for (auto it = m_open.cbegin(); it != m_open.cend(); ++it) {
         QTest::newRow(qPrintable(it.key())) << it.key() << QString();
+        if (it.key() != QLatin1String("fmMain"))
+            QTest::newRow(qPrintable(it.key() + QStringLiteral("/again"))) << it.key() << QStringLiteral("again");
         if (lists.contains(it.key()))
             for (const char *mode : {"edit", "add"})
                 QTest::newRow(qPrintable(it.key() + QLatin1Char('/') + QLatin1String(mode))) << it.key() << QString::fromLatin1(mode);
@@ -424,10 +440,24 @@ void TestLayoutContent::forms()
     QFETCH(QString, form);
     QFETCH(QString, mode);
     testsupport::DialogDriver driver;
+    if (mode == QLatin1String("again")) {
+        // The session before: on another question type where the form has types.
+        QString before = form;
+        if (const int at = form.indexOf(QStringLiteral("/type")); at >= 0)
+            before = form.left(at) + (form.endsWith(QLatin1Char('1')) ? QStringLiteral("/type3") : QStringLiteral("/type1"));
+        if (!m_open.contains(before))
+            before = form;
+        QWidget *first = m_open.value(before)();
+        QVERIFY(first);
+        QVERIFY(layoutcheck::showAndSettle(first));
+        const bool keeps = qobject_cast<TBaseForm *>(first);
+        closeOpened();
+        QVERIFY(QFile::exists(m_main.settingsFile()) || !keeps);
+    }
     QWidget *w = m_open.value(form)();
     QVERIFY(w);
     QVERIFY(layoutcheck::showAndSettle(w));
-    if (!mode.isEmpty()) {
+    if (!mode.isEmpty() && mode != QLatin1String("again")) {
         const auto b = mode == QLatin1String("edit") ? DataNavigator::Edit : DataNavigator::Insert;
         DataGrid *g = gridOffering(w, b);
         QVERIFY2(g, qPrintable(form + QStringLiteral(": no grid to ") + mode));
@@ -440,6 +470,65 @@ void TestLayoutContent::forms()
     const QStringList found = layoutcheck::problems(w);
     QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 at %2x%3:\n  ").arg(name).arg(w->width()).arg(w->height())
                                          + found.join(QStringLiteral("\n  "))));
+}
+
+QList<int> TestLayoutContent::answerWidths(TfmQuest *f) const
+{
+    QList<int> out;
+    for (DataGrid *g : {f->ehAnsSequence, f->ehAnsStatement, f->ehAnsAssociative}) {
+        if (!g->isVisible())
+            continue;
+        QHeaderView *h = g->view()->horizontalHeader();
+        for (int i = 0; i < h->count(); ++i)
+            out << (h->isSectionHidden(i) ? -1 : h->sectionSize(i));
+        out << g->width();
+    }
+    return out;
+}
+
+void TestLayoutContent::drift_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("sequence") << 2;
+    QTest::newRow("matching") << 3;
+}
+
+// The question editor closed on a choice question keeps the layouts of the answer panels it did
+// not show: session after session the sequence and matching grids open at their designed widths.
+void TestLayoutContent::drift()
+{
+    QFETCH(int, type);
+    testsupport::DialogDriver driver;
+    const QString form = QStringLiteral("fmQuest/type%1").arg(type);
+    auto open = [&](const QString &name) {
+        auto *f = qobject_cast<TfmQuest *>(m_open.value(name)());
+        if (f)
+            layoutcheck::showAndSettle(f);
+        return f;
+    };
+    TfmQuest *f = open(form);
+    QVERIFY(f);
+    const QList<int> designed = answerWidths(f);
+    QVERIFY(!designed.isEmpty());
+    closeOpened();
+    QFile::remove(m_main.settingsFile());
+    for (int session = 1; session <= 3; ++session) {
+        // A session that shows only choice questions: it stands on one before it is shown.
+        CurTemaCode = 1;
+        CurTemaLevel = 2;
+        CurDocCode = 1;
+        CurDocLevel = 2;
+        LocateCurTema = LocateCurDoc = true;
+        auto *choice = shown(new TfmQuest(fmMain));
+        QVERIFY(choice->dstQuest->locate(QStringLiteral("QUESTTYPE"), 1));
+        QVERIFY(layoutcheck::showAndSettle(choice));
+        QVERIFY(!choice->ehAnsSequence->isVisible() && !choice->pnlEquivalent->isVisible());
+        closeOpened();
+        f = open(form);
+        QVERIFY(f);
+        QCOMPARE(answerWidths(f), designed);
+        closeOpened();
+    }
 }
 
 void TestLayoutContent::reports_data()
@@ -482,6 +571,10 @@ void TestLayoutContent::reports()
     const QString pdf = dir + QStringLiteral("/report_") + report + QStringLiteral(".pdf");
     QString error;
     QVERIFY2(report::exportTo(*r, report::Format::Pdf, pdf, &error), qPrintable(error));
+    // The other two exports beside it, for a person to open in a word processor and a browser.
+    for (const auto &[format, ext] : {std::pair{report::Format::Rtf, "rtf"}, std::pair{report::Format::Html, "html"}})
+        QVERIFY2(report::exportTo(*r, format, dir + QStringLiteral("/report_") + report + QLatin1Char('.') + QLatin1String(ext), &error),
+                 qPrintable(error));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
         if (testsupport::inCi())
             QFAIL("pdftoppm (poppler-utils) is missing");

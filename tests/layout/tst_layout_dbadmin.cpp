@@ -69,13 +69,20 @@ private slots:
     void forms_data()
     {
         QTest::addColumn<QString>("form");
-        for (auto it = m_open.cbegin(); it != m_open.cend(); ++it)
-            QTest::newRow(qPrintable(it.key())) << it.key();
+        QTest::addColumn<bool>("again");
+        // On a fresh configuration, and again after a session that closed the form.
+        for (auto it = m_open.cbegin(); it != m_open.cend(); ++it) {
+            QTest::newRow(qPrintable(it.key())) << it.key() << false;
+            QTest::newRow(qPrintable(it.key() + QStringLiteral("/again"))) << it.key() << true;
+        }
     }
     void forms()
     {
         QFETCH(QString, form);
-        const QStringList found = layoutcase::lookAtOpened(m_open.value(form), "dbadmin", form);
+        QFETCH(bool, again);
+        if (again)
+            QVERIFY(layoutcase::session(m_open.value(form)));
+        const QStringList found = layoutcase::lookAtOpened(m_open.value(form), "dbadmin", again ? form + QStringLiteral("_again") : form);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 };

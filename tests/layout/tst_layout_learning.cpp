@@ -71,45 +71,80 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
+    // The studies on a fresh configuration, and again after a session that closed them.
+    void studyByProgram_data() { again(); }
+    void studyByTicket_data() { again(); }
+
     // The program list, then the study of its current program, shown modally by its select button.
     void studyByProgram()
     {
+        QFETCH(bool, again);
+        if (again)
+            QVERIFY(byProgram(false, QString()).isEmpty());
+        const QStringList found = byProgram(true, again ? QStringLiteral("_again") : QString());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    void studyByTicket()
+    {
+        QFETCH(bool, again);
+        if (again)
+            QVERIFY(byTicket(false, QString()).isEmpty());
+        const QStringList found = byTicket(true, again ? QStringLiteral("_again") : QString());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+private:
+    static void again()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("again") << true;
+    }
+
+    // Problems found; not looking, the forms are only opened and closed.
+    QStringList byProgram(bool looking, const QString &suffix)
+    {
         QPointer<TfmProgList> list = new TfmProgList(fmMain);
-        QStringList found = look(list, "learning", "fmProgList");
+        QStringList found = look(list, "learning", QStringLiteral("fmProgList") + suffix);
         testsupport::DialogDriver driver;
         bool seen = false;
         driver.handleNext([&](QWidget *w) {
             if (auto *form = qobject_cast<TfmLearnProg *>(w)) {
                 seen = true;
-                found << look(form, "learning", "fmLearnProg");
+                if (looking)
+                    found << look(form, "learning", QStringLiteral("fmLearnProg") + suffix);
             }
             w->close();
         });
         list->bSelectClick();
         layoutcase::flushDeletes();
         delete list.data();
-        QVERIFY(seen);
-        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+        if (!seen)
+            found << QStringLiteral("fmLearnProg not shown");
+        return looking ? found : found.filter(QStringLiteral("not shown"));
     }
 
-    void studyByTicket()
+    QStringList byTicket(bool looking, const QString &suffix)
     {
         QPointer<TfmQCardSetSel> chooser = new TfmQCardSetSel(fmMain);
-        QStringList found = look(chooser, "learning", "fmQCardSetSel");
+        QStringList found = look(chooser, "learning", QStringLiteral("fmQCardSetSel") + suffix);
         testsupport::DialogDriver driver;
         bool seen = false;
         driver.handleNext([&](QWidget *w) {
             if (auto *form = qobject_cast<TfmLearnQCard *>(w)) {
                 seen = true;
-                found << look(form, "learning", "fmLearnQCard");
+                if (looking)
+                    found << look(form, "learning", QStringLiteral("fmLearnQCard") + suffix);
             }
             w->close();
         });
         QTest::mouseClick(chooser->bSelect, Qt::LeftButton);
         layoutcase::flushDeletes();
         delete chooser.data();
-        QVERIFY(seen);
-        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+        if (!seen)
+            found << QStringLiteral("fmLearnQCard not shown");
+        return looking ? found : found.filter(QStringLiteral("not shown"));
     }
 };
 

@@ -24,6 +24,7 @@
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
 
+#include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -107,19 +108,41 @@ private slots:
     void forms_data()
     {
         QTest::addColumn<QString>("form");
-        for (auto it = m_open.cbegin(); it != m_open.cend(); ++it)
-            QTest::newRow(qPrintable(it.key())) << it.key();
+        QTest::addColumn<bool>("again");
+        // On a fresh configuration, and again after a session that closed the form.
+        for (auto it = m_open.cbegin(); it != m_open.cend(); ++it) {
+            QTest::newRow(qPrintable(it.key())) << it.key() << false;
+            QTest::newRow(qPrintable(it.key() + QStringLiteral("/again"))) << it.key() << true;
+        }
     }
     void forms()
     {
         QFETCH(QString, form);
-        const QStringList found = layoutcase::lookAtOpened(m_open.value(form), "testing", form);
+        QFETCH(bool, again);
+        if (again)
+            QVERIFY(layoutcase::session(m_open.value(form)));
+        const QStringList found = layoutcase::lookAtOpened(m_open.value(form), "testing", again ? form + QStringLiteral("_again") : form);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
     // The runner over the first theme's first document: every question drawn is looked at, each
-    // question type once.
+    // question type once, on a fresh configuration and again after that first test, which ended
+    // on another question type.
+    void runner_data()
+    {
+        QTest::addColumn<bool>("again");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("again") << true;
+    }
     void runner()
+    {
+        QFETCH(bool, again);
+        for (int pass = again ? 0 : 1; pass < 2; ++pass)
+            runOnce(pass == 1, again ? QStringLiteral("_again") : QString());
+    }
+
+private:
+    void runOnce(bool looking, const QString &suffix)
     {
         TTema t;
         t.TemaCode = 1;
@@ -146,12 +169,17 @@ private slots:
         QSet<int> types;
         for (int i = 0; i < r->QuestEls.size(); ++i) {
             const int type = r->QuestEls.at(r->CurQuestIdx).QuestType;
-            if (!types.contains(type)) {
+            if (looking && !types.contains(type)) {
                 types << type;
-                found << look(r, "testing", QStringLiteral("fmTesting_type%1").arg(type));
+                found << look(r, "testing", QStringLiteral("fmTesting_type%1").arg(type) + suffix);
             }
             if (r->bNext->isEnabled())
                 QTest::mouseClick(r->bNext, Qt::LeftButton);
+        }
+        // The trainee's mark ticked: light red beside the light green of "Авто показ".
+        if (looking && r->cbLabel->isEnabled()) {
+            QTest::mouseClick(r->cbLabel, Qt::LeftButton);
+            found << look(r, "testing", QStringLiteral("fmTesting_marked") + suffix);
         }
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
         r->TestRunning = false;

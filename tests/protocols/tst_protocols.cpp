@@ -2,10 +2,12 @@
 // marks and views, and the printout read back from its PDF export.
 #include "ProtFixture.h"
 #include "ReadBack.h"
+#include "TypedNumbers.h"
 
 #include "common/ProtList.h"
 #include "common/ProtView.h"
 #include "data/Dataset.h"
+#include "fb/Win1251.h"
 #include "report/Report.h"
 #include "report/ReportWriters.h"
 #include "widgets/DataGrid.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTimer>
+#include <QLocale>
 #include <QtTest>
 
 using namespace prottest;
@@ -191,6 +194,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // Numbers show with the user's decimal separator: the cases read them as a Russian user.
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         QVERIFY(m_fx.setUp());
         QVERIFY(m_dir.isValid());
     }
@@ -229,6 +234,9 @@ private slots:
     void resultLine_data();
     void resultLine();
     void allRightProtocol();
+    void exportsAsReadersShowThem();
+    void numbersInTheLocale_data();
+    void numbersInTheLocale();
     void questionsFollowTheirDocuments();
     void progressMovesPerQuestion();
     void buildErrorRestoresTheViewer();
@@ -702,6 +710,111 @@ void TestProtocols::resultLine()
     if (prot == 20)
         QVERIFY(text.contains(QStringLiteral("Следующая проверка Не установлена"))
                 && text.contains(QStringLiteral("Билет Не использовался")));
+}
+
+namespace {
+
+// A text as the RTF writer spells it: code page 1251 bytes as \'xx, a label's spaces as \~.
+QByteArray rtfSpelled(const QString &text)
+{
+    QByteArray out;
+    for (QChar ch : text) {
+        if (ch == QLatin1Char(' '))
+            out += "\\~";
+        else if (ch.unicode() < 0x80)
+            out += char(ch.unicode());
+        else
+            out += "\\'" + fb::toWin1251(QString(ch)).toHex();
+    }
+    return out;
+}
+
+} // namespace
+
+// The printout exported as the readers open it. RTF: every label of a question block hangs, a
+// left indent with a first-line indent as deep back, and the counts of the theme table stand
+// at the foot of their row (the last line of a wrapped name). HTML: the label is the only box
+// of its paragraph, its list beside it; the counts sit at the foot of their cells.
+void TestProtocols::exportsAsReadersShowThem()
+{
+    TfmProtView *view = openView(12);
+    QVERIFY(view);
+    view->cbAllQuest->setChecked(true);
+    view->cbAllAns->setChecked(true);
+    auto r = view->rProtNew();
+    const QString rtfFile = m_dir.filePath(QStringLiteral("prot.rtf"));
+    const QString htmlFile = m_dir.filePath(QStringLiteral("prot.html"));
+    QVERIFY(report::exportTo(*r, report::Format::Rtf, rtfFile));
+    QVERIFY(report::exportTo(*r, report::Format::Html, htmlFile));
+    view->close();
+    flushDeletes();
+
+    QFile rtfIn(rtfFile);
+    QVERIFY(rtfIn.open(QIODevice::ReadOnly));
+    const QList<QByteArray> paragraphs = rtfIn.readAll().split('\n');
+    const QRegularExpression hang(QStringLiteral("\\\\li(\\d+)\\\\ri\\d+\\\\fi-(\\d+)"));
+    for (const char *label : {"Вопрос: ", "Ответ: ", "      Все ответы:", "Правильный ответ: "}) {
+        const QByteArray spelled = rtfSpelled(QString::fromUtf8(label));
+        int found = 0;
+        for (const QByteArray &par : paragraphs) {
+            if (!par.contains("\\b " + spelled))
+                continue;
+            ++found;
+            const auto m = hang.match(QString::fromLatin1(par));
+            QVERIFY2(m.hasMatch() && m.captured(1) == m.captured(2) && m.captured(1).toInt() > 0, par.constData());
+        }
+        QVERIFY2(found > 0, label);
+    }
+    int bottomRows = 0;
+    for (const QByteArray &line : paragraphs)
+        if (line.startsWith("\\trowd") && line.count("\\clvertalb") == 5)
+            ++bottomRows;
+    QCOMPARE(bottomRows, 3); // two themes and the totals
+
+    QFile htmlIn(htmlFile);
+    QVERIFY(htmlIn.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(htmlIn.readAll());
+    int allAnswers = 0;
+    for (const QString &p : html.split(QStringLiteral("</p>"))) {
+        if (!p.contains(QStringLiteral("Все ответы:")))
+            continue;
+        ++allAnswers;
+        QCOMPARE(p.count(QStringLiteral("display:inline-block")), 1);
+        QVERIFY2(p.contains(QRegularExpression(QStringLiteral("Все ответы:</span> </span><span[^>]*>1\\. "))), qPrintable(p));
+    }
+    QVERIFY(allAnswers > 0);
+    QCOMPARE(html.count(QStringLiteral("vertical-align:bottom;")), 15);
+}
+
+void TestProtocols::numbersInTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("etalon");
+    QTest::newRow("C") << "C" << "3.25" << "3.5";
+    QTest::newRow("ru_RU") << "ru_RU" << "3,25" << "3,5";
+}
+
+// The viewer and its printout write numbers with the locale's decimal separator, as the runner
+// of the same program does.
+void TestProtocols::numbersInTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, set);
+    QFETCH(QString, etalon);
+    const testsupport::LocaleScope scope(locale);
+    TfmProtView *view = openView(12);
+    QVERIFY(view);
+    QVERIFY(view->dstPQuest1->locate(QStringLiteral("SYSQUESTCODE"), 5));
+    QCOMPARE(view->edAnsNumSet->text(), set);
+    QCOMPARE(view->edAnsNumEtalon->text(), etalon);
+    view->close();
+    flushDeletes();
+    if (!readback::haveTools())
+        QSKIP("pdftotext missing (poppler-utils)");
+    const QString text = printed(12, false, true);
+    QVERIFY2(text.contains(QStringLiteral("Введён неверный ответ: ") + set), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Правильный ответ: ") + etalon), qPrintable(text));
 }
 
 void TestProtocols::allRightProtocol()

@@ -949,10 +949,10 @@ void TestQuest::settingsKeys()
     f->close();
     flushDeletes();
     const app::SettingsNode entry = app::UserSettings::readFormEntry(m_fx.settingsFile(), QStringLiteral("TfmQuest"));
+    // The matching panel was not shown: its split is not known, so none is kept for it.
     QCOMPARE(entry.keys(), (QStringList{"Bounds", "ehTemaList", "ehDocList", "ehQuestList", "ehAnswerList",
                                         "ehAnsSequence", "ehAnsStatement", "ehAnsAssociative", "SplitterPosition1",
-                                        "SplitterPosition2", "SplitterPosition3", "SplitterPosition4",
-                                        "SplitterPosition5"}));
+                                        "SplitterPosition2", "SplitterPosition3", "SplitterPosition4"}));
 }
 
 QTEST_MAIN(TestQuest)

@@ -171,6 +171,10 @@ private slots:
     void pdfPageAndMargins();
     void rtfPaperAndRules();
     void longReportLosesNoLine();
+    void splitBlockReadOnce_data();
+    void splitBlockReadOnce();
+    void labelsHangInRtf();
+    void labelsBesideValuesInHtml();
     void frameOnEveryPage_data();
     void frameOnEveryPage();
     void findMovesToThePage();
@@ -291,6 +295,84 @@ void TestReport::longReportLosesNoLine()
     for (int i = 1; i <= 300; ++i)
         expected << QString::number(i);
     QCOMPARE(numbers, expected);
+}
+
+void TestReport::splitBlockReadOnce_data()
+{
+    QTest::addColumn<bool>("inTable");
+    QTest::newRow("paragraph") << false;
+    QTest::newRow("table cell") << true;
+}
+
+// A block of many lines that the page break splits: the PDF's text holds each line once, on the
+// page it stands on.
+void TestReport::splitBlockReadOnce()
+{
+    QFETCH(bool, inTable);
+    Report r;
+    for (int i = 1; i <= 40; ++i)
+        r.paragraph(QStringLiteral("Вступление %1").arg(i), arial());
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("Строка блока %1").arg(i);
+    if (inTable)
+        r.table({3.0, 16.0}, {Row{Cell(QStringLiteral("Метка:"), arial(10, true)), Cell(lines.join(QLatin1Char('\n')), arial())}});
+    else
+        r.paragraph(lines.join(QLatin1Char('\n')), arial());
+    QVERIFY(r.pageCount() >= 2);
+    const QString file = path(QStringLiteral("split.pdf"));
+    QVERIFY(exportTo(r, Format::Pdf, file));
+    QStringList read;
+    for (const QString &line : readback::lines(readback::pdfText(file)))
+        if (line.contains(QStringLiteral("Строка блока ")))
+            read << line.mid(line.indexOf(QStringLiteral("Строка блока ")));
+    QCOMPARE(read, lines);
+}
+
+// Label and value paragraphs in RTF as a reader lays them out: a left indent with a negative
+// first-line indent as deep as the label, the tab stop at the indent, no break inside a label.
+void TestReport::labelsHangInRtf()
+{
+    Report r;
+    Block b;
+    b.indentCm = 1.8;
+    b.hangCm = 1.8;
+    b.tabsCm = {1.8};
+    r.paragraph(Runs{Run{QStringLiteral("Все ответы:\t"), true}, Run{QStringLiteral("первый\nвторой")}}, arial(), b);
+    const QString file = path(QStringLiteral("hang.rtf"));
+    QVERIFY(exportTo(r, Format::Rtf, file));
+    const QByteArray rtf = contents(file);
+    const int twips = qRound(1.8 / 2.54 * 1440);
+    QVERIFY2(rtf.contains("\\li" + QByteArray::number(twips) + "\\ri0\\fi-" + QByteArray::number(twips)), rtf.constData());
+    QVERIFY(rtf.contains("\\tx" + QByteArray::number(twips)));
+    // The label's space does not break.
+    QVERIFY(rtf.contains("\\'c2\\'f1\\'e5\\~\\'ee"));
+    QVERIFY(readback::rtfText(file, m_unrtf).contains(QStringLiteral("ответы:")));
+}
+
+// In HTML the label stands in a box as wide as its hang and its value follows as the text of the
+// same paragraph: a long value wraps under itself, not below the label, and the label is beside
+// the value's first line.
+void TestReport::labelsBesideValuesInHtml()
+{
+    Report r;
+    Block b;
+    b.indentCm = 1.8;
+    b.hangCm = 1.8;
+    b.tabsCm = {1.8};
+    const QString longName = QStringLiteral("Очень длинное название темы ").repeated(8);
+    r.paragraph(Runs{Run{QStringLiteral("Тема:\t"), true}, Run{longName}}, arial(), b);
+    const QString file = path(QStringLiteral("hang.html"));
+    QVERIFY(exportTo(r, Format::Html, file));
+    const QString html = QString::fromUtf8(contents(file));
+    const QRegularExpression p(QStringLiteral(
+        "<p style=\"[^\"]*margin:0\\.00cm 0 0 1\\.80cm;text-indent:-1\\.80cm;[^\"]*\">"
+        "<span style=\"display:inline-block;text-indent:0;white-space:pre;width:1\\.80cm\">"
+        "<span style=\"[^\"]*font-weight:bold;[^\"]*\">Тема:</span> </span>"
+        "<span style=\"[^\"]*\">Очень длинное"));
+    QVERIFY2(p.match(html).hasMatch(), qPrintable(html));
+    // Only the label is a box.
+    QCOMPARE(html.count(QStringLiteral("display:inline-block")), 1);
 }
 
 void TestReport::frameOnEveryPage_data()

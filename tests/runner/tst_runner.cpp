@@ -3,6 +3,7 @@
 // ending and aborting a test, pictures.
 #include "ScriptedRandom.h"
 #include "TestingFixture.h"
+#include "TypedNumbers.h"
 
 #include "common/SharedState.h"
 #include "common/ViewPict.h"
@@ -156,9 +157,10 @@ QStringList shown(const DialogDriver &driver)
     return out;
 }
 
+// The colour the widget shows at its right edge, beside its text.
 QColor colorOf(QWidget *w)
 {
-    return w->palette().color(QPalette::Window);
+    return w->grab().toImage().pixelColor(w->width() - 2, w->height() / 2);
 }
 
 void clickCell(DataGrid *g, int row, int column)
@@ -259,6 +261,8 @@ private slots:
 
     void showing_data();
     void showing();
+    void promptInTheLocale_data();
+    void promptInTheLocale();
     void choiceTicks_data();
     void choiceTicks();
     void typedPositions_data();
@@ -296,6 +300,24 @@ void TestRunner::showing_data()
                               << "Установите соответствие";
     QTest::newRow("numeric") << 4 << "pnlNumber" << "" << "Введите число с допустимым отклонением: 0,1";
     QTest::newRow("unknown type: nothing to answer") << 5 << "noAnswer" << "" << "";
+}
+
+void TestRunner::promptInTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("C") << "C" << "Введите число с допустимым отклонением: 0.1";
+    QTest::newRow("ru_RU") << "ru_RU" << "Введите число с допустимым отклонением: 0,1";
+}
+
+// The tolerance in the locale's decimal separator, as the protocol viewer shows its numbers.
+void TestRunner::promptInTheLocale()
+{
+    QFETCH(QString, locale);
+    const testsupport::LocaleScope scope(locale);
+    ProbeRunner *r = open({4});
+    QVERIFY(r);
+    QTEST(r->stAnsCnt->text(), "prompt");
 }
 
 // Each type as the first question: its area in front, its grids, its prompt in light orange, the

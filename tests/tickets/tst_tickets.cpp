@@ -161,6 +161,7 @@ private slots:
     void viewMode();
     void viewerFollowsBrowser();
     void printout();
+    void printoutExports();
     void printNothing();
 };
 
@@ -672,6 +673,54 @@ void TestTickets::printout()
     QCOMPARE(f->dstTema->value(QStringLiteral("TEMACODE")).toInt(), 1);
     QCOMPARE(f->dstTemaDoc->value(QStringLiteral("DOCCODE")).toInt(), 2);
     QCOMPARE(f->dstQuest->value(QStringLiteral("SYSQUESTCODE")).toInt(), 3);
+}
+
+// The printout in the word processor's and the browser's terms. RTF: "Название:", "Тема:" and
+// "Документ:" stand at 0 cm with their values from 1.8 cm (left indent 1.8 cm, first line 1.8 cm
+// back), and the info line cannot break inside "Код задания/ур:". HTML: the label is the only box
+// of its paragraph, so a long name wraps beside it.
+void TestTickets::printoutExports()
+{
+    start();
+    TfmQCard *f = openCard(1, true);
+    QVERIFY(f);
+    auto r = f->rProt();
+    const QString rtfFile = m_dir.filePath(QStringLiteral("tickets.rtf"));
+    const QString htmlFile = m_dir.filePath(QStringLiteral("tickets.html"));
+    QVERIFY(report::exportTo(*r, report::Format::Rtf, rtfFile));
+    QVERIFY(report::exportTo(*r, report::Format::Html, htmlFile));
+    QFile rtfIn(rtfFile);
+    QVERIFY(rtfIn.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = rtfIn.readAll().split('\n');
+    // "Название:", "Тема:", "Документ:" in code page 1251.
+    const QList<QByteArray> labels = {"\\'cd\\'e0\\'e7\\'e2\\'e0\\'ed\\'e8\\'e5:", "\\'d2\\'e5\\'ec\\'e0:",
+                                      "\\'c4\\'ee\\'ea\\'f3\\'ec\\'e5\\'ed\\'f2:"};
+    for (const QByteArray &label : labels) {
+        int found = 0;
+        for (const QByteArray &line : lines)
+            if (line.contains("\\b " + label)) {
+                ++found;
+                QVERIFY2(line.contains("\\li1020\\ri0\\fi-1020") && line.contains("\\tx1020"), line.constData());
+            }
+        QVERIFY2(found > 0, label.constData());
+    }
+    int info = 0;
+    for (const QByteArray &line : lines)
+        if (line.contains("\\'ca\\'ee\\'e4")) // "Код"
+            info += line.contains("\\'ca\\'ee\\'e4\\~\\'e7\\'e0\\'e4\\'e0\\'ed\\'e8\\'ff/\\'f3\\'f0:") ? 1 : -100;
+    QCOMPARE(info, 4);
+
+    QFile htmlIn(htmlFile);
+    QVERIFY(htmlIn.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(htmlIn.readAll());
+    int labelled = 0;
+    for (const QString &p : html.split(QStringLiteral("</p>")))
+        if (p.contains(QStringLiteral(">Тема:<")) || p.contains(QStringLiteral(">Документ:<"))) {
+            ++labelled;
+            QCOMPARE(p.count(QStringLiteral("display:inline-block")), 1);
+            QVERIFY2(p.contains(QStringLiteral("text-indent:-1.80cm;")), qPrintable(p));
+        }
+    QCOMPARE(labelled, 8);
 }
 
 // A set without tickets prints nothing and says so.

@@ -5,12 +5,15 @@
 #include "fb/Query.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataNavigator.h"
+#include "widgets/StyleIcons.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -95,6 +98,8 @@ private slots:
     void headerHeightFollowsTitles_data();
     void headerHeightFollowsTitles();
     void cellButtonRule();
+    void disabledGlyphsLookDisabled_data();
+    void disabledGlyphsLookDisabled();
     void rowMarks();
     void noEntryCursor();
     void pickListAndCheckBox();
@@ -562,6 +567,65 @@ void TestDataGrid::sortMarkersSurviveLayout()
     again.grid.applySortMarkers();
     QCOMPARE(datasetRows(again.ds, {QStringLiteral("TemaCode")}), (QStringList{"3", "1", "2"}));
     QCOMPARE(again.grid.saveLayout(), layout);
+}
+
+void TestDataGrid::disabledGlyphsLookDisabled_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<bool>("cell");
+    for (const auto &[name, icon] : {std::pair{"trash", QStyle::SP_DialogDiscardButton}, std::pair{"open", QStyle::SP_DirOpenIcon}}) {
+        QTest::addRow("%s, button", name) << int(icon) << false;
+        QTest::addRow("%s, cell button", name) << int(icon) << true;
+    }
+}
+
+// A button with a standard glyph (the notepad's "clear", a cell's "Очистить поле") shows at a
+// glance whether it can be pressed: disabled, its glyph is drawn much fainter.
+void TestDataGrid::disabledGlyphsLookDisabled()
+{
+    QFETCH(int, icon);
+    QFETCH(bool, cell);
+    QWidget host;
+    const QIcon glyph = standardIcon(host.style(), QStyle::StandardPixmap(icon));
+    // How far the glyph stands out from the button's face.
+    auto ink = [&](bool enabled) {
+        QImage image;
+        if (cell) {
+            // As the grid's delegate draws a cell button.
+            image = QImage(18, 20, QImage::Format_ARGB32);
+            image.fill(host.palette().color(QPalette::Base));
+            QStyleOptionButton o;
+            o.rect = image.rect();
+            o.palette = host.palette();
+            o.state = QStyle::State_Raised;
+            if (enabled)
+                o.state |= QStyle::State_Enabled;
+            else
+                o.palette.setCurrentColorGroup(QPalette::Disabled);
+            o.icon = glyph;
+            o.iconSize = QSize(14, 16);
+            QPainter p(&image);
+            host.style()->drawControl(QStyle::CE_PushButton, &o, &p, &host);
+        } else {
+            QPushButton b(glyph, QString());
+            b.setEnabled(enabled);
+            b.resize(32, 28);
+            image = b.grab().toImage();
+        }
+        // Inside the bevel, where the glyph is.
+        const QColor face = image.pixelColor(3, image.height() / 2);
+        const QRect glyphArea(image.width() / 2 - 6, image.height() / 2 - 6, 12, 12);
+        qint64 sum = 0;
+        for (int y = glyphArea.top(); y <= glyphArea.bottom(); ++y)
+            for (int x = glyphArea.left(); x <= glyphArea.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                sum += qAbs(c.red() - face.red()) + qAbs(c.green() - face.green()) + qAbs(c.blue() - face.blue());
+            }
+        return sum;
+    };
+    const qint64 on = ink(true);
+    const qint64 off = ink(false);
+    QVERIFY2(off * 2 < on, qPrintable(QStringLiteral("enabled %1, disabled %2").arg(on).arg(off)));
 }
 
 void TestDataGrid::cellButtonRule()

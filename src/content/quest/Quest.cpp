@@ -1041,9 +1041,11 @@ void TfmQuest::LoadSettings(const app::SettingsNode &keeper)
 void TfmQuest::SaveSettings(app::SettingsNode &keeper)
 {
     keeper.setValue(QStringLiteral("SplitterPosition4"), pnlText->width());
-    const int associative = m_associativeSized || m_pendingAssociative <= 0 ? ehAnsAssociative->width()
-                                                                            : m_pendingAssociative;
-    keeper.setValue(QStringLiteral("SplitterPosition5"), associative);
+    // The matching panel's split as last seen, or as read when no matching question was shown.
+    if (m_associativeSized)
+        keeper.setValue(QStringLiteral("SplitterPosition5"), ehAnsAssociative->width());
+    else if (m_pendingAssociative > 0)
+        keeper.setValue(QStringLiteral("SplitterPosition5"), m_pendingAssociative);
 }
 
 void TfmQuest::firstShow()

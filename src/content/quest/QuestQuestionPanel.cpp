@@ -57,6 +57,8 @@ void TfmQuest::buildQuestionPanel(QWidget *parent)
         .addButton(button("bClearPict", QStringLiteral("Очистить поле"), QStyle::SP_DialogDiscardButton,
                           [text, changing] { return changing() && !text("PICTFILE").isEmpty(); },
                           &TfmQuest::clearPictureClick));
+    // All ten columns in sight at the editor's size, the question text the widest.
+    ehQuestList->setColumnsFitWidth(true);
     ehQuestList->setRowLines(3);
     ehQuestList->setInsertAppends(true);
     ehQuestList->setRowLockRule([this](int row) { return questRowLocked(row); });

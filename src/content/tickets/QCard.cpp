@@ -250,7 +250,8 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
 
     Splitter1->addWidget(ehQCard);
     Splitter1->addWidget(pnQCardList);
-    Splitter1->setSizes({220, 780});
+    // The ticket grid as wide as its two titles.
+    Splitter1->setSizes({245, 755});
     Splitter2->addWidget(Splitter1);
     Splitter2->addWidget(Splitter3);
     // Three rows in each of the five grids at the form's size.
@@ -319,11 +320,19 @@ void TfmQCard::LoadSettings(const app::SettingsNode &keeper)
             sizes[i] = v;
             any = true;
         }
-    if (any) {
-        Splitter3->setSizes(sizes);
-        Splitter2->setSizes({qMax(100, Splitter2->height() - sizes[0] - sizes[1] - sizes[2]),
-                             sizes[0] + sizes[1] + sizes[2]});
-    }
+    // Applied at the first show: before it the splitters do not have the form's height yet.
+    m_pendingBrowser = any ? sizes : QList<int>();
+}
+
+void TfmQCard::firstShow()
+{
+    if (m_pendingBrowser.size() != 3)
+        return;
+    const QList<int> sizes = m_pendingBrowser;
+    m_pendingBrowser.clear();
+    const int browser = sizes[0] + sizes[1] + sizes[2] + 2 * Splitter3->handleWidth();
+    Splitter2->setSizes({qMax(100, Splitter2->height() - Splitter2->handleWidth() - browser), browser});
+    Splitter3->setSizes(sizes);
 }
 
 void TfmQCard::SaveSettings(app::SettingsNode &keeper)
@@ -574,6 +583,8 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
     counter.indentCm = 1.8;
     const QString eight(8, QLatin1Char(' '));
     const QString sixteen(16, QLatin1Char(' '));
+    // The line wraps where a reader's font is wider: never inside this label.
+    const QString codeLabel = QStringLiteral("Код") + QChar(0xa0) + QStringLiteral("задания/ур:");
     auto v = [full](int row, const char *field) { return full->value(row, full->fieldIndex(QLatin1String(field))).toString(); };
 
     // Tickets in the order the grid shows them.
@@ -595,7 +606,7 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
                              + eight + QStringLiteral("Раздел:") + v(row, "RAZDCODE") + eight
                              + QStringLiteral("Глава:") + v(row, "GLAVACODE") + eight + QStringLiteral("Параграф:")
                              + v(row, "PARACODE") + eight + QStringLiteral("№:") + v(row, "QUESTCODE") + sixteen
-                             + QStringLiteral("Код задания/ур:") + v(row, "SYSQUESTCODE") + QLatin1Char('/')
+                             + codeLabel + v(row, "SYSQUESTCODE") + QLatin1Char('/')
                              + v(row, "SYSQUESTLEVEL"),
                          times(false, true));
             r->paragraph(v(row, "QUESTTEXT"), times());

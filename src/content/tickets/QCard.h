@@ -68,6 +68,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void firstShow() override;
 
 private:
     bool ticketNavigator(int button);
@@ -84,6 +85,7 @@ private:
     bool m_editable = false;
     bool m_deleteConfirmed = false;
     int m_deleteRec = 0;
+    QList<int> m_pendingBrowser; // the browser's three heights as read, for the first show
 };
 
 extern QPointer<TfmQCard> fmQCard;

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QTextBlock>
@@ -38,6 +39,117 @@ double cm(double value)
 {
     return value * Report::unitsPerCm();
 }
+
+// Hands what a page paints on to the printer's or PDF writer's painter, but for the text whose
+// baseline lies off the page. The document's layout draws a paragraph split by a page break
+// from the line above the page's first (the painter's clip hides it on paper), and a PDF keeps
+// clipped text in its text layer: copied or searched, those lines would come twice.
+class OnPageOnly final : public QPaintDevice, public QPaintEngine {
+public:
+    // page: the printable area in the target's device coordinates.
+    OnPageOnly(QPainter *target, const QRectF &page)
+        : QPaintEngine(QPaintEngine::AllFeatures), m_target(target), m_device(target->device()), m_page(page)
+    {
+    }
+
+    QPaintEngine *paintEngine() const override { return const_cast<OnPageOnly *>(this); }
+
+    bool begin(QPaintDevice *) override
+    {
+        m_target->save();
+        m_target->resetTransform();
+        m_target->setClipRect(m_page);
+        return true;
+    }
+    bool end() override
+    {
+        m_target->restore();
+        return true;
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    // The page's own clip stays: the clips painted (the page again) are not handed on.
+    void updateState(const QPaintEngineState &s) override
+    {
+        const DirtyFlags f = s.state();
+        if (f & DirtyTransform)
+            m_target->setTransform(s.transform());
+        if (f & DirtyPen)
+            m_target->setPen(s.pen());
+        if (f & DirtyBrush)
+            m_target->setBrush(s.brush());
+        if (f & DirtyBrushOrigin)
+            m_target->setBrushOrigin(s.brushOrigin());
+        if (f & DirtyFont)
+            m_target->setFont(s.font());
+        if (f & DirtyBackground)
+            m_target->setBackground(s.backgroundBrush());
+        if (f & DirtyBackgroundMode)
+            m_target->setBackgroundMode(s.backgroundMode());
+        if (f & DirtyHints)
+            m_target->setRenderHints(s.renderHints());
+        if (f & DirtyCompositionMode)
+            m_target->setCompositionMode(s.compositionMode());
+        if (f & DirtyOpacity)
+            m_target->setOpacity(s.opacity());
+    }
+
+    void drawTextItem(const QPointF &p, const QTextItem &ti) override
+    {
+        const double baseline = m_target->transform().map(p).y();
+        if (baseline < m_page.top() || baseline > m_page.bottom())
+            return;
+        m_target->drawTextItem(p, ti);
+    }
+    void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override { m_target->drawPixmap(r, pm, sr); }
+    void drawImage(const QRectF &r, const QImage &image, const QRectF &sr, Qt::ImageConversionFlags flags) override
+    {
+        m_target->drawImage(r, image, sr, flags);
+    }
+    void drawTiledPixmap(const QRectF &r, const QPixmap &pm, const QPointF &p) override
+    {
+        m_target->drawTiledPixmap(r, pm, p);
+    }
+    void drawPath(const QPainterPath &path) override { m_target->drawPath(path); }
+    void drawRects(const QRectF *rects, int n) override { m_target->drawRects(rects, n); }
+    void drawLines(const QLineF *lines, int n) override { m_target->drawLines(lines, n); }
+    void drawEllipse(const QRectF &r) override { m_target->drawEllipse(r); }
+    void drawPoints(const QPointF *points, int n) override { m_target->drawPoints(points, n); }
+    void drawPolygon(const QPointF *points, int n, PolygonDrawMode mode) override
+    {
+        switch (mode) {
+        case PolylineMode: m_target->drawPolyline(points, n); break;
+        case ConvexMode: m_target->drawConvexPolygon(points, n); break;
+        case WindingMode: m_target->drawPolygon(points, n, Qt::WindingFill); break;
+        default: m_target->drawPolygon(points, n, Qt::OddEvenFill); break;
+        }
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_device->width();
+        case PdmHeight: return m_device->height();
+        case PdmWidthMM: return m_device->widthMM();
+        case PdmHeightMM: return m_device->heightMM();
+        case PdmNumColors: return m_device->colorCount();
+        case PdmDepth: return m_device->depth();
+        case PdmDpiX: return m_device->logicalDpiX();
+        case PdmDpiY: return m_device->logicalDpiY();
+        case PdmPhysicalDpiX: return m_device->physicalDpiX();
+        case PdmPhysicalDpiY: return m_device->physicalDpiY();
+        case PdmDevicePixelRatio: return qRound(m_device->devicePixelRatio());
+        case PdmDevicePixelRatioScaled: return qRound(m_device->devicePixelRatio() * devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QPainter *m_target;
+    const QPaintDevice *m_device;
+    QRectF m_page;
+};
 
 // Line feeds in data break the line, not the paragraph: a paragraph or a cell stays one block.
 QString blockText(QString text)
@@ -527,12 +639,15 @@ void Report::paintPage(QPainter *p, int page, double dpi) const
 void Report::print(QPagedPaintDevice *device) const
 {
     device->setPageLayout(m_setup.layout());
-    QPainter p(device);
+    QPainter target(device);
     const int pages = pageCount();
     const double dpi = device->logicalDpiX();
+    const QSizeF size = m_doc->pageSize() * (dpi / kDpi);
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             device->newPage();
+        OnPageOnly page(&target, QRectF(QPointF(0, 0), size));
+        QPainter p(&page);
         paintPage(&p, i, dpi);
     }
 }

@@ -153,11 +153,49 @@ QString htmlRuns(const QTextBlock &b)
     return out;
 }
 
+// A label hanging before its value: the label in a box as wide as the hang, the value as the
+// paragraph's own text beside it, its further lines under its first (not under the label).
+QString htmlHangingRuns(const QTextBlock &b)
+{
+    const QTextBlockFormat f = b.blockFormat();
+    const double start = f.leftMargin() + f.textIndent();
+    const double stop = f.tabPositions().isEmpty() ? f.leftMargin() : f.tabPositions().first().position;
+    QString label, value;
+    bool inLabel = true;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        QString text = frag.text();
+        const QString span = QStringLiteral("<span style=\"%1\">").arg(cssFont(frag.charFormat()));
+        if (inLabel) {
+            const int tab = text.indexOf(QLatin1Char('\t'));
+            const QString part = tab < 0 ? text : text.left(tab);
+            if (!part.isEmpty())
+                label += span + htmlEscaped(part) + QStringLiteral("</span>");
+            if (tab < 0)
+                continue;
+            inLabel = false;
+            text = text.mid(tab + 1);
+        }
+        text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        if (!text.isEmpty())
+            value += span + htmlEscaped(text) + QStringLiteral("</span>");
+    }
+    // A space ends the label, so that text copied from the page keeps label and value apart.
+    if (!b.text().startsWith(QLatin1Char('\t')) && !b.text().section(QLatin1Char('\t'), 0, 0).endsWith(QLatin1Char(' ')))
+        label += QLatin1Char(' ');
+    return QStringLiteral("<span style=\"display:inline-block;text-indent:0;white-space:pre;width:%1cm\">")
+               .arg(num(toCm(qMax(0.0, stop - start))))
+           + label + QStringLiteral("</span>") + value;
+}
+
 QString htmlBlock(const QTextBlock &b, double textWidth)
 {
     const QTextBlockFormat f = b.blockFormat();
+    const bool hanging = f.textIndent() < 0 && b.text().contains(QLatin1Char('\t'));
     QString css = cssAlign(f.alignment()) + cssFont(b.charFormat());
     css += QStringLiteral("margin:%1cm 0 0 %2cm;").arg(num(toCm(f.topMargin())), num(toCm(f.leftMargin())));
+    if (f.textIndent() != 0)
+        css += QStringLiteral("text-indent:%1cm;").arg(num(toCm(f.textIndent())));
     css += QStringLiteral("width:%1cm;").arg(num(toCm(textWidth - f.leftMargin() - f.rightMargin())));
     if (ruleOf(f, RuleAbove) != Rule::None)
         css += QStringLiteral("border-top:") + cssRule(ruleOf(f, RuleAbove)) + QLatin1Char(';');
@@ -165,7 +203,7 @@ QString htmlBlock(const QTextBlock &b, double textWidth)
         css += QStringLiteral("border-bottom:") + cssRule(ruleOf(f, RuleBelow)) + QLatin1Char(';');
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         css += QStringLiteral("break-before:page;");
-    QString body = htmlRuns(b);
+    QString body = hanging ? htmlHangingRuns(b) : htmlRuns(b);
     if (body.isEmpty())
         body = QStringLiteral("&nbsp;");
     return QStringLiteral("<p style=\"%1\">").arg(css) + body + QStringLiteral("</p>\n");
@@ -189,6 +227,8 @@ QString htmlTable(QTextTable *t)
                 continue;
             const QTextTableCellFormat cf = cell.format().toTableCellFormat();
             QString style;
+            if (cf.verticalAlignment() == QTextCharFormat::AlignBottom)
+                style += QStringLiteral("vertical-align:bottom;");
             if (cf.topBorder() > 0)
                 style += QStringLiteral("border-top:") + cssRule(cf.topBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted : Rule::Solid) + QLatin1Char(';');
             if (cf.bottomBorder() > 0)
@@ -243,6 +283,8 @@ QByteArray rtfText(const QString &text)
             out += "\\tab ";
         } else if (u == 0x2028 || u == '\n') {
             out += "\\line ";
+        } else if (u == 0xa0) {
+            out += "\\~";
         } else if (u >= 0x20 && u < 0x80) {
             out += char(u);
         } else if (u >= 0x80 && fb::fitsWin1251(QString(ch))) {
@@ -254,12 +296,24 @@ QByteArray rtfText(const QString &text)
     return out;
 }
 
+// A label hanging before its value (the text up to the first tab of a paragraph with a negative
+// first-line indent) is one word to the reader: its spaces do not break.
 QByteArray rtfRuns(const QTextBlock &b, RtfFonts &fonts)
 {
     QByteArray out;
+    bool inLabel = b.blockFormat().textIndent() < 0 && b.text().contains(QLatin1Char('\t'));
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
+        QString text = frag.text();
+        if (inLabel) {
+            const int tab = text.indexOf(QLatin1Char('\t'));
+            const int end = tab < 0 ? int(text.size()) : tab;
+            for (int i = 0; i < end; ++i)
+                if (text.at(i) == QLatin1Char(' '))
+                    text[i] = QChar(0xa0);
+            inLabel = tab < 0;
+        }
         out += "{\\f" + QByteArray::number(fonts.index(family(f))) + "\\fs" + QByteArray::number(qRound(pointSize(f) * 2));
         if (f.fontWeight() >= QFont::Bold)
             out += "\\b";
@@ -267,7 +321,7 @@ QByteArray rtfRuns(const QTextBlock &b, RtfFonts &fonts)
             out += "\\i";
         if (f.fontUnderline())
             out += "\\ul";
-        out += ' ' + rtfText(frag.text()) + '}';
+        out += ' ' + rtfText(text) + '}';
     }
     return out;
 }
@@ -298,6 +352,8 @@ QByteArray rtfBlock(const QTextBlock &b, double textWidth, RtfFonts &fonts)
         out += "\\page\n";
     out += "\\pard\\plain" + rtfAlign(f.alignment());
     out += "\\li" + QByteArray::number(twips(f.leftMargin())) + "\\ri" + QByteArray::number(twips(f.rightMargin()));
+    if (f.textIndent() != 0)
+        out += "\\fi" + QByteArray::number(twips(f.textIndent()));
     out += "\\sb" + QByteArray::number(twips(f.topMargin()));
     for (const QTextOption::Tab &t : f.tabPositions())
         out += "\\tx" + QByteArray::number(twips(t.position));
@@ -336,6 +392,8 @@ QByteArray rtfTable(QTextTable *t, RtfFonts &fonts)
                 def += rtfBorder("clbrdrt", cf.topBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted : Rule::Solid);
             if (cf.bottomBorder() > 0 && lastRowOfCell)
                 def += rtfBorder("clbrdrb", cf.bottomBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted : Rule::Solid);
+            if (cf.verticalAlignment() == QTextCharFormat::AlignBottom)
+                def += "\\clvertalb";
             out += def + "\\cellx" + QByteArray::number(edges.value(last));
             cells += "\\pard\\plain\\intbl";
             if (cell.row() == r) {

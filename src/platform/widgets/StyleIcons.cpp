@@ -7,6 +7,36 @@
 #include <QPixmap>
 #include <QWidget>
 
+namespace {
+
+// The icon with its disabled forms a third as opaque as the style's greyed ones.
+QIcon fadedWhenDisabled(const QIcon &icon)
+{
+    if (icon.isNull())
+        return icon;
+    QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty())
+        sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
+    QIcon out;
+    for (const QSize &size : std::as_const(sizes)) {
+        const QPixmap normal = icon.pixmap(size, 1.0, QIcon::Normal);
+        const QPixmap grey = icon.pixmap(size, 1.0, QIcon::Disabled);
+        if (normal.isNull())
+            continue;
+        QPixmap faded(grey.size());
+        faded.fill(Qt::transparent);
+        QPainter p(&faded);
+        p.setOpacity(0.35);
+        p.drawPixmap(0, 0, grey);
+        p.end();
+        out.addPixmap(normal, QIcon::Normal);
+        out.addPixmap(faded, QIcon::Disabled);
+    }
+    return out.isNull() ? icon : out;
+}
+
+} // namespace
+
 QIcon standardIcon(const QStyle *style, QStyle::StandardPixmap which, const QWidget *widget)
 {
     // Keyed by the style's address: a style's entries go with it, before another can take its place.
@@ -20,7 +50,7 @@ QIcon standardIcon(const QStyle *style, QStyle::StandardPixmap which, const QWid
     }
     auto it = styleIt->find(key);
     if (it == styleIt->end())
-        it = styleIt->insert(key, style->standardIcon(which, nullptr, widget));
+        it = styleIt->insert(key, fadedWhenDisabled(style->standardIcon(which, nullptr, widget)));
     return *it;
 }
 

@@ -6,7 +6,8 @@
 class QWidget;
 
 // The style's standard icon, read once per style and layout direction: every form that asks the
-// style itself decodes the icon's images anew.
+// style itself decodes the icon's images anew. Disabled, it is drawn faded: the style's greyed
+// form of an icon that is grey already (the trash can) looks the same as the enabled one.
 QIcon standardIcon(const QStyle *style, QStyle::StandardPixmap which, const QWidget *widget = nullptr);
 
 // The glyphs of the cell buttons that show a question's library document and its picture: the
