@@ -1,4 +1,4 @@
-// velt-bench [--size tiny|full] [--only <name>] [--dir <folder>]
+// velt-bench [--size tiny|mid|full] [--only <name>] [--dir <folder>]
 //
 // Builds synthetic bases with the generator and times our Firebird layer against a bare
 // loop on the client's object API, both in the same run. "tiny" only keeps the program

@@ -7,7 +7,7 @@
 // same statements through the client: the row read again with a lock and compared, the update,
 // the commit, each save in a transaction of its own.
 //
-//   velt-bench-dataset [--size tiny|full] [--runs N]
+//   velt-bench-dataset [--size tiny|mid|full] [--runs N]
 //
 // full: 100,000 questions; tiny: 2,000 (a quick check that the benchmark still works).
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise; the base is made in a
@@ -400,13 +400,15 @@ BareRun bareSaves(Firebird::IAttachment *att, int run)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-dataset [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-dataset [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     int size = 100000;
     const int runs = program.settings.runs;
     if (program.tiny)
         size = 2000;
+    else if (program.mid)
+        size = 25000;
 
     try {
         // Forced writes off: the saves measure the client and the engine, not the disk's flushes.

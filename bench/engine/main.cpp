@@ -4,7 +4,7 @@
 // in the same run (one query per document, one per question, one answer query per question) with
 // the same random steps and the same picture files.
 //
-//   velt-bench-engine [--size tiny|full] [--runs N]
+//   velt-bench-engine [--size tiny|mid|full] [--runs N]
 //
 // tiny: 10 themes of 10 documents with 10 questions each, 20 drawn.
 #include "Bare.h"
@@ -233,12 +233,14 @@ bench::RunResult bareRun(const QString &path, const QString &user, const QString
 
 int main(int argc, char **argv)
 {
-    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-engine [--size tiny|full] [--runs N]");
+    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-engine [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny)
         size = Size{10, 10, 10, 2, 50 * 1024};
+    else if (program.mid)
+        size = Size{25, 10, 100, 2, 50 * 1024};
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("engine.fdb"), 1);

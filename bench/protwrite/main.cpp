@@ -3,7 +3,7 @@
 // the same rows inserted by prepared statements of the bare client in one transaction with one
 // commit, in the same run. Every run writes a new protocol.
 //
-//   velt-bench-protwrite [--size tiny|full] [--runs N]
+//   velt-bench-protwrite [--size tiny|mid|full] [--runs N]
 //
 // tiny: 20 questions, 2 with a picture.
 #include "Bare.h"
@@ -256,12 +256,14 @@ bench::RunResult bareRun(const FinishedTest &t, const QString &path, const QStri
 
 int main(int argc, char **argv)
 {
-    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-protwrite [--size tiny|full] [--runs N]");
+    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-protwrite [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny)
         size = Size{20, 2, 4, 10, 50 * 1024};
+    else if (program.mid)
+        size = Size{50, 10, 5, 10, 50 * 1024};
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("btz.fdb"), 1, bench::Writes::Forced);

@@ -4,7 +4,7 @@
 // questions the grid read, and for every question visited its answers, statements and
 // associations.
 //
-//   velt-bench-quest [--size tiny|full] [--runs N]
+//   velt-bench-quest [--size tiny|mid|full] [--runs N]
 //
 // full: 10,000 questions; tiny: 300 (a quick check that the benchmark still works). With
 // VELT_BENCH_STEPS set, each editor run prints its construction, first show and moves apart.
@@ -173,7 +173,7 @@ bench::RunResult bareRun(bare::Session &s)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-quest [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-quest [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     int questions = 10000;
@@ -181,6 +181,8 @@ int main(int argc, char **argv)
     settings.goal = 1.5;
     if (program.tiny)
         questions = 300;
+    else if (program.mid)
+        questions = 2500;
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("quest.fdb"), bench::kLevel, bench::Writes::Forced);

@@ -3,7 +3,7 @@
 // bare client in the same run (the theme query, one document query per theme and the stored-row
 // query; the save's update, delete and inserts in one transaction).
 //
-//   velt-bench-templates [--size tiny|full] [--runs N]
+//   velt-bench-templates [--size tiny|mid|full] [--runs N]
 //
 // full: 200 themes of 25 documents, 20 questions each (100,000), 2,000 stored rows; tiny: 10
 // themes of 5 documents, 4 questions each, 40 stored rows.
@@ -238,12 +238,14 @@ bench::RunResult bareSaveRun(const QString &path, const QString &user, const QLi
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-templates [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-templates [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny)
         size = Size{10, 5, 4, 40};
+    else if (program.mid)
+        size = Size{50, 25, 20, 500};
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("templates.fdb"), 1);

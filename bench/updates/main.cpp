@@ -7,7 +7,7 @@
 //    package in the same run (goal: at most 2 times). The receiving base is a fresh copy for
 //    every run, made outside the timed part; no dialog is shown and no list written.
 //
-//   velt-bench-updates [--size tiny|full] [--runs N] [--dir <folder>]
+//   velt-bench-updates [--size tiny|mid|full] [--runs N] [--dir <folder>]
 
 #include "AdminBench.h"
 #include "BareAccept.h"
