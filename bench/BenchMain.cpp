@@ -45,17 +45,18 @@ bool useEmbeddedEngine()
     return true;
 }
 
-bool parseSizeAndRuns(Settings &settings, bool *tiny, const char *usage)
+bool parseSizeAndRuns(Settings &settings, bool *tiny, bool *mid, const char *usage)
 {
     *tiny = false;
+    *mid = false;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--size") && i + 1 < args.size()) {
             const QString v = args.at(++i);
-            if (v == QLatin1String("tiny")) {
-                *tiny = true;
-            } else if (v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny or full\n");
+            *tiny = v == QLatin1String("tiny");
+            *mid = v == QLatin1String("mid");
+            if (!*tiny && !*mid && v != QLatin1String("full")) {
+                std::fprintf(stderr, "--size takes tiny, mid or full\n");
                 return false;
             }
         } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {

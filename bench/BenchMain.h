@@ -21,9 +21,9 @@ namespace bench {
 // is shut down; offscreen Qt unless a platform is set. False when no folder can be made.
 bool useEmbeddedEngine();
 
-// Reads "--size tiny|full" (tiny set true for tiny) and "--runs N" into settings; prints usage
-// and returns false for anything else.
-bool parseSizeAndRuns(Settings &settings, bool *tiny, const char *usage);
+// Reads "--size tiny|mid|full" (tiny or mid set true for those; mid is a quarter of full) and
+// "--runs N" into settings; prints usage and returns false for anything else.
+bool parseSizeAndRuns(Settings &settings, bool *tiny, bool *mid, const char *usage);
 
 // The engine's folder, the application (App: QApplication or QCoreApplication) and the command
 // line of one program, in that order. ok false: exit with 2, the message is out.
@@ -32,12 +32,13 @@ struct Program {
     Program(int &argc, char **argv, const char *usage, const Settings &defaults = {})
         : ok(useEmbeddedEngine()), app(argc, argv), settings(defaults)
     {
-        ok = ok && parseSizeAndRuns(settings, &tiny, usage);
+        ok = ok && parseSizeAndRuns(settings, &tiny, &mid, usage);
     }
     bool ok;
     App app;
     Settings settings;
     bool tiny = false;
+    bool mid = false;
 };
 
 // Whether the engine flushes every page write of a base to the disk.

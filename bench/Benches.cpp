@@ -495,7 +495,7 @@ qint64 countRows(fb::Transaction *tr, const QString &sql)
 
 QCommandLineOption sizeOption()
 {
-    return QCommandLineOption(QStringLiteral("size"), QStringLiteral("tiny or full (default full)."),
+    return QCommandLineOption(QStringLiteral("size"), QStringLiteral("tiny, mid (a quarter of full) or full (default full)."),
                               QStringLiteral("size"), QStringLiteral("full"));
 }
 
@@ -512,7 +512,7 @@ bool openWorkspace(Workspace &ws, const QString &program, const QString &size, c
     bool ok = false;
     ws.sizes = sizesFor(size, &ok);
     if (!ok) {
-        print(program + QStringLiteral(": unknown size \"%1\" (tiny or full)").arg(size));
+        print(program + QStringLiteral(": unknown size \"%1\" (tiny, mid or full)").arg(size));
         return false;
     }
     if (!dir.isEmpty()) {

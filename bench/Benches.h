@@ -29,7 +29,7 @@ struct Workspace {
 // the engine's lock and temporary folders inside ws.dir, and the account. Before the client loads.
 bool prepareWorkspace(Workspace &ws, const QString &program);
 
-// The options every workspace program takes: "--size tiny|full" and "--dir <folder>".
+// The options every workspace program takes: "--size tiny|mid|full" and "--dir <folder>".
 QCommandLineOption sizeOption();
 QCommandLineOption dirOption();
 

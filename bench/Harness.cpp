@@ -36,6 +36,11 @@ QString fmtRate(double r)
     return QString::number(r, 'f', 0).rightJustified(10);
 }
 
+QString perRow(double rate)
+{
+    return rate > 0 ? QString::number(1e6 / rate, 'f', 3) : QStringLiteral("-");
+}
+
 } // namespace
 
 bool compare(const Comparison &c, const Settings &s)
@@ -83,6 +88,8 @@ bool compare(const Comparison &c, const Settings &s)
     const double rPaired = median(paired);
     print(QStringLiteral("  layer  best %1 rows/s  median %2 rows/s").arg(fmtRate(lBest), fmtRate(lMed)));
     print(QStringLiteral("  bare   best %1 rows/s  median %2 rows/s").arg(fmtRate(bBest), fmtRate(bMed)));
+    // What one row costs: the figure to hold against another size of the same benchmark.
+    print(QStringLiteral("  cost per row  layer %1 us  bare %2 us (medians)").arg(perRow(lMed), perRow(bMed)));
     const QString judged = c.informational ? QStringLiteral("  (informational, no goal)")
                            : QStringLiteral("  (goal >= %1)%2")
                                  .arg(s.goal, 0, 'f', 2)

@@ -31,6 +31,19 @@ Sizes sizesFor(const QString &name, bool *ok)
         s.protocols = 2000;
         s.protocolQuestions = 20;
         s.runs = 5;
+    } else if (name == QLatin1String("mid")) {
+        // A quarter of full: the same shape, for the cost per row against full.
+        s.themes = 10;
+        s.docs = 100;
+        s.questions = 25000;
+        s.answers = 4;
+        s.pictures = 2500;
+        s.pictureBytes = 20 * 1024;
+        s.programs = 5;
+        s.programQuestions = 1000;
+        s.protocols = 500;
+        s.protocolQuestions = 20;
+        s.runs = 5;
     } else if (name == QLatin1String("tiny")) {
         s.themes = 3;
         s.docs = 8;

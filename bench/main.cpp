@@ -1,15 +1,16 @@
-// velt-bench [--size tiny|full] [--only <name>] [--dir <folder>]
+// velt-bench [--size tiny|mid|full] [--only <name>] [--dir <folder>]
 //
 // Builds synthetic bases with the generator and times our Firebird layer against a bare
 // loop on the client's object API, both in the same run. "tiny" only keeps the program
-// working (seconds); its figures mean nothing. The bases live in a temporary folder that
-// is removed at the end, or in --dir, where they are kept.
+// working (seconds); its figures mean nothing. The bases live in a temporary folder (under
+// /dev/shm when there is one) that is removed at the end, or in --dir, where they are kept.
 
 #include "Benches.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -43,7 +44,12 @@ int main(int argc, char *argv[])
 
     Workspace ws;
     std::unique_ptr<QTemporaryDir> temp;
-    if (!openWorkspace(ws, QStringLiteral("velt-bench"), cli.value(sizeOpt), cli.value(dirOpt), QDir::tempPath(), &temp))
+    // In memory when the machine has it: without forced writes the system writes the runs' pages
+    // back to a disk later, in the middle of whichever side runs next, and the figures then follow
+    // the disk rather than the client (--dir puts the bases on a disk on purpose).
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    if (!openWorkspace(ws, QStringLiteral("velt-bench"), cli.value(sizeOpt), cli.value(dirOpt),
+                       shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath(), &temp))
         return 2;
 
     Settings settings;

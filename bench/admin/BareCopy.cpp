@@ -477,11 +477,45 @@ void copyBase(Status &st, IAttachment *source, const CopyPlan &plan, const QStri
         run(text(QStringLiteral("SET GENERATOR ") + g + QStringLiteral(" TO ") + QString::number(value)));
     }
 
+    // The job's load indexes, off while the rows go in and built after, as the job does.
+    std::vector<std::string> loadIndexes;
+    {
+        Prepared q(st, dst, tra, text(jobs::loadIndexesSql()), true);
+        IResultSet *rs = q.stmt->openCursor(&st, tra, nullptr, nullptr, q.meta, 0);
+        st.check();
+        while (rs->fetchNext(&st, q.buf.data()) == IStatus::RESULT_OK) {
+            const char *p = q.at(q.meta->getOffset(&st, 0));
+            unsigned short len = 0;
+            std::memcpy(&len, p, sizeof len);
+            loadIndexes.emplace_back(p + sizeof len, len);
+        }
+        rs->close(&st);
+        st.check();
+    }
+    for (const std::string &name : loadIndexes) {
+        IStatement *stmt = dst->prepare(&st, tra, 0, text(jobs::indexStateSql(QString::fromStdString(name), false)).c_str(), 3, 0);
+        st.check();
+        stmt->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
+        st.check();
+        stmt->free(&st);
+        st.check();
+    }
+    commitAndStart();
+
     Copier copier{st, source, srcTra, dst, tra, QByteArray(), 0};
     copier.zeroDate = master()->getUtilInterface()->encodeDate(1899, 12, 30);
     for (const jobs::Table &table : plan.job.tables)
         copier.copyTable(table);
 
+    commitAndStart();
+    for (const std::string &name : loadIndexes) {
+        IStatement *stmt = dst->prepare(&st, tra, 0, text(jobs::indexStateSql(QString::fromStdString(name), true)).c_str(), 3, 0);
+        st.check();
+        stmt->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
+        st.check();
+        stmt->free(&st);
+        st.check();
+    }
     tra->commit(&st);
     st.check();
     detach(st, dst);

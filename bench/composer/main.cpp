@@ -2,7 +2,7 @@
 // shown; against the same statements through the bare client in the same run (the theme query
 // and one document query per theme).
 //
-//   velt-bench-composer [--size tiny|full] [--runs N]
+//   velt-bench-composer [--size tiny|mid|full] [--runs N]
 //
 // full: 500 themes of 20 documents, 10 questions each (100,000); tiny: 10 themes of 5
 // documents, 4 questions each.
@@ -143,12 +143,14 @@ bench::RunResult bareRun(const QString &path, const QString &user)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-composer [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-composer [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny)
         size = Size{10, 5, 4};
+    else if (program.mid)
+        size = Size{125, 20, 10};
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("composer.fdb"), 1);

@@ -7,7 +7,7 @@
 // same statements through the client: the row read again with a lock and compared, the update,
 // the commit, each save in a transaction of its own.
 //
-//   velt-bench-dataset [--size tiny|full] [--runs N]
+//   velt-bench-dataset [--size tiny|mid|full] [--runs N]
 //
 // full: 100,000 questions; tiny: 2,000 (a quick check that the benchmark still works).
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise; the base is made in a
@@ -400,13 +400,15 @@ BareRun bareSaves(Firebird::IAttachment *att, int run)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-dataset [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-dataset [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     int size = 100000;
     const int runs = program.settings.runs;
     if (program.tiny)
         size = 2000;
+    else if (program.mid)
+        size = 25000;
 
     try {
         // Forced writes off: the saves measure the client and the engine, not the disk's flushes.
@@ -496,14 +498,26 @@ int main(int argc, char **argv)
         bare::detach(bst, att);
         db.disconnect();
 
-        const double r1 = double(median(first)) / double(qMax<qint64>(1, median(plain)));
-        const double r2 = double(median(total)) / double(qMax<qint64>(1, median(bareAll)));
+        // The two sides of one run ran back to back, under the same load: the median of those
+        // ratios is the judged figure, the ratio of the medians stands beside it.
+        const auto paired = [](const std::vector<qint64> &side, const std::vector<qint64> &floor) {
+            std::vector<double> r;
+            for (size_t i = 0; i < side.size() && i < floor.size(); ++i)
+                r.push_back(double(side[i]) / double(qMax<qint64>(1, floor[i])));
+            return bench::median(r);
+        };
+        const auto perRow = [](qint64 nanos, int rows) { return QString::number(double(nanos) / 1e3 / qMax(1, rows), 'f', 3); };
+        const double r1 = paired(first, plain);
+        const double r2 = paired(total, bareAll);
+        const double r3 = paired(dsSaves, rawSaves);
         print(QStringLiteral("rows %1, runs %2 (medians)").arg(size).arg(runs));
         print(QStringLiteral("first screen of %1 rows: dataset + grid %2; bare fetch of the same rows into a plain table "
-                             "view, shown and painted, %3; ratio %4 (goal <= 1.20)")
+                             "view, shown and painted, %3; ratio %4 (median of the runs' ratios; medians' %5) "
+                             "(goal <= 1.20)")
                   .arg(screenRows)
                   .arg(ms(median(first)), ms(median(plain)))
-                  .arg(r1, 0, 'f', 2));
+                  .arg(r1, 0, 'f', 2)
+                  .arg(double(median(first)) / double(qMax<qint64>(1, median(plain))), 0, 'f', 2));
         print(QStringLiteral("  of which the dataset's open %1 against the bare fetch alone %2 (ratio %3); the grid over a "
                              "closed dataset, shown and painted, %4; the whole first screen against the bare fetch "
                              "alone, drawing on one side only, ratio %5")
@@ -516,13 +530,17 @@ int main(int argc, char **argv)
                   .arg(screenRows)
                   .arg(paints));
         print(QStringLiteral("to the last row: %1 after the first screen, %2 in all; bare fetch of all rows %3, ratio %4 "
-                             "(goal <= 1.50)")
+                             "(median of the runs' ratios; medians' %5) (goal <= 1.50); cost per row: dataset %6 us, "
+                             "bare %7 us")
                   .arg(ms(median(toLast)), ms(median(total)), ms(median(bareAll)))
-                  .arg(r2, 0, 'f', 2));
+                  .arg(r2, 0, 'f', 2)
+                  .arg(double(median(total)) / double(qMax<qint64>(1, median(bareAll))), 0, 'f', 2)
+                  .arg(perRow(median(total), size), perRow(median(bareAll), size)));
         print(QStringLiteral("%1 single-row saves (modify, apply, commit): dataset %2; the same statements through the "
-                             "client %3; ratio %4 (goal <= 1.30)")
+                             "client %3; ratio %4 (median of the runs' ratios; medians' %5) (goal <= 1.30)")
                   .arg(kSaves)
                   .arg(ms(median(dsSaves)), ms(median(rawSaves)))
+                  .arg(r3, 0, 'f', 2)
                   .arg(double(median(dsSaves)) / double(qMax<qint64>(1, median(rawSaves))), 0, 'f', 2));
         print(QStringLiteral("  informational: the same saves through the dataset in one transaction committed with its "
                              "context kept (held open for the whole loop) %1; ratio to the saves that end their "

@@ -4,9 +4,10 @@
 // in the same run (one query per document, one per question, one answer query per question) with
 // the same random steps and the same picture files.
 //
-//   velt-bench-engine [--size tiny|full] [--runs N]
+//   velt-bench-engine [--size tiny|mid|full] [--runs N]
 //
-// tiny: 10 themes of 10 documents with 10 questions each, 20 drawn.
+// mid: 25 themes (50 drawn); tiny: 10 themes of 10 documents with 10 questions each, 20 drawn. Every
+// drawn question is five rows (itself and its answers).
 #include "Bare.h"
 #include "BenchMain.h"
 #include "Harness.h"
@@ -24,6 +25,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+
+#include <memory>
 
 namespace {
 
@@ -111,7 +114,7 @@ const char *const kDoc =
     "Select q.SysQuestCode, q.SysQuestLevel from Quest q where q.DocCode= ? AND q.DocLevel= ?"
     " AND q.TemaCode= ? AND q.TemaLevel= ? AND EXISTS (Select * from QuestProg qp where"
     " qp.ProgCode= ? AND qp.ProgLevel= ? AND qp.SysQuestCode= q.SysQuestCode AND"
-    " qp.SysQuestLevel= q.SysQuestLevel) ORDER BY q.SysQuestCode, q.SysQuestLevel";
+    " qp.SysQuestLevel= q.SysQuestLevel) ORDER BY q.SysQuestCode + 0, q.SysQuestLevel + 0";
 const char *const kQuest =
     "Select q.TemaCode, q.TemaLevel, q.SysQuestCode, q.SysQuestLevel, q.QuestText, q.QuestType, q.HelpFile,"
     " q.PictFile, q.PictBody, q.PictComment, d.DocName, q.DocCode, q.DocLevel from Quest q, Doc d where"
@@ -136,12 +139,35 @@ QByteArray blob(bare::Status &st, Firebird::IAttachment *att, Firebird::ITransac
     return out;
 }
 
-bench::RunResult bareRun(const QString &path, const QString &user, const QString &pictDir)
+// The floor's connection, kept from run to run as the data module keeps its own: one attachment
+// and one transaction, the answer statement prepared once as the answer dataset is. The document
+// and question statements are prepared at every draw, as the question dataset prepares its
+// select again whenever it changes.
+struct BareDraw {
+    BareDraw(const QString &path, const QString &user)
+        : att(bare::attach(st, path, user)), tra(bare::startTransaction(st, att)),
+          ans(std::make_unique<bare::Statement>(st, att, tra, kAns))
+    {
+    }
+    ~BareDraw()
+    {
+        ans.reset();
+        tra->commit(&st);
+        tra->release();
+        bare::detach(st, att);
+    }
+    bare::Status st;
+    Firebird::IAttachment *att;
+    Firebird::ITransaction *tra;
+    std::unique_ptr<bare::Statement> ans;
+};
+
+bench::RunResult bareRun(BareDraw &b, const QString &pictDir)
 {
     bench::RunResult r;
-    bare::Status st;
-    Firebird::IAttachment *att = bare::attach(st, path, user);
-    Firebird::ITransaction *tra = bare::startTransaction(st, att);
+    bare::Status &st = b.st;
+    Firebird::IAttachment *att = b.att;
+    Firebird::ITransaction *tra = b.tra;
     QElapsedTimer t;
     t.start();
     {
@@ -200,7 +226,7 @@ bench::RunResult bareRun(const QString &path, const QString &user, const QString
             }
             quest.closeCursor(st);
         }
-        bare::Statement ans(st, att, tra, kAns);
+        bare::Statement &ans = *b.ans;
         for (TQuestEl &q : qs) {
             ans.setInt(0, q.SysQuestCode);
             ans.setInt(1, q.SysQuestLevel);
@@ -223,9 +249,6 @@ bench::RunResult bareRun(const QString &path, const QString &user, const QString
         for (const TQuestEl &q : qs)
             add(r, q);
     }
-    tra->commit(&st);
-    tra->release();
-    bare::detach(st, att);
     return r;
 }
 
@@ -233,12 +256,14 @@ bench::RunResult bareRun(const QString &path, const QString &user, const QString
 
 int main(int argc, char **argv)
 {
-    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-engine [--size tiny|full] [--runs N]");
+    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-engine [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny)
         size = Size{10, 10, 10, 2, 50 * 1024};
+    else if (program.mid)
+        size = Size{25, 10, 100, 2, 50 * 1024};
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("engine.fdb"), 1);
@@ -261,8 +286,10 @@ int main(int argc, char **argv)
         c.name = QStringLiteral("test draw: %1 questions drawn and loaded").arg(size.themes * size.drawn);
         c.rowsText = QStringLiteral("questions and answers");
         c.layer = [&] { return layerRun(layerPict); };
-        c.bare = [&] { return bareRun(base.path, base.user(), barePict); };
+        auto floor = std::make_unique<BareDraw>(base.path, base.user());
+        c.bare = [&] { return bareRun(*floor, barePict); };
         const bool same = bench::compare(c, settings);
+        floor.reset();
 
         dm->DB_BTZ->disconnect();
         delete dm.data();

@@ -7,7 +7,7 @@ namespace benchframe {
 class Workspace;
 
 struct Settings {
-    QString name;          // size: tiny or full
+    QString name;          // size: tiny, mid or full
     QString contentExe;    // the content program to start (default: the one built with the bench)
     QString testingExe;    // the testing program, likewise
     QString learningExe;   // the learning program, likewise

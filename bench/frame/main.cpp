@@ -1,4 +1,4 @@
-// velt-bench-frame [--size tiny|full] [--only startup|connect|testing|learning] [--content <program>]
+// velt-bench-frame [--size tiny|mid|full] [--only startup|connect|testing|learning] [--content <program>]
 //
 // The modules' frames against their baselines, side by side in one run:
 //  - start-up: velt-content to its shown main window against its bare Qt twin (a program with
@@ -31,6 +31,13 @@ bool settingsFor(const QString &name, Settings *s)
         s->startRuns = 3;
         s->connectRuns = 3;
         s->connectCycles = 5;
+        return true;
+    }
+    // Start-up and connections hold no rows: mid only takes fewer runs than full.
+    if (name == QLatin1String("mid")) {
+        s->startRuns = 11;
+        s->connectRuns = 7;
+        s->connectCycles = 20;
         return true;
     }
     if (name == QLatin1String("full")) {
@@ -66,7 +73,7 @@ int main(int argc, char *argv[])
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("The content program's start-up and connection against baselines."));
     const QCommandLineOption helpOpt = cli.addHelpOption();
-    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("tiny or full (default full)."),
+    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("tiny, mid or full (default full)."),
                                      QStringLiteral("size"), QStringLiteral("full"));
     const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Run one figure only: startup, connect, testing or learning."),
                                      QStringLiteral("name"));
@@ -89,7 +96,7 @@ int main(int argc, char *argv[])
 
     Settings settings;
     if (!settingsFor(cli.value(sizeOpt), &settings)) {
-        print(QStringLiteral("velt-bench-frame: unknown size \"%1\" (tiny or full)").arg(cli.value(sizeOpt)));
+        print(QStringLiteral("velt-bench-frame: unknown size \"%1\" (tiny, mid or full)").arg(cli.value(sizeOpt)));
         return 2;
     }
     settings.contentExe = cli.value(contentOpt);

@@ -4,7 +4,7 @@
 // same run. The first screen is painted; the moves are not, since the bare side paints nothing
 // (a repaint of the three grids per move costs about 2 ms here and would swamp the queries).
 //
-//   velt-bench-learning [--size tiny|full] [--runs N]
+//   velt-bench-learning [--size tiny|mid|full] [--runs N]
 //
 // full: 100 themes of 10 documents, 100 questions each (100,000); the program holds every tenth
 // question of themes 1 to 10 (1,000), and 100 moves are timed. tiny: 3 themes of 3 documents,
@@ -225,12 +225,14 @@ bench::RunResult bareRun(const QString &path, const QString &user)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-learning [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-learning [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny)
         size = Size{3, 3, 20, 3, 10};
+    else if (program.mid)
+        size = Size{25, 10, 100, 10, 100};
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("learning.fdb"), 1);

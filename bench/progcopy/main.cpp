@@ -1,7 +1,7 @@
 // Copying question sets: all themes of a program copied into an empty program through the copy
 // form, against the same QuestProg rows inserted by one bare insert ... select in one transaction.
 //
-//   velt-bench-progcopy [--size tiny|full] [--runs N]
+//   velt-bench-progcopy [--size tiny|mid|full] [--runs N]
 //
 // full: 20 themes of 10 documents with 100 questions each (20,000), all in program 1; tiny: 2 of
 // 2 with 5.
@@ -111,7 +111,7 @@ bench::RunResult bareRun(const QString &path, const QString &user)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-progcopy [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-progcopy [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
@@ -119,6 +119,8 @@ int main(int argc, char **argv)
         themes = 2;
         docsPerTheme = 2;
         perDoc = 5;
+    } else if (program.mid) {
+        themes = 5;
     }
 
     try {

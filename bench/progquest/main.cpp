@@ -7,7 +7,7 @@
 // and twenty add/remove cycles with the form open throughout, the first five and the last five
 // side by side.
 //
-//   velt-bench-progquest [--size tiny|full] [--runs N]
+//   velt-bench-progquest [--size tiny|mid|full] [--runs N]
 //
 // full: one theme of 100 documents with 100 questions each (10,000); tiny: 5 documents of 4.
 // The set-up's garbage is collected before every timed run (a count over the table), and the
@@ -400,13 +400,15 @@ void cycles(bare::Session &s)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-progquest [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-progquest [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny) {
         docs = 5;
         perDoc = 4;
+    } else if (program.mid) {
+        docs = 25;
     }
 
     try {

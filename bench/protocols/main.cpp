@@ -3,7 +3,7 @@
 // loop; and the printout of a protocol of 1,000 questions up to its first preview page against
 // the same rows read by plain queries, laid into a plain QTextDocument and its first page painted.
 //
-//   velt-bench-protocols [--size tiny|full] [--runs N]
+//   velt-bench-protocols [--size tiny|mid|full] [--runs N]
 //
 // tiny: 40 protocols of 5 questions and a printout of 40 questions (a quick check that the
 // benchmark still works).
@@ -305,7 +305,7 @@ bench::RunResult barePrint(fb::Database &db)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-protocols [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-protocols [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     int protocols = 1600, questions = 50, printQuestions = 1000;
@@ -314,6 +314,9 @@ int main(int argc, char **argv)
         protocols = 40;
         questions = 5;
         printQuestions = 40;
+    } else if (program.mid) {
+        protocols = 400;
+        printQuestions = 250;
     }
 
     try {

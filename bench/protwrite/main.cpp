@@ -3,7 +3,7 @@
 // the same rows inserted by prepared statements of the bare client in one transaction with one
 // commit, in the same run. Every run writes a new protocol.
 //
-//   velt-bench-protwrite [--size tiny|full] [--runs N]
+//   velt-bench-protwrite [--size tiny|mid|full] [--runs N]
 //
 // tiny: 20 questions, 2 with a picture.
 #include "Bare.h"
@@ -144,10 +144,11 @@ void textBlob(bare::Statement &s, unsigned i, bare::Status &st, Firebird::IAttac
     s.setQuad(i, bare::writeBlob(st, att, tra, b.constData(), b.size()));
 }
 
-bench::RunResult bareRun(const FinishedTest &t, const QString &path, const QString &user)
+// On one attachment kept from run to run, as the program keeps its connection to the protocol
+// base; the statements are prepared in every run, as the program's writer prepares its own.
+bench::RunResult bareRun(const FinishedTest &t, Firebird::IAttachment *att)
 {
     bare::Status st;
-    Firebird::IAttachment *att = bare::attach(st, path, user);
     QElapsedTimer timer;
     timer.start();
     Firebird::ITransaction *tra = bare::startTransaction(st, att);
@@ -246,7 +247,6 @@ bench::RunResult bareRun(const FinishedTest &t, const QString &path, const QStri
     st.check();
     const qint64 nanos = timer.nsecsElapsed();
     tra->release();
-    bare::detach(st, att);
     bench::RunResult r = counted(t);
     r.nanos = nanos;
     return r;
@@ -256,12 +256,14 @@ bench::RunResult bareRun(const FinishedTest &t, const QString &path, const QStri
 
 int main(int argc, char **argv)
 {
-    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-protwrite [--size tiny|full] [--runs N]");
+    bench::Program<QCoreApplication> program(argc, argv, "velt-bench-protwrite [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny)
         size = Size{20, 2, 4, 10, 50 * 1024};
+    else if (program.mid)
+        size = Size{50, 10, 5, 10, 50 * 1024};
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("btz.fdb"), 1, bench::Writes::Forced);
@@ -298,9 +300,12 @@ int main(int argc, char **argv)
                      .arg(size.questions / size.pictureEvery);
         c.rowsText = QStringLiteral("rows");
         c.layer = [&] { return layerRun(test); };
-        c.bare = [&] { return bareRun(test, prot, base.user()); };
+        bare::Status st;
+        Firebird::IAttachment *att = bare::attach(st, prot, base.user());
+        c.bare = [&] { return bareRun(test, att); };
         c.runsFactor = 3;
         const bool same = bench::compare(c, settings);
+        bare::detach(st, att);
 
         dm->DB_BTZ->disconnect();
         dm->DB_Prot->disconnect();

@@ -11,7 +11,7 @@
 //   set and the three lists moved to the first hit) against the same search statement through the
 //   object API.
 //
-//   velt-bench-questimport [--size tiny|full] [--runs N]
+//   velt-bench-questimport [--size tiny|mid|full] [--runs N]
 //
 // full: 10,000 questions imported, a base of 100,000 searched; tiny: 300 and 2,000.
 #include "Bare.h"
@@ -323,7 +323,7 @@ bench::RunResult searchBare(bare::Session &s, const QByteArray &statement)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-questimport [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-questimport [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     int imported = 10000;
@@ -332,6 +332,9 @@ int main(int argc, char **argv)
     if (program.tiny) {
         imported = 300;
         searched = 2000;
+    } else if (program.mid) {
+        imported = 2500;
+        searched = 25000;
     }
 
     try {

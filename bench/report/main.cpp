@@ -3,7 +3,7 @@
 // preview and the whole exported to PDF), against the same rows read by plain queries, their text
 // written line by line into a plain QTextDocument and printed by QPdfWriter, in the same run.
 //
-//   velt-bench-report [--size tiny|full] [--runs N]
+//   velt-bench-report [--size tiny|mid|full] [--runs N]
 //
 // full: a program of 20,000 questions over 200 themes and 2,000 documents; tiny: 400 questions
 // over 20 themes and 200 documents (a quick check that the benchmark still works).
@@ -188,7 +188,7 @@ bench::RunResult bareRun(bare::Session &s, const QString &pdf)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-report [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-report [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Sizes s;
@@ -205,6 +205,11 @@ int main(int argc, char **argv)
         s.themes = 20;
         s.docs = 200;
         s.questions = s.programQuestions = 400;
+    } else if (program.mid) {
+        s.name = QStringLiteral("mid");
+        s.themes = 50;
+        s.docs = 500;
+        s.questions = s.programQuestions = 5000;
     }
 
     try {

@@ -1,7 +1,7 @@
 // The test runner moving through a test with bNext, each question shown and painted, against
 // filling a plain table view with the same answer rows in the same run.
 //
-//   velt-bench-runner [--size tiny|full] [--runs N]
+//   velt-bench-runner [--size tiny|mid|full] [--runs N]
 //
 // full: 200 choice questions of 10 answers each; tiny: 10 questions of 3 answers.
 #include "BenchMain.h"
@@ -107,12 +107,14 @@ bench::RunResult plainRun(const QList<TQuestEl> &quests, QTableView *view, QStan
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-runner [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-runner [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny)
         size = Size{10, 3};
+    else if (program.mid)
+        size = Size{50, 10};
 
     QTemporaryDir dir;
     FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));

@@ -4,7 +4,7 @@
 // and, for information, against that fetch alone (painting a screen costs several times its fetch
 // in any program, so that ratio has no goal).
 //
-//   velt-bench-staff [--size tiny|full] [--runs N]
+//   velt-bench-staff [--size tiny|mid|full] [--runs N]
 //
 // full: 50,000 persons in 500 departments and 100 posts; tiny: 2,000 persons (a quick check that
 // the benchmark still works). Runs under the offscreen platform unless QT_QPA_PLATFORM says
@@ -151,7 +151,7 @@ bench::RunResult bareRun(bare::Session &s, bool shown)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-staff [--size tiny|full] [--runs N]",
+    bench::Program<QApplication> program(argc, argv, "velt-bench-staff [--size tiny|mid|full] [--runs N]",
                                           bench::Settings{5});
     if (!program.ok)
         return 2;
@@ -160,6 +160,8 @@ int main(int argc, char **argv)
     settings.goal = 1.0 / 1.2; // the harness compares rates: at most 1.2 times the bare time
     if (program.tiny)
         persons = 2000;
+    else if (program.mid)
+        persons = 12500;
 
     bool same = true;
     try {

@@ -3,7 +3,7 @@
 // bare client in the same run (the theme query, one document query per theme and the stored-row
 // query; the save's update, delete and inserts in one transaction).
 //
-//   velt-bench-templates [--size tiny|full] [--runs N]
+//   velt-bench-templates [--size tiny|mid|full] [--runs N]
 //
 // full: 200 themes of 25 documents, 20 questions each (100,000), 2,000 stored rows; tiny: 10
 // themes of 5 documents, 4 questions each, 40 stored rows.
@@ -128,11 +128,12 @@ bench::RunResult cardOpenRun()
     return r;
 }
 
-bench::RunResult bareOpenRun(const QString &path, const QString &user)
+// Both floors run on one attachment kept from run to run, as the program keeps its connection;
+// their statements are prepared in every run, as the card prepares its own.
+bench::RunResult bareOpenRun(Firebird::IAttachment *att)
 {
     bench::RunResult r;
     bare::Status st;
-    Firebird::IAttachment *att = bare::attach(st, path, user);
     Firebird::ITransaction *tra = bare::startTransaction(st, att);
     QElapsedTimer t;
     t.start();
@@ -177,7 +178,6 @@ bench::RunResult bareOpenRun(const QString &path, const QString &user)
     r.nanos = t.nsecsElapsed();
     tra->commit(&st);
     tra->release();
-    bare::detach(st, att);
     return r;
 }
 
@@ -188,9 +188,18 @@ bench::RunResult cardSaveRun()
     bench::RunResult r;
     const QList<TaskListRow> rows = card->model().rowsToStore();
     QElapsedTimer t;
+    // The save ends at its commit, as the floor's does: the card's closing (its layouts written to
+    // the settings file) comes after and is left out.
+    qint64 committedAt = -1;
+    const QMetaObject::Connection ended =
+        QObject::connect(dm->IBTransaction2, &fb::Transaction::ended, [&](bool committed, bool) {
+            if (committed && committedAt < 0)
+                committedAt = t.nsecsElapsed();
+        });
     t.start();
     card->bSaveClick();
-    r.nanos = t.nsecsElapsed();
+    QObject::disconnect(ended);
+    r.nanos = committedAt;
     for (const TaskListRow &row : rows)
         r.checksum += quint64(row.DocCode) * 7 + quint64(row.QuestCnt) + quint64(row.Grp) * 3;
     r.rows = rows.size();
@@ -200,11 +209,10 @@ bench::RunResult cardSaveRun()
     return r;
 }
 
-bench::RunResult bareSaveRun(const QString &path, const QString &user, const QList<TaskListRow> &rows)
+bench::RunResult bareSaveRun(Firebird::IAttachment *att, const QList<TaskListRow> &rows)
 {
     bench::RunResult r;
     bare::Status st;
-    Firebird::IAttachment *att = bare::attach(st, path, user);
     QElapsedTimer t;
     t.start();
     Firebird::ITransaction *tra = bare::startTransaction(st, att);
@@ -230,7 +238,6 @@ bench::RunResult bareSaveRun(const QString &path, const QString &user, const QLi
     }
     tra->commit(&st);
     r.nanos = t.nsecsElapsed();
-    bare::detach(st, att);
     return r;
 }
 
@@ -238,12 +245,14 @@ bench::RunResult bareSaveRun(const QString &path, const QString &user, const QLi
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-templates [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-templates [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny)
         size = Size{10, 5, 4, 40};
+    else if (program.mid)
+        size = Size{50, 25, 20, 500};
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("templates.fdb"), 1);
@@ -273,15 +282,18 @@ int main(int argc, char **argv)
         open.name = QStringLiteral("template composer: open to the first theme shown");
         open.rowsText = QStringLiteral("themes, documents and stored rows");
         open.layer = [] { return cardOpenRun(); };
-        open.bare = [&] { return bareOpenRun(base.path, base.user()); };
+        bare::Status st;
+        Firebird::IAttachment *att = bare::attach(st, base.path, base.user());
+        open.bare = [&] { return bareOpenRun(att); };
         const bool openSame = bench::compare(open, settings);
 
         bench::Comparison save;
         save.name = QStringLiteral("template composer: save");
         save.rowsText = QStringLiteral("rows stored");
         save.layer = [] { return cardSaveRun(); };
-        save.bare = [&] { return bareSaveRun(base.path, base.user(), rows); };
+        save.bare = [&] { return bareSaveRun(att, rows); };
         const bool saveSame = bench::compare(save, settings);
+        bare::detach(st, att);
 
         delete fmTaskList.data();
         bench::closeContentBase();

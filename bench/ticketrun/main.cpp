@@ -3,7 +3,7 @@
 // statements through the bare client in the same run (the template header, its regulation, the
 // theme query, one document query per theme, the stored rows, and the composer's theme list).
 //
-//   velt-bench-ticketrun [--size tiny|full] [--runs N]
+//   velt-bench-ticketrun [--size tiny|mid|full] [--runs N]
 //
 // full: 500 themes of 20 documents, 2 questions each, a template row for every document (10,000);
 // tiny: 10 themes of 5 documents.
@@ -192,13 +192,15 @@ bench::RunResult bareRun(const QString &path, const QString &user)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-ticketrun [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-ticketrun [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
     if (program.tiny) {
         themes = 10;
         docsPerTheme = 5;
+    } else if (program.mid) {
+        themes /= 4;
     }
 
     try {

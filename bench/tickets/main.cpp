@@ -3,7 +3,7 @@
 // the same rows read by one plain query, written line by line into a plain QTextDocument and
 // printed by QPdfWriter, in the same run.
 //
-//   velt-bench-tickets [--size tiny|full] [--runs N]
+//   velt-bench-tickets [--size tiny|mid|full] [--runs N]
 //
 // full: 200 tickets of 30 questions over 6,000 questions; tiny: 10 tickets of 5 questions.
 #include "BenchMain.h"
@@ -160,7 +160,7 @@ bench::RunResult bareRun(fb::Database &db, const QString &pdf)
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-tickets [--size tiny|full] [--runs N]");
+    bench::Program<QApplication> program(argc, argv, "velt-bench-tickets [--size tiny|mid|full] [--runs N]");
     if (!program.ok)
         return 2;
     bench::Sizes s;
@@ -178,6 +178,12 @@ int main(int argc, char **argv)
         s.questions = 100;
         tickets = 10;
         perTicket = 5;
+    } else if (program.mid) {
+        s.name = QStringLiteral("mid");
+        s.themes = 15;
+        s.docs = 150;
+        s.questions = 1500;
+        tickets /= 4;
     }
 
     try {

@@ -7,7 +7,7 @@
 //    package in the same run (goal: at most 2 times). The receiving base is a fresh copy for
 //    every run, made outside the timed part; no dialog is shown and no list written.
 //
-//   velt-bench-updates [--size tiny|full] [--runs N] [--dir <folder>]
+//   velt-bench-updates [--size tiny|mid|full] [--runs N] [--dir <folder>]
 
 #include "AdminBench.h"
 #include "BareAccept.h"
@@ -44,7 +44,9 @@ RunResult finish(const Workspace &ws, const QString &path, qint64 nanos)
     return r;
 }
 
-RunResult layerAccept(const Workspace &ws, QWidget *owner, const QString &receiving, const QString &package)
+// One accept command for every run, as the program's window keeps one: a command made for each
+// run would leave its file dialog behind under the owner, and the runs would slow one by one.
+RunResult layerAccept(const Workspace &ws, UpdateAccept &accept, const QString &receiving, const QString &package)
 {
     const QString path = freshCopy(ws, receiving, QStringLiteral("accept-layer.fdb"));
     qint64 nanos = 0;
@@ -54,7 +56,6 @@ RunResult layerAccept(const Workspace &ws, QWidget *owner, const QString &receiv
         fb::Transaction tr(&db);
         db.setDefaultTransaction(&tr);
         db.connect();
-        UpdateAccept accept(nullptr, nullptr, owner);
         setUp(*accept.Imp_DB, ws, package);
         accept.Imp_DB->connect();
         const auto t0 = Clock::now();
@@ -90,6 +91,7 @@ bool runAccept(const QString &name, const QString &what, const Workspace &ws, co
                const QString &receiving, const QString &package)
 {
     DatabaseJob prepare(nullptr, owner);
+    UpdateAccept accept(nullptr, nullptr, owner);
     Comparison c;
     c.name = name;
     c.rowsText = QStringLiteral("accepting the package of %1 into %2 (goal: at most 1.5 times the bare merge's time, "
@@ -97,7 +99,7 @@ bool runAccept(const QString &name, const QString &what, const Workspace &ws, co
                                 "after each bare merge); rows/s counts the rows of the merged base")
                      .arg(QFileInfo(ws.btz).fileName(), what)
                      .arg(s.goal, 0, 'f', 3);
-    c.layer = [&] { return layerAccept(ws, owner, receiving, package); };
+    c.layer = [&] { return layerAccept(ws, accept, receiving, package); };
     c.bare = [&] { return bareAccept(ws, receiving, package); };
     return compareTimed(c, s, QStringLiteral("accept"), 1.5,
                         {{QStringLiteral("preparing the package"),

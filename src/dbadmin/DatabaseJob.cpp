@@ -482,6 +482,8 @@ void DatabaseJob::build(const jobs::Job &job, const QString &temp)
     IBXScript1->run(script);
     if (trExp->isActive())
         trExp->commit();
+    // Indexes no key stands on are built once after the load instead of row by row.
+    const QStringList loadIndexes = setLoadIndexes({}, false);
 
     // D
     QString generators = job.fixedGeneratorScript;
@@ -512,6 +514,7 @@ void DatabaseJob::build(const jobs::Job &job, const QString &temp)
     // G1
     dstOldDB->close();
     trExp->commit();
+    setLoadIndexes(loadIndexes, true);
     Exp_DB->disconnect();
     // The last detach has written every page; forced writes go on, then the file reaches the disk.
     {
@@ -520,6 +523,25 @@ void DatabaseJob::build(const jobs::Job &job, const QString &temp)
     }
     Exp_DB->disconnect();
     syncFile(temp);
+}
+
+QStringList DatabaseJob::setLoadIndexes(QStringList names, bool active)
+{
+    fb::Query q(trExp);
+    if (!active) {
+        q.setSql(jobs::loadIndexesSql());
+        q.execute();
+        while (q.next())
+            names << q.value(0).toString();
+        q.close();
+    }
+    for (const QString &name : std::as_const(names)) {
+        q.setSql(jobs::indexStateSql(name, active));
+        q.execute();
+    }
+    if (trExp->isActive())
+        trExp->commit();
+    return names;
 }
 
 void DatabaseJob::copyTable(const jobs::Table &table)

@@ -72,6 +72,9 @@ private:
     bool chooseTarget(QString *target);
     void build(const jobs::Job &job, const QString &temp);
     void copyTable(const jobs::Table &table);
+    // Inactive: the new base's load indexes (jobs::loadIndexesSql) switched off, their names
+    // returned; active: those of names built again. Committed either way.
+    QStringList setLoadIndexes(QStringList names, bool active);
     // Runs qExp; false when a guarded insert was refused by the new base's integrity rules.
     bool insertRow(bool guarded);
     void step(const QString &text, int position);

@@ -185,6 +185,23 @@ QString generatorSql(const QString &generator)
     return QStringLiteral("Select GEN_ID(") + generator + QStringLiteral(",0) as gen from RDB$DATABASE");
 }
 
+QString loadIndexesSql()
+{
+    return QStringLiteral(
+        "Select trim(i.RDB$INDEX_NAME) from RDB$INDICES i"
+        " where coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0"
+        " and coalesce(i.RDB$UNIQUE_FLAG, 0) = 0 and i.RDB$FOREIGN_KEY is null"
+        " and not exists (Select * from RDB$RELATION_CONSTRAINTS c where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)"
+        " order by i.RDB$INDEX_NAME");
+}
+
+QString indexStateSql(const QString &index, bool active)
+{
+    QString quoted = index;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QStringLiteral("ALTER INDEX \"") + quoted + (active ? QStringLiteral("\" ACTIVE") : QStringLiteral("\" INACTIVE"));
+}
+
 Job copyBTZ()
 {
     Job j;

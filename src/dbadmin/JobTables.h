@@ -96,4 +96,11 @@ QString scriptSql();
 // "Select GEN_ID(<generator>,0) as gen from RDB$DATABASE"; the generator is one of the jobs' own names.
 QString generatorSql(const QString &generator);
 
+// The names of a new base's active indexes that no key or check stands on (no constraint's, none
+// unique): they are switched off while the rows go in and built once after, so every row and
+// every check stays as it is.
+QString loadIndexesSql();
+// "ALTER INDEX <name> ACTIVE" or "... INACTIVE", the name quoted as the catalogue holds it.
+QString indexStateSql(const QString &index, bool active);
+
 } // namespace jobs

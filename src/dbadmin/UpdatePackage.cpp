@@ -436,34 +436,49 @@ struct UpdateAccept::Merge {
         fb::Query picture(tr, updates::pictureSql);
         fb::Query packagePicture(imp, updates::packagePictureSql);
 
+        // The rows are read where they lie: a copy of each would touch every value of the whole
+        // table once more, which costs more per row the larger the table.
+        const auto column = [&](const QString &col) { return int(s.inserted.indexOf(col)); };
+        QVector<int> placeAt;
+        for (const QString &c : place)
+            placeAt << column(c);
+        const int codeAt = column(QStringLiteral("QuestCode"));
+        const int pictAt = column(QStringLiteral("PictFile"));
+        const QStringList rewritten = s.rewritten + s.key;
+        QVector<int> rewrittenAt;
+        for (const QString &c : rewritten)
+            rewrittenAt << column(c);
+
         const qint64 N = rows.size();
         qint64 n = 0;
-        for (Row r : rows) {
+        for (const Row &r : rows) {
             ++n;
-            auto value = [&](const QString &col) -> QVariant & { return r[int(s.inserted.indexOf(col))]; };
             const Key key = keyOf(r, keyCount);
+            // The question's number as it is written: the package's, or the next free one of its place.
+            QVariant code;
             if (quest) {
                 Key at;
-                for (const QString &c : place)
-                    at << value(c).toLongLong();
-                QVariant &code = value(QStringLiteral("QuestCode"));
+                for (int i : std::as_const(placeAt))
+                    at << r.at(i).toLongLong();
+                code = r.at(codeAt);
                 if (numbers.takenByOther(key, at, code.toLongLong()))
                     code = numbers.highest(at) + 1;
                 numbers.write(key, at, code.toLongLong());
             }
+            const auto valueAt = [&](int i) -> const QVariant & { return quest && i == codeAt ? code : r.at(i); };
             const bool inserted = !present.contains(key);
             if (inserted) {
                 for (int i = 0; i < s.inserted.size(); ++i)
-                    insert.setParam(s.inserted.at(i), r.at(i));
+                    insert.setParam(s.inserted.at(i), valueAt(i));
                 insert.execute();
             } else if (rewrite) {
-                for (const QString &c : s.rewritten + s.key)
-                    rewrite->setParam(c, value(c));
+                for (int i = 0; i < rewritten.size(); ++i)
+                    rewrite->setParam(rewritten.at(i), valueAt(rewrittenAt.at(i)));
                 rewrite->execute();
             }
             if (quest) {
                 QVariant body;
-                if (!value(QStringLiteral("PictFile")).toString().isEmpty()) {
+                if (!r.at(pictAt).toString().isEmpty()) {
                     packagePicture.setParam(QStringLiteral("SysQuestLevel"), r.at(0));
                     packagePicture.setParam(QStringLiteral("SysQuestCode"), r.at(1));
                     packagePicture.execute();

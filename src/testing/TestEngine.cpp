@@ -15,12 +15,14 @@
 
 namespace {
 
-// Rows in key order, so that a scripted source gives one draw whatever the server's plan.
+// Rows in key order, so that a scripted source gives one draw whatever the server's plan. The
+// order is on expressions: the engine sorts the document's rows instead of walking the whole
+// question key for each document, which made every draw grow with the base.
 const QString SqlDocQuestions = QStringLiteral(
     "Select q.SysQuestCode, q.SysQuestLevel from Quest q where q.DocCode= :DocCode AND q.DocLevel= :DocLevel"
     " AND q.TemaCode= :TemaCode AND q.TemaLevel= :TemaLevel AND EXISTS (Select * from QuestProg qp where"
     " qp.ProgCode= :ProgCode AND qp.ProgLevel= :ProgLevel AND qp.SysQuestCode= q.SysQuestCode AND"
-    " qp.SysQuestLevel= q.SysQuestLevel) ORDER BY q.SysQuestCode, q.SysQuestLevel");
+    " qp.SysQuestLevel= q.SysQuestLevel) ORDER BY q.SysQuestCode + 0, q.SysQuestLevel + 0");
 const QString SqlTicketQuestions = QStringLiteral(
     "Select SysQuestCode, SysQuestLevel from QCardList where QCardSetCode= :QCardSetCode AND QCardCode= :QCardCode"
     " ORDER BY SysQuestCode, SysQuestLevel");

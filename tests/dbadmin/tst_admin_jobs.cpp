@@ -261,6 +261,10 @@ private slots:
         }
         QCOMPARE(rowsOf(target, "select Param, Content from Sys order by Param"),
                  rowsOf(source.path(), "select Param, Content from Sys order by Param"));
+        // The indexes switched off for the load are built again: every one active, as in the source.
+        const char *indexes = "select trim(rdb$index_name) || ' ' || coalesce(rdb$index_inactive, 0) from rdb$indices"
+                              " where coalesce(rdb$system_flag, 0) = 0 order by 1";
+        QCOMPARE(rowsOf(target, indexes), rowsOf(source.path(), indexes));
         if (kind == 1) {
             for (const QString &g : BtzGenerators)
                 QCOMPARE(generatorOf(target, g), whole ? generatorOf(source.path(), g) : QStringLiteral("0"));
