@@ -70,9 +70,9 @@ TfmLessons *composer;
 bench::RunResult layerRun()
 {
     bench::RunResult r;
-    CurProgCode = kProg;
-    CurProgLevel = 1;
-    CurProgName = QStringLiteral("Программа");
+    dm->choice.CurProgCode = kProg;
+    dm->choice.CurProgLevel = 1;
+    dm->choice.CurProgName = QStringLiteral("Программа");
     QElapsedTimer t;
     t.start();
     const bool loaded = composer->loadProgram();
@@ -152,7 +152,7 @@ int main(int argc, char **argv)
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("composer.fdb"), 1);
-        FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
+        moduleState.FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
         dm = new Tdm;
         base.connect(dm->DB_BTZ);
         const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
@@ -163,9 +163,9 @@ int main(int argc, char **argv)
                          .arg(made / 1e6, 0, 'f', 1));
 
         // The composer in free mode, shown; each run chooses the program anew.
-        CurTestCode = 0;
-        CurPersCode = 0;
-        CurProgCode = 0;
+        dm->choice.CurTestCode = 0;
+        dm->choice.CurPersCode = 0;
+        dm->choice.CurProgCode = 0;
         composer = new TfmLessons;
         composer->show();
         QCoreApplication::processEvents();

@@ -89,10 +89,10 @@ const char *const kInsert =
 
 TfmTaskCard *makeCard()
 {
-    CurTestCode = 1;
-    CurProgCode = kProg;
-    CurProgLevel = 1;
-    EditMode = 1;
+    dm->choice.CurTestCode = 1;
+    dm->choice.CurProgCode = kProg;
+    dm->choice.CurProgLevel = 1;
+    dm->choice.EditMode = 1;
     auto *card = new TfmTaskCard(fmTaskList);
     card->show();
     QCoreApplication::processEvents();
@@ -256,7 +256,7 @@ int main(int argc, char **argv)
                          .arg(size.stored)
                          .arg(made / 1e6, 0, 'f', 1));
 
-        EditMode = 1;
+        dm->choice.EditMode = 1;
         fmTaskList = new TfmTaskList;
         fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), kTask);
         QList<TaskListRow> rows;

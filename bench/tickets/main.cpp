@@ -200,10 +200,10 @@ int main(int argc, char **argv)
         }
 
         bench::openContentBase(base, bench::kLevel);
-        CurQCardSetCode = 1;
-        CurProgCode = 1;
-        CurProgLevel = bench::kLevel;
-        EditMode = 0;
+        dm->choice.CurQCardSetCode = 1;
+        dm->choice.CurProgCode = 1;
+        dm->choice.CurProgLevel = bench::kLevel;
+        dm->choice.EditMode = 0;
         auto *f = new TfmQCard;
         f->edCardSet->setText(QStringLiteral("Комплект"));
 

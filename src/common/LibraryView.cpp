@@ -113,7 +113,7 @@ QString HtmlView::localFileOf(const QUrl &url) const
 {
     QUrl resolved = url;
     if (url.isRelative()) {
-        const QUrl base = QUrl::fromLocalFile(m_file.isEmpty() ? LibraryDir : m_file);
+        const QUrl base = QUrl::fromLocalFile(m_file.isEmpty() ? moduleState.LibraryDir : m_file);
         resolved = base.resolved(url);
     }
     if (!resolved.isLocalFile())

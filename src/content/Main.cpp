@@ -119,8 +119,8 @@ void TfmMain::nTrainingProgClick()
 {
     if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
-    CurProgCode = 0;
-    EditMode = 1;
+    dm->choice.CurProgCode = 0;
+    dm->choice.EditMode = 1;
     if (!fmProgList)
         fmProgList = new TfmProgList(this);
     fmProgList->showModal();
@@ -157,10 +157,10 @@ void TfmMain::nDataTestingReglamClick()
 {
     if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
-    EditMode = 1;
+    dm->choice.EditMode = 1;
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(this);
-    CurTestCode = 0;
+    dm->choice.CurTestCode = 0;
     fmTestTypeList->showModal();
 }
 
@@ -168,7 +168,7 @@ void TfmMain::nDataTestingTemplClick()
 {
     if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
-    EditMode = 1;
+    dm->choice.EditMode = 1;
     if (!fmTaskList)
         fmTaskList = new TfmTaskList(this);
     fmTaskList->showModal();
@@ -178,7 +178,7 @@ void TfmMain::nDataTestingSetTicketClick()
 {
     if (!needBase(DbKind::BTZ, BaseCheck::Connected))
         return;
-    EditMode = 1;
+    dm->choice.EditMode = 1;
     if (!fmQCardSet)
         fmQCardSet = new TfmQCardSet(this);
     fmQCardSet->showModal();

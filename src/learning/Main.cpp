@@ -86,7 +86,7 @@ void TfmMain::nStudyBilClick()
 
 void TfmMain::nStudyLibClick()
 {
-    if (LibraryKatalog.isEmpty() || !QFileInfo(LibraryKatalog).isFile()) {
+    if (moduleState.LibraryKatalog.isEmpty() || !QFileInfo(moduleState.LibraryKatalog).isFile()) {
         app::messageBox(QStringLiteral("Файл каталога библиотеки не найден"), QStringLiteral("Ошибка"),
                         QMessageBox::Critical);
         return;
@@ -94,5 +94,5 @@ void TfmMain::nStudyLibClick()
     if (!fmViewLib)
         fmViewLib = new TfmViewLib(this);
     fmViewLib->showViewer();
-    fmViewLib->HtmlViewer->loadFile(LibraryKatalog);
+    fmViewLib->HtmlViewer->loadFile(moduleState.LibraryKatalog);
 }

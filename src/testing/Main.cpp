@@ -92,7 +92,7 @@ void TfmMain::readIni(const app::IniFile &ini)
 {
     const QString persEdit = ini.value(QStringLiteral("DB_Pers"), QStringLiteral("PersEdit"), QStringLiteral("0"));
     const std::optional<bool> allowed = readBooleanText(persEdit);
-    PersEditAllowed = allowed.value_or(false);
+    dm->PersEditAllowed = allowed.value_or(false);
     // A wrong value is reported and the rest of the file still read.
     if (!allowed)
         app::showError(QLatin1Char('"') + persEdit + QStringLiteral("\" не является логическим значением"));
@@ -109,9 +109,9 @@ void TfmMain::nDataTestingFreeClick()
 {
     if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
         return;
-    CurTestCode = 0;
-    CurProgCode = 0;
-    CurPersCode = 0;
+    dm->choice.CurTestCode = 0;
+    dm->choice.CurProgCode = 0;
+    dm->choice.CurPersCode = 0;
     if (!fmLessons)
         fmLessons = new TfmLessons(this);
     fmLessons->setWindowTitle(QStringLiteral("Формирование теста"));
@@ -131,8 +131,8 @@ void TfmMain::nDataTestingTemplClick()
 
 void TfmMain::nDataTestingSetTicketClick()
 {
-    CurTestCode = 0;
-    CurPersCode = 0;
+    dm->choice.CurTestCode = 0;
+    dm->choice.CurPersCode = 0;
     if (!needBase(DbKind::BTZ, BaseCheck::Answering) || !needBase(DbKind::Prot, BaseCheck::Answering))
         return;
     if (!fmQCardSet)
@@ -157,7 +157,7 @@ void TfmMain::nDataTestingReglamClick()
         return;
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(this);
-    CurTestCode = 0;
+    dm->choice.CurTestCode = 0;
     fmTestTypeList->bSelect->hide();
     fmTestTypeList->showModal();
 }

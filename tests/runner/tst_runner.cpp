@@ -193,8 +193,8 @@ private:
 
     ProbeRunner *open(const QList<int> &codes, int minutes = 45)
     {
-        CurThemes = compositionOf(codes);
-        CurTestTime = minutes;
+        dm->choice.CurThemes = compositionOf(codes);
+        dm->choice.CurTestTime = minutes;
         m_random = std::make_unique<ScriptedRandom>(identityScript(codes));
         auto *r = new ProbeRunner(fmMain);
         r->setRandomSource(m_random.get());
@@ -239,15 +239,15 @@ private slots:
     {
         m_fx.start();
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
-        CurProgCode = 1;
-        CurProgLevel = 1;
-        CurKeepQuest = false;
-        CurShowAnsCnt = true;
-        CurTestType = 1;
-        CurEx = 0.9;
-        CurGood = 0.75;
-        CurSatisf = 0.5;
-        ByTicketSet = 0;
+        dm->choice.CurProgCode = 1;
+        dm->choice.CurProgLevel = 1;
+        dm->choice.CurKeepQuest = false;
+        dm->choice.CurShowAnsCnt = true;
+        dm->choice.CurTestType = 1;
+        dm->choice.CurEx = 0.9;
+        dm->choice.CurGood = 0.75;
+        dm->choice.CurSatisf = 0.5;
+        dm->choice.ByTicketSet = 0;
         m_time.ms = 0;
     }
     void cleanup()
@@ -340,7 +340,7 @@ void TestRunner::choiceTicks_data()
 void TestRunner::choiceTicks()
 {
     QFETCH(bool, showCount);
-    CurShowAnsCnt = showCount;
+    dm->choice.CurShowAnsCnt = showCount;
     ProbeRunner *r = open({1, 6});
     QVERIFY(r);
     QTEST(r->stAnsCnt->text(), "prompt");
@@ -486,7 +486,7 @@ void TestRunner::navigation()
     QFETCH(bool, keep);
     QFETCH(int, count);
     QFETCH(QList<int>, tags);
-    CurKeepQuest = keep;
+    dm->choice.CurKeepQuest = keep;
     ProbeRunner *r = open(QList<int>{6, 7, 8}.mid(0, count));
     QVERIFY(r);
     QPushButton *buttons[] = {r->bFirst, r->bPrev, r->bNext, r->bLast};
@@ -548,7 +548,7 @@ void TestRunner::clock()
     QVERIFY(r);
     QCOMPARE(r->lbTime->text(), QStringLiteral("%1 мин.").arg(minutes));
     QCOMPARE(r->pbTime->maximum(), minutes * 60);
-    QCOMPARE(CurTestTime, minutes * 60);
+    QCOMPARE(dm->choice.CurTestTime, minutes * 60);
     QVERIFY(r->tTime->isActive());
     clickCell(r->ehAnswer, 0, 2);
     r->bNext->click();
@@ -576,7 +576,7 @@ void TestRunner::clock()
         QCOMPARE(r->saved.at(0).Result, 1);
         QTEST(r->Mark, "mark");
         QTRY_VERIFY(!guard);
-        QCOMPARE(CurTestTime, minutes);
+        QCOMPARE(dm->choice.CurTestTime, minutes);
     }
 }
 
@@ -673,7 +673,7 @@ void TestRunner::protocolWrittenAndShown()
         auto c = m_fx.base(DbKind::Prot).connect();
         fb::Query q(&c->tr, QStringLiteral("select count(*) from ProtQuest pq join Protocol p on p.ProtCode = pq.ProtCode"
                                            " where p.ProtCode = :Code and p.CurDate = '2026-03-04'"));
-        q.setParam(QStringLiteral("Code"), CurProtCode);
+        q.setParam(QStringLiteral("Code"), dm->choice.CurProtCode);
         q.execute();
         rowsSeen = q.next() ? q.value(0).toInt() : -1;
         view->close();
@@ -715,7 +715,7 @@ void TestRunner::abort()
 {
     ProbeRunner *r = open({1, 6}, 45);
     QVERIFY(r);
-    QCOMPARE(CurTestTime, 2700);
+    QCOMPARE(dm->choice.CurTestTime, 2700);
     QVERIFY(fmViewPict);
     const QString pict = r->QuestEls.at(0).PictPath;
     QVERIFY(QFileInfo::exists(pict));
@@ -724,7 +724,7 @@ void TestRunner::abort()
     r->close();
     QVERIFY(r->isVisible());
     QVERIFY(r->tTime->isActive());
-    QCOMPARE(CurTestTime, 2700);
+    QCOMPARE(dm->choice.CurTestTime, 2700);
     driver.pressNext(QMessageBox::Yes);
     r->close();
     QCOMPARE(shown(driver), QStringList(2, QStringLiteral("Внимание!|Вы уверены, что хотите прервать тестирование?")));
@@ -732,7 +732,7 @@ void TestRunner::abort()
     QCOMPARE(r->saves, 0);
     QVERIFY(!QFileInfo::exists(pict));
     QTRY_VERIFY(!fmViewPict);
-    QCOMPARE(CurTestTime, 45);
+    QCOMPARE(dm->choice.CurTestTime, 45);
 }
 
 // A composition that yields no question: the message, then the window closes; nothing is
@@ -744,7 +744,7 @@ void TestRunner::emptyDraw()
     QTRY_COMPARE(shown(driver),
                  QStringList{QStringLiteral("Внимание|В тесте нет ни одного вопроса.\nОбратитесь к методисту")});
     QTRY_VERIFY(!fmTesting);
-    QCOMPARE(CurTestTime, 30);
+    QCOMPARE(dm->choice.CurTestTime, 30);
     QCOMPARE(driver.count(), 1);
 }
 

@@ -138,7 +138,7 @@ private slots:
                      + QLatin1Char('\n'));
         QCOMPARE(rowsOf(r->path(), "select SysQuestCode, SysQuestLevel from Quest order by 2, 1"), quests);
         QCOMPARE(rowsOf(r->path(), "select Content from Sys where Param = 'CurLevel'"), QStringList{"2"});
-        QCOMPARE(CurLevel, 2);
+        QCOMPARE(moduleState.CurLevel, 2);
     }
 
     // The change list's name: a base the program has open is refused and the dialog comes
