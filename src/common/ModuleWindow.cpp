@@ -169,6 +169,20 @@ void ModuleWindow::setModulePaths()
     moduleState.LibraryDir.clear();
 }
 
+void ModuleWindow::addFileMenu()
+{
+    addNamedMenu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
+    menuItemAdder(this)(nFile, nExit, "nExit", QStringLiteral("Выход"), &ModuleWindow::nExitClick,
+                        QKeySequence(Qt::Key_F10));
+}
+
+void ModuleWindow::nExitClick()
+{
+    if (busy())
+        return;
+    close();
+}
+
 void ModuleWindow::addSharedMenus()
 {
     const auto item = menuItemAdder(this);

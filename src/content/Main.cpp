@@ -47,8 +47,7 @@ void TfmMain::buildMenu()
     const auto menu = addNamedMenu;
     const auto item = menuItemAdder(this);
 
-    menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
-    item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));
+    addFileMenu();
 
     menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Функции модуля"));
     menu(nFunctionModul, nBTZ, "nBTZ", QStringLiteral("База тестовых заданий"));
@@ -77,11 +76,6 @@ void TfmMain::buildMenu()
     item(nStudentMain, nStudentPost, "nStudentPost", QStringLiteral("Должности"), &TfmMain::nStudentPostClick);
 
     addSharedMenus();
-}
-
-void TfmMain::nExitClick()
-{
-    close();
 }
 
 // The commands below connect their base and then open their form. A base that is connected is

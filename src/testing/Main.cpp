@@ -67,8 +67,7 @@ void TfmMain::buildMenu()
     const auto menu = addNamedMenu;
     const auto item = menuItemAdder(this);
 
-    menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
-    item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));
+    addFileMenu();
 
     menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Фукции модуля"));
     menu(nFunctionModul, nDataTesting, "nDataTesting", QStringLiteral("Тестирование"));
@@ -96,11 +95,6 @@ void TfmMain::readIni(const app::IniFile &ini)
     // A wrong value is reported and the rest of the file still read.
     if (!allowed)
         app::showError(QLatin1Char('"') + persEdit + QStringLiteral("\" не является логическим значением"));
-}
-
-void TfmMain::nExitClick()
-{
-    close();
 }
 
 // Every gate asks for a base that answers, not only one that is connected: a test runs long and
