@@ -102,36 +102,7 @@ bench::RunResult bareRun(const QString &path, const QString &user)
     Firebird::ITransaction *tra = bare::startTransaction(st, att);
     QElapsedTimer t;
     t.start();
-    {
-        bare::Statement tema(st, att, tra, kTema);
-        bare::Statement doc(st, att, tra, kDoc);
-        tema.setInt(0, kProg);
-        tema.setInt(1, 1);
-        tema.open(st, tra);
-        QList<QPair<int, int>> themes;
-        while (tema.fetch(st)) {
-            unsigned len = 0;
-            themes.append({tema.getInt(1), tema.getInt(0)});
-            QString::fromLocal8Bit(tema.getText(2, &len), int(len));
-            r.checksum += quint64(tema.getInt(1));
-            ++r.rows;
-        }
-        tema.closeCursor(st);
-        for (const auto &th : themes) {
-            doc.setInt(0, th.first);
-            doc.setInt(1, th.second);
-            doc.setInt(2, kProg);
-            doc.setInt(3, 1);
-            doc.open(st, tra);
-            while (doc.fetch(st)) {
-                unsigned len = 0;
-                QString::fromLocal8Bit(doc.getText(2, &len), int(len));
-                r.checksum += quint64(doc.getInt(1)) * 7 + quint64(doc.getInt(3));
-                ++r.rows;
-            }
-            doc.closeCursor(st);
-        }
-    }
+    bare::readThemesAndDocs(st, att, tra, kTema, kDoc, kProg, r.checksum, r.rows);
     r.nanos = t.nsecsElapsed();
     tra->commit(&st);
     tra->release();
