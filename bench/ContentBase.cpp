@@ -15,10 +15,10 @@ namespace {
 
 void openModule(const QString &settingsFile, const QString &path, const DbAccount &account, int curLevel)
 {
-    FormSettingsFile = settingsFile;
+    moduleState.FormSettingsFile = settingsFile;
     dm = new Tdm;
     connectAs(dm->DB_BTZ, path, account);
-    CurLevel = curLevel;
+    moduleState.CurLevel = curLevel;
 }
 
 } // namespace

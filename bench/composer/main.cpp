@@ -70,9 +70,9 @@ TfmLessons *composer;
 bench::RunResult layerRun()
 {
     bench::RunResult r;
-    CurProgCode = kProg;
-    CurProgLevel = 1;
-    CurProgName = QStringLiteral("Программа");
+    dm->choice.CurProgCode = kProg;
+    dm->choice.CurProgLevel = 1;
+    dm->choice.CurProgName = QStringLiteral("Программа");
     QElapsedTimer t;
     t.start();
     const bool loaded = composer->loadProgram();
@@ -102,36 +102,7 @@ bench::RunResult bareRun(const QString &path, const QString &user)
     Firebird::ITransaction *tra = bare::startTransaction(st, att);
     QElapsedTimer t;
     t.start();
-    {
-        bare::Statement tema(st, att, tra, kTema);
-        bare::Statement doc(st, att, tra, kDoc);
-        tema.setInt(0, kProg);
-        tema.setInt(1, 1);
-        tema.open(st, tra);
-        QList<QPair<int, int>> themes;
-        while (tema.fetch(st)) {
-            unsigned len = 0;
-            themes.append({tema.getInt(1), tema.getInt(0)});
-            QString::fromLocal8Bit(tema.getText(2, &len), int(len));
-            r.checksum += quint64(tema.getInt(1));
-            ++r.rows;
-        }
-        tema.closeCursor(st);
-        for (const auto &th : themes) {
-            doc.setInt(0, th.first);
-            doc.setInt(1, th.second);
-            doc.setInt(2, kProg);
-            doc.setInt(3, 1);
-            doc.open(st, tra);
-            while (doc.fetch(st)) {
-                unsigned len = 0;
-                QString::fromLocal8Bit(doc.getText(2, &len), int(len));
-                r.checksum += quint64(doc.getInt(1)) * 7 + quint64(doc.getInt(3));
-                ++r.rows;
-            }
-            doc.closeCursor(st);
-        }
-    }
+    bare::readThemesAndDocs(st, att, tra, kTema, kDoc, kProg, r.checksum, r.rows);
     r.nanos = t.nsecsElapsed();
     tra->commit(&st);
     tra->release();
@@ -154,7 +125,7 @@ int main(int argc, char **argv)
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("composer.fdb"), 1);
-        FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
+        moduleState.FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
         dm = new Tdm;
         base.connect(dm->DB_BTZ);
         const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
@@ -165,9 +136,9 @@ int main(int argc, char **argv)
                          .arg(made / 1e6, 0, 'f', 1));
 
         // The composer in free mode, shown; each run chooses the program anew.
-        CurTestCode = 0;
-        CurPersCode = 0;
-        CurProgCode = 0;
+        dm->choice.CurTestCode = 0;
+        dm->choice.CurPersCode = 0;
+        dm->choice.CurProgCode = 0;
         composer = new TfmLessons;
         composer->show();
         QCoreApplication::processEvents();

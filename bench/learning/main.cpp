@@ -114,8 +114,8 @@ bool moveNext(TfmLearnProg *f)
 bench::RunResult layerRun()
 {
     bench::RunResult r;
-    CurProgCode = kProg;
-    CurProgLevel = 1;
+    dm->choice.CurProgCode = kProg;
+    dm->choice.CurProgLevel = 1;
     QElapsedTimer t;
     t.start();
     auto *f = new TfmLearnProg;
@@ -236,7 +236,7 @@ int main(int argc, char **argv)
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("learning.fdb"), 1);
-        FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
+        moduleState.FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
         dm = new Tdm;
         base.connect(dm->DB_BTZ);
         const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });

@@ -99,9 +99,9 @@ void answerYes(QElapsedTimer *timer)
 
 TfmProgQuest *openSet(bool add)
 {
-    CurProgCode = 1;
-    CurProgLevel = 1;
-    EditMode = 1;
+    dm->choice.CurProgCode = 1;
+    dm->choice.CurProgLevel = 1;
+    dm->choice.EditMode = 1;
     auto *f = new TfmProgQuest;
     f->show();
     QCoreApplication::processEvents();

@@ -356,7 +356,7 @@ int main(int argc, char **argv)
 
         dm->DB_Prot->setConnectionString(master);
         dm->DB_Prot->connect();
-        CurProtCode = kPrintCode;
+        dm->choice.CurProtCode = kPrintCode;
         fmProtView = new TfmProtView;
         fmProtView->FullView = true;
         fb::Database bare;

@@ -40,6 +40,13 @@ FinishedTest finishedTest()
     for (int i = 0; i < picture.size(); ++i)
         picture[i] = char((i * 131 + 7) & 0xff);
     FinishedTest t;
+    t.choice.CurFio = QStringLiteral("Иванов Иван Иванович");
+    t.choice.CurFirmName = QStringLiteral("Цех №2");
+    t.choice.CurPostName = QStringLiteral("Мастер");
+    t.choice.CurProgName = QStringLiteral("Охрана труда");
+    t.choice.CurTestName = QStringLiteral("Ежегодная проверка");
+    t.choice.CurTestType = 1;
+    t.choice.CurExaminer = QStringLiteral("Председатель: Петров\nЧлен: Сидоров");
     for (int n = 1; n <= size.questions; ++n) {
         TQuestEl q;
         q.SysQuestCode = n;
@@ -164,23 +171,23 @@ bench::RunResult bareRun(const FinishedTest &t, Firebird::IAttachment *att)
         prot.setInt(i++, code);
         text(prot, i++, t.testDate.toString(Qt::ISODate));
         prot.setInt(i++, 0);
-        text(prot, i++, CurProgName);
+        text(prot, i++, t.choice.CurProgName);
         prot.setNull(i++, true);
         prot.setDouble(i++, t.mark);
-        text(prot, i++, CurTestName);
-        prot.setInt(i++, CurTestType);
-        for (double v : {CurCorrect, CurWrong, CurMissed2, CurEx, CurGood, CurSatisf})
+        text(prot, i++, t.choice.CurTestName);
+        prot.setInt(i++, t.choice.CurTestType);
+        for (double v : {t.choice.CurCorrect, t.choice.CurWrong, t.choice.CurMissed2, t.choice.CurEx, t.choice.CurGood, t.choice.CurSatisf})
             prot.setDouble(i++, v);
         prot.setInt(i++, t.elapsedSeconds / 60);
-        textBlob(prot, i++, st, att, tra, CurExaminer);
-        prot.setInt(i++, CurKeepQuest ? 1 : 0);
-        prot.setInt(i++, CurShowAnsCnt ? 1 : 0);
+        textBlob(prot, i++, st, att, tra, t.choice.CurExaminer);
+        prot.setInt(i++, t.choice.CurKeepQuest ? 1 : 0);
+        prot.setInt(i++, t.choice.CurShowAnsCnt ? 1 : 0);
         prot.setInt(i++, 0);
         text(prot, i++, QString());
         prot.setInt(i++, static_cast<int>(t.quests.size()));
-        text(prot, i++, CurFio);
-        text(prot, i++, CurFirmName);
-        text(prot, i++, CurPostName);
+        text(prot, i++, t.choice.CurFio);
+        text(prot, i++, t.choice.CurFirmName);
+        text(prot, i++, t.choice.CurPostName);
         text(prot, i++, t.testStart.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         text(prot, i++, t.testEnd.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         text(prot, i++, QTime(0, 0).addSecs(int(t.testStart.secsTo(t.testEnd))).toString(QStringLiteral("hh:mm:ss")));
@@ -281,13 +288,6 @@ int main(int argc, char **argv)
             }
             tr.commit();
         }
-        CurFio = QStringLiteral("Иванов Иван Иванович");
-        CurFirmName = QStringLiteral("Цех №2");
-        CurPostName = QStringLiteral("Мастер");
-        CurProgName = QStringLiteral("Охрана труда");
-        CurTestName = QStringLiteral("Ежегодная проверка");
-        CurTestType = 1;
-        CurExaminer = QStringLiteral("Председатель: Петров\nЧлен: Сидоров");
         const FinishedTest test = finishedTest();
 
         // Throughputs are compared: at most 1.2 times the bare time is a ratio of at least 1 / 1.2.

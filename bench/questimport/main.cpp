@@ -212,7 +212,7 @@ void reopenBare(bare::Session &s, const QVariantList &pair, int lastSys)
         answers[i].reset(s.prepare(bench::kAnswerLists[i]));
     for (const int sys : {first, lastSys}) {
         for (auto &a : answers) {
-            setInts(*a, {sys, CurLevel});
+            setInts(*a, {sys, moduleState.CurLevel});
             a->open(s.st, s.tra);
             readAll(s, *a);
         }
@@ -247,7 +247,7 @@ bench::RunResult importBare(bare::Session &s, const QVector<questtext::Question>
             const int sys = gen.getInt(0);
             lastSys = sys;
             quest.setInt(0, sys);
-            quest.setInt(1, CurLevel);
+            quest.setInt(1, moduleState.CurLevel);
             for (unsigned i = 0; i < 4; ++i)
                 quest.setInt(2 + i, pair.at(int(i)).toInt());
             quest.setInt(6, q.razdCode);
@@ -260,7 +260,7 @@ bench::RunResult importBare(bare::Session &s, const QVector<questtext::Question>
             quest.execute(s.st, s.tra);
             for (const questtext::Answer &a : q.answers) {
                 answer.setInt(0, sys);
-                answer.setInt(1, CurLevel);
+                answer.setInt(1, moduleState.CurLevel);
                 answer.setInt(2, a.ansCode);
                 answer.setQuad(3, s.writeText(a.ansText.toString()));
                 answer.setInt(4, a.correct.toInt());

@@ -177,8 +177,7 @@ bench::RunResult bareRun(bare::Session &s, const QString &pdf)
     QPdfWriter writer(pdf);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-    writer.setResolution(600);
+    report::setUpPdf(writer, QString());
     doc.print(&writer);
     result.nanos = t.nsecsElapsed();
     return result;

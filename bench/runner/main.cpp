@@ -117,10 +117,10 @@ int main(int argc, char **argv)
         size = Size{50, 10};
 
     QTemporaryDir dir;
-    FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
-    CurKeepQuest = false;
-    CurShowAnsCnt = true;
-    CurTestTime = 45;
+    moduleState.FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
+    dm->choice.CurKeepQuest = false;
+    dm->choice.CurShowAnsCnt = true;
+    dm->choice.CurTestTime = 45;
 
     // The runner with a test as the draw leaves it; the moves read nothing from a base.
     const QList<TQuestEl> quests = makeTest();

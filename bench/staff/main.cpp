@@ -167,7 +167,7 @@ int main(int argc, char **argv)
     try {
         const bench::FreshBase base(DbKind::Person, QStringLiteral("person.fdb"), 1, bench::Writes::Forced);
         // The list keeps its layout like any form: in a settings file of the run's own.
-        FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
+        moduleState.FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
         dm = new Tdm;
         fb::Database *db = dm->DB_Person;
         base.connect(db);

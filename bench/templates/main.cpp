@@ -89,10 +89,10 @@ const char *const kInsert =
 
 TfmTaskCard *makeCard()
 {
-    CurTestCode = 1;
-    CurProgCode = kProg;
-    CurProgLevel = 1;
-    EditMode = 1;
+    dm->choice.CurTestCode = 1;
+    dm->choice.CurProgCode = kProg;
+    dm->choice.CurProgLevel = 1;
+    dm->choice.EditMode = 1;
     auto *card = new TfmTaskCard(fmTaskList);
     card->show();
     QCoreApplication::processEvents();
@@ -138,35 +138,8 @@ bench::RunResult bareOpenRun(Firebird::IAttachment *att)
     QElapsedTimer t;
     t.start();
     {
-        bare::Statement tema(st, att, tra, kTema);
-        bare::Statement doc(st, att, tra, kDoc);
+        bare::readThemesAndDocs(st, att, tra, kTema, kDoc, kProg, r.checksum, r.rows);
         bare::Statement stored(st, att, tra, kStored);
-        tema.setInt(0, kProg);
-        tema.setInt(1, 1);
-        tema.open(st, tra);
-        QList<QPair<int, int>> themes;
-        while (tema.fetch(st)) {
-            unsigned len = 0;
-            themes.append({tema.getInt(1), tema.getInt(0)});
-            QString::fromLocal8Bit(tema.getText(2, &len), int(len));
-            r.checksum += quint64(tema.getInt(1));
-            ++r.rows;
-        }
-        tema.closeCursor(st);
-        for (const auto &th : themes) {
-            doc.setInt(0, th.first);
-            doc.setInt(1, th.second);
-            doc.setInt(2, kProg);
-            doc.setInt(3, 1);
-            doc.open(st, tra);
-            while (doc.fetch(st)) {
-                unsigned len = 0;
-                QString::fromLocal8Bit(doc.getText(2, &len), int(len));
-                r.checksum += quint64(doc.getInt(1)) * 7 + quint64(doc.getInt(3));
-                ++r.rows;
-            }
-            doc.closeCursor(st);
-        }
         stored.setInt(0, kTask);
         stored.open(st, tra);
         while (stored.fetch(st)) {
@@ -265,7 +238,7 @@ int main(int argc, char **argv)
                          .arg(size.stored)
                          .arg(made / 1e6, 0, 'f', 1));
 
-        EditMode = 1;
+        dm->choice.EditMode = 1;
         fmTaskList = new TfmTaskList;
         fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), kTask);
         QList<TaskListRow> rows;

@@ -98,8 +98,8 @@ bench::RunResult layerRun()
     r.nanos = t.nsecsElapsed();
     if (!fmLessons->ThemesLoaded)
         return r; // the composer did not show the template
-    for (int i = 1; i < CurThemes.size(); ++i) {
-        const TTema &tema = CurThemes.at(i);
+    for (int i = 1; i < dm->choice.CurThemes.size(); ++i) {
+        const TTema &tema = dm->choice.CurThemes.at(i);
         r.checksum += quint64(tema.TemaCode);
         ++r.rows;
         for (int j = 1; j < tema.Docs.size(); ++j) {
@@ -205,7 +205,7 @@ int main(int argc, char **argv)
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("ticketrun.fdb"), 1);
-        FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
+        moduleState.FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
         dm = new Tdm;
         base.connect(dm->DB_BTZ);
         generate(*dm->DB_BTZ);

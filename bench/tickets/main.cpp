@@ -149,8 +149,7 @@ bench::RunResult bareRun(fb::Database &db, const QString &pdf)
     QPdfWriter writer(pdf);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-    writer.setResolution(600);
+    report::setUpPdf(writer, QString());
     doc.print(&writer);
     result.nanos = t.nsecsElapsed();
     return result;
@@ -206,10 +205,10 @@ int main(int argc, char **argv)
         }
 
         bench::openContentBase(base, bench::kLevel);
-        CurQCardSetCode = 1;
-        CurProgCode = 1;
-        CurProgLevel = bench::kLevel;
-        EditMode = 0;
+        dm->choice.CurQCardSetCode = 1;
+        dm->choice.CurProgCode = 1;
+        dm->choice.CurProgLevel = bench::kLevel;
+        dm->choice.EditMode = 0;
         auto *f = new TfmQCard;
         f->edCardSet->setText(QStringLiteral("Комплект"));
 

@@ -161,7 +161,7 @@ void TBaseForm::saveBounds(app::SettingsNode &keeper) const
 void TBaseForm::restoreLayout()
 {
     m_restored = true;
-    const app::SettingsNode keeper = app::UserSettings::readFormEntry(FormSettingsFile, GetSettingsKey());
+    const app::SettingsNode keeper = app::UserSettings::readFormEntry(moduleState.FormSettingsFile, GetSettingsKey());
     loadBounds(keeper);
     m_gridEntries.clear();
     for (DataGrid *grid : std::as_const(m_grids)) {
@@ -210,8 +210,8 @@ void TBaseForm::saveLayout()
                             splitter->orientation() == Qt::Vertical ? pane->height() : pane->width());
     }
     SaveSettings(keeper);
-    if (!app::UserSettings::writeFormEntry(FormSettingsFile, GetSettingsKey(), keeper))
-        reportSettingsWriteError(FormSettingsFile, this);
+    if (!app::UserSettings::writeFormEntry(moduleState.FormSettingsFile, GetSettingsKey(), keeper))
+        reportSettingsWriteError(moduleState.FormSettingsFile, this);
 }
 
 void TBaseForm::saveIfShown()

@@ -39,7 +39,7 @@ BottomBar::BottomBar(QWidget *form, const char *name) : m_form(form)
     row = new QHBoxLayout(panel);
 }
 
-BottomBar::BottomBar(QWidget *form, QWidget *panel) : panel(panel), row(new QHBoxLayout(panel)), m_form(form) {}
+BottomBar::BottomBar(QWidget *form, QWidget *bar) : panel(bar), row(new QHBoxLayout(bar)), m_form(form) {}
 
 BottomBar BottomBar::inLayout(QWidget *form)
 {

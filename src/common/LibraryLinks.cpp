@@ -59,9 +59,9 @@ void OpenLibraryLink(const QString &link, QWidget *opener, bool positionIfShown)
 
 QString pictureCacheDir()
 {
-    if (TempDir.isEmpty())
+    if (moduleState.TempDir.isEmpty())
         return QString();
-    return QDir::cleanPath(TempDir + QStringLiteral("Pict"));
+    return QDir::cleanPath(moduleState.TempDir + QStringLiteral("Pict"));
 }
 
 bool isPictureExtension(const QString &pictFile)

@@ -10,9 +10,9 @@ namespace {
 // The library folder, absolute, cleaned, without a trailing "/"; empty when it is not set.
 QString libraryRoot()
 {
-    if (LibraryDir.isEmpty())
+    if (moduleState.LibraryDir.isEmpty())
         return QString();
-    return QDir::cleanPath(QFileInfo(LibraryDir).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(moduleState.LibraryDir).absoluteFilePath());
 }
 
 bool isUnder(const QString &path, const QString &root)

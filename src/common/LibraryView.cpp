@@ -172,7 +172,7 @@ QString HtmlView::localFileOf(const QUrl &url) const
         // The document being read, also while its style sheets load: not yet the shown file.
         const QUrl base = document()->baseUrl().isLocalFile()
                               ? document()->baseUrl()
-                              : QUrl::fromLocalFile(m_file.isEmpty() ? LibraryDir : m_file);
+                              : QUrl::fromLocalFile(m_file.isEmpty() ? moduleState.LibraryDir : m_file);
         resolved = base.resolved(url);
     }
     if (!resolved.isLocalFile())

@@ -70,12 +70,12 @@ void centreOnScreen(QMainWindow *window)
 
 void removePictureFolder()
 {
-    if (TempDir.isEmpty())
+    if (moduleState.TempDir.isEmpty())
         return;
-    QDir pict(TempDir + QStringLiteral("Pict"));
+    QDir pict(moduleState.TempDir + QStringLiteral("Pict"));
     if (pict.exists())
         pict.removeRecursively();
-    QDir().rmdir(TempDir);
+    QDir().rmdir(moduleState.TempDir);
 }
 
 QMenu *addNamedMenu(QWidget *owner, QMenu *&slot, const char *name, const QString &title)

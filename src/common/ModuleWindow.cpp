@@ -28,8 +28,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-int MenuFontSize = -1;
-
 namespace {
 
 // "name.ext" -> "name.INI"; a name without an extension gets one.
@@ -74,7 +72,7 @@ fb::Database *ModuleWindow::databaseOf(DbKind kind) const
 
 bool ModuleWindow::ConnectDB(DbKind kind)
 {
-    return connectIdentified(databaseOf(kind), kind, m_frame.readsLevel ? &CurLevel : nullptr,
+    return connectIdentified(databaseOf(kind), kind, m_frame.readsLevel ? &moduleState.CurLevel : nullptr,
                              m_frame.identityTexts);
 }
 
@@ -113,7 +111,7 @@ void ModuleWindow::FormCreate()
                                     "и проверки знаний персонала \"ВЕЛТ-Ортива RZ\"\n")
                      + m_frame.moduleName);
 
-    app::IniFile ini(IniFileName);
+    app::IniFile ini(moduleState.IniFileName);
     ini.load(); // unreadable reads as empty
     const char *const sections[] = {"DB_BTZ", "DB_Pers", "DB_Prot"};
     for (std::size_t i = 0; i < m_bases.size(); ++i) {
@@ -123,8 +121,8 @@ void ModuleWindow::FormCreate()
     if (!readIni(ini))
         return;
     if (m_frame.library) {
-        LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
-        LibraryDir = folderOf(LibraryKatalog);
+        moduleState.LibraryKatalog = ini.value(QStringLiteral("Library"), QStringLiteral("Katalog"));
+        moduleState.LibraryDir = folderOf(moduleState.LibraryKatalog);
     }
     if (!m_frame.perUserSettings)
         return;
@@ -157,19 +155,33 @@ void ModuleWindow::setModulePaths()
         m_tempDir = std::make_unique<QTemporaryDir>(programTempDirTemplate());
         if (m_tempDir->isValid()) {
             m_tempDir->setAutoRemove(false);
-            TempDir = m_tempDir->path() + QLatin1Char('/');
+            moduleState.TempDir = m_tempDir->path() + QLatin1Char('/');
         } else {
-            TempDir.clear();
+            moduleState.TempDir.clear();
         }
     }
-    ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
+    moduleState.ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    moduleState.IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
     if (m_frame.perUserSettings) {
         const QString title = app::title();
-        FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+        moduleState.FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
                            + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
     }
-    LibraryDir.clear();
+    moduleState.LibraryDir.clear();
+}
+
+void ModuleWindow::addFileMenu()
+{
+    addNamedMenu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
+    menuItemAdder(this)(nFile, nExit, "nExit", QStringLiteral("Выход"), &ModuleWindow::nExitClick,
+                        QKeySequence(Qt::Key_F10));
+}
+
+void ModuleWindow::nExitClick()
+{
+    if (busy())
+        return;
+    close();
 }
 
 void ModuleWindow::addSharedMenus()
@@ -296,24 +308,24 @@ void ModuleWindow::nAboutClick()
 
 void ModuleWindow::LoadCfgSettings()
 {
-    app::IniFile ini(FormSettingsFile);
+    app::IniFile ini(moduleState.FormSettingsFile);
     ini.load();
-    MenuFontSize = ini.intValue(QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"), -1);
+    moduleState.MenuFontSize = ini.intValue(QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"), -1);
 }
 
 void ModuleWindow::SaveCfgSettings()
 {
-    if (!app::UserSettings::writeValue(FormSettingsFile, QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"),
-                                       QString::number(MenuFontSize)))
-        reportSettingsWriteError(FormSettingsFile, this);
+    if (!app::UserSettings::writeValue(moduleState.FormSettingsFile, QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"),
+                                       QString::number(moduleState.MenuFontSize)))
+        reportSettingsWriteError(moduleState.FormSettingsFile, this);
 }
 
 bool ModuleWindow::restoreDefaultLook()
 {
-    if (!QFileInfo::exists(FormSettingsFile))
+    if (!QFileInfo::exists(moduleState.FormSettingsFile))
         return false;
-    if (!QFile::remove(FormSettingsFile)) {
-        app::messageBox(QStringLiteral("Не удалось восстановить внешний вид.\nФайл ") + FormSettingsFile
+    if (!QFile::remove(moduleState.FormSettingsFile)) {
+        app::messageBox(QStringLiteral("Не удалось восстановить внешний вид.\nФайл ") + moduleState.FormSettingsFile
                             + QStringLiteral(" недоступен."),
                         Attention, QMessageBox::Information);
         return false;
@@ -325,7 +337,7 @@ bool ModuleWindow::restoreDefaultLook()
 
 void ModuleWindow::openHelp(const QString &fileName)
 {
-    const QString path = ExePath + fileName;
+    const QString path = moduleState.ExePath + fileName;
     const QFileInfo info(path);
     if (info.isFile() && info.isReadable() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         return;
@@ -352,7 +364,7 @@ void ModuleWindow::addFontMenu()
 
 void ModuleWindow::applyMenuFontSize()
 {
-    switch (MenuFontSize) {
+    switch (moduleState.MenuFontSize) {
     case 1: nPlus2Font->trigger(); break;
     case 2: nPlus4Font->trigger(); break;
     default: nSystemFont->trigger();
@@ -362,17 +374,17 @@ void ModuleWindow::applyMenuFontSize()
 void ModuleWindow::nSystemFontClick()
 {
     nSystemFont->setChecked(true);
-    MenuFontSize = 0;
+    moduleState.MenuFontSize = 0;
 }
 
 void ModuleWindow::nPlus2FontClick()
 {
     nPlus2Font->setChecked(true);
-    MenuFontSize = 1;
+    moduleState.MenuFontSize = 1;
 }
 
 void ModuleWindow::nPlus4FontClick()
 {
     nPlus4Font->setChecked(true);
-    MenuFontSize = 2;
+    moduleState.MenuFontSize = 2;
 }

@@ -56,7 +56,7 @@ struct ModuleFrame {
 // and INI names, the bases and their connection routine, the menus "Настройки", "Вид" and "?"
 // with their commands, the menu font mode kept per user, and a closing that runs FormClose once
 // and then ends the program through closed. The window is the connection host of the shared
-// dialogs while it lives. Each program adds "Файл" and "Функции модуля" before the shared menus.
+// dialogs while it lives. Each program adds "Файл" (addFileMenu) and "Функции модуля" before the shared menus.
 class ModuleWindow : public QMainWindow, public ConnectionHost {
     Q_OBJECT
 public:
@@ -75,6 +75,8 @@ public:
     QLabel *im = nullptr;
     QLabel *lbTitle = nullptr;
     QMenuBar *MainMenu = nullptr; // the window's menu bar, named "MainMenu"
+    QMenu *nFile = nullptr;
+    QAction *nExit = nullptr;
     // The shared menus; an item the program does not list stays null.
     QMenu *nSet = nullptr;
     QAction *nSetDBBTZ = nullptr;
@@ -100,6 +102,8 @@ public:
     QPointer<TfmSetDB_ProtConnect> fmSetDB_ProtConnect;
 
 public slots:
+    // "Выход": closes the window unless a command of the program is running.
+    void nExitClick();
     void nSetDBBTZClick();
     void nSetDBPersClick();
     void nSetDBProtClick();
@@ -125,6 +129,8 @@ protected:
     // per-user settings), the bases disconnected.
     virtual void FormClose();
 
+    // Appends "Файл" with its "Выход" (F10) to the menu bar.
+    void addFileMenu();
     // Appends "Настройки", "Вид" and "?" to the menu bar as the frame lists them.
     void addSharedMenus();
     // Centres the window and runs FormCreate.

@@ -173,7 +173,7 @@ void TfmProtList::bSelectClick()
 {
     if (dstProtList->currentRow() < 0)
         return;
-    CurProtCode = dstProtList->value(QStringLiteral("PROTCODE")).toInt();
+    sharedChoice().CurProtCode = dstProtList->value(QStringLiteral("PROTCODE")).toInt();
     if (!fmProtView)
         fmProtView = new TfmProtView(this);
     fmProtView->FullView = true;

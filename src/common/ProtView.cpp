@@ -165,8 +165,8 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     dstPAnsSequence = protocolDataset("dstPAnsSequence", SqlPAnsSequence, dstPQuest1, this);
     dstPAnsStatement = protocolDataset("dstPAnsStatement", SqlPAnsStatement, dstPQuest1, this);
     dstPAnsAssociative = protocolDataset("dstPAnsAssociative", SqlPAnsAssociative, dstPQuest1, this);
-    dstProtView->setParam(QStringLiteral("ProtCode"), CurProtCode);
-    dstPQuest1->setParam(QStringLiteral("ProtCode"), CurProtCode);
+    dstProtView->setParam(QStringLiteral("ProtCode"), sharedChoice().CurProtCode);
+    dstPQuest1->setParam(QStringLiteral("ProtCode"), sharedChoice().CurProtCode);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -440,7 +440,7 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
                         dstPTema, dstPDoc})
         ds->open();
     fillParameters();
-    ByTicketSet = dstProtView->isEmpty() || dstProtView->value(QStringLiteral("FLQCARDSET")).toInt() != 1 ? 0 : 1;
+    sharedChoice().ByTicketSet = dstProtView->isEmpty() || dstProtView->value(QStringLiteral("FLQCARDSET")).toInt() != 1 ? 0 : 1;
     m_hasNextDate = !dstProtView->isEmpty() && dstProtView->value(QStringLiteral("SHOWNEXTDATE")).toInt() == 1;
     lbNextDate->setVisible(m_hasNextDate);
     edNextDate->setVisible(m_hasNextDate);

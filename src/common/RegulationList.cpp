@@ -52,8 +52,8 @@ QString RegulationList::deleteName() const
 void RegulationList::firstShow()
 {
     EditList::firstShow();
-    if (CurTestCode > 0)
-        locateCode(CurTestCode);
+    if (sharedChoice().CurTestCode > 0)
+        locateCode(sharedChoice().CurTestCode);
 }
 
 void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
@@ -62,8 +62,8 @@ void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
     if (!ds->isActive() || ds->currentRow() < 0 || ds->state() == Dataset::State::Insert)
         return;
     // Viewing a card chooses nothing: the opener's regulation is given back when it closes.
-    const int chosen = CurTestCode;
-    CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
+    const int chosen = sharedChoice().CurTestCode;
+    sharedChoice().CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
     bool stored = false;
     if (ds->state() == Dataset::State::Edit) {
         try {
@@ -74,7 +74,7 @@ void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
         }
         stored = lastPostStored() && !ds->isEditing();
         if (!stored) {
-            CurTestCode = chosen;
+            sharedChoice().CurTestCode = chosen;
             return;
         }
     }
@@ -84,7 +84,7 @@ void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
     fmTestType->bSave->setVisible(stored);
     fmTestType->AutoEdit = stored;
     fmTestType->exec();
-    CurTestCode = chosen;
+    sharedChoice().CurTestCode = chosen;
     // The list writes all fifteen columns when its row is posted: it must hold what the card stored.
     if (ds->isActive() && ds->currentRow() >= 0 && !ds->isEditing())
         ds->refreshRecord();

@@ -130,7 +130,7 @@ QAction *DbConnectDialog::newItem(const QString &caption)
 
 void DbConnectDialog::FormCreate()
 {
-    app::IniFile ini(IniFileName);
+    app::IniFile ini(moduleState.IniFileName);
     ini.load(); // unreadable reads as empty
     for (int i = 1; i <= 4; ++i)
         pmBaseList->addAction(newItem(ini.value(m_kind.section, QStringLiteral("Name") + QString::number(i))));
@@ -214,16 +214,16 @@ QString DbConnectDialog::successText() const
 {
     QString text = QStringLiteral("База данных подключена.");
     if (m_kind.showLevel)
-        text += QStringLiteral("\nУровень доступа ") + QString::number(CurLevel);
+        text += QStringLiteral("\nУровень доступа ") + QString::number(moduleState.CurLevel);
     return text;
 }
 
 bool DbConnectDialog::writeIni()
 {
     fb::Database *db = Database();
-    app::IniFile ini(IniFileName);
+    app::IniFile ini(moduleState.IniFileName);
     // A file that exists but cannot be read is not overwritten: its other settings would be lost.
-    bool ok = !IniFileName.isEmpty() && ini.load();
+    bool ok = !moduleState.IniFileName.isEmpty() && ini.load();
     ok = ok && ini.setValue(m_kind.section, QStringLiteral("Name"), db ? db->connectionString() : QString());
     const QStringList recent = RecentList();
     for (int i = 0; ok && i < recent.size(); ++i)

@@ -96,7 +96,7 @@ TfmSetLibraryConnect::~TfmSetLibraryConnect() = default;
 
 void TfmSetLibraryConnect::FormCreate()
 {
-    KatalogString->setText(LibraryKatalog);
+    KatalogString->setText(moduleState.LibraryKatalog);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
@@ -133,8 +133,8 @@ void TfmSetLibraryConnect::btnTestClick()
     }
 
     // The new location first: the viewer shows files of the library folder only.
-    LibraryKatalog = katalog;
-    LibraryDir = folderPart(katalog);
+    moduleState.LibraryKatalog = katalog;
+    moduleState.LibraryDir = folderPart(katalog);
 
     // A window of this dialog: not blocked by it, and gone when the dialog is freed.
     if (!fmViewLib)
@@ -142,10 +142,10 @@ void TfmSetLibraryConnect::btnTestClick()
     fmViewLib->showNormal();
     fmViewLib->raise();
     fmViewLib->activateWindow();
-    fmViewLib->HtmlViewer->loadFile(LibraryKatalog);
+    fmViewLib->HtmlViewer->loadFile(moduleState.LibraryKatalog);
 
-    app::IniFile ini(IniFileName);
-    bool ok = !IniFileName.isEmpty() && ini.load();
+    app::IniFile ini(moduleState.IniFileName);
+    bool ok = !moduleState.IniFileName.isEmpty() && ini.load();
     ok = ok && ini.setValue(QStringLiteral("Library"), QStringLiteral("Katalog"), katalog);
     ok = ok && ini.save();
     if (!ok)

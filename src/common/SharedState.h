@@ -9,26 +9,34 @@ class Database;
 class Transaction;
 } // namespace fb
 
-// Module variables of the program's data-module unit that the shared units use. Each program's
-// dmMain brings them in; its main window computes the paths when it is created.
-extern QString IniFileName;      // the module INI file beside the executable
-extern QString LibraryKatalog;   // the library's table of contents ([Library] Katalog)
-extern QString LibraryDir;       // its folder, ending in "/"; empty when LibraryKatalog is empty
-extern QString FormSettingsFile; // the per-user settings file
-extern QString TempDir;          // the program's private temporary folder, ending in "/"
-extern QString ExePath;          // folder of the executable, ending in "/"
-extern int MenuFontSize;         // per-user menu font mode: -1 unset, 0 system font, 1 and 2 larger
-extern int CurLevel;             // access level of the connected test-task base
+// What the program's frame and the shared units know of the running program: its files and
+// folders, the menu font and the access level. One object per program; its main window computes
+// the paths when it is created.
+struct ModuleState {
+    QString IniFileName;      // the module INI file beside the executable
+    QString LibraryKatalog;   // the library's table of contents ([Library] Katalog)
+    QString LibraryDir;       // its folder, ending in "/"; empty when LibraryKatalog is empty
+    QString FormSettingsFile; // the per-user settings file
+    QString TempDir;          // the program's private temporary folder, ending in "/"
+    QString ExePath;          // folder of the executable, ending in "/"
+    int MenuFontSize = -1;    // per-user menu font mode: -1 unset, 0 system font, 1 and 2 larger
+    int CurLevel = 0;         // access level of the connected test-task base
+};
 
-// The selection state the shared forms read and write.
-extern int CurTestCode;     // chosen testing regulation (TestCode)
-extern QString CurTestName; // its TestName
-extern int SelFirmCode;     // department chosen in the department list; -1: the list was empty
-extern QString SelFirmName;
-extern int SelPostCode;     // post chosen in the post list; -1: the list was empty
-extern QString SelPostName;
-extern int CurProtCode;     // the protocol the protocol viewer shows
-extern quint8 ByTicketSet;  // 1: that protocol was a test by ticket set
+extern ModuleState moduleState;
+
+// The selection state the shared forms read and write. Each program's own choice state extends
+// it, and its data module owns that one object.
+struct SharedChoice {
+    int CurTestCode = 0;    // chosen testing regulation (TestCode)
+    QString CurTestName;    // its TestName
+    int SelFirmCode = 0;    // department chosen in the department list; -1: the list was empty
+    QString SelFirmName;
+    int SelPostCode = 0;    // post chosen in the post list; -1: the list was empty
+    QString SelPostName;
+    int CurProtCode = 0;    // the protocol the protocol viewer shows
+    quint8 ByTicketSet = 0; // 1: that protocol was a test by ticket set
+};
 
 // The program's bases by kind, as its data module hands them in: a null entry where the program
 // has no base of that kind.
@@ -67,6 +75,8 @@ public:
     // The protocol base (DB_Prot) and the transaction its list and viewer read in (IBTransaction4).
     virtual fb::Database *protocolDatabase() const = 0;
     virtual fb::Transaction *protocolTransaction() const = 0;
+    // The program's choice state as the shared forms see it.
+    virtual SharedChoice &sharedChoice() = 0;
 
 protected:
     ~DataModuleHost() = default;
@@ -74,3 +84,9 @@ protected:
 
 // Set by the data module while it exists.
 extern DataModuleHost *dataModuleHost;
+
+// The choice state of the data module that exists, as the shared forms read and write it.
+inline SharedChoice &sharedChoice()
+{
+    return dataModuleHost->sharedChoice();
+}

@@ -200,11 +200,11 @@ void StaffList::bSelectClick()
         Dataset *ds = dataset();
         const bool firm = m_table == StaffTable::Firm;
         if (!ds->isActive() || ds->isEmpty()) {
-            (firm ? SelFirmCode : SelPostCode) = -1;
+            (firm ? sharedChoice().SelFirmCode : sharedChoice().SelPostCode) = -1;
         } else {
             const Member m = memberOf(m_table);
-            (firm ? SelFirmCode : SelPostCode) = ds->value(U(m.key)).toInt();
-            (firm ? SelFirmName : SelPostName) = ds->value(U(m.name)).toString();
+            (firm ? sharedChoice().SelFirmCode : sharedChoice().SelPostCode) = ds->value(U(m.key)).toInt();
+            (firm ? sharedChoice().SelFirmName : sharedChoice().SelPostName) = ds->value(U(m.name)).toString();
         }
     }
     close();
@@ -214,7 +214,7 @@ void StaffList::FormActivate()
 {
     if (m_table == StaffTable::Person || bSelect->isHidden())
         return;
-    const int code = m_table == StaffTable::Firm ? SelFirmCode : SelPostCode;
+    const int code = m_table == StaffTable::Firm ? sharedChoice().SelFirmCode : sharedChoice().SelPostCode;
     if (code > 0)
         locateCode(code);
 }
@@ -225,8 +225,8 @@ void StaffList::choose(StaffTable chooser)
     if (!ds->isEditing())
         return;
     const bool firm = chooser == StaffTable::Firm;
-    int &code = firm ? SelFirmCode : SelPostCode;
-    QString &name = firm ? SelFirmName : SelPostName;
+    int &code = firm ? sharedChoice().SelFirmCode : sharedChoice().SelPostCode;
+    QString &name = firm ? sharedChoice().SelFirmName : sharedChoice().SelPostName;
     const QString codeField = firm ? QStringLiteral("FIRMCODE") : QStringLiteral("POSTCODE");
     const QString nameField = firm ? QStringLiteral("FIRMNAME") : QStringLiteral("POSTNAME");
     code = ds->value(codeField).toInt();

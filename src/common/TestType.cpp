@@ -289,8 +289,8 @@ void TfmTestType::FormCreate()
     m_showing = true;
     try {
         dstTestType->open();
-        if (CurTestCode != 0)
-            dstTestType->locate(QStringLiteral("TESTCODE"), CurTestCode);
+        if (sharedChoice().CurTestCode != 0)
+            dstTestType->locate(QStringLiteral("TESTCODE"), sharedChoice().CurTestCode);
         if (ViewOnly == 0)
             dstTestType->edit(); // on an empty table: a new row
     } catch (...) {

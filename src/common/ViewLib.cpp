@@ -91,7 +91,7 @@ void TfmViewLib::showViewer()
 
 void TfmViewLib::sbtCatalogClick()
 {
-    HtmlViewer->loadFile(LibraryKatalog);
+    HtmlViewer->loadFile(moduleState.LibraryKatalog);
     showCurrentFile();
 }
 

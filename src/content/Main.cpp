@@ -47,8 +47,7 @@ void TfmMain::buildMenu()
     const auto menu = addNamedMenu;
     const auto item = menuItemAdder(this);
 
-    menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
-    item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));
+    addFileMenu();
 
     menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Функции модуля"));
     menu(nFunctionModul, nBTZ, "nBTZ", QStringLiteral("База тестовых заданий"));
@@ -77,11 +76,6 @@ void TfmMain::buildMenu()
     item(nStudentMain, nStudentPost, "nStudentPost", QStringLiteral("Должности"), &TfmMain::nStudentPostClick);
 
     addSharedMenus();
-}
-
-void TfmMain::nExitClick()
-{
-    close();
 }
 
 // The commands below connect their base and then open their form; a base whose connection was
@@ -118,8 +112,8 @@ void TfmMain::nTrainingProgClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    CurProgCode = 0;
-    EditMode = 1;
+    dm->choice.CurProgCode = 0;
+    dm->choice.EditMode = 1;
     if (!fmProgList)
         fmProgList = new TfmProgList(this);
     fmProgList->showModal();
@@ -156,10 +150,10 @@ void TfmMain::nDataTestingReglamClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    EditMode = 1;
+    dm->choice.EditMode = 1;
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(this);
-    CurTestCode = 0;
+    dm->choice.CurTestCode = 0;
     fmTestTypeList->showModal();
 }
 
@@ -167,7 +161,7 @@ void TfmMain::nDataTestingTemplClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    EditMode = 1;
+    dm->choice.EditMode = 1;
     if (!fmTaskList)
         fmTaskList = new TfmTaskList(this);
     fmTaskList->showModal();
@@ -177,7 +171,7 @@ void TfmMain::nDataTestingSetTicketClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    EditMode = 1;
+    dm->choice.EditMode = 1;
     if (!fmQCardSet)
         fmQCardSet = new TfmQCardSet(this);
     fmQCardSet->showModal();

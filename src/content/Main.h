@@ -16,8 +16,6 @@ class TfmMain : public ModuleWindow {
 public:
     explicit TfmMain(QWidget *parent = nullptr);
 
-    QMenu *nFile = nullptr;
-    QAction *nExit = nullptr;
     QMenu *nFunctionModul = nullptr;
     QMenu *nBTZ = nullptr;
     QAction *nBTZDocument = nullptr;
@@ -39,7 +37,6 @@ public:
     QAction *nStudentPost = nullptr;
 
 public slots:
-    void nExitClick();
     void nBTZDocumentClick();
     void nBTZTemaClick();
     void nBTZTestClick();

@@ -11,24 +11,6 @@
 
 QPointer<Tdm> dm;
 
-
-int CurTemaCode = 0;
-int CurTemaLevel = 0;
-bool LocateCurTema = false;
-bool LocateCurDoc = false;
-int CurDocCode = 0;
-int CurDocLevel = 0;
-int CurProgCode = 0;
-int CurProgLevel = 0;
-quint8 EditMode = 0;
-int CurSysQuestCode = 0;
-int CurSysQuestLevel = 0;
-int CurQuestType = 0;
-int CurQCardSetCode = 0;
-QString LastPictDir;
-quint8 DeleteConfirmed = 0;
-Dataset::Bookmark SavedBookmark = 0;
-
 namespace {
 
 // Key of the program a confirmed delete removes, from its before-delete to its after-delete.
@@ -330,13 +312,13 @@ int Tdm::countQuestions(const QString &countSql, const QString &codeField, const
 
 void Tdm::dstTemaAfterInsert(Dataset &ds)
 {
-    ds.setValue(QStringLiteral("TemaLevel"), CurLevel);
+    ds.setValue(QStringLiteral("TemaLevel"), moduleState.CurLevel);
 }
 
 void Tdm::dstTemaAfterScroll(Dataset &ds)
 {
     // The level is not copied: the lists that set CurTemaCode set CurTemaLevel themselves.
-    CurTemaCode = ds.value(QStringLiteral("TemaCode")).toInt();
+    choice.CurTemaCode = ds.value(QStringLiteral("TemaCode")).toInt();
 }
 
 void Tdm::dstTemaBeforeDelete(Dataset &ds)
@@ -374,12 +356,12 @@ void Tdm::dstTemaAfterCancel(Dataset &ds)
 
 void Tdm::dstDocAfterInsert(Dataset &ds)
 {
-    ds.setValue(QStringLiteral("DocLevel"), CurLevel);
+    ds.setValue(QStringLiteral("DocLevel"), moduleState.CurLevel);
 }
 
 void Tdm::dstDocAfterScroll(Dataset &ds)
 {
-    CurDocCode = ds.value(QStringLiteral("DocCode")).toInt();
+    choice.CurDocCode = ds.value(QStringLiteral("DocCode")).toInt();
 }
 
 void Tdm::dstDoc_BeforeDelete(Dataset &ds)
@@ -419,7 +401,7 @@ void Tdm::dstDoc_AfterCancel(Dataset &ds)
 
 void Tdm::dstProgAfterInsert(Dataset &ds)
 {
-    ds.setValue(QStringLiteral("ProgLevel"), CurLevel);
+    ds.setValue(QStringLiteral("ProgLevel"), moduleState.CurLevel);
 }
 
 void Tdm::dstProgBeforeDelete(Dataset &ds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/SharedState.h"
+#include "content/ContentChoice.h"
 #include "data/Dataset.h"
 
 #include <QObject>
@@ -21,7 +22,7 @@ class Transaction;
 // datasets they use.
 //
 // Editing protocol of dstTema, dstDoc and dstProg: a new row takes its code from the generator
-// and its level from CurLevel; a post is applied and committed at once, a cancel rolled back, both
+// and its level from moduleState.CurLevel; a post is applied and committed at once, a cancel rolled back, both
 // with the transaction's context kept; a delete is confirmed first and then applied or undone.
 // When applying or committing fails, the transaction is rolled back (context kept), the cached
 // change is dropped, the rows are re-read and the engine's message is shown.
@@ -38,6 +39,14 @@ public:
     fb::Transaction *staffTransaction() const override { return IBTransaction3; }
     fb::Database *protocolDatabase() const override { return DB_Prot; }
     fb::Transaction *protocolTransaction() const override { return IBTransaction4; }
+    SharedChoice &sharedChoice() override { return choice; }
+
+    // What the forms hand each other; a chooser writes into it, a form shows it.
+    ContentChoice choice;
+    // Answer of the last delete confirmation and the row to return to afterwards; they live from
+    // a before-delete handler to the matching after-delete handler.
+    quint8 DeleteConfirmed = 0;
+    Dataset::Bookmark SavedBookmark = 0;
 
     fb::Database *DB_BTZ = nullptr;    // test-task base, default transaction IBTransaction1
     fb::Database *DB_Person = nullptr; // staff base, default transaction IBTransaction3
@@ -98,34 +107,9 @@ private:
     // Shared steps of the editing protocol.
     static void applyPosted(Dataset &ds);
     static void cancelPosted(Dataset &ds);
-    static void completeDelete(Dataset &ds);
+    void completeDelete(Dataset &ds);
     // Number of questions a count query of dstDel finds for the values given.
     int countQuestions(const QString &sql, const QString &codeField, const QString &levelField, Dataset &row);
 };
 
 extern QPointer<Tdm> dm;
-
-// Module variables of the unit. The program paths, IniFileName, LibraryKatalog, LibraryDir,
-// FormSettingsFile, TempDir, ExePath and CurLevel, and the selection state the shared forms use
-// (CurTestCode, CurTestName, SelFirmCode, SelFirmName, SelPostCode, SelPostName) come from
-// common/SharedState.h.
-
-// The shared selection state through which forms hand choices to each other.
-extern int CurTemaCode;
-extern int CurTemaLevel;
-extern bool LocateCurTema;
-extern bool LocateCurDoc;
-extern int CurDocCode;
-extern int CurDocLevel;
-extern int CurProgCode;
-extern int CurProgLevel;
-extern quint8 EditMode; // 1: opened for changing; 0: to choose, or for viewing
-extern int CurSysQuestCode;
-extern int CurSysQuestLevel;
-extern int CurQuestType;
-extern int CurQCardSetCode;
-extern QString LastPictDir;
-// Answer of the last delete confirmation and the row to return to afterwards; they live from a
-// before-delete handler to the matching after-delete handler.
-extern quint8 DeleteConfirmed;
-extern Dataset::Bookmark SavedBookmark;

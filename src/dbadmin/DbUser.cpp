@@ -86,7 +86,7 @@ void grantOnChosenFile(TfmMain *main, const QString &btzName, const QString &ser
 
 QString serverName()
 {
-    app::IniFile ini(IniFileName);
+    app::IniFile ini(moduleState.IniFileName);
     ini.load(); // unreadable reads as empty
     const QString name = ini.value(QStringLiteral("Server"), QStringLiteral("Name")).trimmed();
     return name.isEmpty() ? QStringLiteral("localhost") : name;

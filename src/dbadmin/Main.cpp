@@ -54,8 +54,7 @@ void TfmMain::buildMenu()
     const QString pers = QStringLiteral("База сотрудников");
     const QString prot = QStringLiteral("База протоколов");
 
-    menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
-    item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));
+    addFileMenu();
 
     menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Функции модуля"));
     menu(nFunctionModul, nFullUpdateBTZ, "nFullUpdateBTZ", QStringLiteral("Обновление базы ТЗ"));
@@ -87,13 +86,6 @@ void TfmMain::buildMenu()
 bool TfmMain::busy() const
 {
     return job && job->isRunning();
-}
-
-void TfmMain::nExitClick()
-{
-    if (busy())
-        return;
-    close();
 }
 
 void TfmMain::nPrepareUpdateBTZClick()

@@ -18,8 +18,6 @@ class TfmMain : public ModuleWindow {
 public:
     explicit TfmMain(QWidget *parent = nullptr);
 
-    QMenu *nFile = nullptr;
-    QAction *nExit = nullptr;
     QMenu *nFunctionModul = nullptr;
     QMenu *nFullUpdateBTZ = nullptr;
     QAction *nnPrepareUpdateBTZ = nullptr;
@@ -45,7 +43,6 @@ public:
     UpdateAccept *accept = nullptr;
 
 public slots:
-    void nExitClick();
     void nPrepareUpdateBTZClick();
     void nAcceptingUpdatesBTZClick();
     void nnPartialCopyBTZTemaClick();

@@ -802,7 +802,7 @@ bool UpdateAccept::run()
         return false;
     }
 
-    const int L = CurLevel;
+    const int L = moduleState.CurLevel;
     fb::Transaction *tr = btz->defaultTransaction();
     const fb::Transaction::EndAction endAction = tr->endAction();
     QString listPath;
@@ -825,7 +825,7 @@ bool UpdateAccept::run()
         m_job->runExclusive([&] {
             listBytes = merge(tr, L, packageLevel);
             tr->commit();
-            CurLevel = packageLevel.trimmed().toInt();
+            moduleState.CurLevel = packageLevel.trimmed().toInt();
         });
     } catch (...) {
         if (fmViewMessage) {

@@ -73,14 +73,14 @@ TfmLearnProg::TfmLearnProg(QWidget *owner) : StudyForm(owner)
 
     dstProg = readOnlyDataset("dstProg", SqlProg, {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
     dstProg->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
-        ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
-        ds.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        ds.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        ds.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
     });
     dstProg->setHook(Dataset::AfterScroll, [](Dataset &ds) {
         if (ds.isEmpty())
             return;
-        CurProgCode = ds.value(QStringLiteral("PROGCODE")).toInt();
-        CurProgLevel = ds.value(QStringLiteral("PROGLEVEL")).toInt();
+        dm->choice.CurProgCode = ds.value(QStringLiteral("PROGCODE")).toInt();
+        dm->choice.CurProgLevel = ds.value(QStringLiteral("PROGLEVEL")).toInt();
     });
     dstTema = readOnlyDataset("dstTema", SqlTema, {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")}, this);
     dstTema->setMaster(dstProg);

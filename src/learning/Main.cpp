@@ -42,8 +42,7 @@ void TfmMain::buildMenu()
     const auto menu = addNamedMenu;
     const auto item = menuItemAdder(this);
 
-    menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
-    item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));
+    addFileMenu();
 
     menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Функции модуля"));
     item(nFunctionModul, nStudyProg, "nStudyProg", QStringLiteral("Обучение по программам"),
@@ -57,11 +56,6 @@ void TfmMain::buildMenu()
 bool TfmMain::ConnectDB()
 {
     return ConnectDB(DbKind::BTZ);
-}
-
-void TfmMain::nExitClick()
-{
-    close();
 }
 
 // The studies only read: a base that is connected is taken as it is.
@@ -86,7 +80,7 @@ void TfmMain::nStudyBilClick()
 
 void TfmMain::nStudyLibClick()
 {
-    if (LibraryKatalog.isEmpty() || !QFileInfo(LibraryKatalog).isFile()) {
+    if (moduleState.LibraryKatalog.isEmpty() || !QFileInfo(moduleState.LibraryKatalog).isFile()) {
         app::messageBox(QStringLiteral("Файл каталога библиотеки не найден"), QStringLiteral("Ошибка"),
                         QMessageBox::Critical);
         return;
@@ -94,5 +88,5 @@ void TfmMain::nStudyLibClick()
     if (!fmViewLib)
         fmViewLib = new TfmViewLib(this);
     fmViewLib->showViewer();
-    fmViewLib->HtmlViewer->loadFile(LibraryKatalog);
+    fmViewLib->HtmlViewer->loadFile(moduleState.LibraryKatalog);
 }

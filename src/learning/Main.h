@@ -21,15 +21,12 @@ public:
     bool ConnectDB();
     using ModuleWindow::ConnectDB;
 
-    QMenu *nFile = nullptr;
-    QAction *nExit = nullptr;
     QMenu *nFunctionModul = nullptr;
     QAction *nStudyProg = nullptr;
     QAction *nStudyBil = nullptr;
     QAction *nStudyLib = nullptr;
 
 public slots:
-    void nExitClick();
     void nStudyProgClick();
     void nStudyBilClick();
     void nStudyLibClick();

@@ -22,16 +22,16 @@ void TfmProgList::bSelectClick()
                         QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
-    CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
-    CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
-    CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
+    dm->choice.CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
+    dm->choice.CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
+    dm->choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     if (!fmLearnProg)
         fmLearnProg = new TfmLearnProg(this);
-    fmLearnProg->lbProg->setText(CurProgName);
+    fmLearnProg->lbProg->setText(dm->choice.CurProgName);
     fmLearnProg->showModal();
 }
 
 QPair<int, int> TfmProgList::openOn() const
 {
-    return {CurProgCode, CurProgLevel};
+    return {dm->choice.CurProgCode, dm->choice.CurProgLevel};
 }

@@ -9,10 +9,6 @@
 
 QPointer<Tdm> dm;
 
-int CurProgCode = 0;
-int CurProgLevel = 0;
-QString CurProgName;
-
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dm"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/SharedState.h"
+#include "learning/StudyChoice.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,14 +27,11 @@ public:
 
     fb::Database *DB_BTZ = nullptr;            // default transaction IBTransaction1
     fb::Transaction *IBTransaction1 = nullptr; // read committed, record versions, no wait
+
+    StudyChoice choice; // the program studied last
 };
 
 extern QPointer<Tdm> dm;
-
-// The program studied last; kept until the program ends.
-extern int CurProgCode;
-extern int CurProgLevel;
-extern QString CurProgName;
 
 // A dataset of a learning form: read-only, in dm's IBTransaction1.
 Dataset *readOnlyDataset(const char *name, const QString &sql, const QStringList &keys, QObject *owner);

@@ -102,7 +102,7 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScrol
     setWindowTitle(QStringLiteral("Формирование теста"));
     setMinimumSize(800, 600);
     resize(900, 700);
-    CurShowNextDate = false;
+    dm->choice.CurShowNextDate = false;
 
     dstTema = m_temas->makeDataset(this, dm->IBTransaction1, SqlTema);
 
@@ -163,7 +163,7 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScrol
     ehTemaList = m_temas->makeGrid(
         Panel1,
         [this](int tema) {
-            if (CurThemes.isEmpty())
+            if (dm->choice.CurThemes.isEmpty())
                 return QString();
             return QString::number(tema == m_model.currentTema() ? m_model.rowsDrawTotal()
                                                                  : m_model.temaDrawCount(tema));
@@ -227,27 +227,27 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScrol
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
     m_header = new TestHeader(this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
-    dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
-    dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+    dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
 }
 
 TfmLessons::~TfmLessons() = default;
 
 void TfmLessons::publish()
 {
-    CurThemes = m_model.Themes();
+    dm->choice.CurThemes = m_model.Themes();
 }
 
 void TfmLessons::firstShow()
 {
     m_header->showChoice();
     MTDoc->open();
-    if (CurProgCode <= 0) {
+    if (dm->choice.CurProgCode <= 0) {
         // The list stays empty: no program has a code of 0 or below.
-        CurThemes.clear();
+        dm->choice.CurThemes.clear();
         m_model.clear();
-        dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
-        dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
         try {
             dstTema->open();
         } catch (const std::exception &e) {
@@ -255,17 +255,17 @@ void TfmLessons::firstShow()
         }
         return;
     }
-    lbProg->setText(CurProgName);
-    if (CurThemes.isEmpty())
+    lbProg->setText(dm->choice.CurProgName);
+    if (dm->choice.CurThemes.isEmpty())
         return;
     // Template mode: the opener has put the composition into CurThemes.
-    m_model.setThemes(CurThemes);
+    m_model.setThemes(dm->choice.CurThemes);
     int questions = 0;
     for (int i = 1; i <= m_model.lastTema(); ++i)
         questions += m_model.Themes().at(i).qCnt;
     // The opener may have created this form before it chose the program.
-    dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
-    dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+    dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
     try {
         dstTema->open();
         // The footers then add up the rows at hand instead of running the grouping query again.
@@ -300,7 +300,7 @@ void TfmLessons::bProgClick()
         fmProgList = new TfmProgList(this);
     fmProgList->bSelect->show();
     fmProgList->showModal();
-    if (CurProgCode <= 0)
+    if (dm->choice.CurProgCode <= 0)
         return;
     loadProgram();
 }
@@ -308,7 +308,7 @@ void TfmLessons::bProgClick()
 bool TfmLessons::loadProgram()
 {
     ThemesLoaded = false;
-    lbProg->setText(CurProgName);
+    lbProg->setText(dm->choice.CurProgName);
     // Moving through the themes while loading neither repaints nor runs the theme handlers.
     ehTemaList->setUpdatesEnabled(false);
     QCoreApplication::processEvents();
@@ -326,11 +326,11 @@ bool TfmLessons::loadComposition()
     m_model.clear();
     try {
         dstTema->close();
-        dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
-        dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
         dstTema->open();
         m_temas->addThemes();
-        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, CurProgCode, CurProgLevel);
+        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, dm->choice.CurProgCode, dm->choice.CurProgLevel);
         dstTema->first();
         m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
         publish();
@@ -350,7 +350,7 @@ bool TfmLessons::loadComposition()
 void TfmLessons::clearComposition()
 {
     m_model.clear();
-    CurThemes.clear();
+    dm->choice.CurThemes.clear();
     dstTema->close();
     showDocRows();
     lbQuestCnt->setText(QStringLiteral("0"));
@@ -371,7 +371,7 @@ bool TfmLessons::postDocRow()
 
 void TfmLessons::countsChanged()
 {
-    if (CurThemes.isEmpty())
+    if (dm->choice.CurThemes.isEmpty())
         return;
     m_model.applyRowsTotal();
     publish();
@@ -409,13 +409,13 @@ void TfmLessons::bTestClick()
         ehTemaList->updateFooters();
         ehTemaList->view()->viewport()->update();
     }
-    if (CurTestCode <= 0)
+    if (dm->choice.CurTestCode <= 0)
         return attention(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
-    if (CurPersCode <= 0)
+    if (dm->choice.CurPersCode <= 0)
         return attention(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), this);
-    if (CurProgCode <= 0)
+    if (dm->choice.CurProgCode <= 0)
         return attention(QStringLiteral("Выберите ПРОГРАММУ"), this);
-    if (CurThemes.isEmpty())
+    if (dm->choice.CurThemes.isEmpty())
         return attention(QStringLiteral("Выберите ТЕМЫ"), this);
     // The total counts a negative count as 0, as the draw does.
     if (lbQuestSel->text() == QLatin1String("0"))
@@ -423,7 +423,7 @@ void TfmLessons::bTestClick()
     if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
         return;
     // A free test after a ticket-set test is drawn by composition.
-    ByTicketSet = false;
+    dm->choice.ByTicketSet = false;
     // The runner reads this form while it runs; the form closes when the runner returns.
     if (!fmTesting)
         fmTesting = new TfmTesting(this);

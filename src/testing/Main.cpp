@@ -67,8 +67,7 @@ void TfmMain::buildMenu()
     const auto menu = addNamedMenu;
     const auto item = menuItemAdder(this);
 
-    menu(MainMenu, nFile, "nFile", QStringLiteral("Файл"));
-    item(nFile, nExit, "nExit", QStringLiteral("Выход"), &TfmMain::nExitClick, QKeySequence(Qt::Key_F10));
+    addFileMenu();
 
     menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Фукции модуля"));
     menu(nFunctionModul, nDataTesting, "nDataTesting", QStringLiteral("Тестирование"));
@@ -92,17 +91,12 @@ bool TfmMain::readIni(const app::IniFile &ini)
 {
     const QString persEdit = ini.value(QStringLiteral("DB_Pers"), QStringLiteral("PersEdit"), QStringLiteral("0"));
     const std::optional<bool> allowed = readBooleanText(persEdit);
-    PersEditAllowed = allowed.value_or(false);
+    dm->PersEditAllowed = allowed.value_or(false);
     if (allowed)
         return true;
     // As a failed conversion ends the start-up reading: the catalogue and the menu font stay unread.
     app::showError(QLatin1Char('"') + persEdit + QStringLiteral("\" не является логическим значением"));
     return false;
-}
-
-void TfmMain::nExitClick()
-{
-    close();
 }
 
 // Every gate asks for a base that answers, not only one that is connected: a test runs long and
@@ -111,9 +105,9 @@ void TfmMain::nDataTestingFreeClick()
 {
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
-    CurTestCode = 0;
-    CurProgCode = 0;
-    CurPersCode = 0;
+    dm->choice.CurTestCode = 0;
+    dm->choice.CurProgCode = 0;
+    dm->choice.CurPersCode = 0;
     if (!fmLessons)
         fmLessons = new TfmLessons(this);
     fmLessons->setWindowTitle(QStringLiteral("Формирование теста"));
@@ -133,8 +127,8 @@ void TfmMain::nDataTestingTemplClick()
 
 void TfmMain::nDataTestingSetTicketClick()
 {
-    CurTestCode = 0;
-    CurPersCode = 0;
+    dm->choice.CurTestCode = 0;
+    dm->choice.CurPersCode = 0;
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmQCardSet)
@@ -159,7 +153,7 @@ void TfmMain::nDataTestingReglamClick()
         return;
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(this);
-    CurTestCode = 0;
+    dm->choice.CurTestCode = 0;
     fmTestTypeList->bSelect->hide();
     fmTestTypeList->showModal();
 }

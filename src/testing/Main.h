@@ -20,8 +20,6 @@ class TfmMain : public ModuleWindow {
 public:
     explicit TfmMain(QWidget *parent = nullptr);
 
-    QMenu *nFile = nullptr;
-    QAction *nExit = nullptr;
     QMenu *nFunctionModul = nullptr;
     QMenu *nDataTesting = nullptr;
     QAction *nDataTestingFree = nullptr;
@@ -33,7 +31,6 @@ public:
     QAction *nStudent = nullptr;
 
 public slots:
-    void nExitClick();
     void nDataTestingFreeClick();
     void nDataTestingTemplClick();
     void nDataTestingSetTicketClick();

@@ -36,7 +36,7 @@ TfmPersList::TfmPersList(QWidget *owner) : StaffList(owner, StaffTable::Person)
     dstPers = dataset();
     bSelect->setToolTip(QStringLiteral("Выбрать обучаемого"));
     setPickOnlyChanged(true);
-    if (!PersEditAllowed) {
+    if (!dm->PersEditAllowed) {
         ehPerson->setReadOnly(true);
         for (const char *field : {"FIRMNAME", "POSTNAME"})
             if (GridColumn *c = ehPerson->columnByKey(QString::fromLatin1(field)))
@@ -47,22 +47,22 @@ TfmPersList::TfmPersList(QWidget *owner) : StaffList(owner, StaffTable::Person)
 void TfmPersList::firstShow()
 {
     StaffList::firstShow();
-    if (CurPersCode > 0)
-        locateCode(CurPersCode);
+    if (dm->choice.CurPersCode > 0)
+        locateCode(dm->choice.CurPersCode);
 }
 
 void TfmPersList::bSelectClick()
 {
     if (!dstPers->isActive() || dstPers->recordCount() <= 0) {
-        CurPersCode = -1;
-        CurFio.clear();
-        CurFirmName.clear();
-        CurPostName.clear();
+        dm->choice.CurPersCode = -1;
+        dm->choice.CurFio.clear();
+        dm->choice.CurFirmName.clear();
+        dm->choice.CurPostName.clear();
     } else {
-        CurPersCode = dstPers->value(QStringLiteral("PERSCODE")).toInt();
-        CurFio = dstPers->value(QStringLiteral("FIO")).toString();
-        CurFirmName = dstPers->value(QStringLiteral("FIRMNAME")).toString();
-        CurPostName = dstPers->value(QStringLiteral("POSTNAME")).toString();
+        dm->choice.CurPersCode = dstPers->value(QStringLiteral("PERSCODE")).toInt();
+        dm->choice.CurFio = dstPers->value(QStringLiteral("FIO")).toString();
+        dm->choice.CurFirmName = dstPers->value(QStringLiteral("FIRMNAME")).toString();
+        dm->choice.CurPostName = dstPers->value(QStringLiteral("POSTNAME")).toString();
     }
     close();
 }
@@ -77,7 +77,7 @@ TfmFirmList::TfmFirmList(QWidget *owner) : StaffList(owner, StaffTable::Firm)
     ehFirm = grid();
     dstFirm = dataset();
     setSelectOnlyWhileBrowsing(false);
-    if (!PersEditAllowed)
+    if (!dm->PersEditAllowed)
         ehFirm->setReadOnly(true);
 }
 
@@ -93,7 +93,7 @@ TfmPostList::TfmPostList(QWidget *owner) : StaffList(owner, StaffTable::Post)
     ehPost = grid();
     dstPost = dataset();
     setSelectOnlyWhileBrowsing(false);
-    if (!PersEditAllowed)
+    if (!dm->PersEditAllowed)
         ehPost->setReadOnly(true);
 }
 

@@ -10,16 +10,16 @@ TfmProgList::TfmProgList(QWidget *owner) : ProgramList(owner, dm->IBTransaction1
 void TfmProgList::bSelectClick()
 {
     if (!dstProg->isActive() || dstProg->isEmpty()) {
-        CurProgCode = -1;
+        dm->choice.CurProgCode = -1;
     } else {
-        CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
-        CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
-        CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
+        dm->choice.CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
+        dm->choice.CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
+        dm->choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     }
     close();
 }
 
 QPair<int, int> TfmProgList::openOn() const
 {
-    return {CurProgCode, CurProgLevel};
+    return {dm->choice.CurProgCode, dm->choice.CurProgLevel};
 }

@@ -70,28 +70,28 @@ void bindProtocol(fb::Query &q, int protCode, const FinishedTest &t)
     q.setParam(QStringLiteral("ProtCode"), protCode);
     q.setParam(QStringLiteral("CurDate"), t.testDate.isValid() ? QVariant(t.testDate) : QVariant());
     q.setParam(QStringLiteral("flQCardSet"), t.byTicketSet ? 1 : 0);
-    q.setParam(QStringLiteral("ProgName"), CurProgName);
+    q.setParam(QStringLiteral("ProgName"), t.choice.CurProgName);
     q.setParam(QStringLiteral("QCardName"), t.byTicketSet ? QVariant(t.qCardName) : QVariant());
     q.setParam(QStringLiteral("Mark"), t.mark);
-    q.setParam(QStringLiteral("TestName"), CurTestName);
-    q.setParam(QStringLiteral("TestType"), CurTestType);
-    q.setParam(QStringLiteral("Correct"), CurCorrect);
-    q.setParam(QStringLiteral("Wrong"), CurWrong);
-    q.setParam(QStringLiteral("Missed"), CurMissed2);
-    q.setParam(QStringLiteral("Ex"), CurEx);
-    q.setParam(QStringLiteral("Good"), CurGood);
-    q.setParam(QStringLiteral("Satisf"), CurSatisf);
+    q.setParam(QStringLiteral("TestName"), t.choice.CurTestName);
+    q.setParam(QStringLiteral("TestType"), t.choice.CurTestType);
+    q.setParam(QStringLiteral("Correct"), t.choice.CurCorrect);
+    q.setParam(QStringLiteral("Wrong"), t.choice.CurWrong);
+    q.setParam(QStringLiteral("Missed"), t.choice.CurMissed2);
+    q.setParam(QStringLiteral("Ex"), t.choice.CurEx);
+    q.setParam(QStringLiteral("Good"), t.choice.CurGood);
+    q.setParam(QStringLiteral("Satisf"), t.choice.CurSatisf);
     q.setParam(QStringLiteral("TestTime"), protocolTestTime(t.elapsedSeconds));
-    q.setParam(QStringLiteral("Examiner"), CurExaminer);
-    q.setParam(QStringLiteral("KeepQuest"), CurKeepQuest ? 1 : 0);
-    q.setParam(QStringLiteral("ShowAnsCnt"), CurShowAnsCnt ? 1 : 0);
-    q.setParam(QStringLiteral("ShowNextDate"), CurShowNextDate ? 1 : 0);
+    q.setParam(QStringLiteral("Examiner"), t.choice.CurExaminer);
+    q.setParam(QStringLiteral("KeepQuest"), t.choice.CurKeepQuest ? 1 : 0);
+    q.setParam(QStringLiteral("ShowAnsCnt"), t.choice.CurShowAnsCnt ? 1 : 0);
+    q.setParam(QStringLiteral("ShowNextDate"), t.choice.CurShowNextDate ? 1 : 0);
     q.setParam(QStringLiteral("NextDate"),
-               CurShowNextDate ? QLocale().toString(t.nextDate, QLocale::ShortFormat) : QString());
+               t.choice.CurShowNextDate ? QLocale().toString(t.nextDate, QLocale::ShortFormat) : QString());
     q.setParam(QStringLiteral("QuestCnt"), static_cast<int>(t.quests.size()));
-    q.setParam(QStringLiteral("FIO"), CurFio);
-    q.setParam(QStringLiteral("FirmName"), CurFirmName);
-    q.setParam(QStringLiteral("PostName"), CurPostName);
+    q.setParam(QStringLiteral("FIO"), t.choice.CurFio);
+    q.setParam(QStringLiteral("FirmName"), t.choice.CurFirmName);
+    q.setParam(QStringLiteral("PostName"), t.choice.CurPostName);
     q.setParam(QStringLiteral("TestBegin"), t.testStart);
     q.setParam(QStringLiteral("TestEnd"), t.testEnd);
     q.setParam(QStringLiteral("TestInterval"), protocolTestInterval(t.testStart, t.testEnd));
@@ -240,7 +240,7 @@ bool saveFinishedTest(const FinishedTest &test, QWidget *parent)
         showProtocolNotWritten(r.errorMessage, parent);
         return false;
     }
-    CurProtCode = r.protCode;
+    dm->choice.CurProtCode = r.protCode;
     return true;
 }
 

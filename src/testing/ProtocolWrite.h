@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testing/TestChoice.h"
 #include "testing/TestEngine.h"
 
 #include <QDate>
@@ -9,16 +10,17 @@
 
 class QWidget;
 
-// What a finished, marked test hands to the protocol writer; the person, the regulation and the
-// program come from the choice state of the data module.
+// What a finished, marked test hands to the protocol writer, with the choice it was run under
+// (the person, the regulation and the program).
 struct FinishedTest {
+    TestChoice choice;
     QList<TQuestEl> quests; // in the order of asking, skipped ones included
     double mark = 0.0;
     QDateTime testStart;    // the draw ended and the clock started
     QDateTime testEnd;      // the test was ended
     int elapsedSeconds = 0; // measured from the monotonic start; the time bar shows it
     QDate testDate;         // dtDate of the form the test was started from
-    QDate nextDate;         // its dtNextDate; written only under CurShowNextDate
+    QDate nextDate;         // its dtNextDate; written only under choice.CurShowNextDate
     bool byTicketSet = false;
     QString qCardName;      // the set's name with its ticket, for a test by ticket set
 };

@@ -48,8 +48,8 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
     setWindowTitle(QStringLiteral("Формирование теста на основе комплекта билетов"));
     setMinimumSize(800, 600);
     resize(900, 700);
-    CurTestCode = 0;
-    CurPersCode = 0;
+    dm->choice.CurTestCode = 0;
+    dm->choice.CurPersCode = 0;
 
     auto *pnTop = new QWidget(this);
     pnTop->setObjectName(QStringLiteral("pnTop"));
@@ -178,11 +178,11 @@ void TfmQCardSet::bTestTypeClick()
 
 bool TfmQCardSet::startAllowed()
 {
-    if (CurTestCode <= 0) {
+    if (dm->choice.CurTestCode <= 0) {
         attention(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
         return false;
     }
-    if (CurPersCode <= 0) {
+    if (dm->choice.CurPersCode <= 0) {
         attention(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), this);
         return false;
     }
@@ -204,9 +204,9 @@ void TfmQCardSet::noTickets()
 bool TfmQCardSet::drawTicket()
 {
     m_random->seed(m_clock->seed());
-    CurQCardSetCode = dstQCardSet->value(QStringLiteral("QCARDSETCODE")).toInt();
+    dm->choice.CurQCardSetCode = dstQCardSet->value(QStringLiteral("QCARDSETCODE")).toInt();
     dstQCard->close();
-    dstQCard->setParam(QStringLiteral("QCardSetCode"), CurQCardSetCode);
+    dstQCard->setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode);
     dstQCard->open();
     dstQCard->fetchAll();
     const int tickets = dstQCard->rowCount();
@@ -218,9 +218,9 @@ bool TfmQCardSet::drawTicket()
     }
     dstQCard->first();
     dstQCard->moveBy(m_random->below(tickets));
-    CurQCardCode = dstQCard->value(QStringLiteral("QCARDCODE")).toInt();
-    CurQCardName = dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() + QStringLiteral(". Билет № ")
-        + QString::number(CurQCardCode);
+    dm->choice.CurQCardCode = dstQCard->value(QStringLiteral("QCARDCODE")).toInt();
+    dm->choice.CurQCardName = dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() + QStringLiteral(". Билет № ")
+        + QString::number(dm->choice.CurQCardCode);
     dstQCard->close();
     return true;
 }
@@ -231,10 +231,10 @@ void TfmQCardSet::bTestClick()
         return;
     if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
         return;
-    CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
+    dm->choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     if (!fmTesting)
         fmTesting = new TfmTesting(this);
-    ByTicketSet = 1;
+    dm->choice.ByTicketSet = 1;
     try {
         if (!drawTicket())
             return;

@@ -122,22 +122,22 @@ bool TfmTaskList::loadTemplate()
             fmLessons = new TfmLessons(this);
         fmLessons->setWindowTitle(QStringLiteral("Формирование теста на основе шаблона"));
         fmLessons->bProg->hide();
-        CurPersCode = 0;
+        dm->choice.CurPersCode = 0;
         const QVariant taskCode = dstTask->value(QStringLiteral("TASKCODE"));
 
         fb::Query dst(dm->IBTransaction1, SqlHeader);
         dst.setParam(QStringLiteral("TaskCode"), taskCode);
         dst.execute();
         if (dst.next()) {
-            CurProgCode = dst.value(QStringLiteral("PROGCODE")).toInt();
-            CurProgLevel = dst.value(QStringLiteral("PROGLEVEL")).toInt();
-            CurProgName = dst.value(QStringLiteral("PROGNAME")).toString();
-            CurTestCode = dst.value(QStringLiteral("TESTCODE")).toInt();
+            dm->choice.CurProgCode = dst.value(QStringLiteral("PROGCODE")).toInt();
+            dm->choice.CurProgLevel = dst.value(QStringLiteral("PROGLEVEL")).toInt();
+            dm->choice.CurProgName = dst.value(QStringLiteral("PROGNAME")).toString();
+            dm->choice.CurTestCode = dst.value(QStringLiteral("TESTCODE")).toInt();
         }
         dst.close();
 
         fb::Query reg(dm->IBTransaction1, SqlRegulation);
-        reg.setParam(QStringLiteral("TestCode"), CurTestCode);
+        reg.setParam(QStringLiteral("TestCode"), dm->choice.CurTestCode);
         reg.execute();
         if (reg.next()) {
             takeRegulation([&reg](const QString &field) { return reg.value(field); }, true);
@@ -146,19 +146,19 @@ bool TfmTaskList::loadTemplate()
             clearRegulation();
         }
         reg.close();
-        fmLessons->stNextDate->setVisible(CurShowNextDate);
-        fmLessons->dtNextDate->setVisible(CurShowNextDate);
+        fmLessons->stNextDate->setVisible(dm->choice.CurShowNextDate);
+        fmLessons->dtNextDate->setVisible(dm->choice.CurShowNextDate);
 
         TemaDocModel model;
         fb::Query themes(dm->IBTransaction1, LessonsTemaSql);
-        themes.setParam(QStringLiteral("ProgCode"), CurProgCode);
-        themes.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        themes.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        themes.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
         themes.execute();
         while (themes.next())
             model.addTema(themes.value(QStringLiteral("TEMALEVEL")).toInt(), themes.value(QStringLiteral("TEMACODE")).toInt(),
                           themes.value(QStringLiteral("TEMANAME")).toString());
         themes.close();
-        const int questions = loadTemaDocs(model, dm->IBTransaction1, SqlDoc, CurProgCode, CurProgLevel);
+        const int questions = loadTemaDocs(model, dm->IBTransaction1, SqlDoc, dm->choice.CurProgCode, dm->choice.CurProgLevel);
         fmLessons->lbQuestCnt->setText(QString::number(questions));
 
         QList<TaskListRow> stored;
@@ -173,7 +173,7 @@ bool TfmTaskList::loadTemplate()
         // What the composer shows is what will be drawn.
         model.clampCounts();
         model.arrangeThemes();
-        CurThemes = model.lastTema() > 0 ? model.Themes() : QList<TTema>();
+        dm->choice.CurThemes = model.lastTema() > 0 ? model.Themes() : QList<TTema>();
     } catch (...) {
         QApplication::restoreOverrideCursor();
         app::showCurrentException();

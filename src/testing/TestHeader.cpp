@@ -47,19 +47,19 @@ void TestHeader::dateChanged()
 {
     if (m_assigning || !m_autoNextDate)
         return;
-    setNextDate(CalcNextDateTime(m_f.date->dateTime(), CurTestCode > 0 ? CurNextDateYears : 3));
+    setNextDate(CalcNextDateTime(m_f.date->dateTime(), dm->choice.CurTestCode > 0 ? dm->choice.CurNextDateYears : 3));
 }
 
 void TestHeader::showChoice()
 {
-    if (CurTestCode > 0) {
-        m_f.title->setText(CurTestName);
-        setNextDate(CalcNextDateTime(m_f.date->dateTime(), CurNextDateYears));
+    if (dm->choice.CurTestCode > 0) {
+        m_f.title->setText(dm->choice.CurTestName);
+        setNextDate(CalcNextDateTime(m_f.date->dateTime(), dm->choice.CurNextDateYears));
     }
-    if (CurPersCode > 0) {
-        m_f.fio->setText(CurFio);
-        m_f.firm->setText(CurFirmName);
-        m_f.post->setText(CurPostName);
+    if (dm->choice.CurPersCode > 0) {
+        m_f.fio->setText(dm->choice.CurFio);
+        m_f.firm->setText(dm->choice.CurFirmName);
+        m_f.post->setText(dm->choice.CurPostName);
     }
 }
 
@@ -73,11 +73,11 @@ void TestHeader::choosePerson()
         fmPersList = new TfmPersList(m_form);
     fmPersList->bSelect->show();
     fmPersList->showModal();
-    if (CurPersCode <= 0)
+    if (dm->choice.CurPersCode <= 0)
         return;
-    m_f.fio->setText(CurFio);
-    m_f.firm->setText(CurFirmName);
-    m_f.post->setText(CurPostName);
+    m_f.fio->setText(dm->choice.CurFio);
+    m_f.firm->setText(dm->choice.CurFirmName);
+    m_f.post->setText(dm->choice.CurPostName);
 }
 
 void TestHeader::chooseRegulation()
@@ -87,11 +87,11 @@ void TestHeader::chooseRegulation()
     fmTestTypeList->bSelect->show();
     fmTestTypeList->ehTestType->setReadOnly(true);
     fmTestTypeList->showModal();
-    if (CurTestCode < 1)
+    if (dm->choice.CurTestCode < 1)
         return;
-    m_f.title->setText(CurTestName);
-    m_f.nextCaption->setVisible(CurShowNextDate);
-    m_f.nextDate->setVisible(CurShowNextDate);
-    if (CurShowNextDate)
-        setNextDate(CalcNextDateTime(m_f.date->dateTime(), CurNextDateYears));
+    m_f.title->setText(dm->choice.CurTestName);
+    m_f.nextCaption->setVisible(dm->choice.CurShowNextDate);
+    m_f.nextDate->setVisible(dm->choice.CurShowNextDate);
+    if (dm->choice.CurShowNextDate)
+        setNextDate(CalcNextDateTime(m_f.date->dateTime(), dm->choice.CurNextDateYears));
 }

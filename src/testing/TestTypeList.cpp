@@ -8,7 +8,7 @@ QPointer<TfmTestTypeList> fmTestTypeList;
 
 TfmTestTypeList::TfmTestTypeList(QWidget *owner) : RegulationList(owner)
 {
-    if (!PersEditAllowed)
+    if (!dm->PersEditAllowed)
         ehTestType->setReadOnly(true);
     open();
     ehTestType->setFocus();
@@ -18,7 +18,7 @@ void TfmTestTypeList::bSelectClick()
 {
     Dataset *ds = dstTestType;
     if (!ds->isActive() || ds->recordCount() <= 0) {
-        CurTestCode = -1;
+        dm->choice.CurTestCode = -1;
         close();
         return;
     }
@@ -34,22 +34,22 @@ void takeRegulation(const std::function<QVariant(const QString &)> &field, bool 
         const int v = integer(name);
         return anyNonZero ? v != 0 : v == 1;
     };
-    CurTestCode = integer("TESTCODE");
-    CurTestType = integer("TESTTYPE");
-    CurTestName = field(QStringLiteral("TESTNAME")).toString();
-    CurExaminer = field(QStringLiteral("EXAMINER")).toString();
-    CurCorrect = real("CORRECT");
-    CurWrong = real("WRONG");
-    CurMissed = real("MISSED");
-    CurMissed2 = real("MISSED");
-    CurEx = real("EX");
-    CurGood = real("GOOD");
-    CurSatisf = real("SATISF");
-    CurTestTime = integer("TESTTIME");
-    CurNextDateYears = real("NEXTDATE");
-    CurKeepQuest = flag("KEEPQUEST");
-    CurShowAnsCnt = flag("SHOWANSCNT");
-    CurShowNextDate = flag("SHOWNEXTDATE");
+    dm->choice.CurTestCode = integer("TESTCODE");
+    dm->choice.CurTestType = integer("TESTTYPE");
+    dm->choice.CurTestName = field(QStringLiteral("TESTNAME")).toString();
+    dm->choice.CurExaminer = field(QStringLiteral("EXAMINER")).toString();
+    dm->choice.CurCorrect = real("CORRECT");
+    dm->choice.CurWrong = real("WRONG");
+    dm->choice.CurMissed = real("MISSED");
+    dm->choice.CurMissed2 = real("MISSED");
+    dm->choice.CurEx = real("EX");
+    dm->choice.CurGood = real("GOOD");
+    dm->choice.CurSatisf = real("SATISF");
+    dm->choice.CurTestTime = integer("TESTTIME");
+    dm->choice.CurNextDateYears = real("NEXTDATE");
+    dm->choice.CurKeepQuest = flag("KEEPQUEST");
+    dm->choice.CurShowAnsCnt = flag("SHOWANSCNT");
+    dm->choice.CurShowNextDate = flag("SHOWNEXTDATE");
 }
 
 void clearRegulation()

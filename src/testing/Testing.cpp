@@ -377,17 +377,17 @@ void TfmTesting::FormActivate()
     if (DrawDone || !TestRunning || !dm)
         return;
     try {
-        byTicket = ByTicketSet != 0;
+        byTicket = dm->choice.ByTicketSet != 0;
         TestDraw draw(dm->dstQuest, dm->dstAns, *m_random, *m_clock);
         QuestEls.clear();
         if (byTicket) {
-            QuestEls = draw.drawByTicket(CurQCardSetCode, CurQCardCode, pictureCacheDir());
-            setWindowTitle(QStringLiteral("Тестирование. ") + CurQCardName);
+            QuestEls = draw.drawByTicket(dm->choice.CurQCardSetCode, dm->choice.CurQCardCode, pictureCacheDir());
+            setWindowTitle(QStringLiteral("Тестирование. ") + dm->choice.CurQCardName);
             if (QuestEls.isEmpty())
-                return emptyDraw(QStringLiteral("В Билете \"") + CurQCardName
+                return emptyDraw(QStringLiteral("В Билете \"") + dm->choice.CurQCardName
                                  + QStringLiteral("\" нет ни одного вопроса."));
         } else {
-            QuestEls = draw.drawByComposition(CurThemes, CurProgCode, CurProgLevel, pictureCacheDir());
+            QuestEls = draw.drawByComposition(dm->choice.CurThemes, dm->choice.CurProgCode, dm->choice.CurProgLevel, pictureCacheDir());
             setWindowTitle(QStringLiteral("Тестирование."));
             if (QuestEls.isEmpty())
                 return emptyDraw(QStringLiteral("В тесте нет ни одного вопроса."));
@@ -405,14 +405,14 @@ void TfmTesting::FormActivate()
     lbQuestNum->setText(QStringLiteral("1"));
     lbqAswered->setText(QStringLiteral("0"));
     TickedAnsCnt = 0;
-    pnlCntAnsView->setVisible(CurShowAnsCnt);
-    cbLabel->setEnabled(!CurKeepQuest);
+    pnlCntAnsView->setVisible(dm->choice.CurShowAnsCnt);
+    cbLabel->setEnabled(!dm->choice.CurKeepQuest);
     updateNavButtons();
 
-    lbTime->setText(QString::number(CurTestTime) + QStringLiteral(" мин."));
-    CurTestTime *= 60;
-    m_limitSecs = CurTestTime;
-    pbTime->setRange(0, std::max(0, CurTestTime));
+    lbTime->setText(QString::number(dm->choice.CurTestTime) + QStringLiteral(" мин."));
+    dm->choice.CurTestTime *= 60;
+    m_limitSecs = dm->choice.CurTestTime;
+    pbTime->setRange(0, std::max(0, dm->choice.CurTestTime));
     pbTime->setValue(0);
     DrawDone = true;
     m_time->start();
@@ -424,10 +424,10 @@ void TfmTesting::updateNavButtons()
     const int last = static_cast<int>(QuestEls.size()) - 1;
     const bool notFirst = CurQuestIdx > 0;
     const bool notLast = CurQuestIdx < last;
-    bFirst->setEnabled(!CurKeepQuest && notFirst);
-    bPrev->setEnabled(!CurKeepQuest && notFirst);
+    bFirst->setEnabled(!dm->choice.CurKeepQuest && notFirst);
+    bPrev->setEnabled(!dm->choice.CurKeepQuest && notFirst);
     bNext->setEnabled(notLast);
-    bLast->setEnabled(!CurKeepQuest && notLast);
+    bLast->setEnabled(!dm->choice.CurKeepQuest && notLast);
 }
 
 int TfmTesting::statementCount() const
@@ -448,7 +448,7 @@ void TfmTesting::fillChoice(const TQuestEl &q)
             ++TickedAnsCnt;
     }
     MTAnswer->setRows(rows);
-    if (CurShowAnsCnt) {
+    if (dm->choice.CurShowAnsCnt) {
         stAnsCnt->setText(QStringLiteral("Выберите %1 правильных ответов из %2").arg(RightAnsCnt).arg(q.Answers.size()));
         setColor(stAnsCnt, TickedAnsCnt == RightAnsCnt ? lightGreen : lightOrange);
     } else {
@@ -583,7 +583,7 @@ void TfmTesting::ehAnswerColumns2UpdateData(int row)
     a.Selected = ticked;
     answerChanged();
     TickedAnsCnt += ticked ? 1 : -1;
-    if (TickedAnsCnt == RightAnsCnt && CurShowAnsCnt)
+    if (TickedAnsCnt == RightAnsCnt && dm->choice.CurShowAnsCnt)
         setColor(stAnsCnt, lightGreen);
     else if (TickedAnsCnt - RightAnsCnt == (ticked ? 1 : -1))
         setColor(stAnsCnt, lightOrange);
@@ -655,7 +655,7 @@ void TfmTesting::bNavClick(int tag)
     if (!DrawDone || !TestRunning || m_ending || QuestEls.isEmpty())
         return;
     const int last = static_cast<int>(QuestEls.size()) - 1;
-    if (CurKeepQuest) {
+    if (dm->choice.CurKeepQuest) {
         if (tag != 3 || CurQuestIdx >= last)
             return;
         leaveNumber(false);
@@ -746,7 +746,8 @@ void TfmTesting::finishTest(bool byTime)
         takePendingNumber(q, edNumber->text());
         edNumber->setModified(false);
     }
-    const Regulation reg{CurTestType, CurCorrect, CurWrong, CurMissed, CurMissed2, CurEx, CurGood, CurSatisf};
+    const TestChoice &c = dm->choice;
+    const Regulation reg{c.CurTestType, c.CurCorrect, c.CurWrong, c.CurMissed, c.CurMissed2, c.CurEx, c.CurGood, c.CurSatisf};
     Mark = markTest(QuestEls, reg);
     if (!saveProtocol()) {
         m_ending = false;
@@ -760,6 +761,7 @@ void TfmTesting::finishTest(bool byTime)
 bool TfmTesting::saveProtocol()
 {
     FinishedTest test;
+    test.choice = dm->choice;
     test.quests = QuestEls;
     test.mark = Mark;
     test.testStart = TestStart;
@@ -769,7 +771,7 @@ bool TfmTesting::saveProtocol()
     test.nextDate = nextDate;
     test.byTicketSet = byTicket;
     if (byTicket)
-        test.qCardName = CurQCardName;
+        test.qCardName = dm->choice.CurQCardName;
     return saveFinishedTest(test, this);
 }
 
@@ -805,7 +807,7 @@ void TfmTesting::closeEvent(QCloseEvent *e)
     if (fmViewPict)
         fmViewPict->close();
     if (DrawDone)
-        CurTestTime /= 60;
+        dm->choice.CurTestTime /= 60;
     DrawDone = false;
     TBaseForm::closeEvent(e);
 }

@@ -9,33 +9,6 @@
 
 QPointer<Tdm> dm;
 
-int CurTestType = 0;
-int CurTestTime = 0;
-QString CurExaminer;
-double CurCorrect = 0.0;
-double CurWrong = 0.0;
-double CurMissed = 0.0;
-double CurMissed2 = 0.0;
-double CurEx = 0.0;
-double CurGood = 0.0;
-double CurSatisf = 0.0;
-double CurNextDateYears = 0.0;
-bool CurKeepQuest = false;
-bool CurShowAnsCnt = false;
-bool CurShowNextDate = false;
-QList<TTema> CurThemes;
-int CurProgCode = 0;
-int CurProgLevel = 0;
-QString CurProgName;
-int CurPersCode = 0;
-QString CurFio;
-QString CurFirmName;
-QString CurPostName;
-bool PersEditAllowed = false;
-int CurQCardSetCode = 0;
-int CurQCardCode = 0;
-QString CurQCardName;
-
 namespace {
 
 const QString SqlProtSelect = QStringLiteral("select * from Protocol\nwhere ProtCode=:ProtCode");
@@ -131,19 +104,5 @@ Tdm::~Tdm()
 
 void Tdm::DataModuleCreate()
 {
-    CurTestCode = 0;
-    CurTestType = 0;
-    CurTestTime = 0;
-    CurProgCode = 0;
-    CurPersCode = 0;
-    CurTestName.clear();
-    CurExaminer.clear();
-    CurProgName.clear();
-    CurFio.clear();
-    CurFirmName.clear();
-    CurPostName.clear();
-    CurCorrect = CurWrong = CurMissed = CurMissed2 = 0.0;
-    CurEx = CurGood = CurSatisf = CurNextDateYears = 0.0;
-    CurKeepQuest = false;
-    CurShowAnsCnt = false;
+    choice.reset();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "common/SharedState.h"
-#include "common/TemaDocModel.h"
+#include "testing/TestChoice.h"
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +32,11 @@ public:
     fb::Transaction *staffTransaction() const override { return IBTransaction3; }
     fb::Database *protocolDatabase() const override { return DB_Prot; }
     fb::Transaction *protocolTransaction() const override { return IBTransaction4; }
+    SharedChoice &sharedChoice() override { return choice; }
+
+    // What the forms hand each other; a chooser writes into it, the header shows it.
+    TestChoice choice;
+    bool PersEditAllowed = false; // [DB_Pers] PersEdit, read once at start-up
 
     fb::Database *DB_BTZ = nullptr;    // default transaction IBTransaction1
     fb::Database *DB_Person = nullptr; // default transaction IBTransaction3
@@ -54,32 +58,3 @@ private:
 };
 
 extern QPointer<Tdm> dm;
-
-// The choice state: what one form hands to the next. CurTestCode, CurTestName, the Sel* picks
-// and the paths come from common/SharedState.h.
-extern int CurTestType;
-extern int CurTestTime; // minutes; seconds while a test runs
-extern QString CurExaminer;
-extern double CurCorrect;
-extern double CurWrong;
-extern double CurMissed;
-extern double CurMissed2;
-extern double CurEx;
-extern double CurGood;
-extern double CurSatisf;
-extern double CurNextDateYears;
-extern bool CurKeepQuest;
-extern bool CurShowAnsCnt;
-extern bool CurShowNextDate;
-extern QList<TTema> CurThemes;
-extern int CurProgCode; // -1: the program chooser was closed by its select button on an empty list
-extern int CurProgLevel;
-extern QString CurProgName;
-extern int CurPersCode; // -1: the staff chooser was closed by "Выбрать" on an empty list
-extern QString CurFio;
-extern QString CurFirmName;
-extern QString CurPostName;
-extern bool PersEditAllowed; // [DB_Pers] PersEdit, read once at start-up
-extern int CurQCardSetCode;
-extern int CurQCardCode;
-extern QString CurQCardName;

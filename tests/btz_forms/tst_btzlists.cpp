@@ -196,7 +196,7 @@ void TestBtzLists::menuOpensListModally()
     QVERIFY(datasetOpen);
     QCOMPARE(rows, k.themes ? 4 : 3);
     QVERIFY(dm->DB_BTZ->isConnected());
-    QCOMPARE(CurLevel, 2);
+    QCOMPARE(moduleState.CurLevel, 2);
     flushDeletes();
     QVERIFY(k.themes ? fmTemaList.isNull() : fmDocList.isNull());
     QVERIFY(!datasetOf(k)->isActive());
@@ -244,8 +244,8 @@ void TestBtzLists::insertAppendsWithLevelAndCode()
     QVERIFY(!grid->isInPlaceEditing());
     QCOMPARE(m_fx.rows(stored), QStringList{QStringLiteral("%1|2|Новая запись").arg(nextCode)});
     // The new row is the current one, and the shared selection says so.
-    QCOMPARE(k.themes ? CurTemaCode : CurDocCode, nextCode);
-    QCOMPARE(k.themes ? CurTemaLevel : CurDocLevel, 2);
+    QCOMPARE(k.themes ? dm->choice.CurTemaCode : dm->choice.CurDocCode, nextCode);
+    QCOMPARE(k.themes ? dm->choice.CurTemaLevel : dm->choice.CurDocLevel, 2);
 }
 
 void TestBtzLists::deleteCases_data()
@@ -348,8 +348,8 @@ void TestBtzLists::levelRule()
     QVERIFY(!nav(grid, "navEdit")->isEnabled());
     QVERIFY(!nav(grid, "navDelete")->isEnabled());
     QVERIFY(nav(grid, "navInsert")->isEnabled());
-    QCOMPARE(k.themes ? CurTemaCode : CurDocCode, 1);
-    QCOMPARE(k.themes ? CurTemaLevel : CurDocLevel, 1);
+    QCOMPARE(k.themes ? dm->choice.CurTemaCode : dm->choice.CurDocCode, 1);
+    QCOMPARE(k.themes ? dm->choice.CurTemaLevel : dm->choice.CurDocLevel, 1);
     // An edit started from code still gives no typing in a locked row.
     ds->edit();
     QVERIFY(!grid->isInPlaceEditing());
@@ -380,8 +380,8 @@ void TestBtzLists::levelRule()
         QCOMPARE(ds->value(QStringLiteral("QCNT")).toInt(), 1);
         QCOMPARE(grid->footerText(columnOf(grid, QStringLiteral("QCNT"))), QStringLiteral("2"));
     } else {
-        QVERIFY(LocateCurTema);
-        QVERIFY(LocateCurDoc);
+        QVERIFY(dm->choice.LocateCurTema);
+        QVERIFY(dm->choice.LocateCurDoc);
     }
 
     // While the row is edited the button is off.
@@ -420,7 +420,7 @@ void TestBtzLists::documentFileButton()
     QVERIFY(m_fx.connect());
     TBaseForm *form = openList(k);
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    LibraryDir = m_fx.root() + QLatin1Char('/') + libraryDir;
+    moduleState.LibraryDir = m_fx.root() + QLatin1Char('/') + libraryDir;
     DataGrid *grid = gridOf(form, k);
     Dataset *ds = datasetOf(k);
     QVERIFY(locateRow(ds, k, 2, 2));
@@ -465,7 +465,7 @@ void TestBtzLists::documentFileButton()
         QCOMPARE(driver.count(), 2);
         QCOMPARE(shown(driver).at(1), QStringLiteral("Внимание|Information|") + TfmDocList::outsideLibraryText());
         QVERIFY(TfmDocList::outsideLibraryText().startsWith(QStringLiteral("Файл библиотеки должен находиться в каталоге\n")
-                                                            + LibraryDir + QStringLiteral("\nили его подкаталогах.\n")));
+                                                            + moduleState.LibraryDir + QStringLiteral("\nили его подкаталогах.\n")));
     } else {
         QCOMPARE(driver.count(), 1);
     }

@@ -118,8 +118,8 @@ private:
         dm->dstDoc->open();
         if (!dm->dstDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{code, level}))
             return nullptr;
-        CurDocCode = code;
-        CurDocLevel = level;
+        dm->choice.CurDocCode = code;
+        dm->choice.CurDocLevel = level;
         fmDocMove = new TfmDocMove(fmMain);
         fmDocMove->show();
         if (!QTest::qWaitForWindowExposed(fmDocMove))
@@ -400,11 +400,11 @@ void TestDocMove::questEditor()
     showQuestEditor = [&](QWidget *owner) {
         state = QStringLiteral("%1 %2 %3/%4 %5/%6")
                     .arg(owner == form)
-                    .arg(LocateCurTema && LocateCurDoc)
-                    .arg(CurTemaCode)
-                    .arg(CurTemaLevel)
-                    .arg(CurDocCode)
-                    .arg(CurDocLevel);
+                    .arg(dm->choice.LocateCurTema && dm->choice.LocateCurDoc)
+                    .arg(dm->choice.CurTemaCode)
+                    .arg(dm->choice.CurTemaLevel)
+                    .arg(dm->choice.CurDocCode)
+                    .arg(dm->choice.CurDocLevel);
         m_fx.run(QStringLiteral(
             "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, "
             "GlavaCode, ParaCode, QuestCode, QuestType) values (30, 2, 3, 1, 2, 1, 1, 1, 1, 1, 1);\ncommit;"));

@@ -83,8 +83,8 @@ private:
         dm->dstTema->open();
         if (!dm->dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{code, level}))
             return nullptr;
-        CurTemaCode = code;
-        CurTemaLevel = level;
+        dm->choice.CurTemaCode = code;
+        dm->choice.CurTemaLevel = level;
         fmTemaDoc = new TfmTemaDoc(fmMain);
         fmTemaDoc->show();
         if (!QTest::qWaitForWindowExposed(fmTemaDoc))
@@ -364,11 +364,11 @@ void TestTemaDoc::questEditor()
         showQuestEditor = [&](QWidget *owner) {
             state = QStringLiteral("%1 %2 %3/%4 %5/%6")
                         .arg(owner == form)
-                        .arg(LocateCurTema && LocateCurDoc)
-                        .arg(CurTemaCode)
-                        .arg(CurTemaLevel)
-                        .arg(CurDocCode)
-                        .arg(CurDocLevel);
+                        .arg(dm->choice.LocateCurTema && dm->choice.LocateCurDoc)
+                        .arg(dm->choice.CurTemaCode)
+                        .arg(dm->choice.CurTemaLevel)
+                        .arg(dm->choice.CurDocCode)
+                        .arg(dm->choice.CurDocLevel);
             // The user adds a question meanwhile.
             m_fx.run(QStringLiteral(
                 "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, "

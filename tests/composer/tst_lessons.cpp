@@ -190,14 +190,6 @@ private:
 
 private slots:
     void initTestCase() { QVERIFY(m_fx.setUp()); }
-    void init()
-    {
-        CurTestCode = 0;
-        CurPersCode = 0;
-        CurProgCode = 0;
-        CurProgLevel = 0;
-        CurThemes.clear();
-    }
     void cleanup() { m_fx.stop(); }
 
     void CalcNextDateTime_data();
@@ -286,9 +278,9 @@ void TestLessons::startChecks()
     QFETCH(QStringList, messages);
     start();
     if (program < 0) {
-        CurProgCode = 2;
-        CurProgLevel = 1;
-        CurProgName = QStringLiteral("Пустая");
+        dm->choice.CurProgCode = 2;
+        dm->choice.CurProgLevel = 1;
+        dm->choice.CurProgName = QStringLiteral("Пустая");
     }
     TfmLessons *f = open();
     QVERIFY(f);
@@ -301,7 +293,7 @@ void TestLessons::startChecks()
     if (!count.isEmpty())
         typeCount(f, 1, count);
 
-    ByTicketSet = true;
+    dm->choice.ByTicketSet = true;
     const QString before = totals(f);
     const QStringList rowsBefore = docRows(f);
     DialogDriver driver;
@@ -311,10 +303,10 @@ void TestLessons::startChecks()
     QVERIFY(f->isVisible());
     QCOMPARE(totals(f), before);
     QCOMPARE(docRows(f), rowsBefore);
-    QVERIFY(ByTicketSet);
+    QVERIFY(dm->choice.ByTicketSet);
     // The start writes the typed counts back first: the composition is what the runner would read.
     if (program == 1)
-        QCOMPARE(CurThemes.at(1).Docs.at(1).SelQuest, count.toInt());
+        QCOMPARE(dm->choice.CurThemes.at(1).Docs.at(1).SelQuest, count.toInt());
 
     // "Да" starts a test drawn by composition, whatever test came before.
     if (messages.first().startsWith(QLatin1String("Внимание!|"))) {
@@ -327,7 +319,7 @@ void TestLessons::startChecks()
         });
         driver.pressNext(QMessageBox::Yes);
         f->bTest->click();
-        QVERIFY(!ByTicketSet);
+        QVERIFY(!dm->choice.ByTicketSet);
         QCOMPARE(runner, QStringLiteral("fmTesting"));
         QCOMPARE(shown(driver).last(), QStringLiteral("Внимание!|Вы уверены, что хотите прервать тестирование?"));
         QTRY_VERIFY(!fmTesting);
@@ -339,12 +331,12 @@ void TestLessons::startChecks()
 void TestLessons::freeModeAfterEarlierTest()
 {
     start();
-    CurTestCode = 1;
-    CurProgCode = 1;
-    CurProgLevel = 1;
-    CurPersCode = 1;
-    CurThemes = {TTema(), TTema()};
-    CurShowNextDate = true;
+    dm->choice.CurTestCode = 1;
+    dm->choice.CurProgCode = 1;
+    dm->choice.CurProgLevel = 1;
+    dm->choice.CurPersCode = 1;
+    dm->choice.CurThemes = {TTema(), TTema()};
+    dm->choice.CurShowNextDate = true;
     DialogDriver driver;
     QString seen;
     driver.handleNext([&seen](QWidget *w) {
@@ -357,8 +349,8 @@ void TestLessons::freeModeAfterEarlierTest()
     });
     fmMain->nDataTestingFreeClick();
     QCOMPARE(seen, QStringLiteral("Формирование теста/0/0/0|0|0///0"));
-    QVERIFY(CurThemes.isEmpty());
-    QVERIFY(!CurShowNextDate);
+    QVERIFY(dm->choice.CurThemes.isEmpty());
+    QVERIFY(!dm->choice.CurShowNextDate);
     flushDeletes();
     QVERIFY(fmLessons.isNull());
 }
@@ -379,8 +371,8 @@ void TestLessons::loadProgram()
     QCOMPARE(docRows(f), (QStringList{QStringLiteral("1|Документ 1|12|0|0"), QStringLiteral("2|Документ 2|10|0|0"),
                                       QStringLiteral("3|Документ 3|15|0|0")}));
     QCOMPARE(totals(f), QStringLiteral("40|0|0"));
-    QCOMPARE(CurThemes.size(), 3);
-    QCOMPARE(CurThemes.at(2).Docs.size(), 2);
+    QCOMPARE(dm->choice.CurThemes.size(), 3);
+    QCOMPARE(dm->choice.CurThemes.at(2).Docs.size(), 2);
 
     // Closing the chooser without choosing keeps the composition.
     chooseProgram(f, 0);
@@ -391,7 +383,7 @@ void TestLessons::loadProgram()
     QCOMPARE(f->dstTema->rowCount(), 0);
     QCOMPARE(f->MTDoc->rowCount(), 0);
     QCOMPARE(totals(f), QStringLiteral("0|0|0"));
-    QCOMPARE(CurThemes.size(), 1);
+    QCOMPARE(dm->choice.CurThemes.size(), 1);
 }
 
 void TestLessons::countEntry_data()
@@ -488,7 +480,7 @@ void TestLessons::groupCounts()
     QCOMPARE(docRows(f).last(), QStringLiteral("|{2/1} Документ 2\n{3/1} Документ 3|25|8|1"));
 
     // What the runner reads: every member carries the group's count.
-    const QList<TDoc> &docs = CurThemes.at(1).Docs;
+    const QList<TDoc> &docs = dm->choice.CurThemes.at(1).Docs;
     QCOMPARE(QString::number(docs.at(2).SelQuest) + QLatin1Char('/') + QString::number(docs.at(3).SelQuest)
                  + QLatin1Char('/') + QString::number(docs.at(2).Grp),
              QStringLiteral("8/8/1"));
@@ -514,10 +506,10 @@ void TestLessons::groupsRenumberedOnLeaving()
     m.Themes()[t1].Docs[3].SelQuest = 2;
     m.addDoc(m.addTema(1, 2, QStringLiteral("Тема 2")), 1, 4, QStringLiteral("Документ 4"), 3);
     m.arrangeThemes();
-    CurThemes = m.Themes();
-    CurProgCode = 1;
-    CurProgLevel = 1;
-    CurProgName = QStringLiteral("Программа 1");
+    dm->choice.CurThemes = m.Themes();
+    dm->choice.CurProgCode = 1;
+    dm->choice.CurProgLevel = 1;
+    dm->choice.CurProgName = QStringLiteral("Программа 1");
     TfmLessons *f = open();
     QVERIFY(f);
     QVERIFY(f->ThemesLoaded);
@@ -527,8 +519,8 @@ void TestLessons::groupsRenumberedOnLeaving()
     QCOMPARE(totals(f), QStringLiteral("18|2|2"));
     moveTema(f, true);
     QList<int> groups;
-    for (int j = 1; j < CurThemes.at(1).Docs.size(); ++j)
-        groups << CurThemes.at(1).Docs.at(j).Grp;
+    for (int j = 1; j < dm->choice.CurThemes.at(1).Docs.size(); ++j)
+        groups << dm->choice.CurThemes.at(1).Docs.at(j).Grp;
     QCOMPARE(groups, (QList<int>{0, 1, 2}));
 }
 
@@ -574,27 +566,27 @@ void TestLessons::nextDate()
 void TestLessons::emptyChoosers()
 {
     start();
-    CurPersCode = 7;
-    CurFio = QStringLiteral("Прежний П.П.");
-    CurFirmName = QStringLiteral("Цех");
-    CurPostName = QStringLiteral("Мастер");
+    dm->choice.CurPersCode = 7;
+    dm->choice.CurFio = QStringLiteral("Прежний П.П.");
+    dm->choice.CurFirmName = QStringLiteral("Цех");
+    dm->choice.CurPostName = QStringLiteral("Мастер");
     TfmLessons *f = open();
     QVERIFY(f);
-    QCOMPARE(f->lbFio->text(), CurFio);
+    QCOMPARE(f->lbFio->text(), dm->choice.CurFio);
     chooseProgram(f, 1);
     chooseRegulation(f, 2);
     m_fx.run(DbKind::Person, QStringLiteral("delete from Person;\ncommit;\n"));
     m_fx.run(DbKind::BTZ, QStringLiteral("delete from Programm;\ncommit;\n"));
 
     choosePerson(f);
-    QCOMPARE(CurPersCode, -1);
+    QCOMPARE(dm->choice.CurPersCode, -1);
     QCOMPARE(QStringList({f->lbFio->text(), f->lbFirm->text(), f->lbPost->text()}),
              (QStringList{QStringLiteral("Прежний П.П."), QStringLiteral("Цех"), QStringLiteral("Мастер")}));
 
     // A chooser made anew reads the program list as it is now.
     delete fmProgList.data();
     chooseProgram(f, -1);
-    QCOMPARE(CurProgCode, -1);
+    QCOMPARE(dm->choice.CurProgCode, -1);
     QCOMPARE(f->lbProg->text(), QStringLiteral("Программа 1"));
     QCOMPARE(docRows(f).size(), 3);
     QCOMPARE(f->dstTema->rowCount(), 2);
@@ -620,8 +612,8 @@ void TestLessons::programChooser()
     QFETCH(int, code);
     QFETCH(int, level);
     start();
-    CurProgCode = code;
-    CurProgLevel = level;
+    dm->choice.CurProgCode = code;
+    dm->choice.CurProgLevel = level;
     fmProgList = new TfmProgList(fmMain);
     fmProgList->bSelect->show();
     DialogDriver driver;
@@ -641,7 +633,7 @@ void TestLessons::programChooser()
     QTEST(openedOn, "opensOn");
     QCOMPARE(seen, QStringLiteral("Справочник программ обучения/PROGCODE=Код,PROGLEVEL=Ур.,PROGNUM=Номер,"
                                   "PROGNAME=Программа,QCNT=Заданий/Выбрать текущую тему/0,40"));
-    QCOMPARE(CurProgCode, code); // closed without choosing
+    QCOMPARE(dm->choice.CurProgCode, code); // closed without choosing
 }
 
 // A load the base refuses (no SELECT on Doc for the account): the engine's message, nothing
@@ -676,7 +668,7 @@ void TestLessons::loadRefused()
     QVERIFY2(driver.seen().at(1).text.contains(QLatin1String("DOC"), Qt::CaseInsensitive),
              qPrintable(driver.seen().at(1).text));
     QVERIFY(!f->ThemesLoaded);
-    QVERIFY(CurThemes.isEmpty());
+    QVERIFY(dm->choice.CurThemes.isEmpty());
     QCOMPARE(f->dstTema->rowCount(), 0);
     QCOMPARE(f->MTDoc->rowCount(), 0);
     QCOMPARE(totals(f), QStringLiteral("0|0|0"));

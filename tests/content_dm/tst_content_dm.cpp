@@ -155,7 +155,7 @@ public:
         dm->DB_BTZ->setUser(account.userName());
         dm->DB_BTZ->setPassword(account.password());
         dm->DB_BTZ->connect();
-        CurLevel = 2;
+        moduleState.CurLevel = 2;
     }
     ~Fixture() { delete dm.data(); }
 
@@ -207,10 +207,7 @@ void TestContentDm::initTestCase()
 
 void TestContentDm::init()
 {
-    CurLevel = 0;
-    CurTemaCode = CurTemaLevel = CurDocCode = CurDocLevel = 0;
-    DeleteConfirmed = 0;
-    SavedBookmark = 0;
+    moduleState.CurLevel = 0;
 }
 
 // A new theme, document or program takes the next generator value when it is created and the
@@ -415,7 +412,7 @@ void TestContentDm::deletes()
     QCOMPARE(f.rows(rowsSql), expected);
     QCOMPARE(datasetRows(*ds, fields), expected);
     QCOMPARE(currentKey(*ds, fields.at(0), fields.at(1)), currentAfter);
-    QCOMPARE(SavedBookmark, Dataset::Bookmark(0));
+    QCOMPARE(dm->SavedBookmark, Dataset::Bookmark(0));
     QCOMPARE(f.rows(QStringLiteral("select (select count(*) from Quest), (select count(*) from Answer) from rdb$database")),
              QStringList{questionsAnswersAfter});
     QVERIFY(!ds->updatesPending());
@@ -440,14 +437,14 @@ void TestContentDm::themeScroll()
     QFETCH(int, temaCode);
     QFETCH(QStringList, links);
     Fixture f;
-    CurTemaLevel = 99;
+    dm->choice.CurTemaLevel = 99;
     dm->dstTema->open();
     dm->dstTemaDoc->open();
-    QCOMPARE(CurTemaCode, 5);
+    QCOMPARE(dm->choice.CurTemaCode, 5);
     dm->dstTema->last();
     dm->dstTema->setRecNo(recNo);
-    QCOMPARE(CurTemaCode, temaCode);
-    QCOMPARE(CurTemaLevel, 99);
+    QCOMPARE(dm->choice.CurTemaCode, temaCode);
+    QCOMPARE(dm->choice.CurTemaLevel, 99);
     QVERIFY(dm->dsTema == dm->dstTema);
     QStringList got = datasetRows(*dm->dstTemaDoc, {"TemaCode", "TemaLevel", "DocCode", "DocLevel"});
     got.sort();
@@ -457,14 +454,14 @@ void TestContentDm::themeScroll()
 void TestContentDm::docScrollSetsCurDocCode()
 {
     Fixture f;
-    CurDocLevel = 99;
+    dm->choice.CurDocLevel = 99;
     dm->dstDoc->open();
-    QCOMPARE(CurDocCode, 1);
+    QCOMPARE(dm->choice.CurDocCode, 1);
     dm->dstDoc->next();
-    QCOMPARE(CurDocCode, 2);
+    QCOMPARE(dm->choice.CurDocCode, 2);
     dm->dstDoc->last();
-    QCOMPARE(CurDocCode, 3);
-    QCOMPARE(CurDocLevel, 99);
+    QCOMPARE(dm->choice.CurDocCode, 3);
+    QCOMPARE(dm->choice.CurDocLevel, 99);
 }
 
 // A delete the base refuses: the engine's message in the program's error box, the row back, the

@@ -65,11 +65,11 @@ private slots:
         }
         fb::Database *db = fmMain->databaseOf(DbKind(kind));
         db->setConnectionString(file.path());
-        CurLevel = 9;
+        moduleState.CurLevel = 9;
         DialogDriver driver;
         QCOMPARE(fmMain->ConnectDB(DbKind(kind)), result);
         QCOMPARE(db->isConnected(), result);
-        QCOMPARE(CurLevel, curLevel);
+        QCOMPARE(moduleState.CurLevel, curLevel);
         if (text.isEmpty()) {
             QCOMPARE(driver.count(), 0);
         } else {

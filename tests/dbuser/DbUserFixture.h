@@ -18,8 +18,8 @@ namespace dbusertest {
 // The module INI file of the test: section [Server] naming the given server.
 inline void pointIniAt(const QString &folder, const QString &server)
 {
-    IniFileName = QDir(folder).filePath(QStringLiteral("velt-dbadmin.INI"));
-    QFile f(IniFileName);
+    moduleState.IniFileName = QDir(folder).filePath(QStringLiteral("velt-dbadmin.INI"));
+    QFile f(moduleState.IniFileName);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(QStringLiteral("[Server]\nName=%1\n").arg(server).toUtf8());
 }

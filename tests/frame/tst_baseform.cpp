@@ -36,7 +36,7 @@ void writeAll(const QString &path, const QByteArray &data)
 
 QString entry(const QString &key)
 {
-    app::IniFile ini(FormSettingsFile);
+    app::IniFile ini(moduleState.FormSettingsFile);
     ini.load();
     return ini.value(QStringLiteral("FormSettings"), key);
 }
@@ -88,8 +88,8 @@ private slots:
 
     void init()
     {
-        FormSettingsFile = m_dir.filePath(QStringLiteral("ВЕЛТ/ВЕЛТ.cfg"));
-        QFile::remove(FormSettingsFile);
+        moduleState.FormSettingsFile = m_dir.filePath(QStringLiteral("ВЕЛТ/ВЕЛТ.cfg"));
+        QFile::remove(moduleState.FormSettingsFile);
     }
 
     void savedOnCloseRestoredOnNextCreation()
@@ -199,7 +199,7 @@ private slots:
     {
         QFETCH(QString, sampleEntry);
         QFETCH(QSize, sampleSize);
-        writeAll(FormSettingsFile, "[FormSettings]\nTfmSample=" + sampleEntry.toUtf8()
+        writeAll(moduleState.FormSettingsFile, "[FormSettings]\nTfmSample=" + sampleEntry.toUtf8()
                                        + "\nTfmPlain={\"Bounds\":{\"Left\":7,\"Top\":8,\"Width\":333,\"Height\":222}}\n");
         auto *sample = new TfmSample;
         sample->show();
@@ -221,7 +221,7 @@ private slots:
         auto *f = new TfmPlain;
         f->show();
         closeForm(f);
-        app::IniFile ini(FormSettingsFile);
+        app::IniFile ini(moduleState.FormSettingsFile);
         QVERIFY(ini.load());
         QCOMPARE(ini.keys(QStringLiteral("FormSettings")), QStringList{"TfmPlain"});
     }
@@ -246,7 +246,7 @@ private slots:
         auto *f = new TfmStubborn;
         f->show();
         QVERIFY(!f->close());
-        QVERIFY(!QFileInfo::exists(FormSettingsFile));
+        QVERIFY(!QFileInfo::exists(moduleState.FormSettingsFile));
         delete f;
     }
 
@@ -287,14 +287,14 @@ private slots:
     {
         const QByteArray before = "[FormSettings]\nTfmSample={\"Bounds\":{\"Width\":480,\"Height\":320}}\n"
                                   "TfmPlain={\"Bounds\":{\"Width\":300}}\n[fmMain]\nMenuFontSize=2\n";
-        writeAll(FormSettingsFile, before);
+        writeAll(moduleState.FormSettingsFile, before);
         auto *f = new TfmSample;
         f->show();
         QCOMPARE(f->size(), QSize(480, 320));
         f->resize(600, 500);
         DialogDriver driver;
         {
-            ReadOnlyFolder lock(QFileInfo(FormSettingsFile).absolutePath());
+            ReadOnlyFolder lock(QFileInfo(moduleState.FormSettingsFile).absolutePath());
             if (!lock.ok()) {
                 delete f;
                 QSKIP("cannot make a folder read-only here");
@@ -305,8 +305,8 @@ private slots:
         QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
         QCOMPARE(driver.last().icon, QMessageBox::Warning);
         QCOMPARE(driver.last().text,
-                 QStringLiteral("Не удалось сохранить настройки.\nФайл ") + FormSettingsFile + QStringLiteral(" недоступен."));
-        QCOMPARE(readAll(FormSettingsFile), before);
+                 QStringLiteral("Не удалось сохранить настройки.\nФайл ") + moduleState.FormSettingsFile + QStringLiteral(" недоступен."));
+        QCOMPARE(readAll(moduleState.FormSettingsFile), before);
     }
 };
 

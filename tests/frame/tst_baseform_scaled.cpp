@@ -25,7 +25,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        FormSettingsFile = m_dir.filePath(QStringLiteral("ВЕЛТ/ВЕЛТ.cfg"));
+        moduleState.FormSettingsFile = m_dir.filePath(QStringLiteral("ВЕЛТ/ВЕЛТ.cfg"));
     }
 
     void sizesInDesignUnits()
@@ -44,7 +44,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!f);
 
-        app::IniFile ini(FormSettingsFile);
+        app::IniFile ini(moduleState.FormSettingsFile);
         QVERIFY(ini.load());
         const QString saved = ini.value(QStringLiteral("FormSettings"), QStringLiteral("TfmSample"));
         QVERIFY2(saved.contains(QStringLiteral("\"Width\":600,\"Height\":420")), qPrintable(saved));

@@ -211,12 +211,12 @@ private slots:
             changeSys(*c->base, param, action, value);
         fb::Database *db = fmMain->databaseOf(DbKind(kind));
         db->setConnectionString(c->connectionString);
-        CurLevel = 9;
+        moduleState.CurLevel = 9;
 
         DialogDriver driver;
         QCOMPARE(fmMain->ConnectDB(DbKind(kind)), result);
         QCOMPARE(db->isConnected(), result);
-        QCOMPARE(CurLevel, curLevel);
+        QCOMPARE(moduleState.CurLevel, curLevel);
         QVERIFY(!QApplication::overrideCursor());
         if (caption.isEmpty()) {
             QCOMPARE(driver.count(), 0);
@@ -252,16 +252,16 @@ private slots:
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QCOMPARE(connected.count(), 2);
         QCOMPARE(disconnected.count(), 1);
-        QCOMPARE(CurLevel, 2);
+        QCOMPARE(moduleState.CurLevel, 2);
 
         changeSys(btz, QStringLiteral("CurLevel"), QStringLiteral("set"), QStringLiteral("5"));
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
-        QCOMPARE(CurLevel, 5);
+        QCOMPARE(moduleState.CurLevel, 5);
 
         changeSys(btz, QStringLiteral("VersionDB"), QStringLiteral("set"), QStringLiteral("3.0.1.4"));
         QVERIFY(!fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(!dm->DB_BTZ->isConnected());
-        QCOMPARE(CurLevel, 5);
+        QCOMPARE(moduleState.CurLevel, 5);
         QCOMPARE(driver.count(), 1);
         QCOMPARE(driver.last().text,
                  QStringLiteral("Версия базы данных тестовых заданий = 3.0.1.4\nТребуется база данных версии 3.0.1.3"));

@@ -69,7 +69,7 @@ private slots:
     {
         QFile::remove(MainFixture::iniFile());
         QDir(QFileInfo(settingsFile()).absolutePath()).removeRecursively();
-        MenuFontSize = -1;
+        moduleState.MenuFontSize = -1;
     }
 
     void cleanup() { m_fx.destroy(); }
@@ -176,25 +176,25 @@ private slots:
     void paths()
     {
         m_fx.create();
-        QVERIFY(TempDir.startsWith(QDir::tempPath() + QStringLiteral("/velt-")));
-        QVERIFY(TempDir.endsWith(QLatin1Char('/')));
+        QVERIFY(moduleState.TempDir.startsWith(QDir::tempPath() + QStringLiteral("/velt-")));
+        QVERIFY(moduleState.TempDir.endsWith(QLatin1Char('/')));
         struct stat st;
-        QCOMPARE(::stat(QFile::encodeName(TempDir).constData(), &st), 0);
+        QCOMPARE(::stat(QFile::encodeName(moduleState.TempDir).constData(), &st), 0);
         QVERIFY(S_ISDIR(st.st_mode));
         QCOMPARE(int(st.st_mode & 0777), 0700);
         QCOMPARE(st.st_uid, ::geteuid());
-        QCOMPARE(ExePath, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-        QCOMPARE(IniFileName, QCoreApplication::applicationFilePath() + QStringLiteral(".INI"));
-        QCOMPARE(FormSettingsFile, settingsFile());
+        QCOMPARE(moduleState.ExePath, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        QCOMPARE(moduleState.IniFileName, QCoreApplication::applicationFilePath() + QStringLiteral(".INI"));
+        QCOMPARE(moduleState.FormSettingsFile, settingsFile());
         // The settings folder is made only when something is written there.
-        QVERIFY(!QFileInfo::exists(QFileInfo(FormSettingsFile).absolutePath()));
+        QVERIFY(!QFileInfo::exists(QFileInfo(moduleState.FormSettingsFile).absolutePath()));
 
         // Another window (another run) gets a folder of its own, not a fixed name.
-        const QString first = TempDir;
+        const QString first = moduleState.TempDir;
         m_fx.destroy();
         QVERIFY(!QFileInfo::exists(first));
         m_fx.create();
-        QVERIFY(TempDir != first);
+        QVERIFY(moduleState.TempDir != first);
     }
 
     void iniValues_data()
@@ -238,8 +238,8 @@ private slots:
         QCOMPARE(dm->DB_BTZ->connectionString(), btz);
         QCOMPARE(dm->DB_Person->connectionString(), pers);
         QCOMPARE(dm->DB_Prot->connectionString(), prot);
-        QCOMPARE(LibraryKatalog, katalog);
-        QCOMPARE(LibraryDir, libraryDir);
+        QCOMPARE(moduleState.LibraryKatalog, katalog);
+        QCOMPARE(moduleState.LibraryDir, libraryDir);
         // Reading changed nothing in the file.
         QCOMPARE(readAll(MainFixture::iniFile()), ini);
     }
@@ -249,7 +249,7 @@ private slots:
     {
         m_fx.create();
         QCOMPARE(dm->DB_BTZ->connectionString(), QString());
-        QCOMPARE(LibraryKatalog, QString());
+        QCOMPARE(moduleState.LibraryKatalog, QString());
         QString layerText;
         try {
             fb::Database probe;
@@ -273,7 +273,7 @@ private slots:
     void firstStartWritesTheMenuSetting()
     {
         m_fx.create();
-        QCOMPARE(MenuFontSize, -1);
+        QCOMPARE(moduleState.MenuFontSize, -1);
         QVERIFY(!QFileInfo::exists(settingsFile()));
         fmMain->close();
         QCOMPARE(readAll(settingsFile()), QByteArray("[fmMain]\nMenuFontSize=-1\n"));
@@ -284,7 +284,7 @@ private slots:
         const QByteArray text = "[FormSettings]\nTfmQuest={\"Bounds\":{\"Width\":700}}\n[fmMain]\nMenuFontSize=2\n";
         QVERIFY(writeAll(settingsFile(), text));
         m_fx.create();
-        QCOMPARE(MenuFontSize, 2);
+        QCOMPARE(moduleState.MenuFontSize, 2);
         fmMain->close();
         QCOMPARE(readAll(settingsFile()), text);
     }
@@ -296,7 +296,7 @@ private slots:
             junk += char(i * 37);
         QVERIFY(writeAll(settingsFile(), junk));
         m_fx.create();
-        QCOMPARE(MenuFontSize, -1);
+        QCOMPARE(moduleState.MenuFontSize, -1);
         fmMain->close();
         app::IniFile ini(settingsFile());
         QVERIFY(ini.load());
@@ -309,7 +309,7 @@ private slots:
         const QByteArray text = "[FormSettings]\nTfmQuest={\"Bounds\":{\"Width\":700}}\n[fmMain]\nMenuFontSize=2\n";
         QVERIFY(writeAll(settingsFile(), text));
         m_fx.create();
-        MenuFontSize = 1;
+        moduleState.MenuFontSize = 1;
         DialogDriver driver;
         {
             ReadOnlyFolder lock(QFileInfo(settingsFile()).absolutePath());
@@ -344,7 +344,7 @@ private slots:
         if (setup != QLatin1String("none"))
             QVERIFY(writeAll(settingsFile(), "[fmMain]\nMenuFontSize=2\n"));
         m_fx.create();
-        MenuFontSize = 2;
+        moduleState.MenuFontSize = 2;
         DialogDriver driver;
         std::unique_ptr<ReadOnlyFolder> lock;
         if (setup == QLatin1String("locked")) {
@@ -354,7 +354,7 @@ private slots:
         }
         fmMain->nSetDefaultParam->trigger();
         lock.reset();
-        QCOMPARE(MenuFontSize, menuFontSize);
+        QCOMPARE(moduleState.MenuFontSize, menuFontSize);
         if (message.isEmpty()) {
             QCOMPARE(driver.count(), 0);
             QVERIFY(!QFileInfo::exists(settingsFile()));
@@ -400,7 +400,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, setup);
         m_fx.create();
-        const QString path = ExePath + file;
+        const QString path = moduleState.ExePath + file;
         QVERIFY2(!QFileInfo::exists(path), "no help documents beside the test program");
         struct Remove {
             QString p;
@@ -468,7 +468,7 @@ private slots:
         dm->DB_BTZ->setConnectionString(m_btz->path());
         dm->DB_Person->setConnectionString(m_person->path());
         dm->DB_Prot->setConnectionString(m_prot->path());
-        CurLevel = 0;
+        moduleState.CurLevel = 0;
         DialogDriver driver;
         fmMain->findChild<QAction *>(action)->trigger();
         // A command may open its form (the driver closes it); it must show no message.
@@ -477,7 +477,7 @@ private slots:
         QCOMPARE(dm->DB_BTZ->isConnected(), kind == 1);
         QCOMPARE(dm->DB_Person->isConnected(), kind == 2);
         QCOMPARE(dm->DB_Prot->isConnected(), kind == 3);
-        QCOMPARE(CurLevel, kind == 1 ? 3 : 0);
+        QCOMPARE(moduleState.CurLevel, kind == 1 ? 3 : 0);
 
         // A connected base is not connected again by the next command.
         int reconnects = 0;
@@ -520,11 +520,11 @@ private slots:
         for (fb::Database *db : {dm->DB_Prot, dm->DB_Person, dm->DB_BTZ})
             connect(db, &fb::Database::disconnected, fmMain, [&order, db] { order << db->objectName(); });
 
-        const QString pict = TempDir + QStringLiteral("Pict");
+        const QString pict = moduleState.TempDir + QStringLiteral("Pict");
         QVERIFY(writeAll(pict + QStringLiteral("/17.jpg"), "\xff\xd8\xff"));
         QVERIFY(writeAll(pict + QStringLiteral("/23.png"), "\x89PNG"));
         QVERIFY(writeAll(pict + QStringLiteral("/inner/5.gif"), "GIF89a"));
-        const QString temp = TempDir;
+        const QString temp = moduleState.TempDir;
 
         fmMain->close();
         QCOMPARE(order, (QStringList{"DB_BTZ", "DB_Person", "DB_Prot"}));

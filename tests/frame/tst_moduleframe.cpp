@@ -203,12 +203,12 @@ private slots:
         QFETCH(int, index);
         start(index);
         const QString pdf = QString::fromLatin1(Programs[index].helpPdf);
-        QVERIFY(!QFile::exists(ExePath + pdf));
+        QVERIFY(!QFile::exists(moduleState.ExePath + pdf));
         DialogDriver driver;
         fmMain->findChild<QAction *>(QStringLiteral("nDocHowToUse"))->trigger();
         QCOMPARE(driver.count(), 1);
         QCOMPARE(driver.last().text,
-                 QStringLiteral("Не удалось открыть документ.\nФайл ") + ExePath + pdf + QStringLiteral(" не найден."));
+                 QStringLiteral("Не удалось открыть документ.\nФайл ") + moduleState.ExePath + pdf + QStringLiteral(" не найден."));
         QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
     }
 };

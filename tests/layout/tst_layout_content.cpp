@@ -230,8 +230,8 @@ void TestLayoutContent::initTestCase()
     dm->DB_BTZ->setConnectionString(m_btz->path());
     dm->DB_Person->setConnectionString(m_person->path());
     dm->DB_Prot->setConnectionString(m_prot->path());
-    LibraryDir = QDir::cleanPath(m_lib.path()) + QLatin1Char('/');
-    LibraryKatalog = LibraryDir + QStringLiteral("katalog.htm");
+    moduleState.LibraryDir = QDir::cleanPath(m_lib.path()) + QLatin1Char('/');
+    moduleState.LibraryKatalog = moduleState.LibraryDir + QStringLiteral("katalog.htm");
     QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
     QVERIFY(fmMain->ConnectDB(DbKind::Person));
     QVERIFY(fmMain->ConnectDB(DbKind::Prot));
@@ -271,7 +271,7 @@ void TestLayoutContent::define()
     // As the main menu opens a list: for changing.
     auto list = [this](auto make) {
         return [this, make]() -> QWidget * {
-            EditMode = 1;
+            dm->choice.EditMode = 1;
             return shown(make());
         };
     };
@@ -286,24 +286,24 @@ void TestLayoutContent::define()
         return new TfmDocList(fmMain);
     });
     m_open[QStringLiteral("fmTemaDoc")] = list([] {
-        CurTemaCode = 1;
-        CurTemaLevel = 2;
+        dm->choice.CurTemaCode = 1;
+        dm->choice.CurTemaLevel = 2;
         return new TfmTemaDoc(fmMain);
     });
     m_open[QStringLiteral("fmDocMove")] = list([] {
-        CurTemaCode = 1;
-        CurTemaLevel = 2;
-        CurDocCode = 1;
-        CurDocLevel = 2;
+        dm->choice.CurTemaCode = 1;
+        dm->choice.CurTemaLevel = 2;
+        dm->choice.CurDocCode = 1;
+        dm->choice.CurDocLevel = 2;
         return new TfmDocMove(fmMain);
     });
     for (int type = 1; type <= 4; ++type)
         m_open[QStringLiteral("fmQuest/type%1").arg(type)] = [this, type]() -> QWidget * {
-            CurTemaCode = 1;
-            CurTemaLevel = 2;
-            CurDocCode = 1;
-            CurDocLevel = 2;
-            LocateCurTema = LocateCurDoc = true;
+            dm->choice.CurTemaCode = 1;
+            dm->choice.CurTemaLevel = 2;
+            dm->choice.CurDocCode = 1;
+            dm->choice.CurDocLevel = 2;
+            dm->choice.LocateCurTema = dm->choice.LocateCurDoc = true;
             auto *f = shown(new TfmQuest(fmMain));
             if (!layoutcheck::showAndSettle(f))
                 return nullptr;
@@ -313,9 +313,9 @@ void TestLayoutContent::define()
     for (int type : {1, 3})
         m_open[QStringLiteral("fmViewAllAns/type%1").arg(type)] = [this, type]() -> QWidget * {
             // Question 1 is a choice, question 3 a matching.
-            CurSysQuestCode = type;
-            CurSysQuestLevel = 2;
-            CurQuestType = type;
+            dm->choice.CurSysQuestCode = type;
+            dm->choice.CurSysQuestLevel = 2;
+            dm->choice.CurQuestType = type;
             fmViewAllAns = new TfmViewAllAns(fmMain);
             fmViewAllAns->SetViewAllAns();
             return shown(fmViewAllAns.data());
@@ -323,9 +323,9 @@ void TestLayoutContent::define()
     m_open[QStringLiteral("fmProgList")] = list([] { return new TfmProgList(fmMain); });
     for (int edit : {0, 1})
         m_open[QStringLiteral("fmProgQuest/%1").arg(edit ? "edit" : "view")] = list([edit] {
-            CurProgCode = 1;
-            CurProgLevel = 2;
-            EditMode = edit;
+            dm->choice.CurProgCode = 1;
+            dm->choice.CurProgLevel = 2;
+            dm->choice.EditMode = edit;
             return new TfmProgQuest(fmMain);
         });
     m_open[QStringLiteral("fmQuestProg")] = list([] { return new TfmQuestProg(fmMain); });
@@ -334,7 +334,7 @@ void TestLayoutContent::define()
     m_open[QStringLiteral("fmTestTypeList")] = list([] { return new TfmTestTypeList(fmMain); });
     for (int view : {0, 1})
         m_open[QStringLiteral("fmTestType/%1").arg(view ? "view" : "edit")] = list([view] {
-            CurTestCode = 1;
+            dm->choice.CurTestCode = 1;
             auto *f = new TfmTestType(fmMain);
             f->ViewOnly = view;
             return f;
@@ -346,10 +346,10 @@ void TestLayoutContent::define()
             if (!layoutcheck::showAndSettle(fmTaskList))
                 return nullptr;
             Dataset *ds = fmTaskList->dstTask;
-            CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
-            CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-            CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-            EditMode = edit;
+            dm->choice.CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
+            dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+            dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+            dm->choice.EditMode = edit;
             fmTaskCard = new TfmTaskCard(fmTaskList);
             return shown(fmTaskCard.data());
         };
@@ -360,10 +360,10 @@ void TestLayoutContent::define()
             if (!layoutcheck::showAndSettle(fmQCardSet))
                 return nullptr;
             Dataset *ds = fmQCardSet->dstQCardSet;
-            CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
-            CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-            CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-            EditMode = edit;
+            dm->choice.CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
+            dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+            dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+            dm->choice.EditMode = edit;
             fmQCard = new TfmQCard(fmQCardSet);
             return shown(fmQCard.data());
         };
@@ -373,7 +373,7 @@ void TestLayoutContent::define()
     m_open[QStringLiteral("fmProtList")] = list([] { return new TfmProtList(fmMain); });
     for (int type = 1; type <= 4; ++type)
         m_open[QStringLiteral("fmProtView/type%1").arg(type)] = [this, type]() -> QWidget * {
-            CurProtCode = 1;
+            dm->choice.CurProtCode = 1;
             auto *f = shown(new TfmProtView(fmMain));
             f->FullView = true;
             if (!layoutcheck::showAndSettle(f))
@@ -382,7 +382,7 @@ void TestLayoutContent::define()
             return f;
         };
     m_open[QStringLiteral("fmProtView/allAnswers")] = [this]() -> QWidget * {
-        CurProtCode = 2;
+        dm->choice.CurProtCode = 2;
         auto *f = shown(new TfmProtView(fmMain));
         f->FullView = true;
         if (!layoutcheck::showAndSettle(f))
@@ -392,7 +392,7 @@ void TestLayoutContent::define()
         return f;
     };
     m_open[QStringLiteral("fmProtView/short")] = list([] {
-        CurProtCode = 3;
+        dm->choice.CurProtCode = 3;
         auto *f = new TfmProtView(fmMain);
         f->FullView = false;
         return f;
@@ -514,11 +514,11 @@ void TestLayoutContent::drift()
     QFile::remove(m_main.settingsFile());
     for (int session = 1; session <= 3; ++session) {
         // A session that shows only choice questions: it stands on one before it is shown.
-        CurTemaCode = 1;
-        CurTemaLevel = 2;
-        CurDocCode = 1;
-        CurDocLevel = 2;
-        LocateCurTema = LocateCurDoc = true;
+        dm->choice.CurTemaCode = 1;
+        dm->choice.CurTemaLevel = 2;
+        dm->choice.CurDocCode = 1;
+        dm->choice.CurDocLevel = 2;
+        dm->choice.LocateCurTema = dm->choice.LocateCurDoc = true;
         auto *choice = shown(new TfmQuest(fmMain));
         QVERIFY(choice->dstQuest->locate(QStringLiteral("QUESTTYPE"), 1));
         QVERIFY(layoutcheck::showAndSettle(choice));
@@ -554,7 +554,7 @@ void TestLayoutContent::reports()
         QVERIFY(w && layoutcheck::showAndSettle(w));
         r = fmQCard->rProt();
     } else {
-        CurProtCode = 1;
+        dm->choice.CurProtCode = 1;
         auto *f = shown(new TfmProtView(fmMain));
         f->FullView = true;
         QVERIFY(layoutcheck::showAndSettle(f));

@@ -56,16 +56,16 @@ private slots:
         m_open[QStringLiteral("fmTaskList")] = [] { return new TfmTaskList(fmMain); };
         m_open[QStringLiteral("fmTestTypeList")] = [] { return new TfmTestTypeList(fmMain); };
         m_open[QStringLiteral("fmTestType")] = [] {
-            CurTestCode = 1;
+            dm->choice.CurTestCode = 1;
             auto *f = new TfmTestType(fmMain);
             f->ViewOnly = 1;
             return f;
         };
         m_open[QStringLiteral("fmLessons")] = [] {
-            CurTestCode = 1;
-            CurPersCode = 1;
-            CurProgCode = 1;
-            CurProgLevel = 2;
+            dm->choice.CurTestCode = 1;
+            dm->choice.CurPersCode = 1;
+            dm->choice.CurProgCode = 1;
+            dm->choice.CurProgLevel = 2;
             return new TfmLessons(fmMain);
         };
         m_open[QStringLiteral("fmProtList")] = [] {
@@ -74,7 +74,7 @@ private slots:
             return f;
         };
         m_open[QStringLiteral("fmProtView")] = [] {
-            CurProtCode = 2;
+            dm->choice.CurProtCode = 2;
             auto *f = new TfmProtView(fmMain);
             f->FullView = false;
             return f;
@@ -153,12 +153,12 @@ private:
         d.qCnt = 6;
         d.SelQuest = 6;
         t.Docs << d;
-        CurThemes = {TTema(), t};
-        CurTestTime = 45;
-        CurProgCode = 1;
-        CurProgLevel = 2;
-        CurTestType = 1;
-        CurShowAnsCnt = true;
+        dm->choice.CurThemes = {TTema(), t};
+        dm->choice.CurTestTime = 45;
+        dm->choice.CurProgCode = 1;
+        dm->choice.CurProgLevel = 2;
+        dm->choice.CurTestType = 1;
+        dm->choice.CurShowAnsCnt = true;
         testsupport::DialogDriver driver;
         QPointer<TfmTesting> r = new TfmTesting(fmMain);
         fmTesting = r;

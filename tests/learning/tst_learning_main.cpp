@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
         QVERIFY(!QFile::exists(m_fx.settingsFile()));
         QVERIFY(fmMain->nSystemFont->isChecked());
-        QCOMPARE(MenuFontSize, 0);
+        QCOMPARE(moduleState.MenuFontSize, 0);
     }
 
     void missingFiles_data()
@@ -136,11 +136,11 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, text);
         m_fx.start();
-        QVERIFY(!QFile::exists(ExePath + QStringLiteral("VELT_OT.pdf")));
+        QVERIFY(!QFile::exists(moduleState.ExePath + QStringLiteral("VELT_OT.pdf")));
         DialogDriver driver;
         fmMain->findChild<QAction *>(action)->trigger();
         QCOMPARE(driver.count(), 1);
-        QCOMPARE(driver.last().text, text.contains(QLatin1String("%1")) ? text.arg(ExePath) : text);
+        QCOMPARE(driver.last().text, text.contains(QLatin1String("%1")) ? text.arg(moduleState.ExePath) : text);
         QCOMPARE(driver.last().caption, caption);
         QVERIFY(!dm->DB_BTZ->isConnected());
     }
@@ -230,7 +230,7 @@ private slots:
     {
         m_fx.start();
         QVERIFY(fmMain->ConnectDB());
-        const QString pict = TempDir + QStringLiteral("Pict");
+        const QString pict = moduleState.TempDir + QStringLiteral("Pict");
         QVERIFY(QDir().mkpath(pict));
         QFile f(pict + QStringLiteral("/12.png"));
         QVERIFY(f.open(QIODevice::WriteOnly));

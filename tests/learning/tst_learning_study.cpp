@@ -261,8 +261,8 @@ private slots:
         QCOMPARE(docs, (QStringList{"1", "2", "3", "2"}));
         QCOMPARE(quests, (QStringList{"2", "1", "3"}));
         QCOMPARE(footers, (QStringList{"5", "2", "5"}));
-        QCOMPARE(CurProgCode, 1);
-        QCOMPARE(CurProgName, QStringLiteral("Программа 1"));
+        QCOMPARE(dm->choice.CurProgCode, 1);
+        QCOMPARE(dm->choice.CurProgName, QStringLiteral("Программа 1"));
     }
 
     // The program studied last is where the list opens next time.
@@ -397,7 +397,7 @@ private slots:
     // A cached picture is written once and used again by the next study form.
     void pictureReused()
     {
-        const QString cached = TempDir + QStringLiteral("Pict/1.png");
+        const QString cached = moduleState.TempDir + QStringLiteral("Pict/1.png");
         const QDateTime old = QDateTime::currentDateTime().addDays(-1);
         auto show = [](TfmLearnProg *f) {
             QVERIFY(moveTo(f->dstProgQuest, 1));

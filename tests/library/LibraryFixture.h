@@ -72,8 +72,8 @@ public:
     // Makes this library the program's library.
     void use() const
     {
-        LibraryKatalog = m_lib + QStringLiteral("/katalog.htm");
-        LibraryDir = m_lib + QLatin1Char('/');
+        moduleState.LibraryKatalog = m_lib + QStringLiteral("/katalog.htm");
+        moduleState.LibraryDir = m_lib + QLatin1Char('/');
     }
 
     bool isValid() const { return m_dir.isValid(); }

@@ -63,7 +63,7 @@ QString sectionOf(int kind)
 
 QStringList iniRecent(const QString &section)
 {
-    app::IniFile ini(IniFileName);
+    app::IniFile ini(moduleState.IniFileName);
     ini.load();
     QStringList out;
     for (int i = 1; i <= 4; ++i)
@@ -73,7 +73,7 @@ QStringList iniRecent(const QString &section)
 
 QString iniValue(const QString &section, const QString &key)
 {
-    app::IniFile ini(IniFileName);
+    app::IniFile ini(moduleState.IniFileName);
     ini.load();
     return ini.value(section, key);
 }
@@ -99,7 +99,7 @@ private:
 
     void writeIni(const QByteArray &text) const
     {
-        QFile f(IniFileName);
+        QFile f(moduleState.IniFileName);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
@@ -133,18 +133,18 @@ private slots:
         dm = new Tdm;
         fmMain = new TfmMain;
         QCOMPARE(connectionHost, static_cast<ConnectionHost *>(fmMain.data()));
-        FormSettingsFile = m_dir.filePath(QStringLiteral("user.cfg"));
+        moduleState.FormSettingsFile = m_dir.filePath(QStringLiteral("user.cfg"));
     }
 
     void init()
     {
-        IniFileName = m_dir.filePath(QStringLiteral("velt.INI"));
-        QFile::remove(IniFileName);
+        moduleState.IniFileName = m_dir.filePath(QStringLiteral("velt.INI"));
+        QFile::remove(moduleState.IniFileName);
         for (int kind = 1; kind <= 3; ++kind) {
             base(kind)->disconnect();
             base(kind)->setConnectionString(QString());
         }
-        CurLevel = 0;
+        moduleState.CurLevel = 0;
     }
 
     void cleanup()
@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(iniValue(sectionOf(kind), QStringLiteral("Name")), path);
         QCOMPARE(iniRecent(sectionOf(kind)), (QStringList{"старое", "one", "two", "three"}));
         QCOMPARE(iniValue(QStringLiteral("Library"), QStringLiteral("Katalog")), QStringLiteral("/lib/k.htm"));
-        QVERIFY(readAll(IniFileName).startsWith("; settings\n[Library]\nKatalog=/lib/k.htm\n"));
+        QVERIFY(readAll(moduleState.IniFileName).startsWith("; settings\n[Library]\nKatalog=/lib/k.htm\n"));
         QVERIFY(d->isVisible()); // the dialog stays open until "Выход"
         press(d->btnExit);
         QVERIFY(!d->isVisible());
@@ -317,7 +317,7 @@ private slots:
         writeIni(ini);
         base(kind)->setConnectionString(good);
         QVERIFY(fmMain->ConnectDB(DbKind(kind)));
-        const int level = CurLevel;
+        const int level = moduleState.CurLevel;
 
         auto d = makeDialog(kind);
         d->DBConnString->setText(connection);
@@ -326,18 +326,18 @@ private slots:
 
         QCOMPARE(driver.count(), 1); // the routine's own message
         QVERIFY(!driver.last().text.startsWith(Connected));
-        QCOMPARE(readAll(IniFileName), ini);
+        QCOMPARE(readAll(moduleState.IniFileName), ini);
         QCOMPARE(d->RecentList(), (QStringList{"one", "two", "three", "four"}));
         QVERIFY(!base(kind)->isConnected());
         QCOMPARE(base(kind)->connectionString(), connection); // tried again by the next command
-        QCOMPARE(CurLevel, level);
+        QCOMPARE(moduleState.CurLevel, level);
     }
 
     void iniInReadOnlyFolder()
     {
         const QString folder = m_dir.filePath(QStringLiteral("ro"));
         QVERIFY(QDir().mkpath(folder));
-        IniFileName = folder + QStringLiteral("/velt.INI");
+        moduleState.IniFileName = folder + QStringLiteral("/velt.INI");
         const QByteArray ini = "[DB_BTZ]\nName=old\nName1=one\nName2=two\nName3=three\nName4=four\n";
         writeIni(ini);
         base(1)->setConnectionString(QStringLiteral("old"));
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(driver.seen().at(0).caption, QStringLiteral("Внимание!"));
         QCOMPARE(driver.seen().at(0).icon, QMessageBox::Critical);
         QCOMPARE(driver.seen().at(1).text, Connected + QStringLiteral("\nУровень доступа 7"));
-        QCOMPARE(readAll(IniFileName), ini);
+        QCOMPARE(readAll(moduleState.IniFileName), ini);
         // The connection and the updated list stay.
         QVERIFY(base(1)->isConnected());
         QCOMPARE(d->RecentList(), (QStringList{"old", "one", "two", "three"}));
@@ -449,12 +449,12 @@ private slots:
 
     void libraryComponents()
     {
-        LibraryKatalog = QStringLiteral("/lib/katalog.htm");
+        moduleState.LibraryKatalog = QStringLiteral("/lib/katalog.htm");
         TfmSetLibraryConnect d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Путь к библиотеке"));
         QCOMPARE(d.size(), QSize(530, 408));
         QCOMPARE(d.minimumSize(), d.maximumSize());
-        QCOMPARE(d.KatalogString->text(), LibraryKatalog);
+        QCOMPARE(d.KatalogString->text(), moduleState.LibraryKatalog);
         QCOMPARE(d.btnOpen->toolTip(), QStringLiteral("Выбрать файл на локальном компьютере"));
         QCOMPARE(d.btnTest->toolTip(), QStringLiteral("Проверить подключение к библиотеке"));
         QCOMPARE(d.btnExit->toolTip(), QStringLiteral("Закрыть окно"));
@@ -502,8 +502,8 @@ private slots:
     {
         QFETCH(QString, katalog);
         QFETCH(QString, message);
-        LibraryKatalog = QStringLiteral("/old/katalog.htm");
-        LibraryDir = QStringLiteral("/old/");
+        moduleState.LibraryKatalog = QStringLiteral("/old/katalog.htm");
+        moduleState.LibraryDir = QStringLiteral("/old/");
         TfmSetLibraryConnect d;
         d.show();
         d.KatalogString->setText(katalog);
@@ -513,9 +513,9 @@ private slots:
         QCOMPARE(driver.last().text, message);
         QCOMPARE(driver.last().caption, QStringLiteral("Ошибка"));
         QCOMPARE(driver.last().icon, QMessageBox::Critical);
-        QCOMPARE(LibraryKatalog, QStringLiteral("/old/katalog.htm"));
-        QCOMPARE(LibraryDir, QStringLiteral("/old/"));
-        QVERIFY(!QFileInfo::exists(IniFileName));
+        QCOMPARE(moduleState.LibraryKatalog, QStringLiteral("/old/katalog.htm"));
+        QCOMPARE(moduleState.LibraryDir, QStringLiteral("/old/"));
+        QVERIFY(!QFileInfo::exists(moduleState.IniFileName));
         QVERIFY(!fmViewLib);
     }
 
@@ -523,8 +523,8 @@ private slots:
     {
         LibraryFixture lib;
         const QString katalog = lib.file(QStringLiteral("katalog.htm"));
-        LibraryKatalog.clear();
-        LibraryDir.clear();
+        moduleState.LibraryKatalog.clear();
+        moduleState.LibraryDir.clear();
         writeIni("[DB_BTZ]\nName=/x.fdb\n");
         auto *d = new TfmSetLibraryConnect;
         d->show();
@@ -533,8 +533,8 @@ private slots:
         press(d->btnTest);
 
         QCOMPARE(driver.count(), 0);
-        QCOMPARE(LibraryKatalog, katalog);
-        QCOMPARE(LibraryDir, lib.library() + QLatin1Char('/'));
+        QCOMPARE(moduleState.LibraryKatalog, katalog);
+        QCOMPARE(moduleState.LibraryDir, lib.library() + QLatin1Char('/'));
         QCOMPARE(iniValue(QStringLiteral("Library"), QStringLiteral("Katalog")), katalog);
         QCOMPARE(iniValue(QStringLiteral("DB_BTZ"), QStringLiteral("Name")), QStringLiteral("/x.fdb"));
         QVERIFY(fmViewLib);
@@ -558,7 +558,7 @@ private slots:
         const QString katalog = lib.file(QStringLiteral("katalog.htm"));
         const QString folder = m_dir.filePath(QStringLiteral("ro-lib"));
         QVERIFY(QDir().mkpath(folder));
-        IniFileName = folder + QStringLiteral("/velt.INI");
+        moduleState.IniFileName = folder + QStringLiteral("/velt.INI");
         const QByteArray ini = "[Library]\nKatalog=/old/k.htm\n";
         writeIni(ini);
         TfmSetLibraryConnect d;
@@ -573,9 +573,9 @@ private slots:
         QCOMPARE(driver.last().text, WriteFailed);
         QCOMPARE(driver.last().caption, QStringLiteral("Внимание!"));
         QCOMPARE(driver.last().icon, QMessageBox::Critical);
-        QCOMPARE(readAll(IniFileName), ini);
+        QCOMPARE(readAll(moduleState.IniFileName), ini);
         // What is already changed in memory stays changed.
-        QCOMPARE(LibraryKatalog, katalog);
+        QCOMPARE(moduleState.LibraryKatalog, katalog);
         QVERIFY(fmViewLib);
     }
 };

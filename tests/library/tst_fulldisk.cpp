@@ -89,13 +89,13 @@ private slots:
             qInfo("no tmpfs can be mounted here: the writer is made to fail as on a full disk");
         const QString target = disk.path(file);
         QVERIFY(writeAll(target, before));
-        FormSettingsFile = m_dir.filePath(QStringLiteral("elsewhere.cfg"));
+        moduleState.FormSettingsFile = m_dir.filePath(QStringLiteral("elsewhere.cfg"));
         LibraryFixture lib;
 
         DialogDriver driver;
         QString error; // what reaches the application's error report
         if (kind == QLatin1String("ini")) {
-            IniFileName = target;
+            moduleState.IniFileName = target;
             TfmSetLibraryConnect d;
             d.show();
             d.KatalogString->setText(lib.file(QStringLiteral("katalog.htm")));
@@ -109,16 +109,16 @@ private slots:
             dm = new Tdm;
             fmMain = new TfmMain;
             qunsetenv("XDG_CONFIG_HOME");
-            QCOMPARE(FormSettingsFile, target);
-            QCOMPARE(MenuFontSize, 2);
-            MenuFontSize = 1;
+            QCOMPARE(moduleState.FormSettingsFile, target);
+            QCOMPARE(moduleState.MenuFontSize, 2);
+            moduleState.MenuFontSize = 1;
             QVERIFY(disk.fill());
             QVERIFY(fmMain->close());
             delete fmMain.data();
             delete dm.data();
             QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
         } else if (kind == QLatin1String("form")) {
-            FormSettingsFile = target;
+            moduleState.FormSettingsFile = target;
             auto *f = new TfmSample;
             f->show();
             f->resize(600, 500);
@@ -129,7 +129,7 @@ private slots:
             QVERIFY(!guard);
             QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
         } else {
-            TempDir = disk.folder() + QLatin1Char('/');
+            moduleState.TempDir = disk.folder() + QLatin1Char('/');
             QVERIFY(disk.fill());
             try {
                 ShowQuestPicture(12, QStringLiteral(".png"), LibraryFixture::png(Qt::red), nullptr);

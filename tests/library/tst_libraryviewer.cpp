@@ -81,7 +81,7 @@ private slots:
         m_lib = std::make_unique<LibraryFixture>();
         QVERIFY(m_lib->isValid());
         QVERIFY(m_settings.isValid());
-        FormSettingsFile = m_settings.filePath(QStringLiteral("user.cfg"));
+        moduleState.FormSettingsFile = m_settings.filePath(QStringLiteral("user.cfg"));
     }
 
     void init()
@@ -131,8 +131,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, anchor);
         if (!withLibrary) {
-            LibraryDir.clear();
-            LibraryKatalog.clear();
+            moduleState.LibraryDir.clear();
+            moduleState.LibraryKatalog.clear();
         }
 
         DialogDriver driver;
@@ -255,9 +255,9 @@ private slots:
         QCOMPARE(fmViewLib->InfoPanel->text(), m_lib->file(QStringLiteral("Раздел/Index.htm")));
 
         QTest::mouseClick(fmViewLib->Panel1->sbtCatalog, Qt::LeftButton);
-        QCOMPARE(view()->currentFile(), LibraryKatalog);
+        QCOMPARE(view()->currentFile(), moduleState.LibraryKatalog);
         QVERIFY(view()->toPlainText().contains(QStringLiteral("Каталог библиотеки")));
-        QCOMPARE(fmViewLib->InfoPanel->text(), LibraryKatalog);
+        QCOMPARE(fmViewLib->InfoPanel->text(), moduleState.LibraryKatalog);
     }
 
     void encodings_data()
@@ -522,7 +522,7 @@ private slots:
         modal.show();
 
         systemClick(fmViewLib->Panel1->sbtCatalog);
-        QCOMPARE(view()->currentFile(), LibraryKatalog);
+        QCOMPARE(view()->currentFile(), moduleState.LibraryKatalog);
         dropViewer();
     }
 };

@@ -69,12 +69,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_temp.isValid());
-        FormSettingsFile = m_temp.filePath(QStringLiteral("user.cfg"));
+        moduleState.FormSettingsFile = m_temp.filePath(QStringLiteral("user.cfg"));
     }
 
     void init()
     {
-        TempDir = m_temp.path() + QLatin1Char('/');
+        moduleState.TempDir = m_temp.path() + QLatin1Char('/');
         QDir(pictDir()).removeRecursively();
         m_opener = std::make_unique<QWidget>();
         m_opener->show();
@@ -306,7 +306,7 @@ private slots:
         app::setTitle(QStringLiteral("ВЕЛТ - тест рисунков"));
         dm = new Tdm;
         fmMain = new TfmMain;
-        const QString temp = TempDir;
+        const QString temp = moduleState.TempDir;
         QVERIFY(!temp.isEmpty());
         // Named after its owner, so a later start can tell it from a killed program's folder.
         QVERIFY(QFileInfo(QDir::cleanPath(temp)).fileName().startsWith(

@@ -80,7 +80,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_settings.isValid());
-        FormSettingsFile = m_settings.filePath(QStringLiteral("user.cfg"));
+        moduleState.FormSettingsFile = m_settings.filePath(QStringLiteral("user.cfg"));
         m_lib = std::make_unique<LibraryFixture>();
         m_base = std::make_unique<TempBase>(DbKind::BTZ);
         m_conn = m_base->connect();
@@ -231,7 +231,7 @@ private slots:
     {
         TfmSelectLibFile *p = openPicker(QStringLiteral("sub/doc.htm"));
         QTest::mouseClick(p->Panel1->sbtCatalog, Qt::LeftButton);
-        QCOMPARE(p->HtmlViewer->currentFile(), LibraryKatalog);
+        QCOMPARE(p->HtmlViewer->currentFile(), moduleState.LibraryKatalog);
         QCOMPARE(p->currentLink(), QStringLiteral("katalog.htm"));
         QTest::mouseClick(p->Panel1->sbtBack, Qt::LeftButton);
         QCOMPARE(p->currentLink(), QStringLiteral("sub/doc.htm"));

@@ -465,7 +465,7 @@ private slots:
             QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
             QCOMPARE(quiet.count(), 0);
         }
-        QCOMPARE(CurLevel, 3);
+        QCOMPARE(moduleState.CurLevel, 3);
         w = openWindow(ByTema);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->list()->rowCount(), 2);

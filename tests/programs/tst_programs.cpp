@@ -100,9 +100,9 @@ class TestPrograms : public QObject {
     // The question set of program 1 as the list's ellipsis opens it, shown without the modal loop.
     TfmProgQuest *openSet(int progCode, int progLevel, bool add)
     {
-        CurProgCode = progCode;
-        CurProgLevel = progLevel;
-        EditMode = 1;
+        dm->choice.CurProgCode = progCode;
+        dm->choice.CurProgLevel = progLevel;
+        dm->choice.EditMode = 1;
         fmProgQuest = new TfmProgQuest(fmMain);
         fmProgQuest->show();
         if (!QTest::qWaitForWindowExposed(fmProgQuest))
@@ -166,16 +166,16 @@ void TestPrograms::listOpensSet()
             listCaption = w->windowTitle();
             w->close();
         });
-        CurProgCode = 5;
-        EditMode = 0;
+        dm->choice.CurProgCode = 5;
+        dm->choice.EditMode = 0;
         fmMain->nTrainingProgClick();
         QCOMPARE(listCaption, QStringLiteral("Справочник программ обучения"));
-        QCOMPARE(CurProgCode, 0);
-        QCOMPARE(EditMode, quint8(1));
+        QCOMPARE(dm->choice.CurProgCode, 0);
+        QCOMPARE(dm->choice.EditMode, quint8(1));
         flushDeletes();
     }
-    CurProgCode = 7;
-    EditMode = 0;
+    dm->choice.CurProgCode = 7;
+    dm->choice.EditMode = 0;
     fmProgList = new TfmProgList(fmMain);
     fmProgList->show();
     QVERIFY(QTest::qWaitForWindowExposed(fmProgList));
@@ -206,7 +206,7 @@ void TestPrograms::listOpensSet()
             bDel = f->bDel->isVisibleTo(f);
             type = f->lbTypeDoc->isVisibleTo(f);
             search = f->pnlFind->bFind->isEnabled();
-            mode = EditMode;
+            mode = dm->choice.EditMode;
             for (DataGrid *g : {f->ehProgList, f->ehTemaList, f->ehDocList})
                 titles << g->column(g == f->ehProgList ? 3 : 2).title() << g->column(g == f->ehProgList ? 4 : 3).title();
         }
@@ -223,7 +223,7 @@ void TestPrograms::listOpensSet()
         return;
     }
     QCOMPARE(mode, editable ? 1 : 0);
-    QCOMPARE(EditMode, quint8(editable ? 1 : 0));
+    QCOMPARE(dm->choice.EditMode, quint8(editable ? 1 : 0));
     QVERIFY(search);
     if (editable) {
         QCOMPARE(caption, QStringLiteral("Добавление/исключение заданий из программы"));
@@ -238,10 +238,10 @@ void TestPrograms::listOpensSet()
     if (how == QLatin1String("insert")) {
         // The new row was stored before its set opened.
         QCOMPARE(m_fx.rows(QStringLiteral("select ProgName, ProgLevel from Programm where ProgCode = :c"),
-                           {{QStringLiteral("c"), CurProgCode}}),
+                           {{QStringLiteral("c"), dm->choice.CurProgCode}}),
                  QStringList{"Новая|2"});
     }
-    QCOMPARE(CurProgCode, how == QLatin1String("insert") ? ds->value(QStringLiteral("PROGCODE")).toInt() : progCode);
+    QCOMPARE(dm->choice.CurProgCode, how == QLatin1String("insert") ? ds->value(QStringLiteral("PROGCODE")).toInt() : progCode);
 }
 
 void TestPrograms::removeByScope_data()

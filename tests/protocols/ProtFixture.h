@@ -91,8 +91,6 @@ commit;
         c.reset();
         m_main.create();
         dm->DB_Prot->setConnectionString(m_prot->path());
-        CurProtCode = 0;
-        ByTicketSet = 0;
         return fmMain->ConnectDB(DbKind::Prot);
     }
     void stop()

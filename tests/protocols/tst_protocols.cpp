@@ -165,7 +165,7 @@ private:
     }
     TfmProtView *openView(int code, bool full = true)
     {
-        CurProtCode = code;
+        dm->choice.CurProtCode = code;
         fmProtView = new TfmProtView(fmMain);
         fmProtView->FullView = full;
         fmProtView->show();
@@ -411,7 +411,7 @@ void TestProtocols::cellButtonOpensTheViewer()
     const QRect r = list->ehProt->cellButtonRect(row, 0, 0);
     QTest::mouseClick(list->ehProt->view()->viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(driver.count(), 1);
-    QCOMPARE(CurProtCode, 12);
+    QCOMPARE(dm->choice.CurProtCode, 12);
     QCOMPARE(seenTitle, QStringLiteral("Протокол"));
     QVERIFY(full);
     flushDeletes();
@@ -487,14 +487,14 @@ void TestProtocols::parameters()
     QCOMPARE(view->edTemaName->text(), QStringLiteral("Тема А"));
     QCOMPARE(view->memDocName->toPlainText(), QStringLiteral("Документ 1"));
     QVERIFY(view->edNextDate->isVisible() && view->hasNextDate());
-    QCOMPARE(int(ByTicketSet), 1);
+    QCOMPARE(int(dm->choice.ByTicketSet), 1);
     view->close();
     flushDeletes();
 
     view = openView(20);
     QVERIFY(view);
     QVERIFY(!view->edNextDate->isVisible() && !view->lbNextDate->isVisible() && !view->hasNextDate());
-    QCOMPARE(int(ByTicketSet), 0);
+    QCOMPARE(int(dm->choice.ByTicketSet), 0);
     QCOMPARE(view->cbTestType->currentText(), QStringLiteral("Сумма балов и штрафов"));
 }
 

@@ -49,30 +49,34 @@ inline TQuestEl quest(int code, int tema, int doc, int type = 1)
 }
 
 // The choice state of a regulation of type 1 and a person, as the composer leaves it.
-inline void setChoiceState()
+inline TestChoice choiceState()
 {
-    CurFio = QStringLiteral("Иванов Иван Иванович");
-    CurFirmName = QStringLiteral("Цех №2");
-    CurPostName = QStringLiteral("Мастер");
-    CurProgName = QStringLiteral("Охрана труда");
-    CurTestName = QStringLiteral("Ежегодная проверка");
-    CurTestType = 1;
-    CurCorrect = 1.5;
-    CurWrong = -0.5;
-    CurMissed = 7.0;
-    CurMissed2 = -0.25;
-    CurEx = 90.0;
-    CurGood = 75.0;
-    CurSatisf = 60.0;
-    CurExaminer = QStringLiteral("Председатель: Петров\nЧлен: Сидоров");
-    CurKeepQuest = true;
-    CurShowAnsCnt = false;
-    CurShowNextDate = false;
+    TestChoice c;
+    c.CurFio = QStringLiteral("Иванов Иван Иванович");
+    c.CurFirmName = QStringLiteral("Цех №2");
+    c.CurPostName = QStringLiteral("Мастер");
+    c.CurProgName = QStringLiteral("Охрана труда");
+    c.CurTestName = QStringLiteral("Ежегодная проверка");
+    c.CurTestType = 1;
+    c.CurCorrect = 1.5;
+    c.CurWrong = -0.5;
+    c.CurMissed = 7.0;
+    c.CurMissed2 = -0.25;
+    c.CurEx = 90.0;
+    c.CurGood = 75.0;
+    c.CurSatisf = 60.0;
+    c.CurExaminer = QStringLiteral("Председатель: Петров\nЧлен: Сидоров");
+    c.CurKeepQuest = true;
+    c.CurShowAnsCnt = false;
+    c.CurShowNextDate = false;
+    return c;
 }
 
+// A test run under the data module's choice.
 inline FinishedTest finished(const QList<TQuestEl> &quests)
 {
     FinishedTest t;
+    t.choice = dm->choice;
     t.quests = quests;
     t.mark = 4.0;
     t.testStart = QDateTime(QDate(2026, 3, 4), QTime(10, 0, 0));

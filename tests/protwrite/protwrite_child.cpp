@@ -17,11 +17,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc != 4)
         return 2;
-    FormSettingsFile = QString::fromLocal8Bit(argv[3]);
+    moduleState.FormSettingsFile = QString::fromLocal8Bit(argv[3]);
     dm = new Tdm;
     dm->DB_BTZ->setConnectionString(QString::fromLocal8Bit(argv[1]));
     dm->DB_Prot->setConnectionString(QString::fromLocal8Bit(argv[2]));
-    protwritetest::setChoiceState();
+    dm->choice = protwritetest::choiceState();
     QList<TQuestEl> quests;
     for (int code = 1; code <= 3; ++code)
         quests << protwritetest::quest(code, 1, 10);
@@ -30,7 +30,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", r.errorMessage.toLocal8Bit().constData());
         return 1;
     }
-    CurProtCode = r.protCode;
+    dm->choice.CurProtCode = r.protCode;
     fmProtView = new TfmProtView;
     fmProtView->FullView = false;
     fmProtView->show();

@@ -115,7 +115,7 @@ void ProtWriteTest::cleanupTestCase() {}
 void ProtWriteTest::init()
 {
     m_fx.start();
-    setChoiceState();
+    dm->choice = choiceState();
 }
 
 void ProtWriteTest::cleanup()
@@ -189,8 +189,8 @@ void ProtWriteTest::timesAndDates()
     QFETCH(bool, showNextDate);
     QFETCH(bool, byTicket);
     QFETCH(QString, expected);
-    CurShowNextDate = showNextDate;
     FinishedTest t = finished({quest(1, 1, 10)});
+    t.choice.CurShowNextDate = showNextDate;
     t.elapsedSeconds = seconds;
     t.testEnd = QDateTime(t.testStart.date(), end);
     t.byTicketSet = byTicket;
@@ -315,7 +315,7 @@ void ProtWriteTest::secondConnectionSeesItWhileViewOpen()
     StandInRunner runner;
     runner.show();
     QVERIFY(saveFinishedTest(finished({quest(1, 1, 10), quest(2, 1, 10)}), &runner));
-    const int code = CurProtCode;
+    const int code = dm->choice.CurProtCode;
     QVERIFY(code > 0);
     QStringList seenMeanwhile;
     DialogDriver driver;
@@ -371,7 +371,7 @@ void ProtWriteTest::failingTriggerLeavesNothing()
     runner.running = true;
     runner.show();
     const FinishedTest t = finished({quest(1, 1, 10), quest(2, 1, 20)});
-    CurProtCode = 0;
+    dm->choice.CurProtCode = 0;
     DialogDriver driver;
     QVERIFY(!saveFinishedTest(t, &runner));
     QCOMPARE(driver.count(), 1);
@@ -379,7 +379,7 @@ void ProtWriteTest::failingTriggerLeavesNothing()
     QCOMPARE(driver.last().icon, QMessageBox::Critical);
     QVERIFY2(driver.last().text.startsWith(QStringLiteral("Протокол не записан:\n")), qPrintable(driver.last().text));
     QVERIFY(driver.last().text.contains(QStringLiteral("Нет места для ответа")));
-    QCOMPARE(CurProtCode, 0);
+    QCOMPARE(dm->choice.CurProtCode, 0);
     QVERIFY(runner.isVisible());
     QCOMPARE(protocolCount(), before);
     QCOMPARE(protRows(QStringLiteral("select count(*) from ProtQuest")).first().toInt(), rowsBefore);
@@ -391,7 +391,7 @@ void ProtWriteTest::failingTriggerLeavesNothing()
     QVERIFY(saveFinishedTest(t, &runner));
     QCOMPARE(driver.count(), 1);
     QCOMPARE(protocolCount(), before + 1);
-    QCOMPARE(protRows(QStringLiteral("select count(*) from ProtAns where ProtCode = %1").arg(CurProtCode)),
+    QCOMPARE(protRows(QStringLiteral("select count(*) from ProtAns where ProtCode = %1").arg(dm->choice.CurProtCode)),
              QStringList{"4"});
 }
 
@@ -402,7 +402,7 @@ void ProtWriteTest::views()
     QPointer<StandInRunner> runnerAlive(runner);
     runner->show();
     QVERIFY(saveFinishedTest(finished({quest(1, 1, 10)}), runner));
-    const int code = CurProtCode;
+    const int code = dm->choice.CurProtCode;
     struct Seen {
         QObject *owner = nullptr;
         bool full = true, questions = true, print = true, board = false;
@@ -429,7 +429,7 @@ void ProtWriteTest::views()
     QVERIFY(!shortView.questions);
     QVERIFY(!shortView.print);
     QVERIFY(shortView.board);
-    QCOMPARE(shortView.examiner, CurExaminer);
+    QCOMPARE(shortView.examiner, dm->choice.CurExaminer);
     QCOMPARE(shortView.mark, QStringLiteral("4"));
     testingtest::flushDeletes();
     QVERIFY(!runnerAlive); // closed with the view, nothing asked
@@ -487,7 +487,7 @@ void ProtWriteTest::layoutKeptPerUser()
             w.close();
             m_fx.start();
             QVERIFY(fmMain->ConnectDB(DbKind::Prot));
-            CurProtCode = protRows(QStringLiteral("select max(ProtCode) from Protocol")).first().toInt();
+            dm->choice.CurProtCode = protRows(QStringLiteral("select max(ProtCode) from Protocol")).first().toInt();
         }
         QVERIFY(open());
         QCOMPARE(fmProtView->ehQuest->height(), 150);

@@ -154,11 +154,11 @@ private:
 
     TfmQuest *open(int doc = 1)
     {
-        CurTemaCode = 1;
-        CurTemaLevel = 2;
-        CurDocCode = doc;
-        CurDocLevel = 2;
-        LocateCurTema = LocateCurDoc = true;
+        dm->choice.CurTemaCode = 1;
+        dm->choice.CurTemaLevel = 2;
+        dm->choice.CurDocCode = doc;
+        dm->choice.CurDocLevel = 2;
+        dm->choice.LocateCurTema = dm->choice.LocateCurDoc = true;
         fmQuest = new TfmQuest(fmMain);
         fmQuest->show();
         if (!QTest::qWaitForWindowExposed(fmQuest))
@@ -184,8 +184,8 @@ private slots:
     {
         m_fx.start(2, Seed);
         QVERIFY(m_fx.connect());
-        TempDir = m_files.path() + QStringLiteral("/tmp/");
-        QDir().mkpath(TempDir);
+        moduleState.TempDir = m_files.path() + QStringLiteral("/tmp/");
+        QDir().mkpath(moduleState.TempDir);
         QDir().mkpath(m_fx.libraryFile(QStringLiteral("docs")));
         for (const char *name : {"docs/a.htm", "docs/b.htm"}) {
             QFile f(m_fx.libraryFile(QString::fromLatin1(name)));
@@ -260,7 +260,7 @@ void TestQuest::layoutAndOpening()
     // The flags are consumed by the first show: the editor stands on the empty document.
     TfmQuest *f = open(2);
     QVERIFY(f);
-    QVERIFY(!LocateCurTema && !LocateCurDoc);
+    QVERIFY(!dm->choice.LocateCurTema && !dm->choice.LocateCurDoc);
     QCOMPARE(current(f->dstTemaDoc, "DOCCODE"), 2);
     QStringList titles;
     for (int i = 0; i < f->ehQuestList->columnCount(); ++i)
@@ -805,7 +805,7 @@ void TestQuest::attachPicture()
     QFile file(dir + QLatin1Char('/') + name);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
-    LastPictDir = dir;
+    dm->choice.LastPictDir = dir;
 
     TfmQuest *f = open();
     QVERIFY(f);
@@ -909,7 +909,7 @@ void TestQuest::attachLink()
     QVERIFY(!fmSelectLibFile);
 
     // No library set: nothing opens.
-    LibraryDir.clear();
+    moduleState.LibraryDir.clear();
     driver.clear();
     clickCellButton(f->ehQuestList, f->dstQuest->currentRow(), QStringLiteral("HELPFILE"), 1);
     QCOMPARE(shown(driver), QStringList{Info + "Не задан каталог библиотеки"});

@@ -162,7 +162,7 @@ void TestViewAllAns::livesWithTheBoxAndTheOpener()
     QVERIFY(!fmViewAllAns); // the box is not ticked
     QTest::mouseClick(opener->box, Qt::LeftButton);
     QVERIFY(fmViewAllAns);
-    QCOMPARE(CurSysQuestCode, 2);
+    QCOMPARE(dm->choice.CurSysQuestCode, 2);
 
     // Closed by its own button: the box stays ticked and the next question opens a new one.
     fmViewAllAns->close();

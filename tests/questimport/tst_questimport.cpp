@@ -115,11 +115,11 @@ private:
 
     TfmQuest *open(int tema = 1, int temaLevel = 2, int doc = 1, int docLevel = 2)
     {
-        CurTemaCode = tema;
-        CurTemaLevel = temaLevel;
-        CurDocCode = doc;
-        CurDocLevel = docLevel;
-        LocateCurTema = LocateCurDoc = true;
+        dm->choice.CurTemaCode = tema;
+        dm->choice.CurTemaLevel = temaLevel;
+        dm->choice.CurDocCode = doc;
+        dm->choice.CurDocLevel = docLevel;
+        dm->choice.LocateCurTema = dm->choice.LocateCurDoc = true;
         fmQuest = new TfmQuest(fmMain);
         fmQuest->show();
         if (!QTest::qWaitForWindowExposed(fmQuest))

@@ -100,7 +100,7 @@ private slots:
         m_fx.start(2, Seed);
         QVERIFY(m_fx.connect());
     }
-    void init() { CurLevel = 2; }
+    void init() { moduleState.CurLevel = 2; }
     void cleanup()
     {
         if (fmViewLib)

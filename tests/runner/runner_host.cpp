@@ -83,15 +83,15 @@ void runScenario(const QString &scenario, const QString &docs)
         d.SelQuest = 1;
         tema.Docs << d;
     }
-    CurThemes = {TTema(), tema};
-    CurProgCode = 1;
-    CurProgLevel = 1;
-    CurTestTime = 45;
-    CurTestType = 1;
-    CurEx = 0.9;
-    CurGood = 0.75;
-    CurSatisf = 0.5;
-    ByTicketSet = 0;
+    dm->choice.CurThemes = {TTema(), tema};
+    dm->choice.CurProgCode = 1;
+    dm->choice.CurProgLevel = 1;
+    dm->choice.CurTestTime = 45;
+    dm->choice.CurTestType = 1;
+    dm->choice.CurEx = 0.9;
+    dm->choice.CurGood = 0.75;
+    dm->choice.CurSatisf = 0.5;
+    dm->choice.ByTicketSet = 0;
 
     const auto drawn = [] { return fmTesting && fmTesting->DrawDone && QApplication::activeModalWidget() == fmTesting; };
     const auto ready = [] { say(QStringLiteral("ready")); };

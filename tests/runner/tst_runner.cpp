@@ -195,8 +195,8 @@ private:
 
     ProbeRunner *open(const QList<int> &codes, int minutes = 45)
     {
-        CurThemes = compositionOf(codes);
-        CurTestTime = minutes;
+        dm->choice.CurThemes = compositionOf(codes);
+        dm->choice.CurTestTime = minutes;
         m_random = std::make_unique<ScriptedRandom>(identityScript(codes));
         auto *r = new ProbeRunner(fmMain);
         r->setRandomSource(m_random.get());
@@ -241,15 +241,15 @@ private slots:
     {
         m_fx.start();
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
-        CurProgCode = 1;
-        CurProgLevel = 1;
-        CurKeepQuest = false;
-        CurShowAnsCnt = true;
-        CurTestType = 1;
-        CurEx = 0.9;
-        CurGood = 0.75;
-        CurSatisf = 0.5;
-        ByTicketSet = 0;
+        dm->choice.CurProgCode = 1;
+        dm->choice.CurProgLevel = 1;
+        dm->choice.CurKeepQuest = false;
+        dm->choice.CurShowAnsCnt = true;
+        dm->choice.CurTestType = 1;
+        dm->choice.CurEx = 0.9;
+        dm->choice.CurGood = 0.75;
+        dm->choice.CurSatisf = 0.5;
+        dm->choice.ByTicketSet = 0;
         m_time.ms = 0;
     }
     void cleanup()
@@ -364,7 +364,7 @@ void TestRunner::choiceTicks_data()
 void TestRunner::choiceTicks()
 {
     QFETCH(bool, showCount);
-    CurShowAnsCnt = showCount;
+    dm->choice.CurShowAnsCnt = showCount;
     ProbeRunner *r = open({1, 6});
     QVERIFY(r);
     QTEST(r->stAnsCnt->text(), "prompt");
@@ -510,7 +510,7 @@ void TestRunner::navigation()
     QFETCH(bool, keep);
     QFETCH(int, count);
     QFETCH(QList<int>, tags);
-    CurKeepQuest = keep;
+    dm->choice.CurKeepQuest = keep;
     ProbeRunner *r = open(QList<int>{6, 7, 8}.mid(0, count));
     QVERIFY(r);
     QPushButton *buttons[] = {r->bFirst, r->bPrev, r->bNext, r->bLast};
@@ -572,7 +572,7 @@ void TestRunner::clock()
     QVERIFY(r);
     QCOMPARE(r->lbTime->text(), QStringLiteral("%1 мин.").arg(minutes));
     QCOMPARE(r->pbTime->maximum(), minutes * 60);
-    QCOMPARE(CurTestTime, minutes * 60);
+    QCOMPARE(dm->choice.CurTestTime, minutes * 60);
     QVERIFY(r->tTime->isActive());
     clickCell(r->ehAnswer, 0, 2);
     r->bNext->click();
@@ -600,7 +600,7 @@ void TestRunner::clock()
         QCOMPARE(r->saved.at(0).Result, 1);
         QTEST(r->Mark, "mark");
         QTRY_VERIFY(!guard);
-        QCOMPARE(CurTestTime, minutes);
+        QCOMPARE(dm->choice.CurTestTime, minutes);
     }
 }
 
@@ -687,8 +687,8 @@ void TestRunner::timeUpProtocol()
     tickAt(r, 61000);
     QTRY_VERIFY(!guard);
     QCOMPARE(driver.count(), 1);
-    QVERIFY(CurProtCode > 0);
-    const QString code = QString::number(CurProtCode);
+    QVERIFY(dm->choice.CurProtCode > 0);
+    const QString code = QString::number(dm->choice.CurProtCode);
     QTEST(m_fx.rows(DbKind::Prot,
                     "select q.Correct, q.SelAnsCnt, q.SelCorrAnsCnt, q.Ball, a.AnsNumSet, a.flSelAns, a.flSelCorrAns"
                     " from ProtQuest q join ProtAns a on a.ProtCode = q.ProtCode and a.SysQuestCode = q.SysQuestCode"
@@ -755,7 +755,7 @@ void TestRunner::protocolWrittenAndShown()
         auto c = m_fx.base(DbKind::Prot).connect();
         fb::Query q(&c->tr, QStringLiteral("select count(*) from ProtQuest pq join Protocol p on p.ProtCode = pq.ProtCode"
                                            " where p.ProtCode = :Code and p.CurDate = '2026-03-04'"));
-        q.setParam(QStringLiteral("Code"), CurProtCode);
+        q.setParam(QStringLiteral("Code"), dm->choice.CurProtCode);
         q.execute();
         rowsSeen = q.next() ? q.value(0).toInt() : -1;
         view->close();
@@ -797,7 +797,7 @@ void TestRunner::abort()
 {
     ProbeRunner *r = open({1, 6}, 45);
     QVERIFY(r);
-    QCOMPARE(CurTestTime, 2700);
+    QCOMPARE(dm->choice.CurTestTime, 2700);
     QVERIFY(fmViewPict);
     const QString pict = r->QuestEls.at(0).PictPath;
     QVERIFY(QFileInfo::exists(pict));
@@ -806,7 +806,7 @@ void TestRunner::abort()
     r->close();
     QVERIFY(r->isVisible());
     QVERIFY(r->tTime->isActive());
-    QCOMPARE(CurTestTime, 2700);
+    QCOMPARE(dm->choice.CurTestTime, 2700);
     driver.pressNext(QMessageBox::Yes);
     r->close();
     QCOMPARE(shown(driver), QStringList(2, QStringLiteral("Внимание!|Вы уверены, что хотите прервать тестирование?")));
@@ -814,7 +814,7 @@ void TestRunner::abort()
     QCOMPARE(r->saves, 0);
     QVERIFY(!QFileInfo::exists(pict));
     QTRY_VERIFY(!fmViewPict);
-    QCOMPARE(CurTestTime, 45);
+    QCOMPARE(dm->choice.CurTestTime, 45);
 }
 
 // A composition that yields no question: the message, then the window closes; nothing is
@@ -826,7 +826,7 @@ void TestRunner::emptyDraw()
     QTRY_COMPARE(shown(driver),
                  QStringList{QStringLiteral("Внимание|В тесте нет ни одного вопроса.\nОбратитесь к методисту")});
     QTRY_VERIFY(!fmTesting);
-    QCOMPARE(CurTestTime, 30);
+    QCOMPARE(dm->choice.CurTestTime, 30);
     QCOMPARE(driver.count(), 1);
 }
 

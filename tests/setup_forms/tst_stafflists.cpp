@@ -388,7 +388,7 @@ void TestStaffLists::choosing()
     QCOMPARE(openedOn, opensOn);
     QCOMPARE(ds->state(), Dataset::State::Edit);
     QCOMPARE(ds->value(codeField).toString() + QLatin1Char('|') + ds->value(nameField).toString(), row);
-    QCOMPARE(firm ? SelFirmCode : SelPostCode, chosen);
+    QCOMPARE(firm ? dm->choice.SelFirmCode : dm->choice.SelPostCode, chosen);
     flushDeletes();
     QVERIFY(firm ? fmFirmList.isNull() : fmPostList.isNull());
 

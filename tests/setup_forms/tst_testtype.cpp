@@ -44,7 +44,7 @@ const QString NameColumn = QStringLiteral("TESTNAME");
 // The list as the menu would open it, without the modal loop.
 TfmTestTypeList *openList(bool choose = false)
 {
-    EditMode = choose ? 0 : 1;
+    dm->choice.EditMode = choose ? 0 : 1;
     fmTestTypeList = new TfmTestTypeList(fmMain);
     if (choose)
         fmTestTypeList->bSelect->show();
@@ -112,7 +112,7 @@ private slots:
 void TestTestType::menuOpensListModally()
 {
     m_fx.start(Seed);
-    CurTestCode = 3;
+    dm->choice.CurTestCode = 3;
     DialogDriver driver;
     QString name, caption, hint, footer;
     bool modal = false, ownedByMain = false, selectHidden = false, readOnly = true, rowOfCode3 = true;
@@ -135,7 +135,7 @@ void TestTestType::menuOpensListModally()
         list->ehTestType->updateFooters();
         footer = list->ehTestType->footerText(0);
         // The menu starts with no regulation chosen.
-        code = CurTestCode;
+        code = dm->choice.CurTestCode;
         rowOfCode3 = list->dstTestType->value(QStringLiteral("TESTCODE")).toInt() == 3;
         list->bExit->click();
     });
@@ -153,7 +153,7 @@ void TestTestType::menuOpensListModally()
     QCOMPARE(footer, QStringLiteral("6"));
     QCOMPARE(code, 0);
     QVERIFY(!rowOfCode3);
-    QCOMPARE(EditMode, quint8(1));
+    QCOMPARE(dm->choice.EditMode, quint8(1));
     flushDeletes();
     QVERIFY(fmTestTypeList.isNull());
     const QString entry =
@@ -236,7 +236,7 @@ void TestTestType::cardModes()
         code = card->edTestCode->text();
         name = card->edTestName->text();
         examiner = card->mExaminer->toPlainText();
-        chosen = CurTestCode;
+        chosen = dm->choice.CurTestCode;
         card->bExit->click();
     });
     QCOMPARE(grid->hintAt(grid->cellButtonRect(ds->currentRow(), columnOf(grid, NameColumn), 0).center()),
@@ -514,7 +514,7 @@ void TestTestType::numberFields()
     QVERIFY(m_fx.connect());
     const QString select = QStringLiteral("select %1 from TestOpt where TestCode = %2").arg(column).arg(code);
     const QStringList before = m_fx.btzRows(select);
-    CurTestCode = code;
+    dm->choice.CurTestCode = code;
     QPointer<TfmTestType> card = fmTestType = new TfmTestType(fmMain);
     card->ViewOnly = 0;
 
@@ -647,8 +647,8 @@ void TestTestType::chooseMode()
     QFETCH(QString, name);
     m_fx.start(seed);
     QVERIFY(m_fx.connect());
-    CurTestCode = 3;
-    CurTestName = QStringLiteral("Прежний");
+    dm->choice.CurTestCode = 3;
+    dm->choice.CurTestName = QStringLiteral("Прежний");
     TfmTestTypeList *list = openList(true);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QPointer<TfmTestTypeList> guard(list);
@@ -670,7 +670,7 @@ void TestTestType::chooseMode()
             });
             clickCellButton(list->ehTestType, ds->currentRow(), NameColumn);
             QVERIFY(viewOnly);
-            QCOMPARE(CurTestCode, 3);
+            QCOMPARE(dm->choice.CurTestCode, 3);
             QVERIFY(ds->locate(QStringLiteral("TESTCODE"), 3));
         } else if (step == QLatin1Char('s')) {
             QVERIFY(list->bSelect->isEnabled());
@@ -681,8 +681,8 @@ void TestTestType::chooseMode()
     }
     flushDeletes();
     QVERIFY(guard.isNull());
-    QCOMPARE(CurTestCode, code);
-    QCOMPARE(CurTestName, name);
+    QCOMPARE(dm->choice.CurTestCode, code);
+    QCOMPARE(dm->choice.CurTestName, name);
 }
 
 QTEST_MAIN(TestTestType)

@@ -101,10 +101,8 @@ public:
         run(seed);
         m_main.create();
         dm->DB_BTZ->setConnectionString(m_base->path());
-        LibraryDir = libraryDir();
-        LibraryKatalog = LibraryDir + QStringLiteral("katalog.htm");
-        CurTemaCode = CurTemaLevel = CurDocCode = CurDocLevel = 0;
-        LocateCurTema = LocateCurDoc = false;
+        moduleState.LibraryDir = libraryDir();
+        moduleState.LibraryKatalog = moduleState.LibraryDir + QStringLiteral("katalog.htm");
     }
     bool connect() { return fmMain->ConnectDB(DbKind::BTZ); }
     void stop()

@@ -69,12 +69,7 @@ commit;
         m_main.create();
         dm->DB_BTZ->setConnectionString(m_btz->path());
         dm->DB_Person->setConnectionString(m_person->path());
-        CurTestCode = 0;
-        CurTestName.clear();
-        SelFirmCode = SelPostCode = 0;
-        SelFirmName.clear();
-        SelPostName.clear();
-        EditMode = 1;
+        dm->choice.EditMode = 1;
     }
     bool connect() { return fmMain->ConnectDB(DbKind::BTZ) && fmMain->ConnectDB(DbKind::Person); }
     void stop()

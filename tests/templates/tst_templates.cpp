@@ -86,7 +86,7 @@ const QString StoredSql = QStringLiteral(
 // The list as the menu opens it, without the modal loop, on the template given.
 TfmTaskList *openList(int progCode, int taskCode)
 {
-    EditMode = 1;
+    dm->choice.EditMode = 1;
     fmTaskList = new TfmTaskList(fmMain);
     fmTaskList->show();
     if (!QTest::qWaitForWindowExposed(fmTaskList))
@@ -105,10 +105,10 @@ TfmTaskCard *openCard(int progCode, int taskCode, bool edit)
     if (!list)
         return nullptr;
     Dataset *ds = list->dstTask;
-    CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
-    CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-    CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-    EditMode = edit ? 1 : 0;
+    dm->choice.CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
+    dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    dm->choice.EditMode = edit ? 1 : 0;
     fmTaskCard = new TfmTaskCard(list);
     fmTaskCard->show();
     if (!QTest::qWaitForWindowActive(fmTaskCard))
@@ -317,7 +317,7 @@ void TestTemplates::listOpensComposer()
     QCOMPARE(marks, changing);
     QCOMPARE(typed, changing);
     QCOMPARE(docRowsSeen, 3);
-    QCOMPARE(EditMode, quint8(changing ? 1 : 0));
+    QCOMPARE(dm->choice.EditMode, quint8(changing ? 1 : 0));
 }
 
 void TestTemplates::deleteQuestion_data()
@@ -476,7 +476,7 @@ void TestTemplates::save()
     }
     TfmTaskCard *card = openCard(noProgram ? 0 : 1, 2, true);
     QVERIFY(card);
-    CurTestCode = testCode;
+    dm->choice.CurTestCode = testCode;
     for (const QString &step : std::as_const(steps)) {
         if (step.startsWith(QLatin1String("g:"))) {
             for (const QString &num : step.mid(2).split(QLatin1Char(',')))
@@ -542,8 +542,8 @@ void TestTemplates::regulationChooser()
     QVERIFY(readOnly);
     QCOMPARE(openedOn, 1);
     QCOMPARE(card->lbTitle->text(), title);
-    QCOMPARE(CurTestCode, code);
-    QCOMPARE(EditMode, quint8(0));
+    QCOMPARE(dm->choice.CurTestCode, code);
+    QCOMPARE(dm->choice.EditMode, quint8(0));
     QCOMPARE(card->CardEditMode, 1);
     QVERIFY(!card->bSave->isHidden());
     QVERIFY(!card->ehDoc->isReadOnly());
@@ -563,7 +563,7 @@ void TestTemplates::refusedSaveKeepsComposition()
     nextTema(card);
     typeCount(card, 2, QStringLiteral("1"));
     QCOMPARE(card->dstTema->value(QStringLiteral("TEMACODE")).toInt(), 2);
-    CurTestCode = 2;
+    dm->choice.CurTestCode = 2;
     const QStringList before = m_fx.btzRows(StoredSql.arg(1));
     DialogDriver driver;
     card->bSave->click();

@@ -42,33 +42,33 @@ commit;
 
 QString regulationState()
 {
-    return QStringList{QString::number(CurTestCode), QString::number(CurTestType), CurTestName, CurExaminer,
-                       QString::number(CurCorrect), QString::number(CurWrong), QString::number(CurMissed),
-                       QString::number(CurMissed2), QString::number(CurEx), QString::number(CurGood),
-                       QString::number(CurSatisf), QString::number(CurTestTime), QString::number(CurNextDateYears),
-                       QString::number(CurKeepQuest), QString::number(CurShowAnsCnt), QString::number(CurShowNextDate)}
+    return QStringList{QString::number(dm->choice.CurTestCode), QString::number(dm->choice.CurTestType), dm->choice.CurTestName, dm->choice.CurExaminer,
+                       QString::number(dm->choice.CurCorrect), QString::number(dm->choice.CurWrong), QString::number(dm->choice.CurMissed),
+                       QString::number(dm->choice.CurMissed2), QString::number(dm->choice.CurEx), QString::number(dm->choice.CurGood),
+                       QString::number(dm->choice.CurSatisf), QString::number(dm->choice.CurTestTime), QString::number(dm->choice.CurNextDateYears),
+                       QString::number(dm->choice.CurKeepQuest), QString::number(dm->choice.CurShowAnsCnt), QString::number(dm->choice.CurShowNextDate)}
         .join(QLatin1Char('|'));
 }
 
 void setRegulationState(const QString &state)
 {
     const QStringList v = state.split(QLatin1Char('|'));
-    CurTestCode = v[0].toInt();
-    CurTestType = v[1].toInt();
-    CurTestName = v[2];
-    CurExaminer = v[3];
-    CurCorrect = v[4].toDouble();
-    CurWrong = v[5].toDouble();
-    CurMissed = v[6].toDouble();
-    CurMissed2 = v[7].toDouble();
-    CurEx = v[8].toDouble();
-    CurGood = v[9].toDouble();
-    CurSatisf = v[10].toDouble();
-    CurTestTime = v[11].toInt();
-    CurNextDateYears = v[12].toDouble();
-    CurKeepQuest = v[13] == QLatin1String("1");
-    CurShowAnsCnt = v[14] == QLatin1String("1");
-    CurShowNextDate = v[15] == QLatin1String("1");
+    dm->choice.CurTestCode = v[0].toInt();
+    dm->choice.CurTestType = v[1].toInt();
+    dm->choice.CurTestName = v[2];
+    dm->choice.CurExaminer = v[3];
+    dm->choice.CurCorrect = v[4].toDouble();
+    dm->choice.CurWrong = v[5].toDouble();
+    dm->choice.CurMissed = v[6].toDouble();
+    dm->choice.CurMissed2 = v[7].toDouble();
+    dm->choice.CurEx = v[8].toDouble();
+    dm->choice.CurGood = v[9].toDouble();
+    dm->choice.CurSatisf = v[10].toDouble();
+    dm->choice.CurTestTime = v[11].toInt();
+    dm->choice.CurNextDateYears = v[12].toDouble();
+    dm->choice.CurKeepQuest = v[13] == QLatin1String("1");
+    dm->choice.CurShowAnsCnt = v[14] == QLatin1String("1");
+    dm->choice.CurShowNextDate = v[15] == QLatin1String("1");
 }
 
 const QString Earlier = QStringLiteral("9|1|Прежний|Прежняя|2|-1|0.75|0.75|95|85|65|20|5|1|1|1");
@@ -115,8 +115,8 @@ private slots:
         QFETCH(int, moveTo);
         QFETCH(QString, chosen);
         start(rows, false);
-        CurPersCode = before;
-        CurFio = QStringLiteral("Прежний");
+        dm->choice.CurPersCode = before;
+        dm->choice.CurFio = QStringLiteral("Прежний");
         fmPersList = new TfmPersList(fmMain);
         fmPersList->bSelect->show();
         DialogDriver driver;
@@ -130,7 +130,7 @@ private slots:
         });
         fmPersList->showModal();
         QCOMPARE(openedOn, opensOn);
-        QCOMPARE(QStringList({QString::number(CurPersCode), CurFio, CurFirmName, CurPostName}).join(QLatin1Char('|')),
+        QCOMPARE(QStringList({QString::number(dm->choice.CurPersCode), dm->choice.CurFio, dm->choice.CurFirmName, dm->choice.CurPostName}).join(QLatin1Char('|')),
                  chosen);
     }
 
@@ -160,7 +160,7 @@ private slots:
         QFETCH(QString, chosen);
         start(false, rows);
         setRegulationState(Earlier);
-        CurTestCode = before;
+        dm->choice.CurTestCode = before;
         fmTestTypeList = new TfmTestTypeList(fmMain);
         fmTestTypeList->bSelect->show();
         DialogDriver driver;
@@ -326,7 +326,7 @@ private slots:
     {
         QFETCH(bool, editing);
         start(false, true);
-        CurTestCode = 1;
+        dm->choice.CurTestCode = 1;
         fmTestTypeList = new TfmTestTypeList(fmMain);
         fmTestTypeList->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmTestTypeList));
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(cardRow, 2);
         QCOMPARE(saveShown, editing);
         QCOMPARE(inputsOn, editing);
-        QCOMPARE(CurTestCode, 1);
+        QCOMPARE(dm->choice.CurTestCode, 1);
         QCOMPARE(ds->state(), Dataset::State::Browse);
         if (editing)
             QCOMPARE(m_fx.rows(DbKind::BTZ, QStringLiteral("select TestName from TestOpt where TestCode = 2")),

@@ -109,9 +109,8 @@ private slots:
         QFETCH(QString, line);
         QFETCH(bool, allowed);
         QFETCH(QString, error);
-        PersEditAllowed = !allowed;
-        LibraryKatalog.clear();
-        MenuFontSize = -1;
+        moduleState.LibraryKatalog.clear();
+        moduleState.MenuFontSize = -1;
         {
             QFile f(m_fx.settingsFile());
             QDir().mkpath(QFileInfo(f).path());
@@ -120,13 +119,13 @@ private slots:
         }
         DialogDriver driver;
         m_fx.start(line + QStringLiteral("\n[Library]\nKatalog=/lib/Книги/k.htm"));
-        QCOMPARE(PersEditAllowed, allowed);
+        QCOMPARE(dm->PersEditAllowed, allowed);
         const bool read = error.isEmpty();
-        QCOMPARE(LibraryKatalog, read ? QStringLiteral("/lib/Книги/k.htm") : QString());
-        QCOMPARE(LibraryDir, read ? QStringLiteral("/lib/Книги/") : QString());
+        QCOMPARE(moduleState.LibraryKatalog, read ? QStringLiteral("/lib/Книги/k.htm") : QString());
+        QCOMPARE(moduleState.LibraryDir, read ? QStringLiteral("/lib/Книги/") : QString());
         QCOMPARE(fmMain->nPlus4Font->isChecked(), read);
         QCOMPARE(fmMain->nSystemFont->isChecked(), !read);
-        QCOMPARE(MenuFontSize, read ? 2 : -1);
+        QCOMPARE(moduleState.MenuFontSize, read ? 2 : -1);
         if (error.isEmpty()) {
             QCOMPARE(driver.count(), 0);
         } else {
@@ -208,7 +207,7 @@ private slots:
         }
         fb::Database *db = fmMain->databaseOf(k);
         db->setConnectionString(path);
-        CurLevel = 7;
+        moduleState.CurLevel = 7;
 
         DialogDriver driver;
         const bool ok = fmMain->ConnectDB(k);
@@ -216,7 +215,7 @@ private slots:
             m_fx.run(base == QLatin1String("prot") ? DbKind::Prot : DbKind::BTZ, undo);
         QCOMPARE(ok, text.isEmpty());
         QCOMPARE(db->isConnected(), ok);
-        QCOMPARE(CurLevel, 7); // this program reads no level
+        QCOMPARE(moduleState.CurLevel, 7); // this program reads no level
         QVERIFY(!QApplication::overrideCursor());
         if (text.isEmpty()) {
             QCOMPARE(driver.count(), 0);
@@ -305,9 +304,9 @@ private slots:
             dm->DB_Prot->setConnectionString(dir.filePath(QStringLiteral("none.fdb")));
         else if (unreachable == QLatin1String("btz"))
             dm->DB_BTZ->setConnectionString(dir.filePath(QStringLiteral("none.fdb")));
-        CurTestCode = 5;
-        CurPersCode = 6;
-        CurProgCode = 7;
+        dm->choice.CurTestCode = 5;
+        dm->choice.CurPersCode = 6;
+        dm->choice.CurProgCode = 7;
         DialogDriver driver;
         fmMain->findChild<QAction *>(action)->trigger();
         QCOMPARE(driver.count(), messages + (opens.isEmpty() ? 0 : 1));
@@ -315,9 +314,9 @@ private slots:
             QCOMPARE(driver.last().className, opens);
         else if (messages)
             QVERIFY(driver.last().text.startsWith(QStringLiteral("Ошибка подключения к файлу базы данных.")));
-        QCOMPARE(CurTestCode, reset ? 0 : 5);
-        QCOMPARE(CurPersCode, reset ? 0 : 6);
-        QCOMPARE(CurProgCode, reset && action == QLatin1String("nDataTestingFree") ? 0 : 7);
+        QCOMPARE(dm->choice.CurTestCode, reset ? 0 : 5);
+        QCOMPARE(dm->choice.CurPersCode, reset ? 0 : 6);
+        QCOMPARE(dm->choice.CurProgCode, reset && action == QLatin1String("nDataTestingFree") ? 0 : 7);
         QCOMPARE(dm->DB_BTZ->isConnected(), unreachable != QLatin1String("btz"));
     }
 
@@ -346,7 +345,7 @@ private slots:
     void regulationsFromTheMenu()
     {
         m_fx.start(QStringLiteral("PersEdit=1"));
-        CurTestCode = 3;
+        dm->choice.CurTestCode = 3;
         DialogDriver driver;
         bool selectHidden = false, editable = false;
         int code = -5;
@@ -355,7 +354,7 @@ private slots:
             if (list) {
                 selectHidden = list->bSelect->isHidden();
                 editable = !list->ehTestType->isReadOnly();
-                code = CurTestCode;
+                code = dm->choice.CurTestCode;
             }
             w->close();
         });
@@ -425,7 +424,7 @@ private slots:
         const bool deleted = file == QLatin1String("present");
         QCOMPARE(QFile::exists(path), !deleted);
         QCOMPARE(fmMain->nSystemFont->isChecked(), deleted);
-        QCOMPARE(MenuFontSize, deleted ? 0 : 1);
+        QCOMPARE(moduleState.MenuFontSize, deleted ? 0 : 1);
     }
 
     void closing()
@@ -437,12 +436,12 @@ private slots:
         QStringList order;
         for (fb::Database *db : {dm->DB_Prot, dm->DB_Person, dm->DB_BTZ})
             connect(db, &fb::Database::disconnected, fmMain, [&order, db] { order << db->objectName(); });
-        const QString pict = TempDir + QStringLiteral("Pict");
+        const QString pict = moduleState.TempDir + QStringLiteral("Pict");
         QVERIFY(QDir().mkpath(pict + QStringLiteral("/inner")));
         QFile f(pict + QStringLiteral("/12_1pic.png"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        const QString temp = TempDir;
+        const QString temp = moduleState.TempDir;
         fmMain->close();
         QCOMPARE(order, (QStringList{"DB_BTZ", "DB_Person", "DB_Prot"}));
         QVERIFY(!QFileInfo::exists(pict));

@@ -76,8 +76,8 @@ insert into TaskList values (4, 1, 1, 2, 1, 20, 1);
 QString themesText()
 {
     QStringList out;
-    for (int i = 1; i < CurThemes.size(); ++i) {
-        const TTema &t = CurThemes.at(i);
+    for (int i = 1; i < dm->choice.CurThemes.size(); ++i) {
+        const TTema &t = dm->choice.CurThemes.at(i);
         QStringList docs;
         for (int j = 1; j < t.Docs.size(); ++j)
             docs << QStringLiteral("%1:%2:%3").arg(t.Docs[j].DocCode).arg(t.Docs[j].SelQuest).arg(t.Docs[j].Grp);
@@ -88,12 +88,12 @@ QString themesText()
 
 QString regulationText()
 {
-    return QStringList{QString::number(CurTestCode), QString::number(CurTestType), CurTestName, CurExaminer,
-                       QString::number(CurCorrect), QString::number(CurWrong), QString::number(CurMissed),
-                       QString::number(CurMissed2), QString::number(CurEx), QString::number(CurGood),
-                       QString::number(CurSatisf), QString::number(CurTestTime), QString::number(CurNextDateYears),
-                       QString::number(CurShowNextDate), QString::number(CurKeepQuest),
-                       QString::number(CurShowAnsCnt)}
+    return QStringList{QString::number(dm->choice.CurTestCode), QString::number(dm->choice.CurTestType), dm->choice.CurTestName, dm->choice.CurExaminer,
+                       QString::number(dm->choice.CurCorrect), QString::number(dm->choice.CurWrong), QString::number(dm->choice.CurMissed),
+                       QString::number(dm->choice.CurMissed2), QString::number(dm->choice.CurEx), QString::number(dm->choice.CurGood),
+                       QString::number(dm->choice.CurSatisf), QString::number(dm->choice.CurTestTime), QString::number(dm->choice.CurNextDateYears),
+                       QString::number(dm->choice.CurShowNextDate), QString::number(dm->choice.CurKeepQuest),
+                       QString::number(dm->choice.CurShowAnsCnt)}
         .join(QLatin1Char('|'));
 }
 
@@ -129,10 +129,10 @@ private slots:
     {
         m_fx.start();
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
-        CurTestCode = 0;
-        CurPersCode = 5;
-        CurProgCode = 0;
-        CurThemes.clear();
+        dm->choice.CurTestCode = 0;
+        dm->choice.CurPersCode = 5;
+        dm->choice.CurProgCode = 0;
+        dm->choice.CurThemes.clear();
     }
     void cleanup()
     {
@@ -198,9 +198,9 @@ void TestTemplateRun::loading()
     QVERIFY(f->loadTemplate());
     QCOMPARE(regulationText(), regulation);
     QCOMPARE(themesText(), themes);
-    QCOMPARE(CurPersCode, 0);
-    QCOMPARE(CurProgCode, task == 3 ? 2 : 1);
-    QCOMPARE(CurProgName, task == 3 ? QStringLiteral("Без тем") : QStringLiteral("Программа 1"));
+    QCOMPARE(dm->choice.CurPersCode, 0);
+    QCOMPARE(dm->choice.CurProgCode, task == 3 ? 2 : 1);
+    QCOMPARE(dm->choice.CurProgName, task == 3 ? QStringLiteral("Без тем") : QStringLiteral("Программа 1"));
     QVERIFY(fmLessons);
     QCOMPARE(fmLessons->parent(), static_cast<QObject *>(f));
     QCOMPARE(fmLessons->windowTitle(), QStringLiteral("Формирование теста на основе шаблона"));
@@ -250,7 +250,7 @@ void TestTemplateRun::start()
     QVERIFY(f->loadTemplate());
     fmLessons->show();
     QVERIFY(QTest::qWaitForWindowActive(fmLessons));
-    CurPersCode = 1;
+    dm->choice.CurPersCode = 1;
     DialogDriver driver;
     driver.pressNext(QMessageBox::No);
     fmLessons->bTest->click();

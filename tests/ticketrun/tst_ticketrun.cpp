@@ -157,7 +157,7 @@ private slots:
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
         QVERIFY(fmMain->ConnectDB(DbKind::Prot));
-        ByTicketSet = 0;
+        dm->choice.ByTicketSet = 0;
     }
     void cleanup()
     {
@@ -180,12 +180,12 @@ private slots:
 // on, hidden; the two grids with their footers; "Тестирование" only where there is a set.
 void TestTicketRun::creation()
 {
-    CurTestCode = 5;
-    CurPersCode = 6;
+    dm->choice.CurTestCode = 5;
+    dm->choice.CurPersCode = 6;
     TfmQCardSet *f = open(0);
     QVERIFY(f);
-    QCOMPARE(CurTestCode, 0);
-    QCOMPARE(CurPersCode, 0);
+    QCOMPARE(dm->choice.CurTestCode, 0);
+    QCOMPARE(dm->choice.CurPersCode, 0);
     QCOMPARE(f->windowTitle(), QStringLiteral("Формирование теста на основе комплекта билетов"));
     QCOMPARE(f->dtDate->date(), QDate::currentDate());
     QCOMPARE(f->dtNextDate->dateTime(), CalcNextDateTime(f->dtDate->dateTime(), 3));
@@ -228,16 +228,16 @@ void TestTicketRun::startChecks()
     f->dstProg->locate(QStringLiteral("PROGCODE"), prog);
     if (set > 0)
         QVERIFY(f->dstQCardSet->locate(QStringLiteral("QCARDSETCODE"), set));
-    CurTestCode = test;
-    CurPersCode = pers;
-    CurQCardCode = 0;
+    dm->choice.CurTestCode = test;
+    dm->choice.CurPersCode = pers;
+    dm->choice.CurQCardCode = 0;
     DialogDriver driver;
     f->bTestClick(); // with no set the button is disabled
     QCOMPARE(driver.count(), 1);
     QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
     QCOMPARE(driver.last().text, message);
     QCOMPARE(driver.last().icon, QMessageBox::Information);
-    QCOMPARE(CurQCardCode, 0);
+    QCOMPARE(dm->choice.CurQCardCode, 0);
     QVERIFY(!fmTesting);
 }
 
@@ -264,8 +264,8 @@ void TestTicketRun::draw()
     QStringList drawn;
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY(f->drawTicket());
-        QCOMPARE(CurQCardSetCode, set);
-        drawn << CurQCardName;
+        QCOMPARE(dm->choice.CurQCardSetCode, set);
+        drawn << dm->choice.CurQCardName;
     }
     QCOMPARE(drawn, names);
     QCOMPARE(random.seeds, int(names.size()));
@@ -281,7 +281,7 @@ void TestTicketRun::drawIsUniform()
     QHash<int, int> counts;
     for (int i = 0; i < 3000; ++i) {
         f->drawTicket();
-        ++counts[CurQCardCode];
+        ++counts[dm->choice.CurQCardCode];
     }
     QCOMPARE(counts.size(), 3);
     for (int code : {1, 2, 5})
@@ -319,9 +319,9 @@ void TestTicketRun::ticketWithoutQuestions()
     TfmQCardSet *f = open(4);
     QVERIFY(f);
     QPointer<TfmQCardSet> form(f);
-    CurTestCode = 2;
-    CurTestTime = 20;
-    CurPersCode = 1;
+    dm->choice.CurTestCode = 2;
+    dm->choice.CurTestTime = 20;
+    dm->choice.CurPersCode = 1;
     ScriptedRandom random;
     f->setRandomSource(&random);
     auto *runner = new TicketRunner(f);
@@ -337,7 +337,7 @@ void TestTicketRun::ticketWithoutQuestions()
              QStringLiteral("В Билете \"Без вопросов. Билет № 1\" нет ни одного вопроса.\nОбратитесь к методисту"));
     flushDeletes();
     QVERIFY(!fmTesting);
-    QCOMPARE(CurTestTime, 20);
+    QCOMPARE(dm->choice.CurTestTime, 20);
     QCOMPARE(m_fx.rows(DbKind::Prot, QStringLiteral("select count(*) from Protocol")), QStringList{"0"});
     flushDeletes();
     QVERIFY(!form);
@@ -384,7 +384,7 @@ void TestTicketRun::ticketTestToItsProtocol()
     QCOMPARE(driver.count(), 2);
     QCOMPARE(title, QStringLiteral("Тестирование. Комплект А. Билет № 5"));
     QCOMPARE(asked, QList<int>{4});
-    QCOMPARE(ByTicketSet, quint8(1));
+    QCOMPARE(dm->choice.ByTicketSet, quint8(1));
     QCOMPARE(m_fx.rows(DbKind::Prot, QStringLiteral("select flQCardSet, QCardName, ProgName, CurDate, ShowNextDate,"
                                                     " NextDate, QuestCnt from Protocol")),
              QStringList{QStringLiteral("1|Комплект А. Билет № 5|Программа 1|2026-03-04|1|%1|1")

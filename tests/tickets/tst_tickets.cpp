@@ -97,7 +97,7 @@ class TestTickets : public QObject {
     // The set list as the menu opens it, without the modal loop, on the set given.
     TfmQCardSet *openList(int progCode, int setCode)
     {
-        EditMode = 1;
+        dm->choice.EditMode = 1;
         fmQCardSet = new TfmQCardSet(fmMain);
         fmQCardSet->show();
         if (!QTest::qWaitForWindowExposed(fmQCardSet))
@@ -115,10 +115,10 @@ class TestTickets : public QObject {
         if (!list)
             return nullptr;
         Dataset *ds = list->dstQCardSet;
-        CurQCardSetCode = setCode;
-        CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-        CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-        EditMode = edit ? 1 : 0;
+        dm->choice.CurQCardSetCode = setCode;
+        dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+        dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+        dm->choice.EditMode = edit ? 1 : 0;
         fmQCard = new TfmQCard(list);
         fmQCard->show();
         if (!QTest::qWaitForWindowExposed(fmQCard))
@@ -303,7 +303,7 @@ void TestTickets::listOpensComposer()
     QCOMPARE(tickets, inserting ? QStringList() : (QStringList{"1", "2", "5"}));
     QCOMPARE(readOnly, !changing);
     QCOMPARE(add, changing && !inserting); // a new set has no ticket yet
-    QCOMPARE(EditMode, quint8(changing ? 1 : 0));
+    QCOMPARE(dm->choice.EditMode, quint8(changing ? 1 : 0));
     QCOMPARE(ds->value(QStringLiteral("QCNT")).toInt(), count);
     QCOMPARE(m_fx.rows(QStringLiteral("select count(*) from QCard where QCardSetCode = %1").arg(code)),
              QStringList{QString::number((inserting ? 0 : 3) + (changing ? 1 : 0))});
@@ -605,12 +605,12 @@ void TestTickets::viewerFollowsBrowser()
     QVERIFY(browse(f, 1, 1, 2));
     f->cbAllAnsQuest->click();
     QVERIFY(!fmViewAllAns.isNull());
-    QCOMPARE(CurSysQuestCode, 2);
+    QCOMPARE(dm->choice.CurSysQuestCode, 2);
     QVERIFY(f->dstQCardList->locate(QStringLiteral("SYSQUESTCODE"), 4));
     QVERIFY(f->dstQCard->locate(QStringLiteral("QCARDCODE"), 5));
-    QCOMPARE(CurSysQuestCode, 2);
+    QCOMPARE(dm->choice.CurSysQuestCode, 2);
     QVERIFY(browse(f, 1, 2, 3));
-    QCOMPARE(CurSysQuestCode, 3);
+    QCOMPARE(dm->choice.CurSysQuestCode, 3);
     f->cbAllAnsQuest->click();
     QVERIFY(fmViewAllAns.isNull());
 }

@@ -138,7 +138,7 @@ private slots:
                      + QLatin1Char('\n'));
         QCOMPARE(rowsOf(r->path(), "select SysQuestCode, SysQuestLevel from Quest order by 2, 1"), quests);
         QCOMPARE(rowsOf(r->path(), "select Content from Sys where Param = 'CurLevel'"), QStringList{"2"});
-        QCOMPARE(CurLevel, 2);
+        QCOMPARE(moduleState.CurLevel, 2);
     }
 
     // What the schema takes with a row the merge removes: a question leaves the tickets that

@@ -330,7 +330,7 @@ bool TfmQuest::writeImport(const QVector<questtext::Question> &questions, QVaria
             const int questCode = (*it)++;
 
             dstAutoQuest->append();
-            dstAutoQuest->setValue(qf[0], CurLevel);
+            dstAutoQuest->setValue(qf[0], moduleState.CurLevel);
             dstAutoQuest->setValue(qf[1], pair.at(0));
             dstAutoQuest->setValue(qf[2], pair.at(1));
             dstAutoQuest->setValue(qf[3], pair.at(2));
@@ -350,7 +350,7 @@ bool TfmQuest::writeImport(const QVector<questtext::Question> &questions, QVaria
                 line = a.line;
                 dstAutoAnswer->append();
                 dstAutoAnswer->setValue(af[0], sys);
-                dstAutoAnswer->setValue(af[1], CurLevel);
+                dstAutoAnswer->setValue(af[1], moduleState.CurLevel);
                 dstAutoAnswer->setValue(af[2], a.ansCode);
                 dstAutoAnswer->setValue(af[3], a.ansText);
                 dstAutoAnswer->setValue(af[4], a.correct);
@@ -389,6 +389,6 @@ void TfmQuest::reopenAfterImport(const QVariantList &pair, const QVariant &lastS
         if (!ds->isActive())
             ds->open();
     if (!lastSys.isNull())
-        dstQuest->locate(QStringLiteral("SYSQUESTCODE;SYSQUESTLEVEL"), QVariantList{lastSys, CurLevel});
+        dstQuest->locate(QStringLiteral("SYSQUESTCODE;SYSQUESTLEVEL"), QVariantList{lastSys, moduleState.CurLevel});
     questAfterScroll();
 }

@@ -123,8 +123,8 @@ void TfmSelectLibFile::parseEnd()
     // The path relative to the library folder; a document outside it gives no link.
     m_link.clear();
     const QString file = HtmlViewer->currentFile();
-    if (!LibraryDir.isEmpty()) {
-        const QString dir = QDir::cleanPath(QFileInfo(LibraryDir).absoluteFilePath()) + QLatin1Char('/');
+    if (!moduleState.LibraryDir.isEmpty()) {
+        const QString dir = QDir::cleanPath(QFileInfo(moduleState.LibraryDir).absoluteFilePath()) + QLatin1Char('/');
         const int at = file.indexOf(dir, 0, Qt::CaseInsensitive);
         if (at >= 0)
             m_link = file.mid(at + dir.size());
@@ -163,7 +163,7 @@ void TfmSelectLibFile::bSelectClick()
 void TfmSelectLibFile::sbtCatalogClick()
 {
     m_link.clear();
-    HtmlViewer->loadFile(LibraryKatalog);
+    HtmlViewer->loadFile(moduleState.LibraryKatalog);
 }
 
 void TfmSelectLibFile::bExitClick()

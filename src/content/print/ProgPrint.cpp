@@ -244,7 +244,7 @@ bool TfmProgPrint::rowBelowLevel(const Dataset *ds, const char *levelField, int 
     if (!ds->isActive())
         return false;
     const QVariant level = ds->value(row, ds->fieldIndex(QLatin1String(levelField)));
-    return !level.isNull() && level.toInt() < CurLevel;
+    return !level.isNull() && level.toInt() < moduleState.CurLevel;
 }
 
 bool TfmProgPrint::hasProgram() const

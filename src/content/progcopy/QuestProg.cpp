@@ -96,7 +96,7 @@ TfmQuestProg::TfmQuestProg(QWidget *owner) : TBaseForm(owner)
     dstQuest->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
     dstQuest->setDeferBlobs(true);
     // The level is the one of the form's creation, bound as a parameter.
-    const int level = CurLevel;
+    const int level = moduleState.CurLevel;
     dstQuestProgAdd = readOnlyList("dstQuestProgAdd", QString::fromUtf8(kProgAdd), tr1, nullptr, this);
     dstQuestProgDel = readOnlyList("dstQuestProgDel", QString::fromUtf8(kProgDel), tr1, nullptr, this);
     dstQuestProgAddTmp = readOnlyList("dstQuestProgAddTmp", QString::fromUtf8(kProgAddTmp), tr2, nullptr, this);

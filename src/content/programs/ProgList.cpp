@@ -62,7 +62,7 @@ bool TfmProgList::rowBelowLevel(int row) const
     if (!ds || !ds->isActive())
         return false;
     const QVariant level = ds->value(row, ds->fieldIndex(QStringLiteral("PROGLEVEL")));
-    return !level.isNull() && level.toInt() < CurLevel;
+    return !level.isNull() && level.toInt() < moduleState.CurLevel;
 }
 
 void TfmProgList::bEditClick()
@@ -70,7 +70,7 @@ void TfmProgList::bEditClick()
     Dataset *ds = dm->dstProg;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    EditMode = ds->isEditing() ? 1 : 0;
+    dm->choice.EditMode = ds->isEditing() ? 1 : 0;
     if (ds->state() == Dataset::State::Insert) {
         // The set of a program the base does not hold would show nothing, and its rows would
         // outlive a cancelled insert: the new row is stored first.
@@ -83,8 +83,8 @@ void TfmProgList::bEditClick()
         if (ds->isEditing())
             return;
     }
-    CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-    CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
     if (!fmProgQuest)
         fmProgQuest = new TfmProgQuest(this);
     fmProgQuest->showModal();

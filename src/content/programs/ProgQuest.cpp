@@ -246,8 +246,8 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     dstProg = readOnlyList("dstProg", QString(), tr1, nullptr, this);
     dstProg->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
     dstProg->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
-        ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
-        ds.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        ds.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        ds.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
     });
     // The theme list takes the program from the shared state, so re-reading the program's count
     // leaves it where it is.
@@ -255,8 +255,8 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
     dstTema->setRefreshSql(sql(kTemaRefresh));
     dstTema->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
-        ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
-        ds.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        ds.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        ds.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
     });
     dstTemaDoc = readOnlyList("dstTemaDoc", QString(), tr1, nullptr, this);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
@@ -313,7 +313,7 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     pnBottom->setFixedHeight(58);
     pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));
-    pnlFind->setProgram(CurProgCode, CurProgLevel);
+    pnlFind->setProgram(dm->choice.CurProgCode, dm->choice.CurProgLevel);
     pnlFind->setCheck(QuestSearch::Check::EveryLocate);
     pnlFind->setLocate([this](Dataset &found) { return locateFound(found); });
 
@@ -368,8 +368,8 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     // Opening: remove mode on the program's content, then the editability.
     m_editable = true;
     switchMode(false);
-    EditMode = (EditMode != 0 && CurProgLevel >= CurLevel) ? 1 : 0;
-    m_editable = EditMode != 0;
+    dm->choice.EditMode = (dm->choice.EditMode != 0 && dm->choice.CurProgLevel >= moduleState.CurLevel) ? 1 : 0;
+    m_editable = dm->choice.EditMode != 0;
     if (!m_editable) {
         setWindowTitle(QStringLiteral("Просмотр содержимого программы"));
         rbAdd->setEnabled(false);
@@ -550,8 +550,8 @@ void TfmProgQuest::runBulk(const char *text, const QVariant &temaCode, const QVa
     fb::Transaction *tr = dm->IBTransaction2;
     tr->ensureStarted();
     fb::Query q(tr, sql(text));
-    q.setParam(QStringLiteral("ProgCode"), CurProgCode);
-    q.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+    q.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+    q.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
     q.setParam(QStringLiteral("TemaCode"), temaCode);
     q.setParam(QStringLiteral("TemaLevel"), temaLevel);
     if (q.hasParam(QStringLiteral("DocCode"))) {
@@ -592,8 +592,8 @@ void openPQ()
 {
     Dataset *pq = dm->dstPQ;
     pq->close();
-    pq->setParam(QStringLiteral("ProgCode"), CurProgCode);
-    pq->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+    pq->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+    pq->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
     pq->open();
 }
 
@@ -601,8 +601,8 @@ void appendPQ(const QVariant &code, const QVariant &level)
 {
     Dataset *pq = dm->dstPQ;
     pq->append();
-    pq->setValue(QStringLiteral("ProgCode"), CurProgCode);
-    pq->setValue(QStringLiteral("ProgLevel"), CurProgLevel);
+    pq->setValue(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+    pq->setValue(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
     pq->setValue(QStringLiteral("SysQuestCode"), code);
     pq->setValue(QStringLiteral("SysQuestLevel"), level);
     pq->post();
@@ -711,7 +711,7 @@ void TfmProgQuest::removeOne()
     }
     // The removal stays even when the clean-up after it fails.
     try {
-        DelTemaDocFromTasks(CurProgCode, CurProgLevel, temaCode, temaLevel, docCode, docLevel, TaskCleanUp::AfterCommit);
+        DelTemaDocFromTasks(dm->choice.CurProgCode, dm->choice.CurProgLevel, temaCode, temaLevel, docCode, docLevel, TaskCleanUp::AfterCommit);
     } catch (const std::exception &e) {
         app::showError(e);
     }
@@ -746,7 +746,7 @@ void TfmProgQuest::removeBulk(int scope)
             dstTemaDocTmp->open();
             dstTemaDocTmp->fetchAll();
             for (int d = 0; d < dstTemaDocTmp->rowCount(); ++d)
-                deleteTemaDocTasks(CurProgCode, CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
+                deleteTemaDocTasks(dm->choice.CurProgCode, dm->choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
                                    dstTemaDocTmp->value(d, 0).toInt(), dstTemaDocTmp->value(d, 1).toInt());
             dstTemaDocTmp->close();
         }
@@ -761,7 +761,7 @@ void TfmProgQuest::removeBulk(int scope)
         fb::Transaction *tr = dm->IBTransaction2;
         if (scope == 2) {
             try {
-                deleteTemaDocTasks(CurProgCode, CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
+                deleteTemaDocTasks(dm->choice.CurProgCode, dm->choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
                                    docLevel.toInt());
                 tr->commit();
             } catch (...) {
@@ -770,7 +770,7 @@ void TfmProgQuest::removeBulk(int scope)
                 throw;
             }
         } else if (scope == 4 || scope == 5) {
-            DelTemaDocFromTasks(CurProgCode, CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
+            DelTemaDocFromTasks(dm->choice.CurProgCode, dm->choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
                                 docLevel.toInt(), TaskCleanUp::AfterCommit);
         }
     } catch (const std::exception &e) {

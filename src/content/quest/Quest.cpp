@@ -412,7 +412,7 @@ bool TfmQuest::questRowLocked(int row) const
     if (!dstQuest->isActive() || row < 0 || row >= dstQuest->rowCount())
         return false;
     const QVariant level = dstQuest->value(row, dstQuest->fieldIndex(QStringLiteral("SYSQUESTLEVEL")));
-    return !level.isNull() && level.toInt() < CurLevel;
+    return !level.isNull() && level.toInt() < moduleState.CurLevel;
 }
 
 bool TfmQuest::questBelowLevel() const
@@ -425,7 +425,7 @@ bool TfmQuest::answerRowLocked(const Dataset *ds, int row)
     if (!ds->isActive() || row < 0 || row >= ds->rowCount())
         return false;
     const QVariant level = ds->value(row, ds->fieldIndex(QStringLiteral("SYSQUESTLEVEL")));
-    return !level.isNull() && level.toInt() < CurLevel;
+    return !level.isNull() && level.toInt() < moduleState.CurLevel;
 }
 
 int TfmQuest::storedQuestRows() const
@@ -573,7 +573,7 @@ void TfmQuest::questAfterInsert()
     m_settingNumber = true;
     for (int i = 0; i < TemaDocKey.size(); ++i)
         dstQuest->setValue(TemaDocKey.at(i), pair.value(i));
-    dstQuest->setValue(QStringLiteral("SYSQUESTLEVEL"), CurLevel);
+    dstQuest->setValue(QStringLiteral("SYSQUESTLEVEL"), moduleState.CurLevel);
     dstQuest->setValue(QStringLiteral("QUESTTYPE"), m_initialType);
     m_settingNumber = false;
     m_typeBeforeEdit = m_initialType;
@@ -806,7 +806,7 @@ void TfmQuest::answerAfterPost(Dataset &ds)
     if (!ds.applyAndCommit())
         return;
     if (m_curType != 1 || ds.isEmpty() || ds.currentRow() < 0
-        || ds.value(QStringLiteral("SYSQUESTLEVEL")).toInt() < CurLevel)
+        || ds.value(QStringLiteral("SYSQUESTLEVEL")).toInt() < moduleState.CurLevel)
         return;
     dstAutoAnswer->close();
     dstAutoAnswer->setParam(QStringLiteral("SysQuestCode"), dstQuest->value(QStringLiteral("SYSQUESTCODE")));
@@ -901,11 +901,11 @@ void TfmQuest::attachLinkClick()
         fmSelectLibFile->activateWindow();
         return;
     }
-    if (LibraryDir.isEmpty()) {
+    if (moduleState.LibraryDir.isEmpty()) {
         info(QStringLiteral("Не задан каталог библиотеки"), Attention, this);
         return;
     }
-    const QString library = QDir::cleanPath(QFileInfo(LibraryDir).absoluteFilePath());
+    const QString library = QDir::cleanPath(QFileInfo(moduleState.LibraryDir).absoluteFilePath());
     // The dialog starts inside the library, whatever a stored link says.
     auto inLibrary = [&library](const QString &path) {
         return path.compare(library, Qt::CaseInsensitive) == 0
@@ -981,7 +981,7 @@ void TfmQuest::attachPictureClick()
     }
     const QString chosen = openFile({QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"),
                                      QStringLiteral("Все файлы (*)")},
-                                    QStringLiteral("Выбор рисунка"), LastPictDir, QString());
+                                    QStringLiteral("Выбор рисунка"), dm->choice.LastPictDir, QString());
     if (chosen.isEmpty())
         return;
     const QFileInfo picked(chosen);
@@ -1009,7 +1009,7 @@ void TfmQuest::attachPictureClick()
     }
     dstQuest->setValue(QStringLiteral("PICTBODY"), bytes);
     dstQuest->setValue(QStringLiteral("PICTFILE"), extension);
-    LastPictDir = picked.absolutePath();
+    dm->choice.LastPictDir = picked.absolutePath();
 }
 
 void TfmQuest::clearPictureClick()
@@ -1060,16 +1060,16 @@ void TfmQuest::firstShow()
     second(Splitter4, m_pendingText);
 
     locateOpenerPair();
-    LocateCurTema = false;
-    LocateCurDoc = false;
+    dm->choice.LocateCurTema = false;
+    dm->choice.LocateCurDoc = false;
 }
 
 void TfmQuest::locateOpenerPair()
 {
-    if (LocateCurTema)
-        dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{CurTemaCode, CurTemaLevel});
-    if (LocateCurDoc)
-        dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{CurDocCode, CurDocLevel});
+    if (dm->choice.LocateCurTema)
+        dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{dm->choice.CurTemaCode, dm->choice.CurTemaLevel});
+    if (dm->choice.LocateCurDoc)
+        dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{dm->choice.CurDocCode, dm->choice.CurDocLevel});
 }
 
 void TfmQuest::closeEvent(QCloseEvent *e)

@@ -134,8 +134,8 @@ TfmViewAllAns::~TfmViewAllAns()
 void TfmViewAllAns::reopen(Dataset *ds)
 {
     ds->close();
-    ds->setParam(QStringLiteral("SysQuestCode"), CurSysQuestCode);
-    ds->setParam(QStringLiteral("SysQuestLevel"), CurSysQuestLevel);
+    ds->setParam(QStringLiteral("SysQuestCode"), dm->choice.CurSysQuestCode);
+    ds->setParam(QStringLiteral("SysQuestLevel"), dm->choice.CurSysQuestLevel);
     ds->open();
 }
 
@@ -148,7 +148,7 @@ void TfmViewAllAns::showNumbers()
 
 void TfmViewAllAns::SetViewAllAns()
 {
-    if (CurQuestType == 3) {
+    if (dm->choice.CurQuestType == 3) {
         reopen(dstAllAnsStatement);
         reopen(dstAllAnsAssociative);
     } else {
@@ -157,7 +157,7 @@ void TfmViewAllAns::SetViewAllAns()
     showNumbers();
     QWidget *shown = nullptr;
     QString title;
-    switch (CurQuestType) {
+    switch (dm->choice.CurQuestType) {
     case 0:
     case 1:
         shown = ehAllAnswer;
@@ -230,9 +230,9 @@ private:
     void show()
     {
         const bool has = m_quests && m_quests->isActive() && m_quests->currentRow() >= 0;
-        CurSysQuestCode = has ? m_quests->value(QStringLiteral("SYSQUESTCODE")).toInt() : 0;
-        CurSysQuestLevel = has ? m_quests->value(QStringLiteral("SYSQUESTLEVEL")).toInt() : 0;
-        CurQuestType = has ? m_quests->value(QStringLiteral("QUESTTYPE")).toInt() : 0;
+        dm->choice.CurSysQuestCode = has ? m_quests->value(QStringLiteral("SYSQUESTCODE")).toInt() : 0;
+        dm->choice.CurSysQuestLevel = has ? m_quests->value(QStringLiteral("SYSQUESTLEVEL")).toInt() : 0;
+        dm->choice.CurQuestType = has ? m_quests->value(QStringLiteral("QUESTTYPE")).toInt() : 0;
         if (fmViewAllAns) {
             fmViewAllAns->SetViewAllAns();
             return;

@@ -8,7 +8,7 @@ QPointer<TfmTestTypeList> fmTestTypeList;
 
 TfmTestTypeList::TfmTestTypeList(QWidget *owner) : RegulationList(owner)
 {
-    if (EditMode == 0)
+    if (dm->choice.EditMode == 0)
         ehTestType->setReadOnly(true);
     open();
 }
@@ -16,7 +16,7 @@ TfmTestTypeList::TfmTestTypeList(QWidget *owner) : RegulationList(owner)
 void TfmTestTypeList::bSelectClick()
 {
     const bool empty = !dstTestType->isActive() || dstTestType->isEmpty();
-    CurTestCode = empty ? 0 : dstTestType->value(QStringLiteral("TESTCODE")).toInt();
-    CurTestName = empty ? QString() : dstTestType->value(QStringLiteral("TESTNAME")).toString();
+    dm->choice.CurTestCode = empty ? 0 : dstTestType->value(QStringLiteral("TESTCODE")).toInt();
+    dm->choice.CurTestName = empty ? QString() : dstTestType->value(QStringLiteral("TESTNAME")).toString();
     close();
 }

@@ -166,7 +166,7 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScr
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
-    CardEditMode = EditMode;
+    CardEditMode = dm->choice.EditMode;
     if (CardEditMode == 0) {
         setWindowTitle(QStringLiteral("Просмотр шаблона теста"));
         bTestType->setEnabled(false);
@@ -175,17 +175,17 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScr
     }
     ehDoc->setRowMarksEnabled(CardEditMode == 1);
 
-    if (CurTestCode > 0)
-        lbTitle->setText(lookUp(SqlTestName, {{QStringLiteral("TestCode"), CurTestCode}}));
-    dstTema->setParam(QStringLiteral("ProgCode"), CurProgCode);
-    dstTema->setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+    if (dm->choice.CurTestCode > 0)
+        lbTitle->setText(lookUp(SqlTestName, {{QStringLiteral("TestCode"), dm->choice.CurTestCode}}));
+    dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
     MTDoc->open();
-    if (CurProgCode < 1) {
+    if (dm->choice.CurProgCode < 1) {
         dstTema->open();
         return;
     }
-    lbProg->setText(lookUp(SqlProgName, {{QStringLiteral("ProgCode"), CurProgCode},
-                                         {QStringLiteral("ProgLevel"), CurProgLevel}}));
+    lbProg->setText(lookUp(SqlProgName, {{QStringLiteral("ProgCode"), dm->choice.CurProgCode},
+                                         {QStringLiteral("ProgLevel"), dm->choice.CurProgLevel}}));
     loadComposition();
 }
 
@@ -197,7 +197,7 @@ void TfmTaskCard::loadComposition()
     m_model.clear();
     dstTema->open();
     m_temas->addThemes();
-    loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, CurProgCode, CurProgLevel);
+    loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, dm->choice.CurProgCode, dm->choice.CurProgLevel);
 
     QList<TaskListRow> stored;
     fb::Query dst(dm->IBTransaction1, SqlStoredRows);
@@ -255,7 +255,7 @@ void TfmTaskCard::bTestTypeClick()
 {
     if (CardEditMode != 1)
         return;
-    EditMode = 0;
+    dm->choice.EditMode = 0;
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(this);
     bool chosen = false;
@@ -265,9 +265,9 @@ void TfmTaskCard::bTestTypeClick()
         connect(fmTestTypeList->bSelect, &QPushButton::clicked, this, [&chosen] { chosen = true; });
     fmTestTypeList->showModal();
     disconnect(select);
-    if (CurTestCode <= 0)
+    if (dm->choice.CurTestCode <= 0)
         return;
-    lbTitle->setText(chosen ? CurTestName : lookUp(SqlTestName, {{QStringLiteral("TestCode"), CurTestCode}}));
+    lbTitle->setText(chosen ? dm->choice.CurTestName : lookUp(SqlTestName, {{QStringLiteral("TestCode"), dm->choice.CurTestCode}}));
 }
 
 void TfmTaskCard::bSaveClick()
@@ -278,11 +278,11 @@ void TfmTaskCard::bSaveClick()
     ehTemaList->updateFooters();
     ehTemaList->view()->viewport()->update();
 
-    if (CurTestCode <= 0) {
+    if (dm->choice.CurTestCode <= 0) {
         attention(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
         return;
     }
-    if (CurProgCode <= 0) {
+    if (dm->choice.CurProgCode <= 0) {
         attention(QStringLiteral("Выберите ПРОГРАММУ"), this);
         return;
     }
@@ -305,9 +305,9 @@ void TfmTaskCard::bSaveClick()
             tr->rollback();
         tr->start();
         fb::Query task(tr, SqlTaskUpdate);
-        task.setParam(QStringLiteral("ProgCode"), CurProgCode);
-        task.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
-        task.setParam(QStringLiteral("TestCode"), CurTestCode);
+        task.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        task.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+        task.setParam(QStringLiteral("TestCode"), dm->choice.CurTestCode);
         task.setParam(QStringLiteral("TaskCode"), taskCode);
         task.execute();
         fb::Query del(tr, SqlTaskListDelete);

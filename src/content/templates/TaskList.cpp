@@ -54,11 +54,11 @@ void TfmTaskList::bEditClick()
     Dataset *ds = dstTask;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
-    CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-    CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-    EditMode = ds->isEditing() ? 1 : 0;
-    if (EditMode == 1) {
+    dm->choice.CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
+    dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    dm->choice.EditMode = ds->isEditing() ? 1 : 0;
+    if (dm->choice.EditMode == 1) {
         // The composer writes into the Task row: it must be in the base first.
         if (!postBeforeOpening(ds, &m_postStored))
             return;

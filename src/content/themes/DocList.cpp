@@ -124,7 +124,7 @@ bool TfmDocList::rowBelowLevel(int row) const
     if (!ds || !ds->isActive())
         return false;
     const QVariant level = ds->value(row, ds->fieldIndex(QStringLiteral("DOCLEVEL")));
-    return !level.isNull() && level.toInt() < CurLevel;
+    return !level.isNull() && level.toInt() < moduleState.CurLevel;
 }
 
 void TfmDocList::dataChange()
@@ -132,8 +132,8 @@ void TfmDocList::dataChange()
     Dataset *ds = docs();
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    CurDocCode = ds->value(QStringLiteral("DOCCODE")).toInt();
-    CurDocLevel = ds->value(QStringLiteral("DOCLEVEL")).toInt();
+    dm->choice.CurDocCode = ds->value(QStringLiteral("DOCCODE")).toInt();
+    dm->choice.CurDocLevel = ds->value(QStringLiteral("DOCLEVEL")).toInt();
 }
 
 void TfmDocList::bViewLibClick()
@@ -146,14 +146,14 @@ void TfmDocList::bViewLibClick()
 
 QString TfmDocList::outsideLibraryText()
 {
-    return QStringLiteral("Файл библиотеки должен находиться в каталоге\n") + LibraryDir + QStringLiteral("\n")
+    return QStringLiteral("Файл библиотеки должен находиться в каталоге\n") + moduleState.LibraryDir + QStringLiteral("\n")
            + QStringLiteral("или его подкаталогах.") + QStringLiteral("\n")
            + QStringLiteral("(настроить путь можно из главного меню программы: \"Настройки --> Библиотека\"");
 }
 
 QString TfmDocList::libraryRelativePath(const QString &chosen)
 {
-    const QString &dir = LibraryDir;
+    const QString &dir = moduleState.LibraryDir;
     // The folder is compared without regard to letter case, and cut as long as it is spelled;
     // the rest keeps the letters the user chose.
     if (dir.isEmpty() || !chosen.startsWith(dir, Qt::CaseInsensitive))
@@ -182,11 +182,11 @@ void TfmDocList::bSelectFileClick()
     // A link may point at an anchor inside the file; the dialog names the file only.
     const QString docFile = ds->value(QStringLiteral("DOCFILE")).toString().section(QLatin1Char('#'), 0, 0).trimmed();
     if (!docFile.isEmpty()) {
-        const QFileInfo current(QDir::cleanPath(QFileInfo(LibraryDir + docFile).absoluteFilePath()));
+        const QFileInfo current(QDir::cleanPath(QFileInfo(moduleState.LibraryDir + docFile).absoluteFilePath()));
         dlgOpen->setDirectory(current.absolutePath());
         dlgOpen->selectFile(current.fileName());
     } else {
-        dlgOpen->setDirectory(LibraryDir);
+        dlgOpen->setDirectory(moduleState.LibraryDir);
     }
     if (dlgOpen->exec() != QDialog::Accepted)
         return;
@@ -210,8 +210,8 @@ void TfmDocList::bDocMoveClick()
     Dataset *ds = docs();
     if (ds->state() != Dataset::State::Browse || ds->currentRow() < 0)
         return;
-    LocateCurTema = true;
-    LocateCurDoc = true;
+    dm->choice.LocateCurTema = true;
+    dm->choice.LocateCurDoc = true;
     if (!fmDocMove)
         fmDocMove = new TfmDocMove(this);
     fmDocMove->showModal();

@@ -113,8 +113,8 @@ TfmDocMove::TfmDocMove(QWidget *owner)
     resize(800, 600);
 
     // The document of the list that opened the form.
-    m_docCode = CurDocCode;
-    m_docLevel = CurDocLevel;
+    m_docCode = dm->choice.CurDocCode;
+    m_docLevel = dm->choice.CurDocLevel;
     QString docName;
     const Dataset *doc = dm->dstDoc;
     if (doc->isActive() && doc->currentRow() >= 0) {
@@ -232,22 +232,22 @@ void TfmDocMove::openList(Dataset *ds)
 
 bool TfmDocMove::linkLocked(const Dataset *ds, int row) const
 {
-    return m_docLevel < CurLevel && intAt(ds, row, QStringLiteral("TEMALEVEL")) < CurLevel;
+    return m_docLevel < moduleState.CurLevel && intAt(ds, row, QStringLiteral("TEMALEVEL")) < moduleState.CurLevel;
 }
 
 void TfmDocMove::updateButtons()
 {
     const int from = dstTemaFrom->isActive() ? dstTemaFrom->currentRow() : -1;
     const int to = dstTemaTo->isActive() ? dstTemaTo->currentRow() : -1;
-    const bool docOpen = m_docLevel >= CurLevel;
+    const bool docOpen = m_docLevel >= moduleState.CurLevel;
     bool reduce = true;
     bool move = true;
     if (!docOpen) {
-        if (from >= 0 && intAt(dstTemaFrom, from, QStringLiteral("TEMALEVEL")) < CurLevel) {
+        if (from >= 0 && intAt(dstTemaFrom, from, QStringLiteral("TEMALEVEL")) < moduleState.CurLevel) {
             reduce = false;
             move = false;
         } else {
-            move = to >= 0 && intAt(dstTemaTo, to, QStringLiteral("TEMALEVEL")) >= CurLevel;
+            move = to >= 0 && intAt(dstTemaTo, to, QStringLiteral("TEMALEVEL")) >= moduleState.CurLevel;
         }
     }
     bReduce->setEnabled(reduce && from >= 0);
@@ -484,10 +484,10 @@ void TfmDocMove::bQuestClick()
 {
     if (!dstTemaFrom->isActive() || dstTemaFrom->currentRow() < 0)
         return;
-    LocateCurTema = true;
-    LocateCurDoc = true;
-    CurTemaCode = dstTemaFrom->value(QStringLiteral("TEMACODE")).toInt();
-    CurTemaLevel = dstTemaFrom->value(QStringLiteral("TEMALEVEL")).toInt();
+    dm->choice.LocateCurTema = true;
+    dm->choice.LocateCurDoc = true;
+    dm->choice.CurTemaCode = dstTemaFrom->value(QStringLiteral("TEMACODE")).toInt();
+    dm->choice.CurTemaLevel = dstTemaFrom->value(QStringLiteral("TEMALEVEL")).toInt();
     if (!showQuestEditor || !showQuestEditor(this))
         return;
     // The editor may have added or removed questions under the theme.

@@ -210,12 +210,12 @@ int TfmTemaDoc::temaValue(const char *field) const
 
 bool TfmTemaDoc::temaBelowLevel() const
 {
-    return temaValue("TEMALEVEL") < CurLevel;
+    return temaValue("TEMALEVEL") < moduleState.CurLevel;
 }
 
 bool TfmTemaDoc::linkLocked(const Dataset *ds, int row) const
 {
-    return temaBelowLevel() && intAt(ds, row, QStringLiteral("DOCLEVEL")) < CurLevel;
+    return temaBelowLevel() && intAt(ds, row, QStringLiteral("DOCLEVEL")) < moduleState.CurLevel;
 }
 
 void TfmTemaDoc::updateButtons()
@@ -372,10 +372,10 @@ void TfmTemaDoc::bQuestClick()
 {
     if (!dstTemaDoc->isActive() || dstTemaDoc->currentRow() < 0)
         return;
-    LocateCurTema = true;
-    LocateCurDoc = true;
-    CurDocCode = dstTemaDoc->value(QStringLiteral("DOCCODE")).toInt();
-    CurDocLevel = dstTemaDoc->value(QStringLiteral("DOCLEVEL")).toInt();
+    dm->choice.LocateCurTema = true;
+    dm->choice.LocateCurDoc = true;
+    dm->choice.CurDocCode = dstTemaDoc->value(QStringLiteral("DOCCODE")).toInt();
+    dm->choice.CurDocLevel = dstTemaDoc->value(QStringLiteral("DOCLEVEL")).toInt();
     if (!showQuestEditor || !showQuestEditor(this))
         return;
     // The editor may have added or removed questions of the pair.

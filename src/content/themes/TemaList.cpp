@@ -71,7 +71,7 @@ bool TfmTemaList::rowBelowLevel(int row) const
         return false;
     const int f = ds->fieldIndex(QStringLiteral("TEMALEVEL"));
     const QVariant level = ds->value(row, f);
-    return !level.isNull() && level.toInt() < CurLevel;
+    return !level.isNull() && level.toInt() < moduleState.CurLevel;
 }
 
 void TfmTemaList::dataChange()
@@ -79,8 +79,8 @@ void TfmTemaList::dataChange()
     Dataset *ds = dm->dstTema;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    CurTemaCode = ds->value(QStringLiteral("TEMACODE")).toInt();
-    CurTemaLevel = ds->value(QStringLiteral("TEMALEVEL")).toInt();
+    dm->choice.CurTemaCode = ds->value(QStringLiteral("TEMACODE")).toInt();
+    dm->choice.CurTemaLevel = ds->value(QStringLiteral("TEMALEVEL")).toInt();
 }
 
 void TfmTemaList::bTemaDocClick()

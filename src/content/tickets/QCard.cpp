@@ -125,7 +125,7 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     setWindowTitle(QStringLiteral("Формирование билетов"));
     setMinimumSize(800, 600);
     resize(1024, 768);
-    m_editable = EditMode != 0;
+    m_editable = dm->choice.EditMode != 0;
 
     dstQCard = new Dataset(this);
     dstQCard->setObjectName(QStringLiteral("dstQCard"));
@@ -138,7 +138,7 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     dstQCard->setKeyFields({QStringLiteral("QCARDSETCODE"), QStringLiteral("QCARDCODE")});
     dstQCard->setCachedUpdates(true);
     dstQCard->setReadOnly(!m_editable);
-    dstQCard->setHook(Dataset::BeforeOpen, [](Dataset &ds) { ds.setParam(QStringLiteral("QCardSetCode"), CurQCardSetCode); });
+    dstQCard->setHook(Dataset::BeforeOpen, [](Dataset &ds) { ds.setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode); });
     dstQCard->setHook(Dataset::BeforePost, [this](Dataset &ds) { checkTicketCode(ds); });
     // A refusal is rolled back, shown and left in editing by the dataset itself.
     dstQCard->setHook(Dataset::AfterPost, [](Dataset &ds) {
@@ -157,8 +157,8 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     dstTema = listDataset("dstTema", this, progbrowse::temaSelect());
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
     dstTema->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
-        ds.setParam(QStringLiteral("ProgCode"), CurProgCode);
-        ds.setParam(QStringLiteral("ProgLevel"), CurProgLevel);
+        ds.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        ds.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
     });
     dstTemaDoc = listDataset("dstTemaDoc", this, progbrowse::docSelect());
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
@@ -262,7 +262,7 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     pnBottom = bar.panel;
     pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
     pnlFind->setScope(QuestSearch::Scope::Members);
-    pnlFind->setProgram(CurProgCode, CurProgLevel);
+    pnlFind->setProgram(dm->choice.CurProgCode, dm->choice.CurProgLevel);
     pnlFind->setCheck(QuestSearch::Check::FirstOnly);
     pnlFind->setLocate([this](Dataset &found) { return locateFound(found); });
     cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), pnBottom);
@@ -358,7 +358,7 @@ bool TfmQCard::ticketNavigator(int button)
 int TfmQCard::maxCode()
 {
     fb::Query q(dm->IBTransaction1, SqlMaxCode);
-    q.setParam(QStringLiteral("QCardSetCode"), CurQCardSetCode);
+    q.setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode);
     q.execute();
     const int code = q.next() ? q.value(0).toInt() : 0;
     q.close();
@@ -371,7 +371,7 @@ void TfmQCard::newTicket()
     dstQCard->checkBrowseMode();
     dstQCard->append();
     dstQCard->setValue(QStringLiteral("QCARDCODE"), maxCode() + 1);
-    dstQCard->setValue(QStringLiteral("QCARDSETCODE"), CurQCardSetCode);
+    dstQCard->setValue(QStringLiteral("QCARDSETCODE"), dm->choice.CurQCardSetCode);
     dstQCard->post();
 }
 
@@ -381,7 +381,7 @@ void TfmQCard::checkTicketCode(Dataset &ds)
     if (ds.state() == Dataset::State::Edit && code == ds.oldValue(QStringLiteral("QCARDCODE")))
         return;
     fb::Query q(dm->IBTransaction1, SqlCheckQCardCode);
-    q.setParam(QStringLiteral("QCardSetCode"), CurQCardSetCode);
+    q.setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode);
     q.setParam(QStringLiteral("QCardCode"), code);
     q.execute();
     const bool taken = q.next();
@@ -543,7 +543,7 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
 
     // Questions of every ticket, by ticket number, already in theme and document order.
     dstQCardList_full->close();
-    dstQCardList_full->setParam(QStringLiteral("QCardSetCode"), CurQCardSetCode);
+    dstQCardList_full->setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode);
     dstQCardList_full->open();
     dstQCardList_full->fetchAll();
     Dataset *full = dstQCardList_full;

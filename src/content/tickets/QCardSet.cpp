@@ -56,15 +56,15 @@ void TfmQCardSet::bEditClick()
     Dataset *ds = dstQCardSet;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    EditMode = ds->isEditing() ? 1 : 0;
+    dm->choice.EditMode = ds->isEditing() ? 1 : 0;
     if (ds->state() == Dataset::State::Insert) {
         // Tickets need their set in the base.
         if (!postBeforeOpening(ds, &m_postStored))
             return;
     }
-    CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
-    CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-    CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    dm->choice.CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
+    dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
     if (!fmQCard)
         fmQCard = new TfmQCard(this);
     fmQCard->showModal();

@@ -1,6 +1,7 @@
 #include "data/Dataset.h"
 
 #include "data/FieldConversion.h"
+#include "data/RefusedRow.h"
 #include "data/RestTotals.h"
 #include "data/RowStatement.h"
 #include "data/RowStore.h"
@@ -47,8 +48,8 @@ Dataset::Dataset(QObject *parent)
     : QObject(parent), m_select(std::make_unique<fb::Query>()), m_insert(std::make_unique<RowStatement>()),
       m_modify(std::make_unique<RowStatement>()), m_delete(std::make_unique<RowStatement>()),
       m_refresh(std::make_unique<RowStatement>()), m_rows(std::make_unique<RowStore>()),
-      m_log(std::make_unique<UpdateLog>()), m_rest(std::make_unique<RestTotals>()),
-      m_link(std::make_unique<TransactionLink>(*this))
+      m_log(std::make_unique<UpdateLog>()), m_refused(std::make_unique<RefusedRow>()),
+      m_rest(std::make_unique<RestTotals>()), m_link(std::make_unique<TransactionLink>(*this))
 {
 }
 
@@ -1216,11 +1217,11 @@ void Dataset::checkBrowseMode()
         cancel();
         return;
     }
-    m_reentered = false;
+    m_refused->posting();
     post();
     // The base refused it and the row is back in editing (its message shown): what was to follow
     // (a move, an insert) would leave it, so it does not happen.
-    if (m_reentered && isEditing())
+    if (m_refused->hasComeBack() && isEditing())
         throw Abort();
 }
 
@@ -1336,10 +1337,7 @@ void Dataset::applyUpdates()
     const quint64 lastPosted = m_log->lastPosted(*m_rows, m_current);
     // Nothing in the cache changes until every statement has run.
     for (const UpdateLog::Pending &p : list) {
-        if (p.kind == UpdateStatus::Deleted)
-            m_log->refused.reset();
-        else
-            m_log->keep(*m_rows, p.row->id, m_current);
+        m_refused->keep(*m_rows, p.kind == UpdateStatus::Deleted ? 0 : p.row->id, m_current);
         switch (p.kind) {
         case UpdateStatus::Inserted:
             runStatement(*m_insert, QStringLiteral("добавления"), p.row->values, p.row->old, false);
@@ -1354,10 +1352,7 @@ void Dataset::applyUpdates()
             break;
         }
     }
-    if (lastPosted)
-        m_log->keep(*m_rows, lastPosted, m_current);
-    else
-        m_log->refused.reset();
+    m_refused->keep(*m_rows, lastPosted, m_current);
     QList<quint64> changed;
     for (const UpdateLog::Pending &p : list) {
         if (p.kind == UpdateStatus::Deleted)
@@ -1452,7 +1447,7 @@ void Dataset::reenter(quint64 id, bool inserted, const QVector<QVariant> &values
     m_current = row;
     m_buf = values;
     m_modified = true;
-    m_reentered = true;
+    m_refused->cameBack();
     m_bof = m_eof = false;
     setState(inserted ? State::Insert : State::Edit);
     emit rowChanged(row);
@@ -1465,12 +1460,10 @@ void Dataset::recover(const std::exception &e, Report report, bool keepRefused)
 {
     noteError(e);
     // Refused before anything was sent (still editing), or by the base.
-    std::optional<UpdateLog::Kept> kept;
     if (keepRefused && isEditing() && m_current >= 0)
-        kept = UpdateLog::Kept{rowId(m_current), m_state == State::Insert, m_buf, m_current};
-    else if (keepRefused)
-        kept = std::move(m_log->refused);
-    m_log->refused.reset();
+        m_refused->keep(RefusedRow::Kept{rowId(m_current), m_state == State::Insert, m_buf, m_current});
+    const std::optional<RefusedRow::Kept> kept = keepRefused ? m_refused->take() : std::nullopt;
+    m_refused->clear();
     m_recovering = true;
     if (fb::isConnectionLost(e)) {
         // Nothing can be rolled back or read again: the rows stay as they were read, the refused
@@ -1522,12 +1515,12 @@ void Dataset::recover(const std::exception &e, Report report, bool keepRefused)
 bool Dataset::applyAndCommit(Report report)
 {
     checkActive();
-    m_log->refused.reset();
+    m_refused->clear();
     try {
         applyUpdates();
         if (!isInMemory() && m_tr && m_tr->isActive())
             m_tr->commitRetaining();
-        m_log->refused.reset();
+        m_refused->clear();
         m_lastError.clear();
         m_lastErrorCaption.clear();
         m_lastErrorCode = 0;
@@ -1543,7 +1536,7 @@ bool Dataset::applyAndCommit(Report report)
 bool Dataset::cancelAndRollback(Report report)
 {
     checkActive();
-    m_log->refused.reset();
+    m_refused->clear();
     try {
         cancelUpdates();
         if (!isInMemory() && m_tr && m_tr->isActive())

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class RefusedRow;
 class RestTotals;
 class RowStatement;
 class RowStore;
@@ -357,6 +358,7 @@ private:
     std::unique_ptr<fb::Query> m_gen; // draws the generator field's value
     const std::unique_ptr<RowStore> m_rows;
     const std::unique_ptr<UpdateLog> m_log;
+    const std::unique_ptr<RefusedRow> m_refused;
     const std::unique_ptr<RestTotals> m_rest;
     const std::unique_ptr<TransactionLink> m_link;
     bool m_cached = false;
@@ -398,7 +400,6 @@ private:
     QList<SortField> m_sort;
     bool m_appliedUncommitted = false;
     bool m_recovering = false;
-    bool m_reentered = false; // a refused row came back in editing
     QMetaObject::Connection m_endedConn;
 };
 

@@ -65,13 +65,3 @@ quint64 UpdateLog::lastPosted(const RowStore &rows, int hint) const
             return it->id;
     return 0;
 }
-
-void UpdateLog::keep(const RowStore &rows, quint64 id, int hint)
-{
-    const int r = rows.indexOf(id, hint);
-    if (r < 0) {
-        refused.reset();
-        return;
-    }
-    refused = Kept{id, rows[r].status == Dataset::UpdateStatus::Inserted, rows[r].values, r};
-}

@@ -6,13 +6,11 @@
 #include <QVariant>
 #include <QVector>
 
-#include <optional>
 #include <vector>
 
 class RowStore;
 
-// The changes a dataset caches until they are applied, in the order they were made, and the
-// row a failing apply or commit refuses, kept to be edited again.
+// The changes a dataset caches until they are applied, in the order they were made.
 class UpdateLog {
 public:
     struct Change {
@@ -22,13 +20,6 @@ public:
         Dataset::UpdateStatus statusBefore = Dataset::UpdateStatus::Unmodified;
         DatasetRow row;           // Delete: the row taken out
         int index = 0;            // Delete: where it stood
-    };
-    // A posted row kept through a failed apply or commit.
-    struct Kept {
-        quint64 id = 0;
-        bool inserted = false;
-        QVector<QVariant> values;
-        int index = 0;
     };
     // A row to write and what to write of it.
     struct Pending {
@@ -49,11 +40,6 @@ public:
     std::vector<Pending> pending(RowStore &rows, int hint);
     // The row posted last that the store still holds; 0 when there is none.
     quint64 lastPosted(const RowStore &rows, int hint) const;
-
-    // The row the failure of the running apply or commit refuses: row id of the store as it
-    // stands now, or none when the store no longer holds it.
-    void keep(const RowStore &rows, quint64 id, int hint);
-    std::optional<Kept> refused;
 
 private:
     std::vector<Change> m_changes;

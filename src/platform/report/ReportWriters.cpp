@@ -477,6 +477,14 @@ QByteArray toRtf(const Report &report)
     return out;
 }
 
+void setUpPdf(QPdfWriter &writer, const QString &title)
+{
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+    writer.setResolution(600);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("VELT"));
+}
+
 bool exportTo(const Report &report, Format format, const QString &path, QString *error)
 {
     QSaveFile file(path);
@@ -488,10 +496,7 @@ bool exportTo(const Report &report, Format format, const QString &path, QString 
     switch (format) {
     case Format::Pdf: {
         QPdfWriter writer(&file);
-        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-        writer.setResolution(600);
-        writer.setTitle(report.title());
-        writer.setCreator(QStringLiteral("VELT"));
+        setUpPdf(writer, report.title());
         report.print(&writer);
         break;
     }

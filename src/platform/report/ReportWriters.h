@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QPdfWriter;
+
 namespace report {
 
 class Report;
@@ -19,5 +21,7 @@ QByteArray toRtf(const Report &report);
 // Writes the report as a PDF 1.6 (no outline, no restrictions), HTML or RTF file. The file is
 // replaced only once it is whole; on failure nothing is written and error says why.
 bool exportTo(const Report &report, Format format, const QString &path, QString *error = nullptr);
+// The PDF settings of the export: version 1.6 at 600 dpi, with the title and the creator.
+void setUpPdf(QPdfWriter &writer, const QString &title);
 
 } // namespace report

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The learning program's choice state: the program studied last, kept until the program ends.
+// The data module owns it.
+struct StudyChoice {
+    int CurProgCode = 0;
+    int CurProgLevel = 0;
+    QString CurProgName;
+};
