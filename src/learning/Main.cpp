@@ -58,7 +58,7 @@ bool TfmMain::ConnectDB()
     return ConnectDB(DbKind::BTZ);
 }
 
-// The studies only read: a base that is connected is taken as it is.
+// The studies only read; a base that no longer answers is connected again first.
 void TfmMain::nStudyProgClick()
 {
     if (!needBase(DbKind::BTZ))
