@@ -120,9 +120,14 @@ int runModule(app::Application &application, const ModuleStart &start, const std
     }
 
     window->show();
-    // From here a logout or a shutdown closes the window as the user would.
-    app::TerminationSignals terminationSignals(window);
-    application.exec();
+    {
+        // While the loop runs a logout or a shutdown closes the window as the user would. Once
+        // it has returned the windows are closed and the rest is the program's normal end, which
+        // the cut-short must not take for a window that does not close (a loaded machine may
+        // take seconds to end the bases); a second signal then ends it at once.
+        app::TerminationSignals terminationSignals(window);
+        application.exec();
+    }
 
     guard->StopServer();
     guard.reset();
