@@ -241,6 +241,23 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     setMinimumSize(1024, 768);
     resize(1024, 768);
 
+    setUpDatasets();
+    setUpGrids();
+    setUpBottomBar();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(pnBottom);
+
+    setUpConnections();
+
+    keepLayouts({ehProgList, ehTemaList, ehDocList, ehQuestList}, {Splitter1, Splitter2, Splitter3});
+
+    setUpEditMode();
+}
+
+void TfmProgQuest::setUpDatasets()
+{
     fb::Transaction *tr1 = dm->IBTransaction1;
     fb::Transaction *tr2 = dm->IBTransaction2;
     dstProg = readOnlyList("dstProg", QString(), tr1, nullptr, this);
@@ -269,7 +286,10 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
 
     dstTemaDocTmp = readOnlyList("dstTemaDocTmp", QString(), tr2, nullptr, this);
     dstTemaDocTmp->setSelectSql(sql(kTemaDocTmp));
+}
 
+void TfmProgQuest::setUpGrids()
+{
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter2 = new QSplitter(Qt::Vertical, Splitter1);
@@ -307,7 +327,10 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     Splitter1->setSizes({86, 600});
     Splitter2->setSizes({140, 458});
     Splitter3->setSizes({250, 197});
+}
 
+void TfmProgQuest::setUpBottomBar()
+{
     BottomBar bar(this);
     pnBottom = bar.panel;
     pnBottom->setFixedHeight(58);
@@ -339,11 +362,10 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     bar.row->addLayout(modes);
     bar.row->addWidget(lbTypeDoc);
     bExit = bar.end({bPrint, cbAllAnsQuest});
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Splitter1, 1);
-    layout->addWidget(pnBottom);
-
+void TfmProgQuest::setUpConnections()
+{
     connect(rbAdd, &QPushButton::clicked, this, &TfmProgQuest::rbAddClick);
     connect(rbDel, &QPushButton::clicked, this, &TfmProgQuest::rbDelClick);
     connect(bAdd, &QPushButton::clicked, this, &TfmProgQuest::bAddClick);
@@ -362,10 +384,11 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
                     return;
                 setScope(questScope(ehQuestList, current.column()));
             });
+}
 
-    keepLayouts({ehProgList, ehTemaList, ehDocList, ehQuestList}, {Splitter1, Splitter2, Splitter3});
-
-    // Opening: remove mode on the program's content, then the editability.
+// Opening: remove mode on the program's content, then the editability.
+void TfmProgQuest::setUpEditMode()
+{
     m_editable = true;
     switchMode(false);
     dm->choice.EditMode = (dm->choice.EditMode != 0 && dm->choice.CurProgLevel >= moduleState.CurLevel) ? 1 : 0;
