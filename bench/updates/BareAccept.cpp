@@ -1,7 +1,8 @@
 #include "BareAccept.h"
 
 #include "BareCopy.h"
-#include "dbadmin/UpdatePackage.h"
+#include "dbadmin/QuestNumbers.h"
+#include "dbadmin/UpdateAccept.h"
 
 #include <ibase.h>
 

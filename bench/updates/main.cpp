@@ -13,7 +13,8 @@
 #include "BareAccept.h"
 
 #include "dbadmin/DatabaseJob.h"
-#include "dbadmin/UpdatePackage.h"
+#include "dbadmin/UpdateAccept.h"
+#include "dbadmin/UpdatePrepare.h"
 #include "fb/Database.h"
 #include "fb/Transaction.h"
 

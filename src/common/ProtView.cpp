@@ -156,6 +156,24 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     setMinimumSize(800, 600);
     resize(1024, 768);
 
+    setUpDatasets();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setUpTopPanel(layout);
+    setUpClientPanel(layout);
+    setUpBottomBar(layout);
+    setUpConnections();
+
+    // The question grid's height is the second splitter position, as the settings have always named it.
+    keepLayouts({ehQuest});
+    keepSplitter(Splitter2, 2);
+
+    openProtocol();
+}
+
+void TfmProtView::setUpDatasets()
+{
     dstProtView = protocolDataset("dstProtView", SqlProtView, nullptr, this);
     dstPQuest1 = protocolDataset("dstPQuest1", SqlPQuest, nullptr, this);
     dstPQuest1->setDeferBlobs(true);
@@ -167,15 +185,22 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     dstPAnsAssociative = protocolDataset("dstPAnsAssociative", SqlPAnsAssociative, dstPQuest1, this);
     dstProtView->setParam(QStringLiteral("ProtCode"), sharedChoice().CurProtCode);
     dstPQuest1->setParam(QStringLiteral("ProtCode"), sharedChoice().CurProtCode);
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    // Top: the parameters or, in their place, all answers of the current question.
+// Top: the parameters or, in their place, all answers of the current question.
+void TfmProtView::setUpTopPanel(QVBoxLayout *layout)
+{
     pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     auto *top = new QVBoxLayout(pnlTop);
     top->setContentsMargins(0, 0, 0, 0);
+    setUpParameters(top);
+    setUpAllAnswers(top);
+    layout->addWidget(pnlTop);
+}
+
+void TfmProtView::setUpParameters(QVBoxLayout *top)
+{
     pnlParamTest = new QWidget(pnlTop);
     pnlParamTest->setObjectName(QStringLiteral("pnlParamTest"));
     auto *form = new QFormLayout(pnlParamTest);
@@ -222,7 +247,10 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     form->addRow(QStringLiteral("По документу:"), memDocName);
     form->addRow(lbMark, edMark);
     top->addWidget(pnlParamTest);
+}
 
+void TfmProtView::setUpAllAnswers(QVBoxLayout *top)
+{
     pnlAllAnswer = new QWidget(pnlTop);
     pnlAllAnswer->setObjectName(QStringLiteral("pnlAllAnswer"));
     auto *all = new QVBoxLayout(pnlAllAnswer);
@@ -266,19 +294,44 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     all->addWidget(pnlAllAnsNumber);
     pnlAllAnswer->hide();
     top->addWidget(pnlAllAnswer);
-    layout->addWidget(pnlTop);
+}
 
-    // Lower area: questions and answers, or the examination board.
+// Lower area: questions and answers, or the examination board.
+void TfmProtView::setUpClientPanel(QVBoxLayout *layout)
+{
     pnlClient = new QWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
     auto *client = new QVBoxLayout(pnlClient);
     client->setContentsMargins(0, 0, 0, 0);
+    setUpQuestions(client);
+    setUpExaminer(client);
+    layout->addWidget(pnlClient, 1);
+}
+
+void TfmProtView::setUpQuestions(QVBoxLayout *client)
+{
     pnlQuestAns = new QWidget(pnlClient);
     pnlQuestAns->setObjectName(QStringLiteral("pnlQuestAns"));
     auto *qa = new QVBoxLayout(pnlQuestAns);
     qa->setContentsMargins(0, 0, 0, 0);
     Splitter2 = new QSplitter(Qt::Vertical, pnlQuestAns);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    setUpQuestGrid();
+    setUpAnswerViews();
+    Splitter2->addWidget(ehQuest);
+    Splitter2->addWidget(pnlAnswer);
+    // Three questions of three lines above the answers at the form's size. Room gained or lost
+    // (the all-answers panel in place of the test's parameters, a larger window) is the answers':
+    // the questions keep the height the user gave them, which is the height kept for them.
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({195, 165});
+    qa->addWidget(Splitter2);
+    client->addWidget(pnlQuestAns);
+}
+
+void TfmProtView::setUpQuestGrid()
+{
     ehQuest = makeGrid(QStringLiteral("ehQuest"), Splitter2);
     ehQuest->setDataset(dstPQuest1);
     ehQuest->setRowLines(3);
@@ -303,7 +356,10 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     ehQuest->addColumn(QStringLiteral("CORRANSCNT"), QStringLiteral("Ответов"));
     ehQuest->addColumn(QStringLiteral("SELANSCNT"), QStringLiteral("Выбрано"));
     ehQuest->addColumn(QStringLiteral("SELCORRANSCNT"), QStringLiteral("Верных"));
+}
 
+void TfmProtView::setUpAnswerViews()
+{
     pnlAnswer = new QWidget(Splitter2);
     pnlAnswer->setObjectName(QStringLiteral("pnlAnswer"));
     pnlAnswer->setMinimumHeight(100);
@@ -359,17 +415,10 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     num->addRow(QString(), meSelCorrAns);
     answerViews->addWidget(pnlNumber);
     ans->addWidget(answerViews, 1);
-    Splitter2->addWidget(ehQuest);
-    Splitter2->addWidget(pnlAnswer);
-    // Three questions of three lines above the answers at the form's size. Room gained or lost
-    // (the all-answers panel in place of the test's parameters, a larger window) is the answers':
-    // the questions keep the height the user gave them, which is the height kept for them.
-    Splitter2->setStretchFactor(0, 0);
-    Splitter2->setStretchFactor(1, 1);
-    Splitter2->setSizes({195, 165});
-    qa->addWidget(Splitter2);
-    client->addWidget(pnlQuestAns);
+}
 
+void TfmProtView::setUpExaminer(QVBoxLayout *client)
+{
     pnlExaminer = new QWidget(pnlClient);
     pnlExaminer->setObjectName(QStringLiteral("pnlExaminer"));
     auto *ex = new QVBoxLayout(pnlExaminer);
@@ -383,8 +432,10 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     ex->addWidget(memEx, 1);
     pnlExaminer->hide();
     client->addWidget(pnlExaminer);
-    layout->addWidget(pnlClient, 1);
+}
 
+void TfmProtView::setUpBottomBar(QVBoxLayout *layout)
+{
     BottomBar bar(this);
     QWidget *bottom = bar.panel;
     cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), bottom);
@@ -413,7 +464,10 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     bar.onExit = [this] { bExitClick(); };
     bExit = bar.end();
     layout->addWidget(bottom);
+}
 
+void TfmProtView::setUpConnections()
+{
     connect(bPrint, &QPushButton::clicked, this, &TfmProtView::bPrintClick);
     connect(bLib, &QPushButton::clicked, this, &TfmProtView::bLibClick);
     connect(bPicture, &QPushButton::clicked, this, &TfmProtView::bPictureClick);
@@ -431,11 +485,10 @@ TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
     connect(dstPDoc, &Dataset::reset, this, [this] {
         memDocName->setPlainText(dstPDoc->isEmpty() ? QString() : dstPDoc->value(QStringLiteral("DOCNAME")).toString());
     });
+}
 
-    // The question grid's height is the second splitter position, as the settings have always named it.
-    keepLayouts({ehQuest});
-    keepSplitter(Splitter2, 2);
-
+void TfmProtView::openProtocol()
+{
     for (Dataset *ds : {dstProtView, dstPQuest1, dstPAnswer, dstPAnsSequence, dstPAnsStatement, dstPAnsAssociative,
                         dstPTema, dstPDoc})
         ds->open();

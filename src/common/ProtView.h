@@ -18,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace report {
@@ -126,6 +127,21 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The constructor's steps, in the order it takes them.
+    void setUpDatasets();
+    void setUpTopPanel(QVBoxLayout *layout);
+    void setUpParameters(QVBoxLayout *top);
+    void setUpAllAnswers(QVBoxLayout *top);
+    void setUpClientPanel(QVBoxLayout *layout);
+    void setUpQuestions(QVBoxLayout *client);
+    void setUpQuestGrid();
+    void setUpAnswerViews();
+    void setUpExaminer(QVBoxLayout *client);
+    void setUpBottomBar(QVBoxLayout *layout);
+    void setUpConnections();
+    // The protocol CurProtCode read and shown.
+    void openProtocol();
+
     void dstPQuest1AfterScroll();
     void dsPQuestDataChange();
     void dstPAnsSequenceAfterScroll();

@@ -8,7 +8,8 @@
 #include "dbadmin/DbUser.h"
 #include "dbadmin/JobRecord.h"
 #include "dbadmin/JobTables.h"
-#include "dbadmin/UpdatePackage.h"
+#include "dbadmin/UpdateAccept.h"
+#include "dbadmin/UpdatePrepare.h"
 #include "dbadmin/dmMain.h"
 
 #include <QMenu>

@@ -131,6 +131,26 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     setMinimumSize(800, 600);
     resize(1024, 700);
 
+    setUpAnswerLists();
+
+    auto *root = new QVBoxLayout(this);
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    root->addWidget(Splitter1, 1);
+
+    setUpQuestionPanel();
+    setUpAnswerPanel();
+    setUpBottomBar(root);
+    setUpTimers();
+    setUpAppearance();
+    setUpConnections();
+
+    keepLayouts({}, {Splitter1});
+}
+
+void TfmTesting::setUpAnswerLists()
+{
     MTAnswer = new Dataset(this);
     MTAnswer->setObjectName(QStringLiteral("MTAnswer"));
     MTAnswer->setFields(answerFields());
@@ -141,14 +161,11 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
         if (!m_filling && answerArea->currentWidget() == ehAnswer)
             ehAnswerColumns2UpdateData(ds.currentRow());
     });
+}
 
-    auto *root = new QVBoxLayout(this);
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    root->addWidget(Splitter1, 1);
-
-    // Question panel: document, question, code, picture.
+// Question panel: document, question, code, picture.
+void TfmTesting::setUpQuestionPanel()
+{
     pnlQuest = new QWidget(Splitter1);
     pnlQuest->setObjectName(QStringLiteral("pnlQuest"));
     auto *ql = new QVBoxLayout(pnlQuest);
@@ -175,14 +192,27 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     cbPict->setAutoFillBackground(true);
     pictRow->addWidget(cbPict);
     ql->addLayout(pictRow);
+}
 
+void TfmTesting::setUpAnswerPanel()
+{
     auto *lower = new QWidget(Splitter1);
     lower->setObjectName(QStringLiteral("pnlAnswers"));
     lower->setMinimumHeight(100);
     auto *ll = new QVBoxLayout(lower);
     ll->setContentsMargins(0, 0, 0, 0);
+    setUpTopBar(lower, ll);
 
-    // Top bar: mark, number, navigation, prompt.
+    // Answer area.
+    answerArea = new QStackedWidget(lower);
+    answerArea->setObjectName(QStringLiteral("answerArea"));
+    ll->addWidget(answerArea, 1);
+    setUpAnswerPages();
+}
+
+// Top bar: mark, number, navigation, prompt.
+void TfmTesting::setUpTopBar(QWidget *lower, QVBoxLayout *ll)
+{
     auto *top = new QHBoxLayout;
     cbLabel = new QCheckBox(QStringLiteral("Пометка"), lower);
     cbLabel->setObjectName(QStringLiteral("cbLabel"));
@@ -210,12 +240,10 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     stAnsCnt->setMargin(3);
     top->addWidget(stAnsCnt, 1);
     ll->addLayout(top);
+}
 
-    // Answer area.
-    answerArea = new QStackedWidget(lower);
-    answerArea->setObjectName(QStringLiteral("answerArea"));
-    ll->addWidget(answerArea, 1);
-
+void TfmTesting::setUpAnswerPages()
+{
     ehAnswer = answerGrid(QStringLiteral("ehAnswer"), answerArea);
     ehAnswer->addColumn(AnsNumField, QStringLiteral("№"), 40).setReadOnly();
     ehAnswer->addColumn(AnswerField, QStringLiteral("Ответ"), 600).setReadOnly();
@@ -264,8 +292,11 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     noAnswer->setObjectName(QStringLiteral("noAnswer"));
     noAnswer->setEnabled(false);
     answerArea->addWidget(noAnswer);
+}
 
-    // Bottom bar: time, end, answered count.
+// Bottom bar: time, end, answered count.
+void TfmTesting::setUpBottomBar(QVBoxLayout *root)
+{
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(label(QStringLiteral("Время:"), this));
     pbTime = new QProgressBar(this);
@@ -292,7 +323,10 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     cl->addWidget(lbqAll);
     bottom->addWidget(pnlCntAnsView);
     root->addLayout(bottom);
+}
 
+void TfmTesting::setUpTimers()
+{
     tTime = new QTimer(this);
     tTime->setObjectName(QStringLiteral("tTime"));
     tTime->setInterval(1000);
@@ -304,8 +338,11 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
         tClose->stop();
         close();
     });
+}
 
-    // Creation: flags, fonts, colours.
+// Creation: flags, fonts, colours.
+void TfmTesting::setUpAppearance()
+{
     QPalette endPalette = bEndTest->palette();
     endPalette.setColor(QPalette::ButtonText, QColor(255, 0, 0));
     bEndTest->setPalette(endPalette);
@@ -316,7 +353,10 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
     DefSt1Color = st1->palette().color(QPalette::Window);
     cbPict->setChecked(true);
     setColor(cbPict, lightGreen);
+}
 
+void TfmTesting::setUpConnections()
+{
     connect(bEndTest, &QPushButton::clicked, this, &TfmTesting::bEndTestClick);
     connect(bPicture, &QPushButton::clicked, this, &TfmTesting::bPictureClick);
     connect(cbLabel, &QCheckBox::toggled, this, [this](bool on) {
@@ -330,8 +370,6 @@ TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
         g->view()->installEventFilter(this);
     for (DataGrid *g : {ehAnswer, ehSequence, ehStatement, ehAssociative})
         g->view()->viewport()->installEventFilter(this);
-
-    keepLayouts({}, {Splitter1});
 }
 
 TfmTesting::~TfmTesting() = default;

@@ -23,6 +23,8 @@ class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
+class QVBoxLayout;
+class QWidget;
 
 // The test's clock: milliseconds since it was started, never going back. Replaced in tests, so
 // that nothing waits for real time.
@@ -143,6 +145,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's steps, in the order it takes them.
+    void setUpAnswerLists();
+    void setUpQuestionPanel();
+    void setUpAnswerPanel();
+    void setUpTopBar(QWidget *lower, QVBoxLayout *ll);
+    void setUpAnswerPages();
+    void setUpBottomBar(QVBoxLayout *root);
+    void setUpTimers();
+    void setUpAppearance();
+    void setUpConnections();
+
     void showQuestion(bool first = false);
     void fillChoice(const TQuestEl &q);
     void fillSequence(const TQuestEl &q);

@@ -7,7 +7,7 @@
 #include "common/SharedState.h"
 #include "dbadmin/ChangeList.h"
 #include "dbadmin/DatabaseJob.h"
-#include "dbadmin/UpdatePackage.h"
+#include "dbadmin/UpdateAccept.h"
 #include "dbadmin/ViewMessage.h"
 #include "fb/Database.h"
 #include "fb/Query.h"

@@ -4,6 +4,7 @@
 #include "app/MessageBox.h"
 #include "app/WaitCursor.h"
 #include "common/FormKit.h"
+#include "content/print/ProgQuestPrint.h"
 #include "content/progcopy/ProgForms.h"
 #include "content/programs/ProgTasks.h"
 #include "content/import/QuestSearch.h"
@@ -213,25 +214,6 @@ int clampRec(Dataset *ds, int rec)
     return qBound(n > 0 ? 1 : 0, rec, n);
 }
 
-report::Font times(double pt, bool bold = false, bool italic = false)
-{
-    report::Font f;
-    f.family = QStringLiteral("Times New Roman");
-    f.pt = pt;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
-
-report::Font arial(double pt, bool bold = false, bool italic = false)
-{
-    report::Font f;
-    f.pt = pt;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
-
 } // namespace
 
 TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
@@ -241,6 +223,23 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     setMinimumSize(1024, 768);
     resize(1024, 768);
 
+    setUpDatasets();
+    setUpGrids();
+    setUpBottomBar();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(pnBottom);
+
+    setUpConnections();
+
+    keepLayouts({ehProgList, ehTemaList, ehDocList, ehQuestList}, {Splitter1, Splitter2, Splitter3});
+
+    setUpEditMode();
+}
+
+void TfmProgQuest::setUpDatasets()
+{
     fb::Transaction *tr1 = dm->IBTransaction1;
     fb::Transaction *tr2 = dm->IBTransaction2;
     dstProg = readOnlyList("dstProg", QString(), tr1, nullptr, this);
@@ -269,7 +268,10 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
 
     dstTemaDocTmp = readOnlyList("dstTemaDocTmp", QString(), tr2, nullptr, this);
     dstTemaDocTmp->setSelectSql(sql(kTemaDocTmp));
+}
 
+void TfmProgQuest::setUpGrids()
+{
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter2 = new QSplitter(Qt::Vertical, Splitter1);
@@ -307,7 +309,10 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     Splitter1->setSizes({86, 600});
     Splitter2->setSizes({140, 458});
     Splitter3->setSizes({250, 197});
+}
 
+void TfmProgQuest::setUpBottomBar()
+{
     BottomBar bar(this);
     pnBottom = bar.panel;
     pnBottom->setFixedHeight(58);
@@ -339,11 +344,10 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
     bar.row->addLayout(modes);
     bar.row->addWidget(lbTypeDoc);
     bExit = bar.end({bPrint, cbAllAnsQuest});
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Splitter1, 1);
-    layout->addWidget(pnBottom);
-
+void TfmProgQuest::setUpConnections()
+{
     connect(rbAdd, &QPushButton::clicked, this, &TfmProgQuest::rbAddClick);
     connect(rbDel, &QPushButton::clicked, this, &TfmProgQuest::rbDelClick);
     connect(bAdd, &QPushButton::clicked, this, &TfmProgQuest::bAddClick);
@@ -362,10 +366,11 @@ TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
                     return;
                 setScope(questScope(ehQuestList, current.column()));
             });
+}
 
-    keepLayouts({ehProgList, ehTemaList, ehDocList, ehQuestList}, {Splitter1, Splitter2, Splitter3});
-
-    // Opening: remove mode on the program's content, then the editability.
+// Opening: remove mode on the program's content, then the editability.
+void TfmProgQuest::setUpEditMode()
+{
     m_editable = true;
     switchMode(false);
     dm->choice.EditMode = (dm->choice.EditMode != 0 && dm->choice.CurProgLevel >= moduleState.CurLevel) ? 1 : 0;
@@ -785,52 +790,7 @@ void TfmProgQuest::removeBulk(int scope)
 
 std::unique_ptr<report::Report> TfmProgQuest::Rep1()
 {
-    if (!dstProgQuest->isActive() || dstProgQuest->isEmpty())
-        return nullptr;
-    auto r = std::make_unique<report::Report>();
-    r->setDefaultFont(arial(10));
-    r->setTitle(QStringLiteral("Список тестовых заданий"));
-    report::Block centred;
-    centred.align = Qt::AlignHCenter;
-    r->paragraph(m_add ? QStringLiteral("Список тестовых заданий, не входящих в программу:")
-                       : QStringLiteral("Список тестовых заданий, входящих в программу:"),
-                 times(14, true), centred);
-    r->paragraph(dstProg->value(QStringLiteral("PROGNAME")).toString(), times(14), centred);
-    using report::Cell;
-    using report::Row;
-    r->table({3.0, 16.0},
-             {Row{Cell(QStringLiteral("по теме:"), times(12, true, true)),
-                  Cell(dstTema->value(QStringLiteral("TEMANAME")).toString(), times(12))},
-              Row{Cell(QStringLiteral("по документу:"), times(12, true, true)),
-                  Cell(dstTemaDoc->value(QStringLiteral("DOCNAME")).toString(), times(12, false, true))}});
-
-    report::Block codes;
-    codes.tabsCm = {2.1, 4.2, 6.3, 14.4, 16.4};
-    codes.spaceBeforeCm = 0.3;
-    report::Block questText;
-    questText.below = report::Rule::Solid;
-    const QString tab = QStringLiteral("\t");
-    Dataset *q = dstProgQuest;
-    q->fetchAll();
-    const int fRazd = q->fieldIndex(QStringLiteral("RAZDCODE"));
-    const int fGlava = q->fieldIndex(QStringLiteral("GLAVACODE"));
-    const int fPara = q->fieldIndex(QStringLiteral("PARACODE"));
-    const int fQuest = q->fieldIndex(QStringLiteral("QUESTCODE"));
-    const int fLevel = q->fieldIndex(QStringLiteral("SYSQUESTLEVEL"));
-    const int fCode = q->fieldIndex(QStringLiteral("SYSQUESTCODE"));
-    const int fText = q->fieldIndex(QStringLiteral("QUESTTEXT"));
-    for (int row = 0; row < q->rowCount(); ++row) {
-        auto v = [&](int f) { return q->value(row, f).toString(); };
-        r->paragraph(report::Runs{{QStringLiteral("Разд: ") + v(fRazd) + tab},
-                                  {QStringLiteral("Глава: ") + v(fGlava) + tab},
-                                  {QStringLiteral("Пар.: ") + v(fPara) + tab},
-                                  {QStringLiteral("Вопр.: ") + v(fQuest) + tab},
-                                  {QStringLiteral("Ур: ") + v(fLevel) + tab, true},
-                                  {QStringLiteral("Код: ") + v(fCode), true}},
-                     arial(10, false, true), codes);
-        r->paragraph(v(fText), arial(10), questText);
-    }
-    return r;
+    return questListPrintout(dstProg, dstTema, dstTemaDoc, dstProgQuest, m_add);
 }
 
 void TfmProgQuest::bPrintClick()

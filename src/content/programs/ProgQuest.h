@@ -79,6 +79,13 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The constructor's steps, in the order it takes them.
+    void setUpDatasets();
+    void setUpGrids();
+    void setUpBottomBar();
+    void setUpConnections();
+    void setUpEditMode();
+
     void switchMode(bool add);
     void EnableScopeButtons();
     void setTitles();

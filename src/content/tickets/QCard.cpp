@@ -127,6 +127,34 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     resize(1024, 768);
     m_editable = dm->choice.EditMode != 0;
 
+    setUpDatasets();
+    QWidget *pnTop = setUpHeader();
+    setUpSplitters();
+    setUpTicketGrids();
+    setUpBrowser();
+    setUpBottomBar();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pnTop);
+    layout->addWidget(Splitter2, 1);
+    layout->addWidget(pnBottom);
+
+    setUpConnections();
+
+    keepLayouts({ehQCard, ehQCardList, ehTemaList, ehDocList, ehQuestList}, {Splitter1});
+
+    dstQCard->open();
+    dstQCardList->open();
+    dstTema->open();
+    dstTemaDoc->open();
+    dstQuest->open();
+    if (!m_editable)
+        setWindowTitle(QStringLiteral("Просмотр комплекта билетов"));
+    updateButtons();
+}
+
+void TfmQCard::setUpDatasets()
+{
     dstQCard = new Dataset(this);
     dstQCard->setObjectName(QStringLiteral("dstQCard"));
     dstQCard->setTransaction(dm->IBTransaction1);
@@ -170,8 +198,11 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     dstQuest->setMaster(dstTemaDoc);
 
     dstQCardList_full = listDataset("dstQCardList_full", this, SqlCardListFull);
+}
 
-    // Header: the program and the set, as the set list shows them.
+// Header: the program and the set, as the set list shows them.
+QWidget *TfmQCard::setUpHeader()
+{
     auto *pnTop = new QWidget(this);
     pnTop->setObjectName(QStringLiteral("pnTop"));
     QString progName, setName;
@@ -187,7 +218,11 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     top->setContentsMargins(4, 4, 4, 0);
     top->addRow(QStringLiteral("Программа:"), edProg);
     top->addRow(QStringLiteral("Комплект билетов:"), edCardSet);
+    return pnTop;
+}
 
+void TfmQCard::setUpSplitters()
+{
     Splitter2 = new QSplitter(Qt::Vertical, this);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter1 = new QSplitter(Qt::Horizontal, Splitter2);
@@ -196,7 +231,10 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     Splitter3->setObjectName(QStringLiteral("Splitter3"));
     for (QSplitter *s : {Splitter1, Splitter2, Splitter3})
         s->setChildrenCollapsible(false);
+}
 
+void TfmQCard::setUpTicketGrids()
+{
     ehQCard = new DataGrid(Splitter1);
     ehQCard->setObjectName(QStringLiteral("ehQCard"));
     ehQCard->setInsertAppends(true);
@@ -233,6 +271,14 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     right->addLayout(buttons);
     right->addWidget(ehQCardList, 1);
 
+    Splitter1->addWidget(ehQCard);
+    Splitter1->addWidget(pnQCardList);
+    // The ticket grid as wide as its two titles.
+    Splitter1->setSizes({245, 755});
+}
+
+void TfmQCard::setUpBrowser()
+{
     ehTemaList = makeGrid(QStringLiteral("ehTemaList"), Splitter3);
     ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setFooter(GridColumn::Footer::Count);
     ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40);
@@ -248,16 +294,15 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     ehQuestList = makeGrid(QStringLiteral("ehQuestList"), Splitter3);
     setQuestColumns(ehQuestList, dstQuest, this);
 
-    Splitter1->addWidget(ehQCard);
-    Splitter1->addWidget(pnQCardList);
-    // The ticket grid as wide as its two titles.
-    Splitter1->setSizes({245, 755});
     Splitter2->addWidget(Splitter1);
     Splitter2->addWidget(Splitter3);
     // Three rows in each of the five grids at the form's size.
     Splitter2->setSizes({220, 460});
     Splitter3->setSizes({124, 125, 191});
+}
 
+void TfmQCard::setUpBottomBar()
+{
     BottomBar bar(this);
     pnBottom = bar.panel;
     pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
@@ -270,12 +315,10 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
     bPrint = bar.button("bPrint", QStringLiteral("Печать"), QStringLiteral("Печать комплекта билетов"));
     bar.row->addWidget(pnlFind);
     bExit = bar.end({cbAllAnsQuest, bPrint});
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pnTop);
-    layout->addWidget(Splitter2, 1);
-    layout->addWidget(pnBottom);
-
+void TfmQCard::setUpConnections()
+{
     connect(bAdd, &QPushButton::clicked, this, &TfmQCard::bAddClick);
     connect(bReduce, &QPushButton::clicked, this, &TfmQCard::bReduceClick);
     connect(bPrint, &QPushButton::clicked, this, &TfmQCard::bPrintClick);
@@ -287,17 +330,6 @@ TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
         connect(ds, &Dataset::rowsRemoved, this, &TfmQCard::updateButtons);
         connect(ds, &Dataset::stateChanged, this, &TfmQCard::updateButtons);
     }
-
-    keepLayouts({ehQCard, ehQCardList, ehTemaList, ehDocList, ehQuestList}, {Splitter1});
-
-    dstQCard->open();
-    dstQCardList->open();
-    dstTema->open();
-    dstTemaDoc->open();
-    dstQuest->open();
-    if (!m_editable)
-        setWindowTitle(QStringLiteral("Просмотр комплекта билетов"));
-    updateButtons();
 }
 
 TfmQCard::~TfmQCard() = default;

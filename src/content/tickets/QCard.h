@@ -71,6 +71,16 @@ protected:
     void firstShow() override;
 
 private:
+    // The constructor's steps, in the order it takes them.
+    void setUpDatasets();
+    // The program and set header; the constructor places it above the splitters.
+    QWidget *setUpHeader();
+    void setUpSplitters();
+    void setUpTicketGrids();
+    void setUpBrowser();
+    void setUpBottomBar();
+    void setUpConnections();
+
     bool ticketNavigator(int button);
     void newTicket();
     void checkTicketCode(Dataset &ds);

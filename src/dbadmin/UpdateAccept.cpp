@@ -1,4 +1,4 @@
-#include "dbadmin/UpdatePackage.h"
+#include "dbadmin/UpdateAccept.h"
 
 #include "app/Application.h"
 #include "app/FileReplace.h"
@@ -7,6 +7,8 @@
 #include "common/SharedState.h"
 #include "dbadmin/ChangeList.h"
 #include "dbadmin/DatabaseJob.h"
+#include "dbadmin/JobTables.h"
+#include "dbadmin/QuestNumbers.h"
 #include "dbadmin/ViewMessage.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -24,57 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
-
-namespace jobs {
-
-Job prepareUpdateBTZ()
-{
-    Job j = copyBTZ();
-    j.targetFirst = true;
-    j.generators = {QStringLiteral("GN_QCARDSET"), QStringLiteral("GN_TASKCODE"), QStringLiteral("GN_TESTCODE")};
-    // Sys goes last, its CurLevel one up; the whole copy's later step texts are not shown.
-    QList<Table> tables;
-    Table sys;
-    for (Table t : j.tables) {
-        t.stepText.clear();
-        if (t.name == QLatin1String("Quest")) {
-            t.stepText = QStringLiteral("Перенос сведений о вопросах");
-            t.stepPosition = 10;
-        } else if (t.name == QLatin1String("Answer")) {
-            t.stepText = QStringLiteral("Перенос сведений об ответах");
-            t.stepPosition = 60;
-        }
-        if (t.name == QLatin1String("Sys"))
-            sys = t;
-        else
-            tables << t;
-    }
-    sys.columns = {{QStringLiteral("Param"), ColumnType::AsIs},
-                   {QStringLiteral("Content"), ColumnType::LevelUp},
-                   {QStringLiteral("Script"), ColumnType::AsIs}};
-    tables << sys;
-    j.tables = tables;
-    // A level that cannot be raised is refused before anything is built. A source without the
-    // row gives a package without one, which the accept then refuses.
-    j.check = [](fb::Query &source) {
-        source.setSql(QStringLiteral("Select Content from Sys where Param='CurLevel'"));
-        source.execute();
-        if (!source.next())
-            return;
-        bool ok = false;
-        if (!source.value(0).isNull())
-            source.value(0).toString().trimmed().toInt(&ok);
-        if (!ok)
-            throw fb::ClientError(QStringLiteral("Уровень доступа исходной базы не является целым числом"));
-    };
-    j.successText = QStringLiteral("Подготовка обновления БД завершена. Сформирован файл\n");
-    j.successCaption = QStringLiteral("Экспорт");
-    j.failureText = QStringLiteral("Ошибка подготовки обновления БД");
-    return j;
-}
-
-} // namespace jobs
 
 namespace {
 
@@ -203,38 +156,6 @@ QString questNumbersSql()
 {
     return QStringLiteral("Select SysQuestLevel, SysQuestCode, ") + questPlace().join(QStringLiteral(", "))
            + QStringLiteral(", QuestCode from Quest");
-}
-
-void QuestNumbers::write(const Values &key, const Values &place, qint64 code)
-{
-    auto was = m_of.find(key);
-    if (was != m_of.end()) {
-        QMap<qint64, int> &held = m_count[was->place];
-        if (--held[was->code] == 0)
-            held.remove(was->code);
-        *was = Held{place, code};
-    } else {
-        m_of.insert(key, Held{place, code});
-    }
-    ++m_count[place][code];
-}
-
-bool QuestNumbers::takenByOther(const Values &key, const Values &place, qint64 code) const
-{
-    const auto held = m_count.constFind(place);
-    if (held == m_count.constEnd())
-        return false;
-    int others = held->value(code);
-    const auto own = m_of.constFind(key);
-    if (own != m_of.constEnd() && own->code == code && own->place == place)
-        --others;
-    return others > 0;
-}
-
-qint64 QuestNumbers::highest(const Values &place) const
-{
-    const auto held = m_count.constFind(place);
-    return held == m_count.constEnd() || held->isEmpty() ? 0 : held->lastKey();
 }
 
 const QString pictureSql = QStringLiteral(

@@ -1,17 +1,11 @@
 #pragma once
 
-#include "dbadmin/JobTables.h"
-
-#include <QHash>
-#include <QMap>
-#include <QObject>
+#include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVector>
-
-#include <memory>
 
 class ConnectionHost;
 class DatabaseJob;
@@ -22,12 +16,6 @@ namespace fb {
 class Database;
 class Transaction;
 } // namespace fb
-
-namespace jobs {
-// The update package: a whole copy of the test-task base one level up, with only the three
-// generators of regulations, tickets and templates copied.
-Job prepareUpdateBTZ();
-} // namespace jobs
 
 // The tables and statements of the accept's merge, the receiving base's and the package's alike.
 namespace updates {
@@ -57,29 +45,6 @@ const QStringList &questPlace();
 // Every question of the receiving base, of any level: its key, place and number.
 QString questNumbersSql();
 
-// The numbers the receiving base's questions hold at each place, read once before the question
-// pass and kept up as it writes, so the numbering rule needs no search of a place's questions
-// for every package question: whether another question holds a number at a place, and the
-// place's highest number, come out as counting the base itself would give them.
-class QuestNumbers {
-public:
-    using Values = QVector<qint64>; // a key (SysQuestLevel, SysQuestCode) or a place (questPlace())
-
-    // The question key now holds number code at place; what it held before no longer counts.
-    void write(const Values &key, const Values &place, qint64 code);
-    // A question other than key holds number code at place.
-    bool takenByOther(const Values &key, const Values &place, qint64 code) const;
-    // The highest number at place; 0 when the place holds none.
-    qint64 highest(const Values &place) const;
-
-private:
-    struct Held {
-        Values place;
-        qint64 code;
-    };
-    QHash<Values, Held> m_of;
-    QHash<Values, QMap<qint64, int>> m_count; // per place: how many questions hold each number
-};
 extern const QString pictureSql;        // the receiving question's picture by its key
 extern const QString packagePictureSql; // the package question's picture by its key
 extern const QString questionSql;       // a question with its document's name, for the change list
