@@ -118,6 +118,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     moduleState.FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
+    // The data module owns the choice the runner reads; no base is connected.
+    dm = new Tdm;
     dm->choice.CurKeepQuest = false;
     dm->choice.CurShowAnsCnt = true;
     dm->choice.CurTestTime = 45;
@@ -126,10 +128,11 @@ int main(int argc, char **argv)
     const QList<TQuestEl> quests = makeTest();
     runner = new TfmTesting;
     runner->cbPict->setChecked(false);
-    runner->show();
-    QCoreApplication::processEvents();
+    // Drawn before it shows, so its activation draws nothing from the unconnected base.
     runner->QuestEls = quests;
     runner->DrawDone = true;
+    runner->show();
+    QCoreApplication::processEvents();
     runner->bLast->click(); // shows the last question and enables the way back
     QCoreApplication::processEvents();
 
@@ -153,5 +156,6 @@ int main(int argc, char **argv)
     runner->TestRunning = false;
     runner->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete dm.data();
     return same ? 0 : 1;
 }
