@@ -103,9 +103,9 @@ void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
 // document's place j in its theme (1..) and the question's place k in its pair (0..); an unset
 // one leaves its column NULL or its rows out.
 struct ThemeGrid {
-    ThemeGrid(int themes, int docsPerTheme, int perDoc, const QStringList &programs = {},
-              const std::function<bool(int t, int j, int k)> &member = {})
-        : themes(themes), docsPerTheme(docsPerTheme), perDoc(perDoc), programs(programs), member(member)
+    ThemeGrid(int themeCount, int docCount, int questCount, const QStringList &programNames = {},
+              const std::function<bool(int t, int j, int k)> &memberRule = {})
+        : themes(themeCount), docsPerTheme(docCount), perDoc(questCount), programs(programNames), member(memberRule)
     {
     }
     int themes;

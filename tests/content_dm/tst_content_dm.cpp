@@ -226,13 +226,13 @@ void TestContentDm::editingProtocol_data()
     struct Kind {
         const char *ds, *rows, *name, *label;
         int gen;
-        QString newRow(int code, const QString &name) const
+        QString newRow(int code, const QString &rowName) const
         {
             if (QByteArray(ds) == "dstDoc")
-                return QStringLiteral("%1|2|%2|").arg(code).arg(name);
+                return QStringLiteral("%1|2|%2|").arg(code).arg(rowName);
             if (QByteArray(ds) == "dstProg")
-                return QStringLiteral("%1|2||%2").arg(code).arg(name);
-            return QStringLiteral("%1|2|%2").arg(code).arg(name);
+                return QStringLiteral("%1|2||%2").arg(code).arg(rowName);
+            return QStringLiteral("%1|2|%2").arg(code).arg(rowName);
         }
     };
     const Kind kinds[] = {{"dstTema", kThemeRows, "TemaName", "theme", 100},

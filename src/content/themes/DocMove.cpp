@@ -4,14 +4,11 @@
 #include "app/MessageBox.h"
 #include "common/FormKit.h"
 #include "common/LibraryLinks.h"
-#include "content/themes/TemaDoc.h"
 #include "content/dmMain.h"
-#include "data/Abort.h"
 #include "data/Dataset.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -45,17 +42,6 @@ const QString SqlTemaTo = QStringLiteral(
     "   and td.DocCode = :DocCode and td.DocLevel = :DocLevel)"
     " order by t.TemaCode, t.TemaLevel");
 
-const QString SqlCheckLink = QStringLiteral(
-    "Select * from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
-    " AND DocCode = :DocCode AND DocLevel = :DocLevel");
-
-const QString SqlInsertLink = QStringLiteral(
-    "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:TemaCode, :TemaLevel, :DocCode, :DocLevel)");
-
-const QString SqlDeleteLink = QStringLiteral(
-    "Delete from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
-    " AND DocCode = :DocCode AND DocLevel = :DocLevel");
-
 // Moves every question of the pair at once: the target had no link, so none of its numbers is taken.
 const QString SqlMoveAll = QStringLiteral(
     "Update QUEST set TemaCode = :ToCode, TemaLevel = :ToLevel"
@@ -81,7 +67,6 @@ const QString SqlMoveOne = QStringLiteral(
     "Update QUEST set TemaCode = :TemaCode, TemaLevel = :TemaLevel, QuestCode = :QuestCode"
     " where SysQuestCode = :SysQuestCode AND SysQuestLevel = :SysQuestLevel");
 
-const QString TemaKey = QStringLiteral("TEMACODE;TEMALEVEL");
 const QStringList TemaFields = {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")};
 const QString FromGridKey = QStringLiteral("ehTemaList");
 const QString ToGridKey = QStringLiteral("ehToTema");
@@ -100,12 +85,10 @@ Dataset *makeList(const QString &name, const QString &sql, QObject *parent)
 } // namespace
 
 TfmDocMove::TfmDocMove(QWidget *owner)
-    : TBaseForm(owner),
-      dstChek(dm->IBTransaction1),
+    : TwoListLinker(owner),
       dstQuestFrom(dm->IBTransaction2, SqlQuestFrom),
       dstQuestTo(dm->IBTransaction2, SqlQuestTo),
-      dstGetNextQKey(dm->IBTransaction2, SqlNextQKey),
-      sqlUpdQuest(dm->IBTransaction2)
+      dstGetNextQKey(dm->IBTransaction2, SqlNextQKey)
 {
     setObjectName(QStringLiteral("fmDocMove"));
     setWindowTitle(QStringLiteral("Темы, содержащие документ"));
@@ -215,6 +198,7 @@ TfmDocMove::TfmDocMove(QWidget *owner)
     connect(dstTemaTo, &Dataset::dataChange, this, [this] { updateButtons(); });
 
     keepLayouts({ehTemaList, ehToTema}, {Splitter1});
+    setLists({dstTemaFrom, dstTemaTo, ehTemaList, TemaFields, QStringLiteral("TEMANAME"), QStringLiteral("тему")});
 
     openList(dstTemaTo);
     openList(dstTemaFrom);
@@ -255,84 +239,28 @@ void TfmDocMove::updateButtons()
     bAdd->setEnabled(to >= 0 && !linkLocked(dstTemaTo, to));
 }
 
-void TfmDocMove::reopenLists(const QVariantList &fromKey, const QVariantList &toKey)
+void TfmDocMove::cancelCommand()
 {
-    dstTemaFrom->close();
-    openList(dstTemaFrom);
-    if (!fromKey.isEmpty())
-        dstTemaFrom->locate(TemaKey, fromKey);
-    dstTemaTo->close();
-    openList(dstTemaTo);
-    if (!toKey.isEmpty())
-        dstTemaTo->locate(TemaKey, toKey);
-    updateButtons();
-}
-
-void TfmDocMove::runLinked(const std::function<void()> &steps)
-{
-    fb::Transaction *tr = dm->IBTransaction2;
-    QString failure;
-    try {
-        steps();
-        return;
-    } catch (const Abort &) {
-    } catch (const std::exception &e) {
-        failure = Dataset::errorMessage(e);
-    }
-    // Nothing of the command stays: a half-moved document cannot remain.
-    for (fb::Query *q : {&dstQuestFrom, &dstQuestTo, &dstGetNextQKey, &sqlUpdQuest, &dstChek})
+    for (fb::Query *q : {&dstQuestFrom, &dstQuestTo, &dstGetNextQKey})
         q->close();
-    try {
-        if (tr->isActive())
-            tr->rollback();
-    } catch (const std::exception &) {
-        // A connection that cannot roll back has lost the work anyway.
-    }
-    if (!failure.isEmpty())
-        app::showError(failure);
-    // What the lists show is what the base holds.
-    try {
-        reopenLists(keyOf(dstTemaFrom, TemaFields), keyOf(dstTemaTo, TemaFields));
-    } catch (const std::exception &e) {
-        app::showError(e);
-    }
-    updateButtons();
 }
 
-bool TfmDocMove::linkExists(const Theme &theme)
+TwoListLinker::Link TfmDocMove::linkOf(const Theme &theme) const
 {
-    // The lists may be older than a link another user has made meanwhile.
-    dstChek.setSql(SqlCheckLink);
-    dstChek.setParam(QStringLiteral("TemaCode"), theme.code);
-    dstChek.setParam(QStringLiteral("TemaLevel"), theme.level);
-    dstChek.setParam(QStringLiteral("DocCode"), m_docCode);
-    dstChek.setParam(QStringLiteral("DocLevel"), m_docLevel);
-    dstChek.execute();
-    const bool exists = dstChek.next();
-    dstChek.close();
-    return exists;
+    return {theme.code, theme.level, m_docCode, m_docLevel};
 }
 
 void TfmDocMove::bAddClick()
 {
-    if (!dstTemaTo->isActive() || dstTemaTo->currentRow() < 0)
-        return;
-    if (!ask(QStringLiteral("Добавить тему \"") + dstTemaTo->value(QStringLiteral("TEMANAME")).toString()
-                 + QStringLiteral("\"?"),
-             QMessageBox::Question, this))
+    if (!confirmAdd())
         return;
     runLinked([this] {
         const QVariantList key = keyOf(dstTemaTo, TemaFields);
         const Theme target{key.value(0).toInt(), key.value(1).toInt()};
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
-        if (!linkExists(target)) {
-            sqlUpdQuest.setSql(SqlInsertLink);
-            sqlUpdQuest.setParam(QStringLiteral("TemaCode"), target.code);
-            sqlUpdQuest.setParam(QStringLiteral("TemaLevel"), target.level);
-            sqlUpdQuest.setParam(QStringLiteral("DocCode"), m_docCode);
-            sqlUpdQuest.setParam(QStringLiteral("DocLevel"), m_docLevel);
-            sqlUpdQuest.execute();
+        if (!linkExists(linkOf(target))) {
+            insertLink(linkOf(target));
             tr->commit();
         }
         reopenLists(key, key);
@@ -341,28 +269,13 @@ void TfmDocMove::bAddClick()
 
 void TfmDocMove::bReduceClick()
 {
-    if (!dstTemaFrom->isActive() || dstTemaFrom->currentRow() < 0)
-        return;
-    if (dstTemaFrom->value(QStringLiteral("QCNT")).toInt() >= 1
-        && !ask(QStringLiteral("Пара \"Тема-Документ\" содержит тестовые задания.\nВсе тестовые задания будут удалены.\n"
-                               "Все равно убрать тему?"),
-                QMessageBox::Critical, this))
-        return;
-    if (!ask(QStringLiteral("Убрать тему \"") + dstTemaFrom->value(QStringLiteral("TEMANAME")).toString()
-                 + QStringLiteral("\"?"),
-             QMessageBox::Question, this))
+    if (!confirmReduce())
         return;
     runLinked([this] {
         const QVariantList key = keyOf(dstTemaFrom, TemaFields);
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
-        // Only the link is deleted here; its questions and their answers go with it in the base.
-        sqlUpdQuest.setSql(SqlDeleteLink);
-        sqlUpdQuest.setParam(QStringLiteral("TemaCode"), key.value(0).toInt());
-        sqlUpdQuest.setParam(QStringLiteral("TemaLevel"), key.value(1).toInt());
-        sqlUpdQuest.setParam(QStringLiteral("DocCode"), m_docCode);
-        sqlUpdQuest.setParam(QStringLiteral("DocLevel"), m_docLevel);
-        sqlUpdQuest.execute();
+        deleteLink(linkOf({key.value(0).toInt(), key.value(1).toInt()}));
         tr->commit();
         reopenLists(key, key);
     });
@@ -449,23 +362,11 @@ void TfmDocMove::bMoveClick()
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
 
-        const bool linkExisted = linkExists(to);
-        if (!linkExisted) {
-            sqlUpdQuest.setSql(SqlInsertLink);
-            sqlUpdQuest.setParam(QStringLiteral("TemaCode"), to.code);
-            sqlUpdQuest.setParam(QStringLiteral("TemaLevel"), to.level);
-            sqlUpdQuest.setParam(QStringLiteral("DocCode"), m_docCode);
-            sqlUpdQuest.setParam(QStringLiteral("DocLevel"), m_docLevel);
-            sqlUpdQuest.execute();
-        }
+        const bool linkExisted = linkExists(linkOf(to));
+        if (!linkExisted)
+            insertLink(linkOf(to));
         moveQuestions(from, to, linkExisted);
-
-        sqlUpdQuest.setSql(SqlDeleteLink);
-        sqlUpdQuest.setParam(QStringLiteral("TemaCode"), from.code);
-        sqlUpdQuest.setParam(QStringLiteral("TemaLevel"), from.level);
-        sqlUpdQuest.setParam(QStringLiteral("DocCode"), m_docCode);
-        sqlUpdQuest.setParam(QStringLiteral("DocLevel"), m_docLevel);
-        sqlUpdQuest.execute();
+        deleteLink(linkOf(from));
 
         // The new link, the moved questions and the removed old link become visible together.
         tr->commit();
@@ -480,25 +381,8 @@ void TfmDocMove::bViewLibClick()
     OpenLibraryLink(m_docFile, this, false);
 }
 
-void TfmDocMove::bQuestClick()
+void TfmDocMove::chooseQuestPair(int code, int level)
 {
-    if (!dstTemaFrom->isActive() || dstTemaFrom->currentRow() < 0)
-        return;
-    dm->choice.LocateCurTema = true;
-    dm->choice.LocateCurDoc = true;
-    dm->choice.CurTemaCode = dstTemaFrom->value(QStringLiteral("TEMACODE")).toInt();
-    dm->choice.CurTemaLevel = dstTemaFrom->value(QStringLiteral("TEMALEVEL")).toInt();
-    if (!showQuestEditor || !showQuestEditor(this))
-        return;
-    // The editor may have added or removed questions under the theme.
-    if (dstTemaFrom->isActive())
-        dstTemaFrom->refresh();
-    ehTemaList->updateFooters();
-}
-
-void TfmDocMove::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    dstTemaTo->close();
-    dstTemaFrom->close();
+    dm->choice.CurTemaCode = code;
+    dm->choice.CurTemaLevel = level;
 }

@@ -5,12 +5,10 @@
 #include "common/FormKit.h"
 #include "common/LibraryLinks.h"
 #include "content/dmMain.h"
-#include "data/Abort.h"
 #include "data/Dataset.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,10 +19,6 @@
 #include <QVBoxLayout>
 
 QPointer<TfmTemaDoc> fmTemaDoc;
-
-// The question editor joins the program here: create fmQuest with owner when it is not set,
-// show it modally and return true.
-std::function<bool(QWidget *owner)> showQuestEditor = [](QWidget *) { return false; };
 
 namespace {
 
@@ -42,31 +36,14 @@ const QString SqlChangeDoc = QStringLiteral(
     "   and td.DocCode = d.DocCode and td.DocLevel = d.DocLevel)"
     " order by d.DocCode, d.DocLevel");
 
-const QString SqlCheckLink = QStringLiteral(
-    "Select * from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
-    " AND DocCode = :DocCode AND DocLevel = :DocLevel");
-
-const QString SqlDeleteLink = QStringLiteral(
-    "Delete from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
-    " AND DocCode = :DocCode AND DocLevel = :DocLevel");
-
-const QString DocKey = QStringLiteral("DOCCODE;DOCLEVEL");
 const QStringList DocFields = {QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")};
 const QString LinkedGridKey = QStringLiteral("ehDocList");
 const QString AllGridKey = QStringLiteral("ehAllDoc");
 
-void bindLink(fb::Query &q, int temaCode, int temaLevel, int docCode, int docLevel)
-{
-    q.setParam(QStringLiteral("TemaCode"), temaCode);
-    q.setParam(QStringLiteral("TemaLevel"), temaLevel);
-    q.setParam(QStringLiteral("DocCode"), docCode);
-    q.setParam(QStringLiteral("DocLevel"), docLevel);
-}
-
 } // namespace
 
 TfmTemaDoc::TfmTemaDoc(QWidget *owner)
-    : TBaseForm(owner), dstChek(dm->IBTransaction1), sqlUpdQuest(dm->IBTransaction2)
+    : TwoListLinker(owner)
 {
     setObjectName(QStringLiteral("fmTemaDoc"));
     setWindowTitle(QStringLiteral("Документы, входящие в тему"));
@@ -192,6 +169,7 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
     connect(dstChangeDoc, &Dataset::dataChange, this, [this] { updateButtons(); });
 
     keepLayouts({ehDocList, ehAllDoc}, {Splitter1});
+    setLists({dstTemaDoc, dstChangeDoc, ehDocList, DocFields, QStringLiteral("DOCNAME"), QStringLiteral("документ")});
 
     dstTemaDoc->open();
     dstChangeDoc->open();
@@ -227,134 +205,69 @@ void TfmTemaDoc::updateButtons()
     bReduce->setEnabled(linked >= 0 && !linkLocked(dstTemaDoc, linked));
 }
 
-void TfmTemaDoc::reopenLists(const QVariantList &docKey)
+TwoListLinker::Link TfmTemaDoc::linkOf(const QVariantList &docKey) const
 {
-    dstTemaDoc->close();
-    dstTemaDoc->open();
-    if (!docKey.isEmpty())
-        dstTemaDoc->locate(DocKey, docKey);
-    dstChangeDoc->close();
-    dstChangeDoc->open();
-    if (!docKey.isEmpty())
-        dstChangeDoc->locate(DocKey, docKey);
-    updateButtons();
+    return {temaValue("TEMACODE"), temaValue("TEMALEVEL"), docKey.value(0).toInt(), docKey.value(1).toInt()};
 }
 
-void TfmTemaDoc::runLinked(const std::function<void()> &steps)
+void TfmTemaDoc::cancelCommand()
 {
-    fb::Transaction *tr = dm->IBTransaction2;
+    // Not the cached link either.
     Dataset *links = dm->dstTemaDoc;
-    QString failure;
-    try {
-        steps();
-        return;
-    } catch (const Abort &) {
-    } catch (const std::exception &e) {
-        failure = Dataset::errorMessage(e);
-    }
-    // Nothing of the command stays: not the cached link, not a statement already run.
-    const QVariantList linked = keyOf(dstTemaDoc, DocFields);
-    const QVariantList unlinked = keyOf(dstChangeDoc, DocFields);
     try {
         if (links->isActive())
             links->cancelUpdates();
     } catch (const std::exception &) {
-        // The rollback below drops it with the transaction.
+        // The rollback drops it with the transaction.
     }
-    try {
-        if (tr->isActive())
-            tr->rollback();
-    } catch (const std::exception &) {
-        // A connection that cannot roll back has lost the work anyway.
-    }
-    links->close();
-    if (!failure.isEmpty())
-        app::showError(failure);
-    // What the lists show is what the base holds.
-    try {
-        dstTemaDoc->close();
-        dstTemaDoc->open();
-        if (!linked.isEmpty())
-            dstTemaDoc->locate(DocKey, linked);
-        dstChangeDoc->close();
-        dstChangeDoc->open();
-        if (!unlinked.isEmpty())
-            dstChangeDoc->locate(DocKey, unlinked);
-    } catch (const std::exception &e) {
-        app::showError(e);
-    }
-    updateButtons();
+}
+
+void TfmTemaDoc::releaseCommand()
+{
+    dm->dstTemaDoc->close();
 }
 
 void TfmTemaDoc::bAddClick()
 {
-    if (!dstChangeDoc->isActive() || dstChangeDoc->currentRow() < 0)
-        return;
-    if (!ask(QStringLiteral("Добавить документ \"") + dstChangeDoc->value(QStringLiteral("DOCNAME")).toString()
-                 + QStringLiteral("\"?"),
-             QMessageBox::Question, this))
+    if (!confirmAdd())
         return;
     runLinked([this] {
-        const int temaCode = temaValue("TEMACODE");
-        const int temaLevel = temaValue("TEMALEVEL");
         const QVariantList doc = keyOf(dstChangeDoc, DocFields);
-        const int docCode = doc.value(0).toInt();
-        const int docLevel = doc.value(1).toInt();
+        const Link link = linkOf(doc);
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
 
-        // Another user may have linked it since the lists were read.
-        dstChek.setSql(SqlCheckLink);
-        bindLink(dstChek, temaCode, temaLevel, docCode, docLevel);
-        dstChek.execute();
-        const bool exists = dstChek.next();
-        dstChek.close();
-
         Dataset *links = dm->dstTemaDoc;
-        if (!exists) {
+        if (!linkExists(link)) {
             links->open();
             links->append();
-            links->setValue(QStringLiteral("TEMACODE"), temaCode);
-            links->setValue(QStringLiteral("TEMALEVEL"), temaLevel);
-            links->setValue(QStringLiteral("DOCCODE"), docCode);
-            links->setValue(QStringLiteral("DOCLEVEL"), docLevel);
+            links->setValue(QStringLiteral("TEMACODE"), link.temaCode);
+            links->setValue(QStringLiteral("TEMALEVEL"), link.temaLevel);
+            links->setValue(QStringLiteral("DOCCODE"), link.docCode);
+            links->setValue(QStringLiteral("DOCLEVEL"), link.docLevel);
             links->post();
             links->applyUpdates();
             tr->commit();
         }
         links->close();
-        reopenLists(doc);
+        reopenLists(doc, doc);
     });
 }
 
 void TfmTemaDoc::bReduceClick()
 {
-    if (!dstTemaDoc->isActive() || dstTemaDoc->currentRow() < 0)
-        return;
-    if (dstTemaDoc->value(QStringLiteral("QCNT")).toInt() >= 1
-        && !ask(QStringLiteral("Пара \"Тема-Документ\" содержит тестовые задания.\nВсе тестовые задания будут удалены.\n"
-                               "Все равно убрать документ?"),
-                QMessageBox::Critical, this))
-        return;
-    if (!ask(QStringLiteral("Убрать документ \"") + dstTemaDoc->value(QStringLiteral("DOCNAME")).toString()
-                 + QStringLiteral("\"?"),
-             QMessageBox::Question, this))
+    if (!confirmReduce())
         return;
     runLinked([this] {
-        const int temaCode = temaValue("TEMACODE");
-        const int temaLevel = temaValue("TEMALEVEL");
         const QVariantList doc = keyOf(dstTemaDoc, DocFields);
         fb::Transaction *tr = dm->IBTransaction2;
         tr->ensureStarted();
         Dataset *links = dm->dstTemaDoc;
         links->open();
-        // Only the link is deleted here; its questions and their answers go with it in the base.
-        sqlUpdQuest.setSql(SqlDeleteLink);
-        bindLink(sqlUpdQuest, temaCode, temaLevel, doc.value(0).toInt(), doc.value(1).toInt());
-        sqlUpdQuest.execute();
+        deleteLink(linkOf(doc));
         tr->commit();
         links->close();
-        reopenLists(doc);
+        reopenLists(doc, doc);
     });
 }
 
@@ -368,25 +281,8 @@ void TfmTemaDoc::bViewLibClick(Dataset *from)
     OpenLibraryLink(m_viewLink, this, false);
 }
 
-void TfmTemaDoc::bQuestClick()
+void TfmTemaDoc::chooseQuestPair(int code, int level)
 {
-    if (!dstTemaDoc->isActive() || dstTemaDoc->currentRow() < 0)
-        return;
-    dm->choice.LocateCurTema = true;
-    dm->choice.LocateCurDoc = true;
-    dm->choice.CurDocCode = dstTemaDoc->value(QStringLiteral("DOCCODE")).toInt();
-    dm->choice.CurDocLevel = dstTemaDoc->value(QStringLiteral("DOCLEVEL")).toInt();
-    if (!showQuestEditor || !showQuestEditor(this))
-        return;
-    // The editor may have added or removed questions of the pair.
-    if (dstTemaDoc->isActive())
-        dstTemaDoc->refresh();
-    ehDocList->updateFooters();
-}
-
-void TfmTemaDoc::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    dstTemaDoc->close();
-    dstChangeDoc->close();
+    dm->choice.CurDocCode = code;
+    dm->choice.CurDocLevel = level;
 }

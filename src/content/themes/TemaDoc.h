@@ -1,12 +1,9 @@
 #pragma once
 
-#include "common/BaseFormUnit.h"
-#include "fb/Query.h"
+#include "content/themes/TwoListLinker.h"
 
 #include <QPointer>
 #include <QString>
-
-#include <functional>
 
 class Dataset;
 class DataGrid;
@@ -18,9 +15,9 @@ class QToolButton;
 class QWidget;
 
 // Documents of a theme: the documents linked to the current theme of dm->dstTema and, below
-// them, those that are not. Adding and removing a link each run in one transaction of
-// IBTransaction2; removing a link takes the pair's questions with it (the schema's cascade).
-class TfmTemaDoc : public TBaseForm {
+// them, those that are not. Removing a link takes the pair's questions with it (the schema's
+// cascade).
+class TfmTemaDoc : public TwoListLinker {
     Q_OBJECT
 public:
     explicit TfmTemaDoc(QWidget *owner = nullptr);
@@ -45,29 +42,20 @@ public:
     void bAddClick();
     void bReduceClick();
     void bViewLibClick(Dataset *from);
-    void bQuestClick();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
+    void updateButtons() override;
+    void chooseQuestPair(int code, int level) override;
+    void cancelCommand() override;
+    void releaseCommand() override;
 
 private:
     int temaValue(const char *field) const;
     bool temaBelowLevel() const;
     bool linkLocked(const Dataset *ds, int row) const;
-    void updateButtons();
-    // Runs the steps of a command; on failure rolls IBTransaction2 back, shows the engine's
-    // message and reads both lists again.
-    void runLinked(const std::function<void()> &steps);
-    void reopenLists(const QVariantList &docKey);
+    Link linkOf(const QVariantList &docKey) const;
 
-    fb::Query dstChek;     // probe of one link
-    fb::Query sqlUpdQuest; // the unlinking statement
     QString m_viewLink;
 };
 
 extern QPointer<TfmTemaDoc> fmTemaDoc;
-
-// Opens the question editor modally over owner; it positions itself on the pair named by
-// CurTemaCode/CurTemaLevel and CurDocCode/CurDocLevel when LocateCurTema/LocateCurDoc are set.
-// Returns false when the program has no question editor: the command that asked then stops.
-extern std::function<bool(QWidget *owner)> showQuestEditor;
