@@ -1,6 +1,7 @@
 // A logout or a shutdown (SIGTERM, and SIGINT from a terminal) ends a program as closing its main
 // window does, also with a message box or a modal form open and the embedded engine attached:
 // the program is a real process (termination_host), the signal a real one.
+#include "SignalledHost.h"
 #include "TempBase.h"
 #include "app/MessageBox.h"
 #include "app/TerminationSignals.h"
@@ -38,15 +39,6 @@ QString handlerFile(int sig)
         return QString();
     Dl_info info {};
     return dladdr(handler, &info) && info.dli_fname ? QString::fromLocal8Bit(info.dli_fname) : QStringLiteral("?");
-}
-
-QStringList lines(const QByteArray &bytes)
-{
-    QStringList out;
-    for (const QByteArray &line : bytes.split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << QString::fromUtf8(line.trimmed());
-    return out;
 }
 
 } // namespace
@@ -121,37 +113,17 @@ void TestTermination::closesAsTheWindow()
     }
     const QString theme = QStringLiteral("Сохранённая тема ") + QString::fromLatin1(QTest::currentDataTag());
 
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VELT_GUARD_SCOPE"), QStringLiteral("termination-%1").arg(QCoreApplication::applicationPid()));
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    host.start(QStringLiteral(TERMINATION_HOST_EXE), {scenario, theme});
-    QVERIFY(host.waitForStarted());
+    testsupport::SignalledHost host;
+    QVERIFY2(host.start(QStringLiteral(TERMINATION_HOST_EXE), {scenario, theme}, home.path(), QStringLiteral("termination")),
+             host.output().constData());
 
-    QByteArray out;
-    const QDeadlineTimer ready(60000);
-    while (!out.contains("ready\n") && host.state() == QProcess::Running && !ready.hasExpired())
-        if (host.waitForReadyRead(1000))
-            out += host.readAllStandardOutput();
-    QVERIFY2(out.contains("ready\n"), out.constData());
-
-    QCOMPARE(::kill(pid_t(host.processId()), signal), 0);
-    const bool ended = host.waitForFinished(30000);
-    out += host.readAllStandardOutput();
+    const bool ended = host.signalAndWait(signal, 30000);
     QFile::remove(ini);
-    if (!ended) {
-        host.kill();
-        host.waitForFinished();
-    }
-    QVERIFY2(ended, out.constData());
-    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(host.exitCode(), 0);
+    QVERIFY2(ended, host.output().constData());
+    QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.process().exitCode(), 0);
 
-    QStringList seen = lines(out);
+    QStringList seen = host.lines();
     QVERIFY(seen.removeOne(QStringLiteral("ready")));
     QCOMPARE(seen, output);
 

@@ -2,6 +2,7 @@
 // real SIGTERM or SIGINT in each state of the runner and ends within seconds, through its own
 // closing, without the abort question and without a protocol for the unfinished test.
 #include "Rows.h"
+#include "SignalledHost.h"
 #include "TempBase.h"
 #include "fb/Query.h"
 #include "fb/ScriptRunner.h"
@@ -46,15 +47,6 @@ QString seed()
               << QStringLiteral("insert into Answer values (%1, 1, 2, 'Нет', 0, 0, null, null)").arg(k);
     }
     return s.join(QStringLiteral(";\n")) + QStringLiteral(";\ncommit;\n");
-}
-
-QStringList lines(const QByteArray &bytes)
-{
-    QStringList out;
-    for (const QByteArray &line : bytes.split('\n'))
-        if (!line.trimmed().isEmpty())
-            out << QString::fromUtf8(line.trimmed());
-    return out;
 }
 
 const QString AbortQuestion = QStringLiteral("box: Вы уверены, что хотите прервать тестирование?");
@@ -127,42 +119,22 @@ void TestRunnerSignal::endsWithoutProtocol()
                     .toUtf8());
     }
 
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VELT_GUARD_SCOPE"), QStringLiteral("runnersignal-%1").arg(QCoreApplication::applicationPid()));
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    host.start(QStringLiteral(RUNNER_HOST_EXE), {scenario, docs});
-    QVERIFY(host.waitForStarted());
-
-    QByteArray out;
-    const QDeadlineTimer ready(60000);
-    while (!out.contains("ready\n") && host.state() == QProcess::Running && !ready.hasExpired())
-        if (host.waitForReadyRead(1000))
-            out += host.readAllStandardOutput();
-    QVERIFY2(out.contains("ready\n"), out.constData());
+    testsupport::SignalledHost host;
+    QVERIFY2(host.start(QStringLiteral(RUNNER_HOST_EXE), {scenario, docs}, home.path(), QStringLiteral("runnersignal")),
+             host.output().constData());
 
     QElapsedTimer took;
     took.start();
-    QCOMPARE(::kill(pid_t(host.processId()), signal), 0);
-    const bool ended = host.waitForFinished(10000);
+    const bool ended = host.signalAndWait(signal, 10000);
     const qint64 ms = took.elapsed();
-    out += host.readAllStandardOutput();
     QFile::remove(ini);
-    if (!ended) {
-        host.kill();
-        host.waitForFinished();
-    }
-    QVERIFY2(ended, out.constData());
+    QVERIFY2(ended, host.output().constData());
     qInfo("ended %lld ms after the signal", ms);
     // Its own closing ended it, not the cut-short.
-    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(host.exitCode(), 0);
+    QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.process().exitCode(), 0);
 
-    QStringList seen = lines(out);
+    QStringList seen = host.lines();
     QVERIFY(seen.removeOne(QStringLiteral("ready")));
     QCOMPARE(seen, output);
 
