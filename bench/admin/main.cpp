@@ -91,7 +91,7 @@ struct GbakSide {
                     restore.push_back(r);
                     return b + r;
                 },
-                1.4};
+                0.0};
     }
 };
 
@@ -101,12 +101,13 @@ bool runCopy(const QString &name, const Workspace &ws, const Settings &s, QWidge
     GbakSide g;
     const bool same = compareBuilds(
         name,
-        QStringLiteral("the job's build of a whole copy of %1 (goal: at most 1.3 times the bare copy's "
-                       "time, a rows/s ratio of at least %2, and at most 1.4 times gbak's backup and restore "
-                       "of the same base, run after each bare copy); rows/s counts the rows of every table")
+        QStringLiteral("the job's build of a whole copy of %1 (goal: at most 1.15 times the bare copy's "
+                       "time, a rows/s ratio of at least %2; gbak's backup and restore of the same base, run "
+                       "after each bare copy, stands beside as the engine's own floor); rows/s counts the rows "
+                       "of every table")
             .arg(QFileInfo(source).fileName())
             .arg(s.goal, 0, 'f', 3),
-        ws, s, owner, [&what] { return what; }, source, 1.3, {g.of(ws, source)});
+        ws, s, owner, [&what] { return what; }, source, 1.15, {g.of(ws, source)});
     // The warm-up's first.
     g.backup.erase(g.backup.begin());
     g.restore.erase(g.restore.begin());
@@ -122,7 +123,7 @@ bool runCopy(const QString &name, const Workspace &ws, const Settings &s, QWidge
 int main(int argc, char *argv[])
 {
     return adminBenchMain(argc, argv, QStringLiteral("velt-bench-admin"),
-                          QStringLiteral("Whole copies of the administration program against a bare copy."), 1.3,
+                          QStringLiteral("Whole copies of the administration program against a bare copy."), 1.15,
                           [](const Workspace &ws, const Settings &settings, QWidget *owner) {
                               bool same = runCopy(QStringLiteral("copy-btz"), ws, settings, owner, jobs::copyBTZ(), ws.btz);
                               return runCopy(QStringLiteral("copy-prot"), ws, settings, owner, jobs::copyProt(), ws.prot)
