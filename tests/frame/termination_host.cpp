@@ -19,6 +19,7 @@
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -46,6 +47,15 @@ protected:
     }
 };
 
+// "ready" at the event loop's next wait. The base's first attachment has put the engine's own
+// signal handler in, and the program's comes back only when the loop is about to wait: a signal
+// sent before that would meet the engine's.
+void sayReadyAtNextWait()
+{
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+                     [] { say(QStringLiteral("ready")); }, Qt::SingleShotConnection);
+}
+
 // "ready" once the modal window the scenario waits for is the active one.
 void sayReadyWhen(const std::function<bool(QWidget *)> &isIt)
 {
@@ -55,7 +65,7 @@ void sayReadyWhen(const std::function<bool(QWidget *)> &isIt)
         if (!isIt(QApplication::activeModalWidget()))
             return;
         poll->deleteLater();
-        say(QStringLiteral("ready"));
+        sayReadyAtNextWait();
     });
     poll->start();
 }
@@ -87,7 +97,7 @@ void runScenario(const QString &scenario, const QString &themeName)
 
     const auto openThemes = [] { fmMain->findChild<QAction *>(QStringLiteral("nBTZTema"))->trigger(); };
     if (scenario == QLatin1String("window")) {
-        say(QStringLiteral("ready"));
+        sayReadyAtNextWait();
     } else if (scenario == QLatin1String("box")) {
         sayReadyWhen(isBox);
         const int answer = app::messageBox(QStringLiteral("Продолжить?"), QStringLiteral("Внимание!"),
