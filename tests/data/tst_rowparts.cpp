@@ -3,7 +3,7 @@
 #include "data/RefusedRow.h"
 #include "data/RowStore.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
