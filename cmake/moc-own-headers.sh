@@ -3,9 +3,11 @@
 # only to expand macros; our meta-objects are declared without any, so the output is the same
 # and moc takes 0.06 s on a suite instead of 2.6 s. Its dependency file then lists the unit alone,
 # so a header edit no longer re-runs moc on every unit that includes it. A unit whose meta-object
-# needs a macro of an included header (a plugin's interface id) fails that way and gets the paths.
+# needs a declaration of an included header (a plugin's interface id, an interface it implements)
+# fails that way and gets the paths.
 moc=$1
 shift
+all=("$@")
 args=()
 while [[ $# -gt 0 ]]; do
     case $1 in
@@ -19,4 +21,4 @@ if said=$("$moc" "${args[@]}" 2>&1); then
     [[ -z $said ]] || printf '%s\n' "$said" >&2
     exit 0
 fi
-exec "$moc" "$@"
+exec "$moc" "${all[@]}"
