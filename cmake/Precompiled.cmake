@@ -14,8 +14,17 @@ else()
 endif()
 option(VELT_PCH "Precompile Qt's headers once for every target" ${velt_pch_default})
 
+# The Qt classes our units name, not whole modules: every unit loads the precompiled header, and
+# loading costs with its size (all of QtCore alone makes it 200 MB).
 set(velt_pch_core
-  <QtCore>
+  <QtCore/QBuffer> <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QDateTime>
+  <QtCore/QDeadlineTimer> <QtCore/QDir> <QtCore/QElapsedTimer> <QtCore/QEvent> <QtCore/QFile>
+  <QtCore/QFileInfo> <QtCore/QHash> <QtCore/QJsonArray> <QtCore/QJsonDocument>
+  <QtCore/QJsonObject> <QtCore/QList> <QtCore/QLocale> <QtCore/QMap> <QtCore/QMetaType>
+  <QtCore/QObject> <QtCore/QPointer> <QtCore/QProcess> <QtCore/QRandomGenerator>
+  <QtCore/QRegularExpression> <QtCore/QSaveFile> <QtCore/QScopeGuard> <QtCore/QSet>
+  <QtCore/QStandardPaths> <QtCore/QString> <QtCore/QStringList> <QtCore/QTemporaryDir>
+  <QtCore/QTextStream> <QtCore/QTimer> <QtCore/QUrl> <QtCore/QVariant> <QtCore/QVector>
   <memory> <functional> <vector> <algorithm> <optional> <stdexcept>)
 set(velt_pch_widgets ${velt_pch_core}
   <QtGui/QAction> <QtGui/QCloseEvent> <QtGui/QGuiApplication> <QtGui/QImage> <QtGui/QKeyEvent>
@@ -26,7 +35,7 @@ set(velt_pch_widgets ${velt_pch_core}
   <QtWidgets/QPlainTextEdit> <QtWidgets/QProgressBar> <QtWidgets/QPushButton>
   <QtWidgets/QScrollBar> <QtWidgets/QSplitter> <QtWidgets/QStyle> <QtWidgets/QTableView>
   <QtWidgets/QToolButton> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>)
-set(velt_pch_test ${velt_pch_widgets} <QtTest>)
+set(velt_pch_test ${velt_pch_widgets} <QtTest/QSignalSpy> <QtTest/QTest>)
 
 # The targets of a folder and of all folders below it.
 function(velt_collect_targets dir out)

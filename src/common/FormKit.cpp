@@ -9,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+const QString AttentionCaption = QStringLiteral("Внимание");
+const QString AttentionMarkCaption = QStringLiteral("Внимание!");
+
 QVariantList keyOf(const Dataset *ds, const QStringList &fields)
 {
     if (!ds->isActive() || ds->currentRow() < 0)
@@ -71,7 +74,7 @@ QPushButton *BottomBar::end(std::initializer_list<QWidget *> right, int stretch)
 
 bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent)
 {
-    return app::messageBox(text, QStringLiteral("Внимание!"), icon, QMessageBox::Yes | QMessageBox::No, parent)
+    return app::messageBox(text, AttentionMarkCaption, icon, QMessageBox::Yes | QMessageBox::No, parent)
            == app::mrYes;
 }
 

@@ -16,6 +16,10 @@ class QWidget;
 
 // Small steps the list forms share.
 
+// The captions of the programs' notices.
+extern const QString AttentionCaption;     // "Внимание"
+extern const QString AttentionMarkCaption; // "Внимание!"
+
 // The values of fields in the current row; empty when the dataset is closed or has no row.
 QVariantList keyOf(const Dataset *ds, const QStringList &fields);
 // A field of any row as an integer (0 for NULL).

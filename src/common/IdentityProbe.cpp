@@ -1,5 +1,7 @@
 #include "common/IdentityProbe.h"
 
+#include "common/FormKit.h"
+
 #include "app/MessageBox.h"
 #include "app/WaitCursor.h"
 #include "common/DbAccount.h"
@@ -15,7 +17,6 @@ const QString SqlVersionDB = QStringLiteral("Select * from Sys where Param= 'Ver
 const QString SqlDBType = QStringLiteral("Select * from Sys where Param= 'DBType'");
 const QString SqlCurLevel = QStringLiteral("Select * from Sys where Param= 'CurLevel'");
 
-const QString Attention = QStringLiteral("Внимание!");
 
 // Content of the probe's one row; empty (and *found false) when there is no row.
 QString readContent(fb::Query &q, const QString &sql, bool *found = nullptr)
@@ -61,20 +62,20 @@ void showConnectError(const fb::Error &e, const QString &note)
         show(QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.\n"
                             "Обратитесь к Администратору БД.\nКод ошибки: ")
                  + number,
-             Attention, QMessageBox::Information);
+             AttentionMarkCaption, QMessageBox::Information);
         break;
     case fb::codes::io_error:
     case fb::codes::bad_db_format:
         show(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
                             "Возможно, выбранный файл не является базой данных ВЕЛТ.\nКод ошибки: ")
                  + number + QStringLiteral("\n"),
-             Attention, QMessageBox::Information);
+             AttentionMarkCaption, QMessageBox::Information);
         break;
     case fb::codes::no_priv:
         show(QStringLiteral("Ошибка подключения к файлу базы данных.\n"
                             "Не хватает прав для доступа к базе данных ВЕЛТ.\nКод ошибки: ")
                  + number,
-             Attention, QMessageBox::Information);
+             AttentionMarkCaption, QMessageBox::Information);
         break;
     default:
         show(QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об ошибке:\n")
@@ -107,7 +108,7 @@ bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel, Ident
         const QString named = texts == IdentityTexts::Plain ? QString() : word;
         app::messageBox(QStringLiteral("Версия базы данных ") + named + QStringLiteral("= ") + version
                             + QStringLiteral("\nТребуется база данных версии ") + RequiredVersion,
-                        Attention, QMessageBox::Information);
+                        AttentionMarkCaption, QMessageBox::Information);
         dropConnection(db);
         return false;
     }
@@ -119,7 +120,7 @@ bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel, Ident
                                                               : QStringLiteral("сотрудников.");
         const QString required = texts == IdentityTexts::Plain ? word.trimmed() : word;
         app::messageBox(QStringLiteral("Попытка подключить БД ") + found + QStringLiteral("\nТребуется БД ") + required,
-                        Attention, QMessageBox::Information);
+                        AttentionMarkCaption, QMessageBox::Information);
         dropConnection(db);
         return false;
     }
@@ -135,7 +136,7 @@ bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel, Ident
                 // A base whose level cannot be read is not used: new rows would get a wrong level.
                 app::messageBox(QStringLiteral("Уровень доступа базы данных ") + word + QStringLiteral("= ") + content
                                     + QStringLiteral("\nТребуется целое число"),
-                                Attention, QMessageBox::Information);
+                                AttentionMarkCaption, QMessageBox::Information);
                 dropConnection(db);
                 return false;
             }

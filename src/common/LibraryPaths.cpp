@@ -60,3 +60,9 @@ bool resolveLibraryLink(const QString &link, LibraryLink *out)
     out->anchor = hash < 0 ? QString() : link.mid(hash);
     return true;
 }
+
+QString folderPart(const QString &path)
+{
+    const int cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut >= 0 ? path.left(cut + 1) : QString();
+}

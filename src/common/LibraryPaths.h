@@ -23,3 +23,6 @@ bool resolveLibraryLink(const QString &link, LibraryLink *out);
 // True when path (absolute, without an anchor) is an existing file inside the library folder,
 // also after following symbolic links.
 bool isLibraryFile(const QString &path);
+
+// The folder part of a path, up to and with its last "/" or "\\"; empty without one.
+QString folderPart(const QString &path);

@@ -503,8 +503,7 @@ void LibraryPanel::sbtIndexClick()
     if (!m_view->hasDocument())
         return;
     const QString file = m_view->currentFile();
-    const int cut = qMax(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
-    m_view->loadFile(file.left(cut + 1) + QStringLiteral("Index.htm"));
+    m_view->loadFile(folderPart(file) + QStringLiteral("Index.htm"));
 }
 
 void LibraryPanel::findDialog1Find()

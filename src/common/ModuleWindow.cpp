@@ -1,5 +1,7 @@
 #include "common/ModuleWindow.h"
 
+#include "common/FormKit.h"
+
 #include "app/Application.h"
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
@@ -44,7 +46,6 @@ QString folderOf(const QString &path)
     return slash >= 0 ? path.left(slash + 1) : QString();
 }
 
-const QString Attention = QStringLiteral("Внимание");
 
 } // namespace
 
@@ -327,11 +328,11 @@ bool ModuleWindow::restoreDefaultLook()
     if (!QFile::remove(moduleState.FormSettingsFile)) {
         app::messageBox(QStringLiteral("Не удалось восстановить внешний вид.\nФайл ") + moduleState.FormSettingsFile
                             + QStringLiteral(" недоступен."),
-                        Attention, QMessageBox::Information);
+                        AttentionCaption, QMessageBox::Information);
         return false;
     }
     LoadCfgSettings();
-    app::messageBox(QStringLiteral("Установлен внешний вид по умолчанию."), Attention, QMessageBox::Information);
+    app::messageBox(QStringLiteral("Установлен внешний вид по умолчанию."), AttentionCaption, QMessageBox::Information);
     return true;
 }
 
@@ -342,7 +343,7 @@ void ModuleWindow::openHelp(const QString &fileName)
     if (info.isFile() && info.isReadable() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         return;
     app::messageBox(QStringLiteral("Не удалось открыть документ.\nФайл ") + path + QStringLiteral(" не найден."),
-                    Attention, QMessageBox::Information);
+                    AttentionCaption, QMessageBox::Information);
 }
 
 void ModuleWindow::addFontMenu()

@@ -86,6 +86,6 @@ void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
     fmTestType->exec();
     sharedChoice().CurTestCode = chosen;
     // The list writes all fifteen columns when its row is posted: it must hold what the card stored.
-    if (ds->isActive() && ds->currentRow() >= 0 && !ds->isEditing())
+    if (ds->hasCurrentRow() && !ds->isEditing())
         ds->refreshRecord();
 }

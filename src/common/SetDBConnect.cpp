@@ -1,3 +1,4 @@
+#include "common/LibraryPaths.h"
 #include "common/SetDBConnect.h"
 
 #include "app/IniFile.h"
@@ -21,15 +22,8 @@
 
 namespace {
 
-const QString Attention = QStringLiteral("Внимание!");
 // A sample server name for the examples of remote connection strings.
 const QString SampleServer = QStringLiteral("srv-velt");
-
-QString folderPart(const QString &path)
-{
-    const int cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut >= 0 ? path.left(cut + 1) : QString();
-}
 
 // A caption shown as it is: "&" would otherwise mark a shortcut letter.
 QString menuText(const QString &caption)
@@ -230,7 +224,7 @@ bool DbConnectDialog::writeIni()
         ok = ini.setValue(m_kind.section, QStringLiteral("Name") + QString::number(i + 1), recent.at(i));
     ok = ok && ini.save();
     if (!ok)
-        app::messageBox(iniWriteErrorText(), Attention, QMessageBox::Critical, QMessageBox::Ok, this);
+        app::messageBox(iniWriteErrorText(), AttentionMarkCaption, QMessageBox::Critical, QMessageBox::Ok, this);
     return ok;
 }
 
@@ -267,5 +261,5 @@ void DbConnectDialog::btnTestClick()
         pmBaseList->insertAction(items.constFirst(), fresh);
 
     writeIni();
-    app::messageBox(successText(), Attention, QMessageBox::Information, QMessageBox::Ok, this);
+    app::messageBox(successText(), AttentionMarkCaption, QMessageBox::Information, QMessageBox::Ok, this);
 }

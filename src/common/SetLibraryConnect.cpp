@@ -1,3 +1,4 @@
+#include "common/LibraryPaths.h"
 #include "common/SetLibraryConnect.h"
 
 #include "app/IniFile.h"
@@ -17,16 +18,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-
-QString folderPart(const QString &path)
-{
-    const int cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut >= 0 ? path.left(cut + 1) : QString();
-}
-
-} // namespace
 
 TfmSetLibraryConnect::TfmSetLibraryConnect(QWidget *parent) : QDialog(parent)
 {

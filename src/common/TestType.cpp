@@ -331,7 +331,7 @@ void TfmTestType::showFields(const QString &field)
     if (m_showing)
         return;
     m_showing = true;
-    const bool hasRow = dstTestType->isActive() && dstTestType->currentRow() >= 0;
+    const bool hasRow = dstTestType->hasCurrentRow();
     auto value = [&](const QString &name) { return hasRow ? dstTestType->value(name) : QVariant(); };
     auto wanted = [&](const QString &name) { return field.isEmpty() || field.compare(name, Qt::CaseInsensitive) == 0; };
 

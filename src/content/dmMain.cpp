@@ -1,5 +1,7 @@
 #include "content/dmMain.h"
 
+#include "common/FormKit.h"
+
 #include "content/programs/ProgTasks.h"
 #include "app/Application.h"
 #include "app/MessageBox.h"
@@ -16,7 +18,6 @@ namespace {
 // Key of the program a confirmed delete removes, from its before-delete to its after-delete.
 std::pair<int, int> deletedProgram;
 
-const QString kAttention = QStringLiteral("Внимание!");
 
 // --- dstTema
 const char *const kTemaSelect =
@@ -138,7 +139,7 @@ QString quoted(const QVariant &name)
 
 bool askYes(const QString &text, QMessageBox::Icon icon)
 {
-    return app::messageBox(text, kAttention, icon, QMessageBox::Yes | QMessageBox::No) == app::mrYes;
+    return app::messageBox(text, AttentionMarkCaption, icon, QMessageBox::Yes | QMessageBox::No) == app::mrYes;
 }
 
 } // namespace
@@ -325,7 +326,7 @@ void Tdm::dstTemaBeforeDelete(Dataset &ds)
 {
     if (countQuestions(sql(kDelTemaCount), QStringLiteral("TemaCode"), QStringLiteral("TemaLevel"), ds) > 0) {
         DeleteConfirmed = 0;
-        app::messageBox(QStringLiteral("Нельзя удалить тему, так как она содержит несколько вопросов"), kAttention,
+        app::messageBox(QStringLiteral("Нельзя удалить тему, так как она содержит несколько вопросов"), AttentionMarkCaption,
                         QMessageBox::Information, QMessageBox::Ok);
     } else {
         DeleteConfirmed = 1;

@@ -4,7 +4,7 @@ QPointer<TfmDBCopyDoc> fmDBCopyDoc;
 
 namespace {
 
-PartialCopyKind kind()
+PartialCopyKind docCopyKind()
 {
     using F = GridColumn::Footer;
     PartialCopyKind k;
@@ -27,7 +27,7 @@ PartialCopyKind kind()
 
 } // namespace
 
-TfmDBCopyDoc::TfmDBCopyDoc(ConnectionHost *host, QWidget *owner) : PartialCopyWindow(kind(), host, owner)
+TfmDBCopyDoc::TfmDBCopyDoc(ConnectionHost *host, QWidget *owner) : PartialCopyWindow(docCopyKind(), host, owner)
 {
     ehDocList = grid();
     dstDoc = list();

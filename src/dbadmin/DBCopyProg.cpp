@@ -4,7 +4,7 @@ QPointer<TfmDBCopyProg> fmDBCopyProg;
 
 namespace {
 
-PartialCopyKind kind()
+PartialCopyKind progCopyKind()
 {
     using F = GridColumn::Footer;
     PartialCopyKind k;
@@ -29,7 +29,7 @@ PartialCopyKind kind()
 
 } // namespace
 
-TfmDBCopyProg::TfmDBCopyProg(ConnectionHost *host, QWidget *owner) : PartialCopyWindow(kind(), host, owner)
+TfmDBCopyProg::TfmDBCopyProg(ConnectionHost *host, QWidget *owner) : PartialCopyWindow(progCopyKind(), host, owner)
 {
     ehProgList = grid();
     dstProgramm = list();

@@ -4,7 +4,7 @@ QPointer<TfmDBCopyTema> fmDBCopyTema;
 
 namespace {
 
-PartialCopyKind kind()
+PartialCopyKind temaCopyKind()
 {
     using F = GridColumn::Footer;
     PartialCopyKind k;
@@ -27,7 +27,7 @@ PartialCopyKind kind()
 
 } // namespace
 
-TfmDBCopyTema::TfmDBCopyTema(ConnectionHost *host, QWidget *owner) : PartialCopyWindow(kind(), host, owner)
+TfmDBCopyTema::TfmDBCopyTema(ConnectionHost *host, QWidget *owner) : PartialCopyWindow(temaCopyKind(), host, owner)
 {
     ehTemaList = grid();
     dstTema = list();

@@ -1,5 +1,7 @@
 #include "dbadmin/UpdateAccept.h"
 
+#include "common/FormKit.h"
+
 #include "app/Application.h"
 #include "app/FileReplace.h"
 #include "app/MessageBox.h"
@@ -31,7 +33,6 @@
 
 namespace {
 
-const QString Attention = QStringLiteral("Внимание");
 const QString Impossible = QStringLiteral("\nОбновление невозможно.");
 
 enum class Kind { Int, Float, Text };
@@ -613,7 +614,7 @@ bool UpdateAccept::checks(int level, QString *packageLevel)
         app::messageBox(QStringLiteral("Версия обновления (") + packageVersion
                             + QStringLiteral(") не соотвествует версии текущей базы данных (") + ownVersion
                             + QStringLiteral(").") + Impossible,
-                        Attention, QMessageBox::Critical, QMessageBox::Ok, m_owner);
+                        AttentionCaption, QMessageBox::Critical, QMessageBox::Ok, m_owner);
         Imp_DB->disconnect();
         return false;
     }
@@ -626,7 +627,7 @@ bool UpdateAccept::checks(int level, QString *packageLevel)
         app::messageBox(QStringLiteral("Уровень доступа, устанавливаемый обновлением (") + QString::number(n)
                             + QStringLiteral("), не соотвествует текущему уровню доступа к базе данных (")
                             + QString::number(level) + QStringLiteral(").") + Impossible,
-                        Attention, QMessageBox::Critical, QMessageBox::Ok, m_owner);
+                        AttentionCaption, QMessageBox::Critical, QMessageBox::Ok, m_owner);
         return false;
     }
     const struct {
@@ -644,7 +645,7 @@ bool UpdateAccept::checks(int level, QString *packageLevel)
             app::messageBox(QStringLiteral("Неправильный формат обновления. \nОбновление содержит ")
                                 + QString::fromUtf8(f.what) + QStringLiteral(" текущего уровня (")
                                 + QString::number(level) + QStringLiteral(").") + Impossible,
-                            Attention, QMessageBox::Critical, QMessageBox::Ok, m_owner);
+                            AttentionCaption, QMessageBox::Critical, QMessageBox::Ok, m_owner);
             return false;
         }
     }
@@ -718,7 +719,7 @@ bool UpdateAccept::run()
         return false;
     const QString package = dlgOpen->selectedFiles().constFirst();
     if (!QFileInfo::exists(package)) {
-        app::messageBox(QStringLiteral("Выбран несуществующий файл"), Attention, QMessageBox::Information,
+        app::messageBox(QStringLiteral("Выбран несуществующий файл"), AttentionCaption, QMessageBox::Information,
                         QMessageBox::Ok, m_owner);
         return false;
     }
@@ -773,12 +774,12 @@ bool UpdateAccept::run()
     // A name that is a link gets the list at the link's end, as the user sees the file there.
     QString reason;
     if (app::replaceFile(listPath, listBytes, app::LinkMode::FollowLink, &reason))
-        app::messageBox(QStringLiteral("Обновление БД выполнено успешно."), Attention, QMessageBox::Information,
+        app::messageBox(QStringLiteral("Обновление БД выполнено успешно."), AttentionCaption, QMessageBox::Information,
                         QMessageBox::Ok, m_owner);
     else
         app::messageBox(QStringLiteral("Обновление БД выполнено, но список изменений не удалось записать в файл ")
                             + listPath + QStringLiteral(":\n") + reason,
-                        Attention, QMessageBox::Warning, QMessageBox::Ok, m_owner);
+                        AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, m_owner);
     try {
         Imp_DB->disconnect();
     } catch (...) {
@@ -807,7 +808,7 @@ bool UpdateAccept::chooseList(QString *path)
             chosen = true;
             break;
         }
-        app::messageBox(refusal, Attention, QMessageBox::Warning, QMessageBox::Ok, m_owner);
+        app::messageBox(refusal, AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, m_owner);
     }
     dlgSave->setNameFilters(filters);
     dlgSave->setDefaultSuffix(suffix);

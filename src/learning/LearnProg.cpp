@@ -16,7 +16,7 @@ QPointer<TfmLearnProg> fmLearnProg;
 namespace {
 
 // Every level carries the program's code and level, so the next level takes them from its master.
-const QString SqlProg = QStringLiteral(
+const QString ProgListSql = QStringLiteral(
     "select p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel,\n"
     "  (select count(*) from QuestProg qp\n"
     "   join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel\n"
@@ -25,7 +25,7 @@ const QString SqlProg = QStringLiteral(
     "where p.ProgCode = :ProgCode and p.ProgLevel = :ProgLevel\n"
     "order by p.ProgNum");
 
-const QString SqlTema = QStringLiteral(
+const QString ProgTemaSql = QStringLiteral(
     "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt\n"
     "from Programm p\n"
     "join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel\n"
@@ -71,7 +71,7 @@ TfmLearnProg::TfmLearnProg(QWidget *owner) : StudyForm(owner)
     setWindowTitle(QStringLiteral("Обучение по программам"));
     resize(900, 700);
 
-    dstProg = readOnlyDataset("dstProg", SqlProg, {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
+    dstProg = readOnlyDataset("dstProg", ProgListSql, {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
     dstProg->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
         ds.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
         ds.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
@@ -82,7 +82,7 @@ TfmLearnProg::TfmLearnProg(QWidget *owner) : StudyForm(owner)
         dm->choice.CurProgCode = ds.value(QStringLiteral("PROGCODE")).toInt();
         dm->choice.CurProgLevel = ds.value(QStringLiteral("PROGLEVEL")).toInt();
     });
-    dstTema = readOnlyDataset("dstTema", SqlTema, {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")}, this);
+    dstTema = readOnlyDataset("dstTema", ProgTemaSql, {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")}, this);
     dstTema->setMaster(dstProg);
     dstTemaDoc = readOnlyDataset("dstTemaDoc", SqlTemaDoc, {QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")}, this);
     dstTemaDoc->setMaster(dstTema);

@@ -52,7 +52,7 @@ namespace {
 const QString &SqlTema = LessonsTemaSql;
 
 // Every document with questions of the theme in the program, whether or not TemaDoc links it.
-const QString SqlDoc = QStringLiteral(
+const QString LessonDocSql = QStringLiteral(
     "select d.DocLevel, d.DOCCODE, d.DocName, \n"
     "COUNT(q.SYSQUESTCODE) as qCnt\n"
     "from DOC d, QUEST q\n"
@@ -64,7 +64,7 @@ const QString SqlDoc = QStringLiteral(
     "ORDER BY d.DocLevel, d.DOCCODE");
 
 
-void attention(const QString &text, QWidget *parent)
+void warnMissing(const QString &text, QWidget *parent)
 {
     app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, parent);
 }
@@ -330,7 +330,7 @@ bool TfmLessons::loadComposition()
         dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
         dstTema->open();
         m_temas->addThemes();
-        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, dm->choice.CurProgCode, dm->choice.CurProgLevel);
+        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, LessonDocSql, dm->choice.CurProgCode, dm->choice.CurProgLevel);
         dstTema->first();
         m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
         publish();
@@ -410,16 +410,16 @@ void TfmLessons::bTestClick()
         ehTemaList->view()->viewport()->update();
     }
     if (dm->choice.CurTestCode <= 0)
-        return attention(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
+        return warnMissing(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
     if (dm->choice.CurPersCode <= 0)
-        return attention(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), this);
+        return warnMissing(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), this);
     if (dm->choice.CurProgCode <= 0)
-        return attention(QStringLiteral("Выберите ПРОГРАММУ"), this);
+        return warnMissing(QStringLiteral("Выберите ПРОГРАММУ"), this);
     if (dm->choice.CurThemes.isEmpty())
-        return attention(QStringLiteral("Выберите ТЕМЫ"), this);
+        return warnMissing(QStringLiteral("Выберите ТЕМЫ"), this);
     // The total counts a negative count as 0, as the draw does.
     if (lbQuestSel->text() == QLatin1String("0"))
-        return attention(QStringLiteral("Задайте количество вопросов по документам"), this);
+        return warnMissing(QStringLiteral("Задайте количество вопросов по документам"), this);
     if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
         return;
     // A free test after a ticket-set test is drawn by composition.

@@ -163,7 +163,7 @@ TfmQCardSet::~TfmQCardSet() = default;
 
 void TfmQCardSet::updateButtons()
 {
-    bTest->setEnabled(dstQCardSet->isActive() && dstQCardSet->currentRow() >= 0);
+    bTest->setEnabled(dstQCardSet->hasCurrentRow());
 }
 
 void TfmQCardSet::bPersClick()
@@ -186,7 +186,7 @@ bool TfmQCardSet::startAllowed()
         attention(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), this);
         return false;
     }
-    const bool hasSet = dstQCardSet->isActive() && dstQCardSet->currentRow() >= 0;
+    const bool hasSet = dstQCardSet->hasCurrentRow();
     if (!hasSet || dstQCardSet->value(QStringLiteral("QCNT")).toInt() == 0) {
         noTickets();
         return false;
@@ -196,7 +196,7 @@ bool TfmQCardSet::startAllowed()
 
 void TfmQCardSet::noTickets()
 {
-    const bool hasSet = dstQCardSet->isActive() && dstQCardSet->currentRow() >= 0;
+    const bool hasSet = dstQCardSet->hasCurrentRow();
     const QString name = hasSet ? dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() : QString();
     attention(QStringLiteral("В комплекте \"") + name + QStringLiteral("\" нет ни одного билета"), this);
 }

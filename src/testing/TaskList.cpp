@@ -110,7 +110,7 @@ TfmTaskList::~TfmTaskList() = default;
 void TfmTaskList::updateButtons()
 {
     // A program without templates has no code to load.
-    bSelect->setEnabled(dstTask->isActive() && dstTask->currentRow() >= 0);
+    bSelect->setEnabled(dstTask->hasCurrentRow());
 }
 
 bool TfmTaskList::loadTemplate()

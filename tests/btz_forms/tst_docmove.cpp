@@ -14,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QtTest>
+#include <QTest>
 
 using namespace btztest;
 using testsupport::DialogDriver;

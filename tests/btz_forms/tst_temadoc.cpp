@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QtTest>
+#include <QTest>
 
 using namespace btztest;
 using testsupport::DialogDriver;

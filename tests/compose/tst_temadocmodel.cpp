@@ -2,7 +2,7 @@
 // write-back, the totals and the rows a template stores and reads back.
 #include "common/TemaDocModel.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

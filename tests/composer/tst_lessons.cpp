@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 using namespace testingtest;
 using testsupport::DialogDriver;

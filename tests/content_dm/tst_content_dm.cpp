@@ -12,7 +12,7 @@
 #include "fb/ScriptRunner.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 using testsupport::datasetRows;
 using testsupport::DialogDriver;

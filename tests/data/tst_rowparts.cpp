@@ -1,9 +1,10 @@
-// The dataset's parts that hold no connection: the rows with their ids, sort and locate, and
-// the row a failed save refuses.
+// The dataset's parts that hold no connection: the rows with their ids, sort and locate, the
+// row a failed save refuses, and the plan that binds a row statement's parameters.
 #include "data/RefusedRow.h"
 #include "data/RowStore.h"
+#include "data/StatementPlan.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -37,6 +38,37 @@ QList<int> codes(const RowStore &rows)
     for (int i = 0; i < rows.size(); ++i)
         out << rows[i].values.at(0).toInt();
     return out;
+}
+
+// A plan's parameters as "C:1" (field 1's current value), "O:0" (field 0 as read), "X:Name"
+// (a name of no field, as written), and its sent fields as "0 1".
+QString paramsOf(const StatementPlan &plan)
+{
+    QStringList out;
+    for (const StatementPlan::Param &p : plan.params) {
+        switch (p.kind) {
+        case StatementPlan::Param::Current: out << QStringLiteral("C:%1").arg(p.field); break;
+        case StatementPlan::Param::Old: out << QStringLiteral("O:%1").arg(p.field); break;
+        case StatementPlan::Param::Other: out << QStringLiteral("X:") + p.name; break;
+        }
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QString sentOf(const StatementPlan &plan)
+{
+    QStringList out;
+    for (int f : plan.sent)
+        out << QString::number(f);
+    return out.join(QLatin1Char(' '));
+}
+
+// An open in-memory dataset over fields CODE, NAME, LEVEL.
+void openThreeFields(Dataset &ds)
+{
+    ds.setFields({{QStringLiteral("CODE"), QMetaType::Int}, {QStringLiteral("NAME"), QMetaType::QString},
+                  {QStringLiteral("LEVEL"), QMetaType::Int}});
+    ds.open();
 }
 
 } // namespace
@@ -168,6 +200,60 @@ private slots:
         QFETCH(bool, matches);
         const QVector<QVariant> held(values.begin(), values.end());
         QCOMPARE(RowStore::matches(held, {0, 1}, wanted, Dataset::LocateOptions(options)), matches);
+    }
+
+    void statementPlan_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("affectsRows");
+        QTest::newRow("modify: current values, the key as read")
+            << "update Tema set TemaName = :NAME where TemaCode = :OLD_CODE and TemaLevel = :OLD_LEVEL"
+            << "C:1 O:0 O:2" << "1" << "TEMA" << true;
+        QTest::newRow("names without case, each once, in first-use order")
+            << "insert into Tema (TemaName, TemaCode, TemaLevel) values (:Name, :code, :NAME + :Level)"
+            << "C:1 C:0 C:2" << "1 0 2" << "TEMA" << false;
+        QTest::newRow("a field as read and as changed")
+            << "update Tema set TemaCode = :CODE where TemaCode = :OLD_CODE" << "C:0 O:0" << "0" << "TEMA" << true;
+        QTest::newRow("a name of no field, as written")
+            << "delete from QuestProg where ProgCode = :OLD_CODE and ProgLevel = :ProgLevel" << "O:0 X:ProgLevel"
+            << "" << "" << true;
+        QTest::newRow("OLD_ of no field is a name of its own")
+            << "delete from Tema where TemaCode = :OLD_Other" << "X:OLD_Other" << "" << "" << true;
+        QTest::newRow("no parameter in a literal or a comment")
+            << "update Tema set TemaName = ':NAME' where TemaCode = :OLD_CODE -- :LEVEL" << "O:0" << "" << "TEMA"
+            << true;
+        QTest::newRow("a refresh") << "select TemaName from Tema where TemaCode = :CODE" << "C:0" << "0" << ""
+                                   << false;
+    }
+    void statementPlan()
+    {
+        QFETCH(QString, sql);
+        Dataset ds;
+        openThreeFields(ds);
+        StatementPlan plan;
+        plan.update(sql, ds);
+        QTEST(paramsOf(plan), "params");
+        QTEST(sentOf(plan), "sent");
+        QTEST(plan.target, "target");
+        QTEST(plan.affectsRows, "affectsRows");
+    }
+    // A plan made before the dataset's fields were made anew follows them.
+    void statementPlanFollowsFields()
+    {
+        Dataset ds;
+        openThreeFields(ds);
+        StatementPlan plan;
+        const QString sql = QStringLiteral("update Tema set TemaName = :NAME where TemaCode = :OLD_CODE");
+        plan.update(sql, ds);
+        QCOMPARE(paramsOf(plan), QStringLiteral("C:1 O:0"));
+        ds.close();
+        ds.setFields({{QStringLiteral("NAME"), QMetaType::QString}, {QStringLiteral("CODE"), QMetaType::Int}});
+        ds.open();
+        plan.update(sql, ds);
+        QCOMPARE(paramsOf(plan), QStringLiteral("C:0 O:1"));
     }
 };
 

@@ -5,7 +5,7 @@
 #include "fb/Errors.h"
 #include "fb/Services.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <unistd.h>
 

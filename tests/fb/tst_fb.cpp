@@ -15,7 +15,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 #include <memory>

@@ -14,7 +14,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 #include <sys/stat.h>

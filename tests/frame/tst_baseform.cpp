@@ -14,7 +14,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QHBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 using testsupport::DialogDriver;
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <QtTest>
+#include <QTest>
 
 class TestBaseFormScaled : public QObject {
     Q_OBJECT

@@ -11,7 +11,8 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

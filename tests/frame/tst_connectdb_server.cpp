@@ -9,7 +9,7 @@
 #include "fb/Database.h"
 #include "fb/Errors.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QDir>
 

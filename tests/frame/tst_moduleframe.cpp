@@ -26,7 +26,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using testsupport::DialogDriver;
 

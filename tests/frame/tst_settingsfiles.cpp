@@ -11,7 +11,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using app::IniFile;
 using app::SettingsNode;

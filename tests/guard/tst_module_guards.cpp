@@ -4,7 +4,7 @@
 // The content and testing modules are asked before the program's own id.
 #include "ProgramGuard.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestModuleGuards : public QObject {
     Q_OBJECT

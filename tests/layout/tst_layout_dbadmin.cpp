@@ -19,7 +19,7 @@
 #include "fb/Database.h"
 
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

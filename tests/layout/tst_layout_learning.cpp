@@ -15,7 +15,7 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using layoutcase::look;
 

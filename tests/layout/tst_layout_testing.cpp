@@ -28,7 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

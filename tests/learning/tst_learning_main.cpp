@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace learningtest;
 using testsupport::DialogDriver;

@@ -27,7 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 using testsupport::DialogDriver;
 using testsupport::TempBase;

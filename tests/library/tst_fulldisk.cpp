@@ -16,7 +16,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using testsupport::DialogDriver;
 

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using testsupport::DialogDriver;
 

@@ -13,7 +13,7 @@
 
 #include <QDialog>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using testsupport::DialogDriver;
 using testsupport::TempBase;

@@ -9,7 +9,7 @@
 #include "content/import/QuestSearch.h"
 
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace btztest;
 using testsupport::DialogDriver;

@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 using namespace prottest;
 using testsupport::DialogDriver;

@@ -25,7 +25,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 using namespace btztest;
 using testsupport::DialogDriver;

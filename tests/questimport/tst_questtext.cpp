@@ -2,7 +2,7 @@
 // of question and answer lines in their order, and the first error with its line.
 #include "content/import/QuestText.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

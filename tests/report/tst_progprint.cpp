@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace btztest;
 using testsupport::DialogDriver;

@@ -22,7 +22,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace testingtest;
 using testsupport::DialogDriver;

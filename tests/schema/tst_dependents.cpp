@@ -13,7 +13,7 @@
 #include "content/tickets/QCardSet.h"
 #include "fb/Errors.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <map>

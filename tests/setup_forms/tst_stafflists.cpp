@@ -12,7 +12,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace setuptest;
 using testsupport::DialogDriver;

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QFileDialog>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The administration program's data module and main window as its start-up creates them, in a
 // test process whose configuration folder (database account) and data folder (the notes of

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace setuptest;
 using testsupport::DialogDriver;

@@ -10,7 +10,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace testingtest;
 using testsupport::DialogDriver;

@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 using namespace testingtest;
 using testsupport::DialogDriver;

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace testingtest;
 using testsupport::DialogDriver;

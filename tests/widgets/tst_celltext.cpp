@@ -10,7 +10,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace datatest;
 

@@ -7,7 +7,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 class TestGridLines : public QObject {
     Q_OBJECT

@@ -11,7 +11,7 @@
 
 #include <QLineEdit>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace datatest;
 

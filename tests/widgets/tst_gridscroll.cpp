@@ -8,7 +8,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestGridScroll : public QObject {
     Q_OBJECT

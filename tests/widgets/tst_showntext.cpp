@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

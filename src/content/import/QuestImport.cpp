@@ -56,10 +56,9 @@ size_t qHash(const QuestGroup &g, size_t seed = 0)
     return qHashMulti(seed, g.razd, g.glava, g.para);
 }
 
-const QString Attention = QStringLiteral("Внимание");
 const QString ParseCaption = QStringLiteral("Ошибка разбора документа");
 
-void info(const QString &text, const QString &caption, QWidget *parent)
+void inform(const QString &text, const QString &caption, QWidget *parent)
 {
     app::messageBox(text, caption, QMessageBox::Information, QMessageBox::Ok, parent);
 }
@@ -235,18 +234,18 @@ void TfmQuest::bAutoInputClick()
         return;
     const QStringList lines = questtext::splitLines(mText->toPlainText());
     if (lines.size() < 2) {
-        info(QStringLiteral("Загрузите текстовый файл"), Attention, this);
+        inform(QStringLiteral("Загрузите текстовый файл"), AttentionCaption, this);
         return;
     }
     // The import ends the editing transaction: an open edit would be lost without a word.
     for (Dataset *ds : {dstQuest, dstAnswer, dstAnsStatement, dstAnsAssociative}) {
         if (ds->isEditing()) {
-            info(QStringLiteral("Завершите или отмените редактирование задания."), Attention, this);
+            inform(QStringLiteral("Завершите или отмените редактирование задания."), AttentionCaption, this);
             return;
         }
     }
     if (!dstTemaDoc->isActive() || dstTemaDoc->currentRow() < 0) {
-        info(QStringLiteral("Выберите документ"), Attention, this);
+        inform(QStringLiteral("Выберите документ"), AttentionCaption, this);
         return;
     }
     const questtext::Result parsed = questtext::parse(lines);
@@ -272,7 +271,7 @@ void TfmQuest::bAutoInputClick()
         selectLine(errorLine);
         return;
     }
-    info(QStringLiteral("В БД успешно внесено ") + QString::number(parsed.questions.size())
+    inform(QStringLiteral("В БД успешно внесено ") + QString::number(parsed.questions.size())
              + QStringLiteral(" вопросов."),
          QString(), this);
 }

@@ -34,7 +34,6 @@ const QString OtherByText = QStringLiteral(FIND_COLUMNS BY_TEXT " and not" MEMBE
 #undef BY_TEXT
 #undef TEXT_ORDER
 
-const QString Attention = QStringLiteral("Внимание");
 
 } // namespace
 
@@ -122,7 +121,7 @@ void QuestSearch::search(const QString &text)
         lbFoundCnt->clear();
         app::messageBox(byCode ? QStringLiteral("Запись с кодом: ") + text + QStringLiteral(" не найдена")
                                : QStringLiteral("Запись с текстом:\n\"") + text + QStringLiteral("\"\nне найдена"),
-                        Attention, QMessageBox::Information, QMessageBox::Ok, window());
+                        AttentionCaption, QMessageBox::Information, QMessageBox::Ok, window());
     } else {
         bClear->setEnabled(true);
         bNext->setEnabled(m_count > 1);
@@ -180,5 +179,5 @@ void QuestSearch::locateCurrent(bool check)
         app::messageBox(QStringLiteral("Запись с кодом: ") + dstFind->value(QStringLiteral("SYSQUESTCODE")).toString()
                             + QStringLiteral(" уровня ") + dstFind->value(QStringLiteral("SYSQUESTLEVEL")).toString()
                             + QStringLiteral(" недоступна в текущем режиме"),
-                        Attention, QMessageBox::Information, QMessageBox::Ok, window());
+                        AttentionCaption, QMessageBox::Information, QMessageBox::Ok, window());
 }

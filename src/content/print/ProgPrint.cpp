@@ -3,6 +3,7 @@
 #include "common/FormKit.h"
 #include "common/LibraryLinks.h"
 #include "content/dmMain.h"
+#include "content/print/PrintFonts.h"
 #include "data/Dataset.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
@@ -26,7 +27,7 @@ using report::Row;
 using report::Rule;
 
 // Themes of a program that hold at least one of its questions, with their number.
-const QString SqlTema = QStringLiteral(
+const QString PrintTemaSql = QStringLiteral(
     "select t.TemaCode, t.TemaLevel, t.TemaName, qp.ProgCode, qp.ProgLevel, count(*) as qCnt"
     " from QuestProg qp"
     " join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel"
@@ -36,7 +37,7 @@ const QString SqlTema = QStringLiteral(
     " order by t.TemaLevel, t.TemaCode");
 
 // Documents linked to the theme that hold questions of the theme in the program.
-const QString SqlTemaDoc = QStringLiteral(
+const QString PrintTemaDocSql = QStringLiteral(
     "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, count(*) as qCnt"
     " from TemaDoc td"
     " join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
@@ -49,7 +50,7 @@ const QString SqlTemaDoc = QStringLiteral(
     " order by d.DocLevel, d.DocCode");
 
 // Questions of the theme and document that are in the program.
-const QString SqlQuest = QStringLiteral(
+const QString PrintQuestSql = QStringLiteral(
     "select q.* from Quest q"
     " where q.TemaCode = :TemaCode and q.TemaLevel = :TemaLevel and q.DocCode = :DocCode and q.DocLevel = :DocLevel"
     "   and exists (select 1 from QuestProg qp where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
@@ -57,7 +58,7 @@ const QString SqlQuest = QStringLiteral(
     " order by q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode");
 
 // Programs holding questions of the document, with their number.
-const QString SqlProg = QStringLiteral(
+const QString PrintProgSql = QStringLiteral(
     "select p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel, count(*) as qCnt"
     " from Programm p"
     " join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel"
@@ -65,27 +66,6 @@ const QString SqlProg = QStringLiteral(
     " where q.DocCode = :DocCode and q.DocLevel = :DocLevel"
     " group by p.ProgNum, p.ProgCode, p.ProgName, p.ProgLevel"
     " order by p.ProgNum");
-
-const QString Times = QStringLiteral("Times New Roman");
-
-Font times(double pt, bool bold, bool italic)
-{
-    Font f;
-    f.family = Times;
-    f.pt = pt;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
-
-Font arial(double pt = 10, bool bold = false, bool italic = false)
-{
-    Font f;
-    f.pt = pt;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
 
 report::Block centred()
 {
@@ -113,7 +93,7 @@ Dataset *reportDataset(const char *name, const QString &sql, QObject *owner)
 std::unique_ptr<report::Report> newReport(const QString &title)
 {
     auto r = std::make_unique<report::Report>();
-    r->setDefaultFont(arial());
+    r->setDefaultFont(arialFont());
     r->setTitle(title);
     return r;
 }
@@ -140,13 +120,13 @@ TfmProgPrint::TfmProgPrint(QWidget *owner) : TBaseForm(owner)
     Dataset *prog = dm->dstProg;
     Dataset *doc = dm->dstDoc;
 
-    dstTema = reportDataset("dstTema", SqlTema, this);
-    dstTemaDoc = reportDataset("dstTemaDoc", SqlTemaDoc, this);
+    dstTema = reportDataset("dstTema", PrintTemaSql, this);
+    dstTemaDoc = reportDataset("dstTemaDoc", PrintTemaDocSql, this);
     dstTemaDoc->setMaster(dstTema);
-    dstQuest = reportDataset("dstQuest", SqlQuest, this);
+    dstQuest = reportDataset("dstQuest", PrintQuestSql, this);
     dstQuest->setMaster(dstTemaDoc);
     dstQuest->setDeferBlobs(true); // the picture is not printed
-    dstProg = reportDataset("dstProg", SqlProg, this);
+    dstProg = reportDataset("dstProg", PrintProgSql, this);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -249,12 +229,12 @@ bool TfmProgPrint::rowBelowLevel(const Dataset *ds, const char *levelField, int 
 
 bool TfmProgPrint::hasProgram() const
 {
-    return dm->dstProg->isActive() && dm->dstProg->currentRow() >= 0;
+    return dm->dstProg->hasCurrentRow();
 }
 
 bool TfmProgPrint::hasDocument() const
 {
-    return dm->dstDoc->isActive() && dm->dstDoc->currentRow() >= 0;
+    return dm->dstDoc->hasCurrentRow();
 }
 
 std::unique_ptr<report::Report> TfmProgPrint::frxReport1()
@@ -263,8 +243,8 @@ std::unique_ptr<report::Report> TfmProgPrint::frxReport1()
         return nullptr;
     const Dataset *prog = dm->dstProg;
     auto r = newReport(QStringLiteral("Список документов по программе"));
-    r->paragraph(QStringLiteral("Список документов по программе:"), times(14, true, false), centred());
-    r->paragraph(text(prog, "PROGNAME"), times(14, true, true), centred());
+    r->paragraph(QStringLiteral("Список документов по программе:"), timesFont(14, true, false), centred());
+    r->paragraph(text(prog, "PROGNAME"), timesFont(14, true, true), centred());
 
     CloseAfter closing{{dstTemaDoc, dstTema}};
     dstTema->setParam(QStringLiteral("ProgCode"), prog->value(QStringLiteral("PROGCODE")));
@@ -276,11 +256,11 @@ std::unique_ptr<report::Report> TfmProgPrint::frxReport1()
     for (int t = 0; t < dstTema->rowCount(); ++t) {
         dstTema->setCurrentRow(t);
         r->table({1.7, 17.3},
-                 {Row{Cell(QStringLiteral("по теме:"), arial(10, true, true)),
+                 {Row{Cell(QStringLiteral("по теме:"), arialFont(10, true, true)),
                       Cell(QStringLiteral("Код: ") + text(dstTema, "TEMACODE") + QStringLiteral(";    Уровень: ")
                                + text(dstTema, "TEMALEVEL"),
-                           arial())},
-                  Row{Cell(text(dstTema, "TEMANAME"), arial(12, true, true), Qt::AlignHCenter)
+                           arialFont())},
+                  Row{Cell(text(dstTema, "TEMANAME"), arialFont(12, true, true), Qt::AlignHCenter)
                           .span(2)
                           .rules(Rule::None, Rule::Dotted)}},
                  0.4);
@@ -290,10 +270,10 @@ std::unique_ptr<report::Report> TfmProgPrint::frxReport1()
             r->table({16.9, 2.1},
                      {Row{Cell(QStringLiteral("Код: ") + text(dstTemaDoc, "DOCCODE") + QStringLiteral(";   Уровень:")
                                    + text(dstTemaDoc, "DOCLEVEL"),
-                               arial()),
-                          Cell(QStringLiteral("Заданий"), arial())},
-                      Row{Cell(text(dstTemaDoc, "DOCNAME"), arial(10, true)).rules(Rule::None, Rule::Dotted),
-                          Cell(text(dstTemaDoc, "QCNT"), arial()).rules(Rule::None, Rule::Dotted)}});
+                               arialFont()),
+                          Cell(QStringLiteral("Заданий"), arialFont())},
+                      Row{Cell(text(dstTemaDoc, "DOCNAME"), arialFont(10, true)).rules(Rule::None, Rule::Dotted),
+                          Cell(text(dstTemaDoc, "QCNT"), arialFont()).rules(Rule::None, Rule::Dotted)}});
         }
     }
     return r;
@@ -305,10 +285,10 @@ std::unique_ptr<report::Report> TfmProgPrint::rAllQuest()
         return nullptr;
     const Dataset *prog = dm->dstProg;
     auto r = newReport(QStringLiteral("Список заданий по программе"));
-    r->paragraph(QStringLiteral("Список заданий по программе:"), times(14, true, false), centred());
-    r->paragraph(text(prog, "PROGNAME"), times(14, true, true), centred());
+    r->paragraph(QStringLiteral("Список заданий по программе:"), timesFont(14, true, false), centred());
+    r->paragraph(text(prog, "PROGNAME"), timesFont(14, true, true), centred());
     r->paragraph(QStringLiteral("(Всего тестовых заданий: ") + text(prog, "QCNT") + QStringLiteral(" )"),
-                 arial(10, false, true), centred());
+                 arialFont(10, false, true), centred());
 
     CloseAfter closing{{dstQuest, dstTemaDoc, dstTema}};
     const QVariant progCode = prog->value(QStringLiteral("PROGCODE"));
@@ -328,11 +308,11 @@ std::unique_ptr<report::Report> TfmProgPrint::rAllQuest()
     codes.spaceBeforeCm = 0.3;
     report::Block questText;
     questText.below = Rule::Solid;
-    const Font italic = arial(10, false, true);
-    const Font themeName = arial(12, true, true);
-    const Font boldItalic = arial(10, true, true);
-    const Font bold = arial(10, true);
-    const Font regular = arial();
+    const Font italic = arialFont(10, false, true);
+    const Font themeName = arialFont(12, true, true);
+    const Font boldItalic = arialFont(10, true, true);
+    const Font bold = arialFont(10, true);
+    const Font regular = arialFont();
     const QString tab = QStringLiteral("\t");
 
     const int fRazd = dstQuest->fieldIndex(QStringLiteral("RAZDCODE"));
@@ -391,12 +371,12 @@ std::unique_ptr<report::Report> TfmProgPrint::frxReport2()
         return nullptr;
     const Dataset *doc = dm->dstDoc;
     auto r = newReport(QStringLiteral("Программы документа"));
-    r->paragraph(QStringLiteral("Документ"), times(14, true, false), centred());
+    r->paragraph(QStringLiteral("Документ"), timesFont(14, true, false), centred());
     report::Block name;
     name.indentCm = 1.0;
     name.widthCm = 17.0;
-    r->paragraph(text(doc, "DOCNAME"), times(12, true, true), name);
-    r->paragraph(QStringLiteral("входит в программы:"), arial(10, true));
+    r->paragraph(text(doc, "DOCNAME"), timesFont(12, true, true), name);
+    r->paragraph(QStringLiteral("входит в программы:"), arialFont(10, true));
 
     CloseAfter closing{{dstProg}};
     dstProg->setParam(QStringLiteral("DocCode"), doc->value(QStringLiteral("DOCCODE")));
@@ -408,11 +388,11 @@ std::unique_ptr<report::Report> TfmProgPrint::frxReport2()
         r->table({1.0, 16.0, 2.0},
                  {Row{Cell(QStringLiteral("Уровень: ") + text(dstProg, "PROGLEVEL") + QStringLiteral(";      Код: ")
                                + text(dstProg, "PROGCODE"),
-                           arial())
+                           arialFont())
                           .span(2)
                           .rules(Rule::Solid, Rule::None),
-                      Cell(QStringLiteral("Заданий:"), arial(10, false, true)).rules(Rule::Solid, Rule::None)},
-                  Row{Cell(), Cell(text(dstProg, "PROGNAME"), arial(12)), Cell(text(dstProg, "QCNT"), arial(10, false, true))}});
+                      Cell(QStringLiteral("Заданий:"), arialFont(10, false, true)).rules(Rule::Solid, Rule::None)},
+                  Row{Cell(), Cell(text(dstProg, "PROGNAME"), arialFont(12)), Cell(text(dstProg, "QCNT"), arialFont(10, false, true))}});
     }
     return r;
 }

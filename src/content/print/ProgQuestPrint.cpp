@@ -1,30 +1,8 @@
 #include "content/print/ProgQuestPrint.h"
 
+#include "content/print/PrintFonts.h"
 #include "data/Dataset.h"
 #include "report/Report.h"
-
-namespace {
-
-report::Font times(double pt, bool bold = false, bool italic = false)
-{
-    report::Font f;
-    f.family = QStringLiteral("Times New Roman");
-    f.pt = pt;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
-
-report::Font arial(double pt, bool bold = false, bool italic = false)
-{
-    report::Font f;
-    f.pt = pt;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
-
-} // namespace
 
 std::unique_ptr<report::Report> questListPrintout(const Dataset *prog, const Dataset *tema, const Dataset *doc,
                                                   Dataset *quests, bool nonMembers)
@@ -32,21 +10,21 @@ std::unique_ptr<report::Report> questListPrintout(const Dataset *prog, const Dat
     if (!quests->isActive() || quests->isEmpty())
         return nullptr;
     auto r = std::make_unique<report::Report>();
-    r->setDefaultFont(arial(10));
+    r->setDefaultFont(arialFont(10));
     r->setTitle(QStringLiteral("Список тестовых заданий"));
     report::Block centred;
     centred.align = Qt::AlignHCenter;
     r->paragraph(nonMembers ? QStringLiteral("Список тестовых заданий, не входящих в программу:")
                             : QStringLiteral("Список тестовых заданий, входящих в программу:"),
-                 times(14, true), centred);
-    r->paragraph(prog->value(QStringLiteral("PROGNAME")).toString(), times(14), centred);
+                 timesFont(14, true), centred);
+    r->paragraph(prog->value(QStringLiteral("PROGNAME")).toString(), timesFont(14), centred);
     using report::Cell;
     using report::Row;
     r->table({3.0, 16.0},
-             {Row{Cell(QStringLiteral("по теме:"), times(12, true, true)),
-                  Cell(tema->value(QStringLiteral("TEMANAME")).toString(), times(12))},
-              Row{Cell(QStringLiteral("по документу:"), times(12, true, true)),
-                  Cell(doc->value(QStringLiteral("DOCNAME")).toString(), times(12, false, true))}});
+             {Row{Cell(QStringLiteral("по теме:"), timesFont(12, true, true)),
+                  Cell(tema->value(QStringLiteral("TEMANAME")).toString(), timesFont(12))},
+              Row{Cell(QStringLiteral("по документу:"), timesFont(12, true, true)),
+                  Cell(doc->value(QStringLiteral("DOCNAME")).toString(), timesFont(12, false, true))}});
 
     report::Block codes;
     codes.tabsCm = {2.1, 4.2, 6.3, 14.4, 16.4};
@@ -71,8 +49,8 @@ std::unique_ptr<report::Report> questListPrintout(const Dataset *prog, const Dat
                                   {QStringLiteral("Вопр.: ") + v(fQuest) + tab},
                                   {QStringLiteral("Ур: ") + v(fLevel) + tab, true},
                                   {QStringLiteral("Код: ") + v(fCode), true}},
-                     arial(10, false, true), codes);
-        r->paragraph(v(fText), arial(10), questText);
+                     arialFont(10, false, true), codes);
+        r->paragraph(v(fText), arialFont(10), questText);
     }
     return r;
 }

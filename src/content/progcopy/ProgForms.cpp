@@ -83,7 +83,7 @@ void setQuestColumns(DataGrid *grid, Dataset *quests, QWidget *opener, const QSt
 
 void viewQuestLink(Dataset *quests, QWidget *opener)
 {
-    if (quests->isActive() && quests->currentRow() >= 0)
+    if (quests->hasCurrentRow())
         OpenLibraryLink(quests->value(QStringLiteral("HELPFILE")).toString(), opener, true);
 }
 

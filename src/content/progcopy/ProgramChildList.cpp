@@ -37,7 +37,7 @@ DataGrid *programGridAbove(Dataset *programs, const QString &countTitle, QWidget
 // A new lower row belongs to the program current above.
 void takeCurrentProgram(Dataset &row, const Dataset *programs)
 {
-    const bool prog = programs->isActive() && programs->currentRow() >= 0;
+    const bool prog = programs->hasCurrentRow();
     row.setValue(QStringLiteral("PROGCODE"), prog ? programs->value(QStringLiteral("PROGCODE")) : QVariant());
     row.setValue(QStringLiteral("PROGLEVEL"), prog ? programs->value(QStringLiteral("PROGLEVEL")) : QVariant());
 }

@@ -205,7 +205,7 @@ TfmQuestProg::~TfmQuestProg() = default;
 
 bool TfmQuestProg::hasQuestion() const
 {
-    return dstQuest->isActive() && dstQuest->currentRow() >= 0;
+    return dstQuest->hasCurrentRow();
 }
 
 void TfmQuestProg::enableButtons()

@@ -184,7 +184,6 @@ const char *const kTemaDocTmp =
     " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"
     " where td.TemaCode = :TemaCode AND td.TemaLevel = :TemaLevel order by td.DocCode, td.DocLevel";
 
-const QString kAttention = QStringLiteral("Внимание");
 const QString kTypeCaptions[] = {QString(), QStringLiteral("задания"), QStringLiteral("документа"),
                                  QStringLiteral("темы"), QStringLiteral("раздела"), QStringLiteral("главы")};
 
@@ -506,7 +505,7 @@ bool TfmProgQuest::locateFound(Dataset &found)
 
 bool TfmProgQuest::hasQuestion() const
 {
-    return dstProgQuest->isActive() && dstProgQuest->currentRow() >= 0;
+    return dstProgQuest->hasCurrentRow();
 }
 
 void TfmProgQuest::updatePrint()
@@ -536,7 +535,7 @@ bool TfmProgQuest::confirm(const QString &verb, int scope)
                + QLatin1Char('?');
         break;
     }
-    return app::messageBox(text, kAttention, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No) == app::mrYes;
+    return app::messageBox(text, AttentionCaption, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No) == app::mrYes;
 }
 
 void TfmProgQuest::failed(const QString &message)

@@ -138,7 +138,6 @@ const QString SqlQuestCodeList = QStringLiteral(
 const QString SqlAnsCodeList = QStringLiteral(
     "select AnsCode from Answer where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel order by AnsCode");
 
-const QString Attention = QStringLiteral("Внимание");
 const QString ErrorCaption = QStringLiteral("Ошибка");
 const QString ChooseQuestionText = QStringLiteral("Выберите тестовое задание");
 
@@ -467,7 +466,7 @@ void TfmQuest::showNumberFields()
     if (m_showingNumbers)
         return;
     m_showingNumbers = true;
-    const bool has = dstAnswer->isActive() && dstAnswer->currentRow() >= 0;
+    const bool has = dstAnswer->hasCurrentRow();
     const QVariant number = has ? dstAnswer->value(QStringLiteral("ANSNUMBER")) : QVariant();
     const QVariant prec = has ? dstAnswer->value(QStringLiteral("PREC")) : QVariant();
     const bool editable = m_numberEditing && dstAnswer->isEditing();
@@ -648,7 +647,7 @@ void TfmQuest::questBeforePost()
     const QVariant typed = dstQuest->value(QStringLiteral("QUESTCODE"));
     m_settingNumber = true;
     if (stored.contains(typed.toInt())) {
-        info(questNumberTakenText(typed, false), Attention, this);
+        info(questNumberTakenText(typed, false), AttentionCaption, this);
         dstQuest->setValue(QStringLiteral("QUESTCODE"), next);
     } else if (next == 1) {
         // The first question of its group is number 1, whatever was typed.
@@ -665,7 +664,7 @@ QVariantList TfmQuest::temaDocKey() const
 void TfmQuest::recount(const QVariantList &pair)
 {
     // The counts of the theme and of the pair; the lists below them are read again with them.
-    if (dstTema->isActive() && dstTema->currentRow() >= 0)
+    if (dstTema->hasCurrentRow())
         dstTema->refreshRecord();
     if (pair.size() == 4 && dstTemaDoc->isActive()
         && dstTemaDoc->locate(QStringLiteral("TEMACODE;TEMALEVEL;DOCCODE;DOCLEVEL"), pair))
@@ -694,7 +693,7 @@ void TfmQuest::questAfterPost()
         // The refused question is back in editing with what the user typed.
         const intptr_t code = dstQuest->lastErrorCode();
         if (code == fb::codes::unique_key || code == fb::codes::no_dup)
-            info(questNumberTakenText(questCode, true), Attention, this);
+            info(questNumberTakenText(questCode, true), AttentionCaption, this);
         else
             dstQuest->reportError(dstQuest->lastErrorMessage(), dstQuest->lastErrorCaption());
         return;
@@ -794,7 +793,7 @@ void TfmQuest::answerBeforePost(Dataset &ds)
     const QVariant typed = ds.value(QStringLiteral("ANSCODE"));
     if (!stored.contains(typed.toInt()))
         return;
-    info(answerNumberTakenText(typed), Attention, this);
+    info(answerNumberTakenText(typed), AttentionCaption, this);
     m_settingNumber = true;
     ds.setValue(QStringLiteral("ANSCODE"), stored.last() + 1);
     m_settingNumber = false;
@@ -893,7 +892,7 @@ void TfmQuest::attachLinkClick()
     if (!dstQuest->isEditing() || questRowLocked(dstQuest->currentRow()))
         return;
     if (storedQuestRows() == 0) {
-        info(ChooseQuestionText, Attention, this);
+        info(ChooseQuestionText, AttentionCaption, this);
         return;
     }
     if (fmSelectLibFile) {
@@ -902,7 +901,7 @@ void TfmQuest::attachLinkClick()
         return;
     }
     if (moduleState.LibraryDir.isEmpty()) {
-        info(QStringLiteral("Не задан каталог библиотеки"), Attention, this);
+        info(QStringLiteral("Не задан каталог библиотеки"), AttentionCaption, this);
         return;
     }
     const QString library = QDir::cleanPath(QFileInfo(moduleState.LibraryDir).absoluteFilePath());
@@ -937,7 +936,7 @@ void TfmQuest::attachLinkClick()
     if (chosen.isEmpty())
         return;
     if (TfmDocList::libraryRelativePath(chosen).isEmpty() || !isLibraryFile(chosen)) {
-        info(TfmDocList::outsideLibraryText(), Attention, this);
+        info(TfmDocList::outsideLibraryText(), AttentionCaption, this);
         return;
     }
     fmSelectLibFile = new TfmSelectLibFile(this);
@@ -976,7 +975,7 @@ void TfmQuest::attachPictureClick()
     if (!dstQuest->isEditing() || questRowLocked(dstQuest->currentRow()))
         return;
     if (storedQuestRows() == 0) {
-        info(ChooseQuestionText, Attention, this);
+        info(ChooseQuestionText, AttentionCaption, this);
         return;
     }
     const QString chosen = openFile({QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"),
@@ -989,7 +988,7 @@ void TfmQuest::attachPictureClick()
     // The cached copy is named by the code and this extension: without a usable one the picture
     // could be neither shown nor cleared.
     if (!isPictureExtension(extension)) {
-        info(QStringLiteral("Рисунок не подключен: у файла нет допустимого расширения."), Attention, this);
+        info(QStringLiteral("Рисунок не подключен: у файла нет допустимого расширения."), AttentionCaption, this);
         return;
     }
     QFile f(chosen);

@@ -141,7 +141,7 @@ void TfmViewAllAns::reopen(Dataset *ds)
 
 void TfmViewAllAns::showNumbers()
 {
-    const bool has = dstAllAnswer->isActive() && dstAllAnswer->currentRow() >= 0;
+    const bool has = dstAllAnswer->hasCurrentRow();
     edAllAnsNumber->setText(has ? numberText(dstAllAnswer->value(QStringLiteral("ANSNUMBER"))) : QString());
     edAllAnsPrec->setText(has ? numberText(dstAllAnswer->value(QStringLiteral("PREC"))) : QString());
 }
@@ -229,7 +229,7 @@ public:
 private:
     void show()
     {
-        const bool has = m_quests && m_quests->isActive() && m_quests->currentRow() >= 0;
+        const bool has = m_quests && m_quests->hasCurrentRow();
         dm->choice.CurSysQuestCode = has ? m_quests->value(QStringLiteral("SYSQUESTCODE")).toInt() : 0;
         dm->choice.CurSysQuestLevel = has ? m_quests->value(QStringLiteral("SYSQUESTLEVEL")).toInt() : 0;
         dm->choice.CurQuestType = has ? m_quests->value(QStringLiteral("QUESTTYPE")).toInt() : 0;

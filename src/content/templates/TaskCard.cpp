@@ -30,7 +30,7 @@ QPointer<TfmTaskCard> fmTaskCard;
 
 namespace {
 
-const QString SqlTema = QStringLiteral(
+const QString TaskTemaSql = QStringLiteral(
     "select t.TemaLevel, t.TemaCode, t.TemaName, COUNT(q.SYSQUESTCODE) as qCnt"
     " from Tema t join Quest q on q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel"
     " where exists (select 1 from QuestProg qp where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
@@ -38,7 +38,7 @@ const QString SqlTema = QStringLiteral(
     " group by t.TemaLevel, t.TemaCode, t.TemaName"
     " ORDER BY t.TemaLevel, t.TemaCode");
 
-const QString SqlDoc = QStringLiteral(
+const QString TaskDocSql = QStringLiteral(
     "select d.DocLevel, d.DocCode, d.DocName, COUNT(q.SYSQUESTCODE) as qCnt"
     " from TemaDoc td join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
     " join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
@@ -97,7 +97,7 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScr
     setMinimumSize(800, 600);
     resize(900, 650);
 
-    dstTema = m_temas->makeDataset(this, dm->IBTransaction1, SqlTema);
+    dstTema = m_temas->makeDataset(this, dm->IBTransaction1, TaskTemaSql);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -197,7 +197,7 @@ void TfmTaskCard::loadComposition()
     m_model.clear();
     dstTema->open();
     m_temas->addThemes();
-    loadTemaDocs(m_model, dm->IBTransaction1, SqlDoc, dm->choice.CurProgCode, dm->choice.CurProgLevel);
+    loadTemaDocs(m_model, dm->IBTransaction1, TaskDocSql, dm->choice.CurProgCode, dm->choice.CurProgLevel);
 
     QList<TaskListRow> stored;
     fb::Query dst(dm->IBTransaction1, SqlStoredRows);
@@ -341,7 +341,7 @@ void TfmTaskCard::bSaveClick()
         ThemesLoaded = true;
         return;
     }
-    if (fmTaskList && fmTaskList->dstTask->isActive() && fmTaskList->dstTask->currentRow() >= 0
+    if (fmTaskList && fmTaskList->dstTask->hasCurrentRow()
         && !fmTaskList->dstTask->isEditing())
         fmTaskList->dstTask->refreshRecord();
     close();

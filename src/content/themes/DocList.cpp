@@ -25,7 +25,7 @@ QPointer<TfmDocList> fmDocList;
 
 namespace {
 
-const QString GridKey = QStringLiteral("ehDocList");
+const QString DocGridKey = QStringLiteral("ehDocList");
 
 Dataset *docs()
 {
@@ -51,7 +51,7 @@ TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
 
     Dataset *ds = docs();
     ehDocList = new DataGrid(this);
-    ehDocList->setObjectName(GridKey);
+    ehDocList->setObjectName(DocGridKey);
     ehDocList->addColumn(QStringLiteral("DOCCODE"), QStringLiteral("Код"), 60)
         .setReadOnly()
         .setFooter(GridColumn::Footer::Count);

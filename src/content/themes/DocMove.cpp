@@ -100,7 +100,7 @@ TfmDocMove::TfmDocMove(QWidget *owner)
     m_docLevel = dm->choice.CurDocLevel;
     QString docName;
     const Dataset *doc = dm->dstDoc;
-    if (doc->isActive() && doc->currentRow() >= 0) {
+    if (doc->hasCurrentRow()) {
         docName = doc->value(QStringLiteral("DOCNAME")).toString();
         m_docFile = doc->value(QStringLiteral("DOCFILE")).toString();
     }

@@ -22,7 +22,7 @@ QPointer<TfmTemaDoc> fmTemaDoc;
 
 namespace {
 
-const QString SqlTemaDoc = QStringLiteral(
+const QString LinkedDocSql = QStringLiteral(
     "select td.TemaCode, td.TemaLevel, d.DocCode, d.DocName, d.DocLevel, d.DocFile,"
     " (select count(*) from Quest q where q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
     "   and q.DocCode = d.DocCode and q.DocLevel = d.DocLevel) as qCnt"
@@ -55,7 +55,7 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
     dstTemaDoc = new Dataset(this);
     dstTemaDoc->setObjectName(QStringLiteral("dstTemaDoc"));
     dstTemaDoc->setTransaction(dm->IBTransaction2);
-    dstTemaDoc->setSelectSql(SqlTemaDoc);
+    dstTemaDoc->setSelectSql(LinkedDocSql);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
     dstTemaDoc->setReadOnly(true);
     dstTemaDoc->setMaster(tema);
@@ -74,7 +74,7 @@ TfmTemaDoc::TfmTemaDoc(QWidget *owner)
     edTema->setObjectName(QStringLiteral("edTema"));
     edTema->setReadOnly(true);
     edTema->setEnabled(false);
-    if (tema->isActive() && tema->currentRow() >= 0)
+    if (tema->hasCurrentRow())
         edTema->setText(tema->value(QStringLiteral("TEMANAME")).toString());
     auto *top = new QHBoxLayout;
     top->addWidget(lbTema);

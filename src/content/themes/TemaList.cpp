@@ -15,7 +15,7 @@ QPointer<TfmTemaList> fmTemaList;
 
 namespace {
 
-const QString GridKey = QStringLiteral("ehTemaList");
+const QString TemaGridKey = QStringLiteral("ehTemaList");
 
 } // namespace
 
@@ -27,7 +27,7 @@ TfmTemaList::TfmTemaList(QWidget *owner) : TBaseForm(owner)
     resize(800, 600);
 
     ehTemaList = new DataGrid(this);
-    ehTemaList->setObjectName(GridKey);
+    ehTemaList->setObjectName(TemaGridKey);
     ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60)
         .setReadOnly()
         .setFooter(GridColumn::Footer::Count);

@@ -28,11 +28,6 @@ const QString SqlDeleteLink = QStringLiteral(
     "Delete from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
     " AND DocCode = :DocCode AND DocLevel = :DocLevel");
 
-bool hasRow(const Dataset *ds)
-{
-    return ds->isActive() && ds->currentRow() >= 0;
-}
-
 } // namespace
 
 TwoListLinker::TwoListLinker(QWidget *owner)
@@ -77,7 +72,7 @@ void TwoListLinker::reopenLists(const QVariantList &linkedKey, const QVariantLis
 bool TwoListLinker::confirmAdd()
 {
     Dataset *ds = m_lists.unlinked;
-    return hasRow(ds)
+    return ds->hasCurrentRow()
         && ask(QStringLiteral("Добавить ") + m_lists.noun + QStringLiteral(" \"")
                    + ds->value(m_lists.nameField).toString() + QStringLiteral("\"?"),
                QMessageBox::Question, this);
@@ -86,7 +81,7 @@ bool TwoListLinker::confirmAdd()
 bool TwoListLinker::confirmReduce()
 {
     Dataset *ds = m_lists.linked;
-    if (!hasRow(ds))
+    if (!ds->hasCurrentRow())
         return false;
     if (ds->value(QStringLiteral("QCNT")).toInt() >= 1
         && !ask(QStringLiteral("Пара \"Тема-Документ\" содержит тестовые задания.\nВсе тестовые задания будут удалены.\n"
@@ -162,7 +157,7 @@ void TwoListLinker::deleteLink(const Link &link)
 void TwoListLinker::bQuestClick()
 {
     Dataset *ds = m_lists.linked;
-    if (!hasRow(ds))
+    if (!ds->hasCurrentRow())
         return;
     dm->choice.LocateCurTema = true;
     dm->choice.LocateCurDoc = true;

@@ -81,7 +81,6 @@ const QString SqlReduceQuest = QStringLiteral(
     "delete from QCardList where QCardSetCode = :QCardSetCode and QCardCode = :QCardCode"
     " and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
 
-const QString Attention = QStringLiteral("Внимание");
 
 Dataset *listDataset(const char *name, QObject *owner, const QString &select)
 {
@@ -93,11 +92,6 @@ Dataset *listDataset(const char *name, QObject *owner, const QString &select)
     return ds;
 }
 
-bool hasRow(const Dataset *ds)
-{
-    return ds->isActive() && ds->currentRow() >= 0;
-}
-
 QLineEdit *headerField(const char *name, const QString &text, QWidget *parent)
 {
     auto *ed = new QLineEdit(text, parent);
@@ -107,7 +101,7 @@ QLineEdit *headerField(const char *name, const QString &text, QWidget *parent)
     return ed;
 }
 
-report::Font times(bool bold = false, bool italic = false)
+report::Font ticketFont(bool bold = false, bool italic = false)
 {
     report::Font f;
     f.family = QStringLiteral("Times New Roman");
@@ -207,9 +201,9 @@ QWidget *TfmQCard::setUpHeader()
     pnTop->setObjectName(QStringLiteral("pnTop"));
     QString progName, setName;
     if (fmQCardSet) {
-        if (hasRow(fmQCardSet->dstProg))
+        if (fmQCardSet->dstProg->hasCurrentRow())
             progName = fmQCardSet->dstProg->value(QStringLiteral("PROGNAME")).toString();
-        if (hasRow(fmQCardSet->dstQCardSet))
+        if (fmQCardSet->dstQCardSet->hasCurrentRow())
             setName = fmQCardSet->dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString();
     }
     edProg = headerField("edProg", progName, pnTop);
@@ -336,8 +330,8 @@ TfmQCard::~TfmQCard() = default;
 
 void TfmQCard::updateButtons()
 {
-    bAdd->setEnabled(m_editable && hasRow(dstQCard) && hasRow(dstQuest));
-    bReduce->setEnabled(m_editable && hasRow(dstQCard) && hasRow(dstQCardList));
+    bAdd->setEnabled(m_editable && dstQCard->hasCurrentRow() && dstQuest->hasCurrentRow());
+    bReduce->setEnabled(m_editable && dstQCard->hasCurrentRow() && dstQCardList->hasCurrentRow());
 }
 
 // The browser's heights are kept as the heights of its three grids.
@@ -422,7 +416,7 @@ void TfmQCard::checkTicketCode(Dataset &ds)
         return;
     app::messageBox(QStringLiteral("Билет с кодом ") + code.toString() + QStringLiteral(" уже существует") + QStringLiteral("\n")
                         + QStringLiteral("Автоматически устанавливается доступный код."),
-                    Attention, QMessageBox::Information, QMessageBox::Ok);
+                    AttentionCaption, QMessageBox::Information, QMessageBox::Ok);
     ds.setValue(QStringLiteral("QCARDCODE"), maxCode() + 1);
 }
 
@@ -451,7 +445,7 @@ void TfmQCard::rereadTicket(int rec)
 {
     // Re-reading the ticket (its count) reads its questions again.
     try {
-        if (hasRow(dstQCard))
+        if (dstQCard->hasCurrentRow())
             dstQCard->refreshRecord();
         if (!dstQCardList->isActive())
             dstQCardList->open();
@@ -466,7 +460,7 @@ void TfmQCard::rereadTicket(int rec)
 
 void TfmQCard::bAddClick()
 {
-    if (!m_editable || !hasRow(dstQCard) || !hasRow(dstQuest))
+    if (!m_editable || !dstQCard->hasCurrentRow() || !dstQuest->hasCurrentRow())
         return;
     try {
         dstQCard->checkBrowseMode();
@@ -489,7 +483,7 @@ void TfmQCard::bAddClick()
         app::messageBox(QStringLiteral("Тестовое задание с кодом ") + quest.toString()
                             + QStringLiteral(" и уровнем доступа ") + level.toString() + QStringLiteral("\n")
                             + QStringLiteral("уже внесено в билет"),
-                        Attention, QMessageBox::Information, QMessageBox::Ok);
+                        AttentionCaption, QMessageBox::Information, QMessageBox::Ok);
         return;
     }
     const int rec = dstQCardList->recNo();
@@ -519,7 +513,7 @@ void TfmQCard::bAddClick()
 
 void TfmQCard::bReduceClick()
 {
-    if (!m_editable || !hasRow(dstQCard) || !hasRow(dstQCardList))
+    if (!m_editable || !dstQCard->hasCurrentRow() || !dstQCardList->hasCurrentRow())
         return;
     const int rec = dstQCardList->recNo();
     fb::Transaction *tr = dm->IBTransaction2;
@@ -570,7 +564,7 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
     report::PageSetup page;
     page.frame = true;
     auto r = std::make_unique<report::Report>(page);
-    r->setDefaultFont(times());
+    r->setDefaultFont(ticketFont());
     r->setTitle(QStringLiteral("Комплект билетов"));
 
     // Questions of every ticket, by ticket number, already in theme and document order.
@@ -590,18 +584,18 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
 
     report::Block centred;
     centred.align = Qt::AlignHCenter;
-    r->paragraph(QStringLiteral("КОМПЛЕКТ БИЛЕТОВ"), times(true), centred);
+    r->paragraph(QStringLiteral("КОМПЛЕКТ БИЛЕТОВ"), ticketFont(true), centred);
     report::Block labelled; // a bold label at 0 cm, its value from 1.8 cm
     labelled.indentCm = 1.8;
     labelled.hangCm = 1.8;
     labelled.tabsCm = {1.8};
     report::Block title = labelled;
     title.spaceBeforeCm = 0.5;
-    r->paragraph(report::Runs{{QStringLiteral("Название:\t"), true}, {edCardSet->text(), false, true}}, times(), title);
+    r->paragraph(report::Runs{{QStringLiteral("Название:\t"), true}, {edCardSet->text(), false, true}}, ticketFont(), title);
 
     // A band's line across the full width: a paragraph of its own a pixel high, since a rule of
     // the band's first paragraph would start at its indent and touch its text.
-    report::Font hairline = times();
+    report::Font hairline = ticketFont();
     hairline.px = 1;
     auto line = [&r, &hairline](report::Rule kind) {
         report::Block b;
@@ -625,14 +619,14 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
     for (int t = 0; t < dstQCard->rowCount(); ++t) {
         const int code = dstQCard->value(t, fCode).toInt();
         line(report::Rule::Solid);
-        r->paragraph(QStringLiteral("БИЛЕТ № ") + QString::number(code), times(true), ticket);
+        r->paragraph(QStringLiteral("БИЛЕТ № ") + QString::number(code), ticketFont(true), ticket);
         const QPair<int, int> span = rowsOf.value(code, {0, 0});
         for (int k = 0; k < span.second; ++k) {
             const int row = span.first + k;
             line(report::Rule::Dotted);
-            r->paragraph(report::Runs{{QStringLiteral("Тема:\t"), true}, {v(row, "TEMANAME")}}, times(), labelled);
-            r->paragraph(report::Runs{{QStringLiteral("Документ:\t"), true}, {v(row, "DOCNAME")}}, times(), labelled);
-            r->paragraph(QStringLiteral("ТЕСТОВОЕ  ЗАДАНИЕ № ") + QString::number(k + 1), times(true), counter);
+            r->paragraph(report::Runs{{QStringLiteral("Тема:\t"), true}, {v(row, "TEMANAME")}}, ticketFont(), labelled);
+            r->paragraph(report::Runs{{QStringLiteral("Документ:\t"), true}, {v(row, "DOCNAME")}}, ticketFont(), labelled);
+            r->paragraph(QStringLiteral("ТЕСТОВОЕ  ЗАДАНИЕ № ") + QString::number(k + 1), ticketFont(true), counter);
             r->paragraph(QStringLiteral("Тема/ур: ") + v(row, "TEMACODE") + QLatin1Char('/') + v(row, "TEMALEVEL") + eight
                              + QStringLiteral("Документ/ур:") + v(row, "DOCCODE") + QLatin1Char('/') + v(row, "DOCLEVEL")
                              + eight + QStringLiteral("Раздел:") + v(row, "RAZDCODE") + eight
@@ -640,8 +634,8 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
                              + v(row, "PARACODE") + eight + QStringLiteral("№:") + v(row, "QUESTCODE") + sixteen
                              + codeLabel + v(row, "SYSQUESTCODE") + QLatin1Char('/')
                              + v(row, "SYSQUESTLEVEL"),
-                         times(false, true));
-            r->paragraph(v(row, "QUESTTEXT"), times());
+                         ticketFont(false, true));
+            r->paragraph(v(row, "QUESTTEXT"), ticketFont());
         }
     }
     dstQCardList_full->close();
@@ -651,7 +645,7 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
 void TfmQCard::bPrintClick()
 {
     if (dstQCard->recNo() <= 0) {
-        app::messageBox(QStringLiteral("В комплекте нет ни одного билета."), Attention, QMessageBox::Information,
+        app::messageBox(QStringLiteral("В комплекте нет ни одного билета."), AttentionCaption, QMessageBox::Information,
                         QMessageBox::Ok);
         return;
     }

@@ -319,7 +319,7 @@ void Dataset::bindSelectParams()
 {
     m_select->clearParams();
     m_openParams.clear();
-    const bool masterHasRow = m_master && m_master->isActive() && m_master->currentRow() >= 0;
+    const bool masterHasRow = m_master && m_master->hasCurrentRow();
     // A detail binds its select for every master row: each name is looked up once.
     const QStringList &names = m_select->paramNames();
     for (int i = 0; i < names.size(); ++i) {

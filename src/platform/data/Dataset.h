@@ -196,6 +196,8 @@ public:
     bool isBof() const { return m_bof; }
     bool isEof() const { return m_eof; }
     int currentRow() const { return m_current; }
+    // Open and on a row.
+    bool hasCurrentRow() const { return isActive() && m_current >= 0; }
     int recNo() const { return m_current + 1; } // 1-based, 0 without a row
     void setRecNo(int recNo) { setCurrentRow(recNo - 1); }
     void setCurrentRow(int row);

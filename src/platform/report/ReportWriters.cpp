@@ -35,7 +35,7 @@ Rule ruleOf(const QTextFormat &f, int property)
     return Rule(f.intProperty(property));
 }
 
-bool isSpacer(const QTextBlock &b)
+bool hasSpacerFormat(const QTextBlock &b)
 {
     return b.blockFormat().boolProperty(Spacer);
 }
@@ -61,7 +61,7 @@ void walk(const QTextDocument *doc, const std::function<void(const QTextBlock &)
         if (QTextFrame *frame = it.currentFrame()) {
             if (auto *t = qobject_cast<QTextTable *>(frame))
                 onTable(t);
-        } else if (!isSpacer(it.currentBlock())) {
+        } else if (!hasSpacerFormat(it.currentBlock())) {
             onBlock(it.currentBlock());
         }
     }
