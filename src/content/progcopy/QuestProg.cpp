@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "common/FormKit.h"
-#include "content/progcopy/ProgForms.h"
+#include "content/programs/ProgForms.h"
 #include "content/programs/ProgTasks.h"
 #include "content/import/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"

@@ -4,7 +4,7 @@
 #include "app/MessageBox.h"
 #include "app/SettingsNode.h"
 #include "common/FormKit.h"
-#include "content/progcopy/ProgForms.h"
+#include "content/programs/ProgForms.h"
 #include "content/programs/ProgQuest.h"
 #include "content/tickets/QCardSet.h"
 #include "content/import/QuestSearch.h"
