@@ -4,7 +4,7 @@
 #include "common/FormKit.h"
 #include "content/programs/ProgForms.h"
 #include "content/programs/ProgTasks.h"
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"

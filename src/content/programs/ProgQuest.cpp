@@ -7,7 +7,7 @@
 #include "content/programs/ProgForms.h"
 #include "content/print/ProgQuestPrint.h"
 #include "content/programs/ProgTasks.h"
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"

@@ -7,7 +7,7 @@
 #include "content/programs/ProgForms.h"
 #include "content/programs/ProgQuest.h"
 #include "content/tickets/QCardSet.h"
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
 #include "content/dmMain.h"
 #include "data/Abort.h"
