@@ -1,8 +1,8 @@
 #include "content/dmMain.h"
 
-#include "content/programs/ProgTasks.h"
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "content/ProgTasks.h"
 #include "data/NamedDataset.h"
 #include "fb/Database.h"
 #include "fb/NamedDatabase.h"

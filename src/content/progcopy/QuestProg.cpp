@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "common/FormKit.h"
 #include "content/programs/ProgForms.h"
-#include "content/programs/ProgTasks.h"
+#include "content/ProgTasks.h"
 #include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
 #include "content/dmMain.h"

@@ -6,7 +6,7 @@
 #include "common/FormKit.h"
 #include "content/programs/ProgForms.h"
 #include "content/print/ProgQuestPrint.h"
-#include "content/programs/ProgTasks.h"
+#include "content/ProgTasks.h"
 #include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
 #include "content/dmMain.h"
