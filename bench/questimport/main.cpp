@@ -23,7 +23,7 @@
 
 #include "common/SharedState.h"
 #include "content/quest/Quest.h"
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 #include "content/import/QuestText.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"

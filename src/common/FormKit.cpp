@@ -108,3 +108,16 @@ bool postBeforeOpening(Dataset *ds, bool *stored)
     }
     return *stored && !ds->isEditing();
 }
+
+bool postPending(Dataset *ds)
+{
+    if (!ds->isEditing())
+        return true;
+    try {
+        ds->post();
+    } catch (const Abort &) {
+    } catch (const std::exception &e) {
+        app::showError(e);
+    }
+    return !ds->isEditing();
+}

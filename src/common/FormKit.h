@@ -67,3 +67,5 @@ void commitEachChange(Dataset *ds, bool *stored);
 // Posts the row in editing before a form opens on it; false (the error shown) when it is not in
 // the base afterwards.
 bool postBeforeOpening(Dataset *ds, bool *stored);
+// Posts the row being edited, if any; false (the message shown) when the post did not go through.
+bool postPending(Dataset *ds);

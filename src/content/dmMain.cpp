@@ -1,10 +1,9 @@
 #include "content/dmMain.h"
 
-#include "common/FormKit.h"
-
-#include "content/programs/ProgTasks.h"
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "common/FormKit.h"
+#include "content/ProgTasks.h"
 #include "data/NamedDataset.h"
 #include "fb/Database.h"
 #include "fb/NamedDatabase.h"

@@ -31,8 +31,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 QPointer<TfmLessons> fmLessons;
 
 const QString LessonsTemaSql = QStringLiteral(
@@ -77,24 +75,6 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 }
 
 } // namespace
-
-QDateTime CalcNextDateTime(const QDateTime &date, double years)
-{
-    double whole = 0;
-    QDate next;
-    if (std::modf(years, &whole) == 0.0) {
-        // QDate::addYears turns 29 February into 28 February in a common year.
-        next = date.date().addDays(-1).addYears(int(whole));
-    } else {
-        // nearbyint rounds a half to the even neighbour in the default rounding mode.
-        next = date.date().addDays(qint64(std::nearbyint(365.0 * years)) - 1);
-    }
-    if (next.dayOfWeek() == Qt::Saturday)
-        next = next.addDays(-1);
-    else if (next.dayOfWeek() == Qt::Sunday)
-        next = next.addDays(-2);
-    return QDateTime(next, date.time());
-}
 
 TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScroll(m_model, ThemesLoaded))
 {

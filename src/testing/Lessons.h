@@ -3,7 +3,6 @@
 #include "common/BaseFormUnit.h"
 #include "common/TemaDocModel.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 #include <memory>
@@ -19,11 +18,6 @@ class QToolButton;
 class QWidget;
 class TemaScroll;
 class TestHeader;
-
-// The date of the next testing after a test on `date` under a regulation of `years` years: the
-// day before, that many years on (a whole number), or 365 days a year rounded half to even, less
-// one; a Saturday or a Sunday moves back to the Friday. The time of day is kept.
-QDateTime CalcNextDateTime(const QDateTime &date, double years);
 
 // The composer's theme list: the themes with questions in the program (:ProgCode, :ProgLevel).
 extern const QString LessonsTemaSql;

@@ -22,30 +22,4 @@ protected:
     void firstShow() override;
 };
 
-// The department and post lists, reached only from the staff list's cell buttons. "Выбрать"
-// stays enabled while a row is edited and posts that row first.
-class TfmFirmList : public StaffList {
-    Q_OBJECT
-public:
-    explicit TfmFirmList(QWidget *owner = nullptr);
-
-    DataGrid *ehFirm = nullptr;
-    Dataset *dstFirm = nullptr;
-
-    void bSelectClick() override;
-};
-
-class TfmPostList : public StaffList {
-    Q_OBJECT
-public:
-    explicit TfmPostList(QWidget *owner = nullptr);
-
-    DataGrid *ehPost = nullptr;
-    Dataset *dstPost = nullptr;
-
-    void bSelectClick() override;
-};
-
 extern QPointer<TfmPersList> fmPersList;
-extern QPointer<TfmFirmList> fmFirmList;
-extern QPointer<TfmPostList> fmPostList;

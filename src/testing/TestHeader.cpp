@@ -1,7 +1,6 @@
 #include "testing/TestHeader.h"
 
 #include "fb/Database.h"
-#include "testing/Lessons.h"
 #include "testing/Main.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"
@@ -11,6 +10,26 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPushButton>
+
+#include <cmath>
+
+QDateTime CalcNextDateTime(const QDateTime &date, double years)
+{
+    double whole = 0;
+    QDate next;
+    if (std::modf(years, &whole) == 0.0) {
+        // QDate::addYears turns 29 February into 28 February in a common year.
+        next = date.date().addDays(-1).addYears(int(whole));
+    } else {
+        // nearbyint rounds a half to the even neighbour in the default rounding mode.
+        next = date.date().addDays(qint64(std::nearbyint(365.0 * years)) - 1);
+    }
+    if (next.dayOfWeek() == Qt::Saturday)
+        next = next.addDays(-1);
+    else if (next.dayOfWeek() == Qt::Sunday)
+        next = next.addDays(-2);
+    return QDateTime(next, date.time());
+}
 
 QDateTimeEdit *makeDateField(const QString &name, QWidget *parent)
 {

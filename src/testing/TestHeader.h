@@ -7,6 +7,11 @@ class QDateTimeEdit;
 class QLabel;
 class QWidget;
 
+// The date of the next testing after a test on `date` under a regulation of `years` years: the
+// day before, that many years on (a whole number), or 365 days a year rounded half to even, less
+// one; a Saturday or a Sunday moves back to the Friday. The time of day is kept.
+QDateTime CalcNextDateTime(const QDateTime &date, double years);
+
 // A date field as the forms that start a test show it.
 QDateTimeEdit *makeDateField(const QString &name, QWidget *parent);
 

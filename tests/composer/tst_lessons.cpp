@@ -7,6 +7,7 @@
 #include "testing/Lessons.h"
 #include "testing/PersList.h"
 #include "testing/ProgList.h"
+#include "testing/TestHeader.h"
 #include "testing/TestTypeList.h"
 #include "testing/Testing.h"
 

@@ -6,7 +6,7 @@
 #include "content/Main.h"
 #include "content/progcopy/ProgCopy.h"
 #include "content/progcopy/QuestProg.h"
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "content/Main.h"
 #include "content/programs/ProgList.h"
 #include "content/programs/ProgQuest.h"
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
 #include "report/ReportPreview.h"
 #include "report/Report.h"

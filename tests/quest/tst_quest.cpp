@@ -10,6 +10,7 @@
 #include "common/ViewPict.h"
 #include "content/themes/DocList.h"
 #include "content/quest/Quest.h"
+#include "content/quest/QuestSearch.h"
 #include "content/library/SelectLibFile.h"
 #include "common/LibraryView.h"
 #include "widgets/NumberEdit.h"

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "common/TestType.h"
+#include "testing/FirmList.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"
 #include "widgets/NumberEdit.h"

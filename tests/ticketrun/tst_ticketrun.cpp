@@ -5,9 +5,9 @@
 #include "TestingFixture.h"
 #include "GridText.h"
 
-#include "testing/Lessons.h"
 #include "testing/PersList.h"
 #include "testing/QCardSet.h"
+#include "testing/TestHeader.h"
 #include "testing/TestTypeList.h"
 #include "testing/Testing.h"
 

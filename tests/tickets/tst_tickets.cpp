@@ -8,7 +8,7 @@
 #include "content/Main.h"
 #include "content/tickets/QCard.h"
 #include "content/tickets/QCardSet.h"
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"

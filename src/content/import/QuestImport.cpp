@@ -5,7 +5,7 @@
 #include "app/MessageBox.h"
 #include "common/FormKit.h"
 #include "common/SharedState.h"
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 #include "content/import/QuestText.h"
 #include "content/dmMain.h"
 #include "data/NamedDataset.h"

@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "app/WaitCursor.h"
 #include "common/FormKit.h"
-#include "content/progcopy/ProgForms.h"
+#include "content/programs/ProgForms.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"

@@ -2,9 +2,9 @@
 
 #include "app/Application.h"
 #include "common/FormKit.h"
-#include "content/progcopy/ProgForms.h"
-#include "content/programs/ProgTasks.h"
-#include "content/import/QuestSearch.h"
+#include "content/programs/ProgForms.h"
+#include "content/ProgTasks.h"
+#include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"

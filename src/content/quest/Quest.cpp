@@ -7,7 +7,7 @@
 #include "common/ViewLib.h"
 #include "common/ViewPict.h"
 #include "content/themes/DocList.h"
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 #include "content/library/SelectLibFile.h"
 #include "content/dmMain.h"
 #include "data/Abort.h"

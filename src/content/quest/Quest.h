@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/BaseFormUnit.h"
-#include "content/import/QuestSearch.h"
 #include "data/Dataset.h"
 
 #include <QPointer>
@@ -18,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QWidget;
+class QuestSearch;
 namespace fb {
 class Transaction;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/progcopy/ProgramChildList.h"
+#include "content/programs/ProgramChildList.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "content/programs/ProgTasks.h"
+#include "content/ProgTasks.h"
 
 #include "content/dmMain.h"
 #include "data/Dataset.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace fb {
+class Transaction;
+}
+
 // What a program's templates and ticket sets owe to the program's question set. The statements
 // run in dm's transactions: counts in IBTransaction1, writes in IBTransaction2.
 
@@ -23,7 +27,4 @@ void deleteTemaDocTasks(int progCode, int progLevel, int temaCode, int temaLevel
 
 // A program's dependents (its QuestProg rows, templates and ticket sets with their rows), deleted
 // in the given transaction, not committed: no key binds them to the program.
-namespace fb {
-class Transaction;
-}
 void deleteProgramDependents(fb::Transaction *tr, int progCode, int progLevel);

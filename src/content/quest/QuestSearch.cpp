@@ -1,4 +1,4 @@
-#include "content/import/QuestSearch.h"
+#include "content/quest/QuestSearch.h"
 
 #include "app/MessageBox.h"
 #include "common/FormKit.h"

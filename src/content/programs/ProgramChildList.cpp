@@ -1,8 +1,8 @@
-#include "content/progcopy/ProgramChildList.h"
+#include "content/programs/ProgramChildList.h"
 
 #include "app/Application.h"
 #include "common/FormKit.h"
-#include "content/progcopy/ProgForms.h"
+#include "content/programs/ProgForms.h"
 #include "content/dmMain.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"

@@ -1,4 +1,4 @@
-#include "content/progcopy/ProgForms.h"
+#include "content/programs/ProgForms.h"
 
 #include "common/FormKit.h"
 #include "common/LibraryLinks.h"

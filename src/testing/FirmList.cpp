@@ -1,0 +1,23 @@
+#include "testing/FirmList.h"
+
+#include "common/FormKit.h"
+#include "testing/dmMain.h"
+#include "widgets/DataGrid.h"
+
+QPointer<TfmFirmList> fmFirmList;
+
+TfmFirmList::TfmFirmList(QWidget *owner) : StaffList(owner, StaffTable::Firm)
+{
+    ehFirm = grid();
+    dstFirm = dataset();
+    setSelectOnlyWhileBrowsing(false);
+    if (!dm->PersEditAllowed)
+        ehFirm->setReadOnly(true);
+}
+
+void TfmFirmList::bSelectClick()
+{
+    // The person must never get the code of a row the base does not hold.
+    if (postPending(dstFirm))
+        StaffList::bSelectClick();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "common/StaffList.h"
+
+#include <QPointer>
+
+// The department list, reached only from the staff list's cell buttons. "Выбрать" stays enabled
+// while a row is edited and posts that row first.
+class TfmFirmList : public StaffList {
+    Q_OBJECT
+public:
+    explicit TfmFirmList(QWidget *owner = nullptr);
+
+    DataGrid *ehFirm = nullptr;
+    Dataset *dstFirm = nullptr;
+
+    void bSelectClick() override;
+};
+
+extern QPointer<TfmFirmList> fmFirmList;

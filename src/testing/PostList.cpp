@@ -1,0 +1,22 @@
+#include "testing/PostList.h"
+
+#include "common/FormKit.h"
+#include "testing/dmMain.h"
+#include "widgets/DataGrid.h"
+
+QPointer<TfmPostList> fmPostList;
+
+TfmPostList::TfmPostList(QWidget *owner) : StaffList(owner, StaffTable::Post)
+{
+    ehPost = grid();
+    dstPost = dataset();
+    setSelectOnlyWhileBrowsing(false);
+    if (!dm->PersEditAllowed)
+        ehPost->setReadOnly(true);
+}
+
+void TfmPostList::bSelectClick()
+{
+    if (postPending(dstPost))
+        StaffList::bSelectClick();
+}
