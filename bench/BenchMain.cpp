@@ -2,7 +2,7 @@
 
 #include "Bare.h"
 
-#include "common/DbCreator.h"
+#include "common/dbcreate/DbCreator.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 

@@ -2,8 +2,8 @@
 
 #include "Harness.h"
 
-#include "common/DbAccount.h"
-#include "common/DbKind.h"
+#include "common/account/DbAccount.h"
+#include "common/frame/DbKind.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "Bare.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
+#include "common/account/DbAccount.h"
+#include "common/dbcreate/DbCreator.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"

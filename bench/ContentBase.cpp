@@ -2,7 +2,7 @@
 
 #include "BenchMain.h"
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"

@@ -1,6 +1,6 @@
 #include "AdminBench.h"
 
-#include "common/DbAccount.h"
+#include "common/account/DbAccount.h"
 #include "dbadmin/DatabaseJob.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"

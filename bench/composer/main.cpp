@@ -11,12 +11,12 @@
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
-#include "testing/Lessons.h"
+#include "testing/composer/Lessons.h"
 #include "testing/dmMain.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "Harness.h"
 #include "Workspace.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
-#include "common/IdentityProbe.h"
+#include "common/account/DbAccount.h"
+#include "common/dbcreate/DbCreator.h"
+#include "common/frame/IdentityProbe.h"
 #include "content/Main.h"
 #include "content/dmMain.h"
 #include "fb/Database.h"

@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include "common/unique_utils.h"
+#include "common/frame/unique_utils.h"
 #include <QTemporaryDir>
 
 #include <cerrno>

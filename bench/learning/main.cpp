@@ -15,7 +15,7 @@
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Query.h"

@@ -9,7 +9,7 @@
 #include "AdminBench.h"
 
 #include "dbadmin/DatabaseJob.h"
-#include "dbadmin/PartialCopy.h"
+#include "dbadmin/partialcopy/PartialCopy.h"
 #include "fb/Database.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"

@@ -6,15 +6,15 @@
 // full: 20 themes of 10 documents with 100 questions each (20,000), all in program 1; tiny: 2 of
 // 2 with 5.
 #include "Bare.h"
-#include "ContentBase.h"
 #include "BenchMain.h"
+#include "ContentBase.h"
 #include "ContentBase.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/SharedState.h"
-#include "content/progcopy/ProgCopy.h"
+#include "common/frame/SharedState.h"
 #include "content/dmMain.h"
+#include "content/progcopy/ProgCopy.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Query.h"

@@ -18,9 +18,9 @@
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/SharedState.h"
-#include "content/programs/ProgQuest.h"
+#include "common/frame/SharedState.h"
 #include "content/dmMain.h"
+#include "content/programs/ProgQuest.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"

@@ -20,9 +20,9 @@
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/SharedState.h"
-#include "content/quest/Quest.h"
+#include "common/frame/SharedState.h"
 #include "content/dmMain.h"
+#include "content/quest/Quest.h"
 #include "data/Dataset.h"
 #include "data/NamedDataset.h"
 #include "fb/Database.h"

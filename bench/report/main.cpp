@@ -13,9 +13,9 @@
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/SharedState.h"
-#include "content/print/ProgPrint.h"
+#include "common/frame/SharedState.h"
 #include "content/dmMain.h"
+#include "content/print/ProgPrint.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Transaction.h"

@@ -7,7 +7,7 @@
 #include "BenchMain.h"
 #include "Harness.h"
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "data/Dataset.h"
 #include "testing/Testing.h"
 #include "testing/dmMain.h"

@@ -15,9 +15,9 @@
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/SharedState.h"
-#include "content/setup/PersList.h"
+#include "common/frame/SharedState.h"
 #include "content/dmMain.h"
+#include "content/setup/PersList.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"

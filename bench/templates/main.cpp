@@ -13,10 +13,10 @@
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
+#include "content/dmMain.h"
 #include "content/templates/TaskCard.h"
 #include "content/templates/TaskList.h"
-#include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Query.h"

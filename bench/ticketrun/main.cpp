@@ -12,15 +12,15 @@
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/DbAccount.h"
-#include "common/SharedState.h"
+#include "common/account/DbAccount.h"
+#include "common/frame/SharedState.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
-#include "testing/Lessons.h"
-#include "testing/TaskList.h"
+#include "testing/composer/Lessons.h"
 #include "testing/dmMain.h"
+#include "testing/tickets/TaskList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,9 +11,9 @@
 #include "Harness.h"
 #include "Synthetic.h"
 
-#include "common/SharedState.h"
-#include "content/tickets/QCard.h"
+#include "common/frame/SharedState.h"
 #include "content/dmMain.h"
+#include "content/tickets/QCard.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"

@@ -1,8 +1,8 @@
 #include "BareAccept.h"
 
 #include "BareCopy.h"
-#include "dbadmin/QuestNumbers.h"
-#include "dbadmin/UpdateAccept.h"
+#include "dbadmin/updates/QuestNumbers.h"
+#include "dbadmin/updates/UpdateAccept.h"
 
 #include <ibase.h>
 

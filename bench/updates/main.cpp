@@ -13,8 +13,8 @@
 #include "BareAccept.h"
 
 #include "dbadmin/DatabaseJob.h"
-#include "dbadmin/UpdateAccept.h"
-#include "dbadmin/UpdatePrepare.h"
+#include "dbadmin/updates/UpdateAccept.h"
+#include "dbadmin/updates/UpdatePrepare.h"
 #include "fb/Database.h"
 #include "fb/Transaction.h"
 

@@ -1,6 +1,6 @@
 #include "content/Find.h"
 
-#include "common/FormKit.h"
+#include "common/frame/FormKit.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "app/Application.h"
-#include "common/MainFrame.h"
+#include "common/frame/MainFrame.h"
 #include "content/Main.h"
+#include "content/dmMain.h"
 #include "content/quest/Quest.h"
 #include "content/themes/TemaDoc.h"
-#include "content/dmMain.h"
 
 int main(int argc, char **argv)
 {

@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
-#include "common/FormKit.h"
+#include "common/frame/FormKit.h"
 #include "content/ProgTasks.h"
 #include "data/NamedDataset.h"
 #include "fb/Database.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "content/ContentChoice.h"
 #include "data/Dataset.h"
 

@@ -1,9 +1,9 @@
 #include "dbadmin/DatabaseJob.h"
 
 #include "app/MessageBox.h"
-#include "common/DbAccount.h"
-#include "common/SharedState.h"
-#include "common/TempFolders.h"
+#include "common/account/DbAccount.h"
+#include "common/frame/SharedState.h"
+#include "common/library/TempFolders.h"
 #include "dbadmin/JobRecord.h"
 #include "dbadmin/ViewMessage.h"
 #include "fb/Database.h"

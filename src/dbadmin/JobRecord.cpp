@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/FileReplace.h"
-#include "common/TempFolders.h"
+#include "common/library/TempFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/DbKind.h"
+#include "common/frame/DbKind.h"
 
 #include <QList>
 #include <functional>

@@ -1,16 +1,16 @@
 #include "dbadmin/Main.h"
 
-#include "common/MainFrame.h"
-#include "dbadmin/DBCopyDoc.h"
-#include "dbadmin/DBCopyProg.h"
-#include "dbadmin/DBCopyTema.h"
+#include "common/frame/MainFrame.h"
 #include "dbadmin/DatabaseJob.h"
-#include "dbadmin/DbUser.h"
 #include "dbadmin/JobRecord.h"
 #include "dbadmin/JobTables.h"
-#include "dbadmin/UpdateAccept.h"
-#include "dbadmin/UpdatePrepare.h"
+#include "dbadmin/dbuser/DbUser.h"
 #include "dbadmin/dmMain.h"
+#include "dbadmin/partialcopy/DBCopyDoc.h"
+#include "dbadmin/partialcopy/DBCopyProg.h"
+#include "dbadmin/partialcopy/DBCopyTema.h"
+#include "dbadmin/updates/UpdateAccept.h"
+#include "dbadmin/updates/UpdatePrepare.h"
 
 #include <QMenu>
 #include <QMenuBar>

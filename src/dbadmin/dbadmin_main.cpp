@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "common/MainFrame.h"
+#include "common/frame/MainFrame.h"
 #include "dbadmin/Main.h"
 #include "dbadmin/dmMain.h"
 

@@ -1,6 +1,6 @@
 #include "learning/LearnProg.h"
 
-#include "common/FormKit.h"
+#include "common/frame/FormKit.h"
 #include "data/Dataset.h"
 #include "learning/dmMain.h"
 #include "widgets/DataGrid.h"

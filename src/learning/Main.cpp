@@ -1,9 +1,9 @@
 #include "learning/Main.h"
 
 #include "app/MessageBox.h"
-#include "common/LibraryView.h"
-#include "common/MainFrame.h"
-#include "common/ViewLib.h"
+#include "common/frame/MainFrame.h"
+#include "common/library/LibraryView.h"
+#include "common/library/ViewLib.h"
 #include "learning/ProgList.h"
 #include "learning/QCardSetSel.h"
 #include "learning/dmMain.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ModuleWindow.h"
+#include "common/frame/ModuleWindow.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ProgramList.h"
+#include "common/lists/ProgramList.h"
 
 #include <QPointer>
 

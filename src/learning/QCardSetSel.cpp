@@ -1,6 +1,6 @@
 #include "learning/QCardSetSel.h"
 
-#include "common/FormKit.h"
+#include "common/frame/FormKit.h"
 #include "data/Dataset.h"
 #include "learning/LearnQCard.h"
 #include "learning/dmMain.h"

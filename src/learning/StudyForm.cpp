@@ -1,7 +1,7 @@
 #include "learning/StudyForm.h"
 
-#include "common/FormKit.h"
-#include "common/LibraryLinks.h"
+#include "common/frame/FormKit.h"
+#include "common/library/LibraryLinks.h"
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 #include "widgets/StyleIcons.h"

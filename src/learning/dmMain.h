@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "learning/StudyChoice.h"
 
 #include <QObject>

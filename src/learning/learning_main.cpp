@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "common/MainFrame.h"
+#include "common/frame/MainFrame.h"
 #include "learning/Main.h"
 #include "learning/dmMain.h"
 

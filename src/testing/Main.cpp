@@ -2,14 +2,14 @@
 
 #include "app/Application.h"
 #include "app/IniFile.h"
-#include "common/MainFrame.h"
-#include "common/ProtList.h"
-#include "testing/Lessons.h"
+#include "common/frame/MainFrame.h"
+#include "common/protocols/ProtList.h"
 #include "testing/PersList.h"
-#include "testing/QCardSet.h"
-#include "testing/TaskList.h"
 #include "testing/TestTypeList.h"
+#include "testing/composer/Lessons.h"
 #include "testing/dmMain.h"
+#include "testing/tickets/QCardSet.h"
+#include "testing/tickets/TaskList.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/StaffList.h"
+#include "common/lists/StaffList.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "testing/PostList.h"
 
-#include "common/FormKit.h"
+#include "common/frame/FormKit.h"
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
 

@@ -1,9 +1,9 @@
 #include "testing/ProtocolWrite.h"
 
 #include "app/MessageBox.h"
-#include "common/IdentityProbe.h"
-#include "common/ProtView.h"
-#include "common/SharedState.h"
+#include "common/frame/IdentityProbe.h"
+#include "common/frame/SharedState.h"
+#include "common/protocols/ProtView.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"

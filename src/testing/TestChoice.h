@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/SharedState.h"
-#include "common/TemaDocModel.h"
+#include "common/compose/TemaDocModel.h"
+#include "common/frame/SharedState.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "testing/TestEngine.h"
 
 #include "app/FileReplace.h"
-#include "common/LibraryLinks.h"
+#include "common/library/LibraryLinks.h"
 #include "data/Dataset.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/TemaDocModel.h"
+#include "common/compose/TemaDocModel.h"
 #include "data/TypedNumber.h" // the runner reads typed numbers as every number field does
 
 #include <QByteArray>

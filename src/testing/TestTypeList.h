@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/RegulationList.h"
+#include "common/lists/RegulationList.h"
 
 #include <QPointer>
 #include <QVariant>

@@ -4,11 +4,11 @@
 #include "TestSupport.h"
 
 #include "app/UserSettings.h"
-#include "common/LibraryView.h"
-#include "common/ViewLib.h"
+#include "common/library/LibraryView.h"
+#include "common/library/ViewLib.h"
+#include "content/Main.h"
 #include "content/themes/DocList.h"
 #include "content/themes/DocMove.h"
-#include "content/Main.h"
 #include "content/themes/TemaDoc.h"
 #include "content/themes/TemaList.h"
 

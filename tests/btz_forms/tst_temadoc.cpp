@@ -5,8 +5,8 @@
 
 #include "app/Application.h"
 #include "app/UserSettings.h"
-#include "common/LibraryView.h"
-#include "common/ViewLib.h"
+#include "common/library/LibraryView.h"
+#include "common/library/ViewLib.h"
 #include "content/themes/TemaDoc.h"
 
 #include <QHeaderView>

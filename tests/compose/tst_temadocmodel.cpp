@@ -1,6 +1,6 @@
 // The composition of a test without a base: the document table of a theme, counts, groups, the
 // write-back, the totals and the rows a template stores and reads back.
-#include "common/TemaDocModel.h"
+#include "common/compose/TemaDocModel.h"
 
 #include <QTest>
 

@@ -4,12 +4,12 @@
 #include "TestingFixture.h"
 
 #include "app/UserSettings.h"
-#include "testing/Lessons.h"
 #include "testing/PersList.h"
-#include "testing/ProgList.h"
-#include "testing/TestHeader.h"
 #include "testing/TestTypeList.h"
 #include "testing/Testing.h"
+#include "testing/composer/Lessons.h"
+#include "testing/composer/ProgList.h"
+#include "testing/tickets/TestHeader.h"
 
 #include <QDateTimeEdit>
 #include <QHeaderView>

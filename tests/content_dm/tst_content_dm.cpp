@@ -5,7 +5,7 @@
 #include "TempBase.h"
 
 #include "app/Application.h"
-#include "common/DbAccount.h"
+#include "common/account/DbAccount.h"
 #include "content/dmMain.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"

@@ -1,7 +1,7 @@
 // The administration program's ConnectDB on real bases, and its connection dialogs.
 #include "AdminFixture.h"
 #include "TempBase.h"
-#include "common/SetDB_BTZConnect.h"
+#include "common/connect/SetDB_BTZConnect.h"
 #include "fb/Database.h"
 
 #include <QLineEdit>

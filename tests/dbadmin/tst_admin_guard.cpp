@@ -1,7 +1,7 @@
 // The start-up guard of the administration program, with real processes holding the module ids.
 // The dialog-driver plugin answers the program's warning and, when it starts, closes its window.
 #include "ProgramGuard.h"
-#include "common/unique_utils.h"
+#include "common/frame/unique_utils.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

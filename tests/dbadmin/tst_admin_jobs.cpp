@@ -1,11 +1,11 @@
 // The six jobs of the administration program on real bases: what the new files hold, the column
 // rules of the copies, the progress window, and what a failed or refused job leaves behind.
-#include "ReadOnlyFolder.h"
 #include "AdminFixture.h"
+#include "ReadOnlyFolder.h"
 #include "Rows.h"
 #include "TempBase.h"
-#include "common/DbAccount.h"
-#include "common/TempFolders.h"
+#include "common/account/DbAccount.h"
+#include "common/library/TempFolders.h"
 #include "dbadmin/DatabaseJob.h"
 #include "dbadmin/JobRecord.h"
 #include "dbadmin/JobTables.h"

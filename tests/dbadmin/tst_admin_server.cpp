@@ -3,7 +3,7 @@
 #include "AdminFixture.h"
 #include "FbServer.h"
 #include "TempBase.h"
-#include "common/DbCreator.h"
+#include "common/dbcreate/DbCreator.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 

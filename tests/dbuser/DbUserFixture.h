@@ -2,9 +2,9 @@
 
 #include "AdminFixture.h"
 #include "FbServer.h"
-#include "common/SharedState.h"
-#include "dbadmin/ChangePass.h"
-#include "dbadmin/Pass.h"
+#include "common/frame/SharedState.h"
+#include "dbadmin/dbuser/ChangePass.h"
+#include "dbadmin/dbuser/Pass.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 

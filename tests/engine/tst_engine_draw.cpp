@@ -1,7 +1,7 @@
 #include "ScriptedRandom.h"
 #include "TempBase.h"
 
-#include "common/DbAccount.h"
+#include "common/account/DbAccount.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/ScriptRunner.h"

@@ -10,10 +10,10 @@
 // "box: <text>". The test then sends it a signal and waits for its end.
 #include "app/Application.h"
 #include "app/MessageBox.h"
-#include "common/MainFrame.h"
+#include "common/frame/MainFrame.h"
 #include "content/Main.h"
-#include "content/themes/TemaList.h"
 #include "content/dmMain.h"
+#include "content/themes/TemaList.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"

@@ -4,7 +4,7 @@
 #include "SampleForms.h"
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "widgets/DataGrid.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // stored in design units and come back at the same size on the screen.
 #include "SampleForms.h"
 #include "app/IniFile.h"
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

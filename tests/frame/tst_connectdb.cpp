@@ -2,7 +2,7 @@
 #include "DialogDriver.h"
 #include "MainFixture.h"
 #include "TempBase.h"
-#include "common/DbAccount.h"
+#include "common/account/DbAccount.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"

@@ -5,7 +5,7 @@
 #include "FbServer.h"
 #include "MainFixture.h"
 #include "TempBase.h"
-#include "common/DbCreator.h"
+#include "common/dbcreate/DbCreator.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 

@@ -1,6 +1,6 @@
 // The search dialog and the about box.
 #include "DialogDriver.h"
-#include "common/About.h"
+#include "common/frame/About.h"
 #include "content/Find.h"
 
 #include <QLabel>

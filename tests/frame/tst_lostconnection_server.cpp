@@ -6,7 +6,7 @@
 #include "FbServer.h"
 #include "MainFixture.h"
 #include "TestSupport.h"
-#include "common/DbCreator.h"
+#include "common/dbcreate/DbCreator.h"
 #include "content/themes/TemaList.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"

@@ -6,7 +6,7 @@
 #include "SampleForms.h"
 #include "TempBase.h"
 #include "app/IniFile.h"
-#include "common/About.h"
+#include "common/frame/About.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 

@@ -1,8 +1,8 @@
 // The four programs' main windows side by side: what each lists in its menus, which bases it has
 // and which help document it opens. The suite is built once per program (its Main and dmMain
 // cannot share one executable); each build runs the rows of its own program.
-#include "MenuText.h"
 #include "DialogDriver.h"
+#include "MenuText.h"
 
 #if defined(FRAME_CONTENT)
 #include "content/Main.h"
@@ -19,7 +19,7 @@
 #endif
 
 #include "app/Application.h"
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "fb/Database.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Holds the module ids given on the command line, as a running module would, until its standard
 // input ends or reads "quit"; then it lets them go and ends normally. Prints "ready" once it holds
 // them all.
-#include "common/unique_utils.h"
+#include "common/frame/unique_utils.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -3,7 +3,7 @@
 // it; the dialog-driver plugin answers its warning and, where it starts, closes its main window.
 #include "DialogDriver.h"
 #include "ProgramGuard.h"
-#include "common/unique_utils.h"
+#include "common/frame/unique_utils.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

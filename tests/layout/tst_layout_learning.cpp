@@ -2,9 +2,9 @@
 #include "DialogDriver.h"
 #include "FormCase.h"
 
-#include "common/About.h"
-#include "common/SetDB_BTZConnect.h"
-#include "common/SetLibraryConnect.h"
+#include "common/connect/SetDB_BTZConnect.h"
+#include "common/connect/SetLibraryConnect.h"
+#include "common/frame/About.h"
 #include "data/Dataset.h"
 #include "learning/LearnProg.h"
 #include "learning/LearnQCard.h"

@@ -5,7 +5,7 @@
 
 #include "MenuText.h"
 
-#include "common/SetDB_BTZConnect.h"
+#include "common/connect/SetDB_BTZConnect.h"
 #include "fb/Database.h"
 #include "learning/ProgList.h"
 #include "learning/QCardSetSel.h"

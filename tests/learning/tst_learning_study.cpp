@@ -4,9 +4,9 @@
 #include "LearningFixture.h"
 #include "TestSupport.h"
 
-#include "common/LibraryView.h"
-#include "common/ViewLib.h"
-#include "common/ViewPict.h"
+#include "common/library/LibraryView.h"
+#include "common/library/ViewLib.h"
+#include "common/library/ViewPict.h"
 #include "data/Dataset.h"
 #include "learning/LearnProg.h"
 #include "learning/LearnQCard.h"

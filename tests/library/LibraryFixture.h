@@ -5,7 +5,7 @@
 // "Index.htm", pages for the history, documents in both encodings, and next to the library
 // (outside it) a page and a picture that no library link may reach.
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "fb/Win1251.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/LibraryView.h"
+#include "common/library/LibraryView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>

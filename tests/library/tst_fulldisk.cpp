@@ -1,16 +1,16 @@
 // Every settings file and the picture cache on a full disk: the write fails before the old file
 // is replaced, the old bytes stay, nothing is left beside them, and the caller's message shows.
-#include "SampleForms.h"
 #include "DialogDriver.h"
 #include "FullDisk.h"
 #include "LibraryFixture.h"
+#include "SampleForms.h"
 
 #include "app/Application.h"
-#include "common/LibraryLinks.h"
-#include "common/SetLibraryConnect.h"
-#include "common/SharedState.h"
-#include "common/ViewLib.h"
-#include "common/ViewPict.h"
+#include "common/connect/SetLibraryConnect.h"
+#include "common/frame/SharedState.h"
+#include "common/library/LibraryLinks.h"
+#include "common/library/ViewLib.h"
+#include "common/library/ViewPict.h"
 #include "content/Main.h"
 #include "content/dmMain.h"
 

@@ -5,10 +5,10 @@
 #include "LibraryFixture.h"
 #include "ViewerChecks.h"
 
-#include "common/LibraryLinks.h"
-#include "common/LibraryView.h"
-#include "common/SharedState.h"
-#include "common/ViewLib.h"
+#include "common/frame/SharedState.h"
+#include "common/library/LibraryLinks.h"
+#include "common/library/LibraryView.h"
+#include "common/library/ViewLib.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -4,10 +4,10 @@
 #include "LibraryFixture.h"
 
 #include "app/Application.h"
-#include "common/LibraryLinks.h"
-#include "common/SharedState.h"
-#include "common/TempFolders.h"
-#include "common/ViewPict.h"
+#include "common/frame/SharedState.h"
+#include "common/library/LibraryLinks.h"
+#include "common/library/TempFolders.h"
+#include "common/library/ViewPict.h"
 #include "content/Main.h"
 #include "content/dmMain.h"
 

@@ -5,8 +5,8 @@
 #include "TempBase.h"
 #include "ViewerChecks.h"
 
-#include "common/LibraryView.h"
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
+#include "common/library/LibraryView.h"
 #include "content/library/SelectLibFile.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"

@@ -9,8 +9,8 @@
 #include "content/programs/ProgQuest.h"
 #include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
-#include "report/ReportPreview.h"
 #include "report/Report.h"
+#include "report/ReportPreview.h"
 #include "report/ReportWriters.h"
 
 #include <QCheckBox>

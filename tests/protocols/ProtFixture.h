@@ -3,12 +3,12 @@
 // The content program around a protocol base, seeded per case. The base refuses to delete the
 // protocol row of protocol 9, so a deletion that includes it fails after its other deletes.
 
-#include "MainFixture.h"
 #include "DialogDriver.h"
+#include "MainFixture.h"
 #include "Rows.h"
 #include "TempBase.h"
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "content/dmMain.h"
 #include "fb/Query.h"
 #include "fb/ScriptRunner.h"

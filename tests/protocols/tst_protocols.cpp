@@ -4,8 +4,8 @@
 #include "ReadBack.h"
 #include "TypedNumbers.h"
 
-#include "common/ProtList.h"
-#include "common/ProtView.h"
+#include "common/protocols/ProtList.h"
+#include "common/protocols/ProtView.h"
 #include "data/Dataset.h"
 #include "fb/Win1251.h"
 #include "report/Report.h"

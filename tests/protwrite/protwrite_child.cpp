@@ -3,8 +3,8 @@
 // Prints the new protocol's code once the view is shown.
 #include "ProtWriteFixture.h"
 
-#include "common/ProtView.h"
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
+#include "common/protocols/ProtView.h"
 #include "fb/Database.h"
 
 #include <QApplication>

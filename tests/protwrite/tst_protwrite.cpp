@@ -1,9 +1,9 @@
 #include "ProtWriteFixture.h"
 #include "TestingFixture.h"
 
-#include "common/IdentityProbe.h"
-#include "common/ProtList.h"
-#include "common/ProtView.h"
+#include "common/frame/IdentityProbe.h"
+#include "common/protocols/ProtList.h"
+#include "common/protocols/ProtView.h"
 #include "fb/Database.h"
 #include "testing/ProtocolWrite.h"
 

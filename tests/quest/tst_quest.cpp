@@ -6,13 +6,13 @@
 #include "TypedNumbers.h"
 
 #include "app/UserSettings.h"
-#include "common/ViewLib.h"
-#include "common/ViewPict.h"
-#include "content/themes/DocList.h"
+#include "common/library/LibraryView.h"
+#include "common/library/ViewLib.h"
+#include "common/library/ViewPict.h"
+#include "content/library/SelectLibFile.h"
 #include "content/quest/Quest.h"
 #include "content/quest/QuestSearch.h"
-#include "content/library/SelectLibFile.h"
-#include "common/LibraryView.h"
+#include "content/themes/DocList.h"
 #include "widgets/NumberEdit.h"
 
 #include <QAbstractItemView>

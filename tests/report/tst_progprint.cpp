@@ -4,8 +4,8 @@
 #include "ReadBack.h"
 
 #include "app/UserSettings.h"
-#include "common/LibraryView.h"
-#include "common/ViewLib.h"
+#include "common/library/LibraryView.h"
+#include "common/library/ViewLib.h"
 #include "content/print/ProgPrint.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"

@@ -3,8 +3,8 @@
 // unwritable files.
 #include "ReadBack.h"
 
-#include "ReadOnlyFolder.h"
 #include "DialogDriver.h"
+#include "ReadOnlyFolder.h"
 
 #include "report/Report.h"
 #include "report/ReportPreview.h"

@@ -8,9 +8,9 @@
 //   endbox    the question "Вы уверены, что хотите завершить тестирование?" up
 // Every message box shown is written as "box: <text>".
 #include "app/Application.h"
-#include "common/MainFrame.h"
-#include "common/SharedState.h"
-#include "common/ViewPict.h"
+#include "common/frame/MainFrame.h"
+#include "common/frame/SharedState.h"
+#include "common/library/ViewPict.h"
 #include "testing/Main.h"
 #include "testing/Testing.h"
 #include "testing/dmMain.h"

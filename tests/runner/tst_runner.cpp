@@ -5,8 +5,8 @@
 #include "TestingFixture.h"
 #include "TypedNumbers.h"
 
-#include "common/SharedState.h"
-#include "common/ViewPict.h"
+#include "common/frame/SharedState.h"
+#include "common/library/ViewPict.h"
 #include "testing/Testing.h"
 
 #include <QBuffer>

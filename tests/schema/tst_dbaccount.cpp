@@ -1,6 +1,6 @@
 // Where the database account comes from, and that its file stays private.
 
-#include "common/DbAccount.h"
+#include "common/account/DbAccount.h"
 
 #include <QDir>
 #include <QFile>

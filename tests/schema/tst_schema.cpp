@@ -6,8 +6,8 @@
 #include "TempBase.h"
 #include "TestSupport.h"
 
-#include "common/DbAccount.h"
-#include "common/DbCreator.h"
+#include "common/account/DbAccount.h"
+#include "common/dbcreate/DbCreator.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"

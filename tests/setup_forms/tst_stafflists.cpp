@@ -4,8 +4,8 @@
 #include "SetupFixture.h"
 
 #include "app/UserSettings.h"
-#include "content/setup/FirmList.h"
 #include "content/Main.h"
+#include "content/setup/FirmList.h"
 #include "content/setup/PersList.h"
 #include "content/setup/PostList.h"
 

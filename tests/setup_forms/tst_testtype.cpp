@@ -4,7 +4,7 @@
 #include "TypedNumbers.h"
 
 #include "app/UserSettings.h"
-#include "common/TestType.h"
+#include "common/lists/TestType.h"
 #include "content/Main.h"
 #include "content/setup/TestTypeList.h"
 #include "widgets/NumberEdit.h"

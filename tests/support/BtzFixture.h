@@ -4,12 +4,12 @@
 // by a script, the data module and main window, the base connected by the connection routine,
 // and a small document library (a Cyrillic folder with a subfolder, a page beside it outside).
 
-#include "MainFixture.h"
 #include "DialogDriver.h"
+#include "MainFixture.h"
 #include "Rows.h"
 #include "TempBase.h"
 
-#include "common/SharedState.h"
+#include "common/frame/SharedState.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"

@@ -2,7 +2,7 @@
 
 #include "Embedded.h"
 
-#include "common/DbAccount.h"
+#include "common/account/DbAccount.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/DbCreator.h"
+#include "common/dbcreate/DbCreator.h"
 #include "fb/Database.h"
 #include "fb/Transaction.h"
 

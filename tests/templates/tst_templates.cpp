@@ -5,9 +5,9 @@
 
 #include "app/UserSettings.h"
 #include "content/Main.h"
+#include "content/setup/TestTypeList.h"
 #include "content/templates/TaskCard.h"
 #include "content/templates/TaskList.h"
-#include "content/setup/TestTypeList.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 // The staff and regulation choosers of the testing program on real bases: what "Выбрать" hands
 // back, where the lists open, the PersEdit rule, firm and post picks and the regulation card.
-#include "TestingFixture.h"
 #include "TestSupport.h"
+#include "TestingFixture.h"
 
-#include "common/TestType.h"
+#include "common/lists/TestType.h"
 #include "testing/FirmList.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"

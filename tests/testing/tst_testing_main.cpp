@@ -5,8 +5,8 @@
 #include "MenuText.h"
 
 #include "ReadOnlyFolder.h"
-#include "common/ProtList.h"
-#include "common/SetDB_BTZConnect.h"
+#include "common/connect/SetDB_BTZConnect.h"
+#include "common/protocols/ProtList.h"
 #include "fb/Database.h"
 #include "fb/Transaction.h"
 #include "testing/TestTypeList.h"

@@ -1,11 +1,11 @@
 // The template chooser of the testing program on real bases: its grids, what "Выбрать" loads into
 // the choice state and the composer, the start the composer then allows, the kept layout.
-#include "TestingFixture.h"
 #include "GridText.h"
+#include "TestingFixture.h"
 
 #include "app/UserSettings.h"
-#include "testing/Lessons.h"
-#include "testing/TaskList.h"
+#include "testing/composer/Lessons.h"
+#include "testing/tickets/TaskList.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>

@@ -1,15 +1,15 @@
 // The ticket-set form of the testing program on real bases: its creation, the start's checks, the
 // ticket drawn through a scripted or the program's own random source, the choosers it opens, and
 // a whole ticket test to its protocol.
+#include "GridText.h"
 #include "ScriptedRandom.h"
 #include "TestingFixture.h"
-#include "GridText.h"
 
 #include "testing/PersList.h"
-#include "testing/QCardSet.h"
-#include "testing/TestHeader.h"
 #include "testing/TestTypeList.h"
 #include "testing/Testing.h"
+#include "testing/tickets/QCardSet.h"
+#include "testing/tickets/TestHeader.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>

@@ -6,10 +6,10 @@
 
 #include "app/UserSettings.h"
 #include "content/Main.h"
-#include "content/tickets/QCard.h"
-#include "content/tickets/QCardSet.h"
 #include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
+#include "content/tickets/QCard.h"
+#include "content/tickets/QCardSet.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
 #include "report/ReportWriters.h"

@@ -1,9 +1,9 @@
 #include "content/library/SelectLibFile.h"
 
 #include "app/MessageBox.h"
-#include "common/FormKit.h"
-#include "common/LibraryView.h"
-#include "common/SharedState.h"
+#include "common/frame/FormKit.h"
+#include "common/frame/SharedState.h"
+#include "common/library/LibraryView.h"
 #include "data/Dataset.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "content/print/ProgPrint.h"
 
-#include "common/FormKit.h"
-#include "common/LibraryLinks.h"
+#include "common/frame/FormKit.h"
+#include "common/library/LibraryLinks.h"
 #include "content/dmMain.h"
 #include "content/print/PrintFonts.h"
 #include "data/Dataset.h"

@@ -2,9 +2,9 @@
 
 #include "app/Application.h"
 #include "app/WaitCursor.h"
-#include "common/FormKit.h"
-#include "content/programs/ProgForms.h"
+#include "common/frame/FormKit.h"
 #include "content/dmMain.h"
+#include "content/programs/ProgForms.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"

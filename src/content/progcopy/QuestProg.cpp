@@ -1,12 +1,12 @@
 #include "content/progcopy/QuestProg.h"
 
 #include "app/Application.h"
-#include "common/FormKit.h"
-#include "content/programs/ProgForms.h"
+#include "common/frame/FormKit.h"
 #include "content/ProgTasks.h"
+#include "content/dmMain.h"
+#include "content/programs/ProgForms.h"
 #include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
-#include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 

@@ -1,7 +1,7 @@
 #include "content/programs/ProgForms.h"
 
-#include "common/FormKit.h"
-#include "common/LibraryLinks.h"
+#include "common/frame/FormKit.h"
+#include "common/library/LibraryLinks.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Transaction.h"

@@ -1,9 +1,9 @@
 #include "content/programs/ProgList.h"
 
 #include "app/Application.h"
-#include "common/FormKit.h"
-#include "content/programs/ProgQuest.h"
+#include "common/frame/FormKit.h"
 #include "content/dmMain.h"
+#include "content/programs/ProgQuest.h"
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/BaseFormUnit.h"
+#include "common/frame/BaseFormUnit.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "content/quest/QuestSearch.h"
 
 #include "app/MessageBox.h"
-#include "common/FormKit.h"
+#include "common/frame/FormKit.h"
 #include "content/Find.h"
 #include "content/import/QuestText.h"
 #include "data/Dataset.h"

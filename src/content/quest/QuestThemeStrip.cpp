@@ -1,6 +1,6 @@
 #include "content/quest/Quest.h"
 
-#include "common/FormKit.h"
+#include "common/frame/FormKit.h"
 #include "widgets/DataGrid.h"
 
 #include <QSplitter>

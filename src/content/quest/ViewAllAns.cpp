@@ -1,6 +1,6 @@
 #include "content/quest/ViewAllAns.h"
 
-#include "common/FormKit.h"
+#include "common/frame/FormKit.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"

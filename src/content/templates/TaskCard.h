@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/BaseFormUnit.h"
-#include "common/TemaDocModel.h"
+#include "common/compose/TemaDocModel.h"
+#include "common/frame/BaseFormUnit.h"
 
 #include <QPointer>
 

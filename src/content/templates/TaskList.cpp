@@ -1,8 +1,8 @@
 #include "content/templates/TaskList.h"
 
-#include "common/FormKit.h"
-#include "content/templates/TaskCard.h"
+#include "common/frame/FormKit.h"
 #include "content/dmMain.h"
+#include "content/templates/TaskCard.h"
 #include "data/Dataset.h"
 
 QPointer<TfmTaskList> fmTaskList;

@@ -1,10 +1,10 @@
 #include "content/themes/DocList.h"
 
 #include "app/MessageBox.h"
-#include "common/FormKit.h"
-#include "common/LibraryLinks.h"
-#include "content/themes/DocMove.h"
+#include "common/frame/FormKit.h"
+#include "common/library/LibraryLinks.h"
 #include "content/dmMain.h"
+#include "content/themes/DocMove.h"
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 

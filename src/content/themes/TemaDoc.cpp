@@ -2,8 +2,8 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
-#include "common/FormKit.h"
-#include "common/LibraryLinks.h"
+#include "common/frame/FormKit.h"
+#include "common/library/LibraryLinks.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Transaction.h"

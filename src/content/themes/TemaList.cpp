@@ -1,8 +1,8 @@
 #include "content/themes/TemaList.h"
 
-#include "common/FormKit.h"
-#include "content/themes/TemaDoc.h"
+#include "common/frame/FormKit.h"
 #include "content/dmMain.h"
+#include "content/themes/TemaDoc.h"
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 

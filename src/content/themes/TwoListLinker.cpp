@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
-#include "common/FormKit.h"
+#include "common/frame/FormKit.h"
 #include "content/dmMain.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"

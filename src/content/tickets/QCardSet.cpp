@@ -1,8 +1,8 @@
 #include "content/tickets/QCardSet.h"
 
-#include "common/FormKit.h"
-#include "content/tickets/QCard.h"
+#include "common/frame/FormKit.h"
 #include "content/dmMain.h"
+#include "content/tickets/QCard.h"
 #include "data/Dataset.h"
 
 QPointer<TfmQCardSet> fmQCardSet;

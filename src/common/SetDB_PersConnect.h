@@ -1,9 +1,0 @@
-#pragma once
-
-#include "common/SetDBConnect.h"
-
-class TfmSetDB_PersConnect : public DbConnectDialog {
-    Q_OBJECT
-public:
-    explicit TfmSetDB_PersConnect(QWidget *parent = nullptr);
-};

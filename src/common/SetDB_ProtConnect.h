@@ -1,9 +1,0 @@
-#pragma once
-
-#include "common/SetDBConnect.h"
-
-class TfmSetDB_ProtConnect : public DbConnectDialog {
-    Q_OBJECT
-public:
-    explicit TfmSetDB_ProtConnect(QWidget *parent = nullptr);
-};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/lists/EditList.h"
+
+class DataGrid;
+class Dataset;
+
+// The list of testing regulations both programs show: codes and names edited in the grid, the
+// rest of a regulation in its card. Each program's TfmTestTypeList adds its read-only rule and
+// what "Выбрать" hands back.
+class RegulationList : public EditList {
+    Q_OBJECT
+public:
+    DataGrid *ehTestType = nullptr;
+    Dataset *dstTestType = nullptr;
+
+    // The ellipsis of the name: the card of the current regulation, for editing when the row was
+    // being edited (it is stored first), else only to view. Off while a new row is inserted.
+    void ehTestTypeColumns1CellButtons0MouseClick();
+
+protected:
+    explicit RegulationList(QWidget *owner);
+
+    QString deleteName() const override;
+    void firstShow() override;
+};

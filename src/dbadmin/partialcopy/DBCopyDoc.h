@@ -1,0 +1,17 @@
+#pragma once
+
+#include "dbadmin/partialcopy/PartialCopyWindow.h"
+
+#include <QPointer>
+
+// A copy of what the chosen documents reach.
+class TfmDBCopyDoc : public PartialCopyWindow {
+    Q_OBJECT
+public:
+    TfmDBCopyDoc(ConnectionHost *host, QWidget *owner);
+
+    DataGrid *ehDocList = nullptr;
+    Dataset *dstDoc = nullptr;
+};
+
+extern QPointer<TfmDBCopyDoc> fmDBCopyDoc;

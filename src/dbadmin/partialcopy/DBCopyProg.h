@@ -1,0 +1,17 @@
+#pragma once
+
+#include "dbadmin/partialcopy/PartialCopyWindow.h"
+
+#include <QPointer>
+
+// A copy of the chosen training programs whole, with the questions they hold.
+class TfmDBCopyProg : public PartialCopyWindow {
+    Q_OBJECT
+public:
+    TfmDBCopyProg(ConnectionHost *host, QWidget *owner);
+
+    DataGrid *ehProgList = nullptr;
+    Dataset *dstProgramm = nullptr;
+};
+
+extern QPointer<TfmDBCopyProg> fmDBCopyProg;

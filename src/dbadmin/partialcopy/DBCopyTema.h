@@ -1,0 +1,17 @@
+#pragma once
+
+#include "dbadmin/partialcopy/PartialCopyWindow.h"
+
+#include <QPointer>
+
+// A copy of what the chosen themes reach.
+class TfmDBCopyTema : public PartialCopyWindow {
+    Q_OBJECT
+public:
+    TfmDBCopyTema(ConnectionHost *host, QWidget *owner);
+
+    DataGrid *ehTemaList = nullptr;
+    Dataset *dstTema = nullptr;
+};
+
+extern QPointer<TfmDBCopyTema> fmDBCopyTema;

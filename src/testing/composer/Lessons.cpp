@@ -1,0 +1,421 @@
+#include "testing/composer/Lessons.h"
+
+#include "app/Application.h"
+#include "app/MessageBox.h"
+#include "common/compose/DocCountGrid.h"
+#include "common/compose/TemaScroll.h"
+#include "common/frame/FormKit.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "testing/Main.h"
+#include "testing/Testing.h"
+#include "testing/composer/ProgList.h"
+#include "testing/dmMain.h"
+#include "testing/tickets/TestHeader.h"
+#include "widgets/DataGrid.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TfmLessons> fmLessons;
+
+const QString LessonsTemaSql = QStringLiteral(
+    "select t.TemaLevel, t.TemaCode, t.TemaName,\n"
+    "COUNT(q.SYSQUESTCODE) as qCnt\n"
+    "from Tema t, QUEST q \n"
+    "where \n"
+    "q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel AND \n"
+    "  EXISTS(Select * from QuestProg qp where q.SysQuestCode= qp.SysQuestCode AND q.SysQuestLevel= qp.SysQuestLevel"
+    " AND qp.ProgCode= :ProgCode AND qp.ProgLevel= :ProgLevel \n"
+    "  )\n"
+    "GROUP BY t.TemaCode, t.TemaName, t.TemaLevel\n"
+    "ORDER BY t.TemaLevel, t.TemaCode");
+
+namespace {
+
+const QString &SqlTema = LessonsTemaSql;
+
+// Every document with questions of the theme in the program, whether or not TemaDoc links it.
+const QString LessonDocSql = QStringLiteral(
+    "select d.DocLevel, d.DOCCODE, d.DocName, \n"
+    "COUNT(q.SYSQUESTCODE) as qCnt\n"
+    "from DOC d, QUEST q\n"
+    "where \n"
+    " q.DocCode= d.DocCode AND q.DocLevel= d.DocLevel AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND\n"
+    "     EXISTS (Select * from QuestProg qp where qp.SysQuestCode= q.SysQuestCode AND qp.SysQuestLevel= q.SysQuestLevel"
+    " AND qp.ProgCode= :ProgCode AND qp.ProgLevel= :ProgLevel)\n"
+    "GROUP BY d.DocLevel, d.DOCCODE, d.DocName\n"
+    "ORDER BY d.DocLevel, d.DOCCODE");
+
+
+void warnMissing(const QString &text, QWidget *parent)
+{
+    app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, parent);
+}
+
+QLabel *caption(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScroll(m_model, ThemesLoaded))
+{
+    setObjectName(QStringLiteral("fmLessons"));
+    setWindowTitle(QStringLiteral("Формирование теста"));
+    setMinimumSize(800, 600);
+    resize(900, 700);
+    dm->choice.CurShowNextDate = false;
+
+    dstTema = m_temas->makeDataset(this, dm->IBTransaction1, SqlTema);
+
+    // Person, program, regulation and dates.
+    auto *pnTop = new QWidget(this);
+    pnTop->setObjectName(QStringLiteral("pnTop"));
+    auto button = [pnTop](const QString &name, const QString &hint) {
+        auto *b = new QToolButton(pnTop);
+        b->setObjectName(name);
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(hint);
+        return b;
+    };
+    lbFio = caption(QStringLiteral("lbFio"), QString(), pnTop);
+    bPers = button(QStringLiteral("bPers"), QStringLiteral("Выбрать обучаемого"));
+    lbFirm = caption(QStringLiteral("lbFirm"), QString(), pnTop);
+    lbPost = caption(QStringLiteral("lbPost"), QString(), pnTop);
+    lbProg = caption(QStringLiteral("lbProg"), QString(), pnTop);
+    bProg = button(QStringLiteral("bProg"), QStringLiteral("Выбрать программу обучения"));
+    lbTitle = caption(QStringLiteral("lbTitle"), QString(), pnTop);
+    bTestType = button(QStringLiteral("bTestType"), QStringLiteral("Выбрать регламент тестирования"));
+    stDate = caption(QStringLiteral("stDate"), QStringLiteral("Дата тестирования:"), pnTop);
+    dtDate = makeDateField(QStringLiteral("dtDate"), pnTop);
+    stNextDate = caption(QStringLiteral("stNextDate"), QStringLiteral("Следующее тестирование:"), pnTop);
+    dtNextDate = makeDateField(QStringLiteral("dtNextDate"), pnTop);
+    auto *heading = new QGridLayout(pnTop);
+    heading->setContentsMargins(0, 0, 0, 0);
+    int line = 0;
+    auto addLine = [&](const char *name, const QString &text, QWidget *value, QWidget *b) {
+        heading->addWidget(caption(QString::fromLatin1(name), text, pnTop), line, 0);
+        heading->addWidget(value, line, 1, 1, b ? 1 : 2);
+        if (b)
+            heading->addWidget(b, line, 2);
+        ++line;
+    };
+    addLine("stFIO", QStringLiteral("ФИО:"), lbFio, bPers);
+    addLine("stFirm", QStringLiteral("Место работы:"), lbFirm, nullptr);
+    addLine("stPost", QStringLiteral("Должность:"), lbPost, nullptr);
+    addLine("stProg", QStringLiteral("Программа:"), lbProg, bProg);
+    addLine("stTitle", QStringLiteral("Регламент тестирования:"), lbTitle, bTestType);
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(stDate);
+    dates->addWidget(dtDate);
+    dates->addSpacing(20);
+    dates->addWidget(stNextDate);
+    dates->addWidget(dtNextDate);
+    dates->addStretch(1);
+    heading->addLayout(dates, line, 0, 1, 3);
+    heading->setColumnStretch(1, 1);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+
+    Panel1 = new QWidget(Splitter1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setMinimumHeight(70);
+    ehTemaList = m_temas->makeGrid(
+        Panel1,
+        [this](int tema) {
+            if (dm->choice.CurThemes.isEmpty())
+                return QString();
+            return QString::number(tema == m_model.currentTema() ? m_model.rowsDrawTotal()
+                                                                 : m_model.temaDrawCount(tema));
+        },
+        [this] { return lbQuestSel->text(); });
+    auto *top = new QVBoxLayout(Panel1);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(ehTemaList, 1);
+
+    m_docs = new DocCountGrid(this, Splitter1, m_model, true);
+    m_docs->countsChanged = [this] { countsChanged(); };
+    m_temas->setDocs(m_docs);
+    m_temas->temaLeft = [this](int) {
+        publish();
+        lbQuestSel->setText(QString::number(m_model.drawTotal()));
+    };
+    m_temas->temaShown = [this] {
+        lbQuestTemSel->setText(QString::number(m_model.rowsDrawTotal()));
+        ehTemaList->updateFooters();
+    };
+    MTDoc = m_docs->MTDoc;
+    QWidget *p2 = m_docs->p2;
+    ehDoc = m_docs->ehDoc;
+    bGruop = m_docs->bGruop;
+    bUnGroup = m_docs->bUnGroup;
+
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(p2);
+    Splitter1->setSizes({250, 300});
+
+    // Totals and the start.
+    BottomBar bar(this);
+    QWidget *pnBottom = bar.panel;
+    lbQuestCnt = caption(QStringLiteral("lbQuestCnt"), QStringLiteral("0"), pnBottom);
+    lbQuestTemSel = caption(QStringLiteral("lbQuestTemSel"), QStringLiteral("0"), pnBottom);
+    lbQuestSel = caption(QStringLiteral("lbQuestSel"), QStringLiteral("0"), pnBottom);
+    bTest = bar.button("bTest", QStringLiteral("Тестирование"), QStringLiteral("Начать тестирование"));
+    QHBoxLayout *bottom = bar.row;
+    bottom->addWidget(caption(QStringLiteral("stQuestCnt"), QStringLiteral("Всего вопросов:"), pnBottom));
+    bottom->addWidget(lbQuestCnt);
+    bottom->addSpacing(20);
+    bottom->addWidget(caption(QStringLiteral("stQuestTemSel"), QStringLiteral("Выбрано по теме:"), pnBottom));
+    bottom->addWidget(lbQuestTemSel);
+    bottom->addSpacing(20);
+    bottom->addWidget(caption(QStringLiteral("stQuestSel"), QStringLiteral("Выбрано всего:"), pnBottom));
+    bottom->addWidget(lbQuestSel);
+    bExit = bar.end({bTest});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pnTop);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(pnBottom);
+
+    connect(bPers, &QToolButton::clicked, this, &TfmLessons::bPersClick);
+    connect(bTestType, &QToolButton::clicked, this, &TfmLessons::bTestTypeClick);
+    connect(bProg, &QToolButton::clicked, this, &TfmLessons::bProgClick);
+    connect(bGruop, &QToolButton::clicked, this, &TfmLessons::bGruopClick);
+    connect(bUnGroup, &QToolButton::clicked, this, &TfmLessons::bUnGroupClick);
+    connect(bTest, &QPushButton::clicked, this, &TfmLessons::bTestClick);
+
+    keepLayouts({ehTemaList, ehDoc}, {Splitter1});
+
+    m_header = new TestHeader(this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
+    dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+}
+
+TfmLessons::~TfmLessons() = default;
+
+void TfmLessons::publish()
+{
+    dm->choice.CurThemes = m_model.Themes();
+}
+
+void TfmLessons::firstShow()
+{
+    m_header->showChoice();
+    MTDoc->open();
+    if (dm->choice.CurProgCode <= 0) {
+        // The list stays empty: no program has a code of 0 or below.
+        dm->choice.CurThemes.clear();
+        m_model.clear();
+        dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+        try {
+            dstTema->open();
+        } catch (const std::exception &e) {
+            app::showError(e);
+        }
+        return;
+    }
+    lbProg->setText(dm->choice.CurProgName);
+    if (dm->choice.CurThemes.isEmpty())
+        return;
+    // Template mode: the opener has put the composition into CurThemes.
+    m_model.setThemes(dm->choice.CurThemes);
+    int questions = 0;
+    for (int i = 1; i <= m_model.lastTema(); ++i)
+        questions += m_model.Themes().at(i).qCnt;
+    // The opener may have created this form before it chose the program.
+    dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    try {
+        dstTema->open();
+        // The footers then add up the rows at hand instead of running the grouping query again.
+        dstTema->fetchAll();
+    } catch (const std::exception &e) {
+        app::showError(e);
+        return;
+    }
+    m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
+    showDocRows();
+    ThemesLoaded = true;
+    lbQuestCnt->setText(QString::number(questions));
+    lbQuestSel->setText(QString::number(m_model.drawTotal()));
+    ehTemaList->updateFooters();
+}
+
+void TfmLessons::bPersClick()
+{
+    m_header->choosePerson();
+}
+
+void TfmLessons::bTestTypeClick()
+{
+    m_header->chooseRegulation();
+}
+
+void TfmLessons::bProgClick()
+{
+    if (!postDocRow())
+        return;
+    if (!fmProgList)
+        fmProgList = new TfmProgList(this);
+    fmProgList->bSelect->show();
+    fmProgList->showModal();
+    if (dm->choice.CurProgCode <= 0)
+        return;
+    loadProgram();
+}
+
+bool TfmLessons::loadProgram()
+{
+    ThemesLoaded = false;
+    lbProg->setText(dm->choice.CurProgName);
+    // Moving through the themes while loading neither repaints nor runs the theme handlers.
+    ehTemaList->setUpdatesEnabled(false);
+    QCoreApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool loaded = loadComposition();
+    QApplication::restoreOverrideCursor();
+    ehTemaList->setUpdatesEnabled(true);
+    if (loaded)
+        ThemesLoaded = true;
+    return loaded;
+}
+
+bool TfmLessons::loadComposition()
+{
+    m_model.clear();
+    try {
+        dstTema->close();
+        dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+        dstTema->open();
+        m_temas->addThemes();
+        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, LessonDocSql, dm->choice.CurProgCode, dm->choice.CurProgLevel);
+        dstTema->first();
+        m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
+        publish();
+        showDocRows();
+        lbQuestCnt->setText(QString::number(questions));
+        lbQuestSel->setText(QStringLiteral("0"));
+        ehTemaList->updateFooters();
+        return true;
+    } catch (const std::exception &e) {
+        // Nothing half-loaded stays behind: the start is refused until a program loads.
+        clearComposition();
+        app::showError(e);
+        return false;
+    }
+}
+
+void TfmLessons::clearComposition()
+{
+    m_model.clear();
+    dm->choice.CurThemes.clear();
+    dstTema->close();
+    showDocRows();
+    lbQuestCnt->setText(QStringLiteral("0"));
+    lbQuestTemSel->setText(QStringLiteral("0"));
+    lbQuestSel->setText(QStringLiteral("0"));
+}
+
+void TfmLessons::showDocRows()
+{
+    m_docs->showDocRows();
+    lbQuestTemSel->setText(QString::number(m_model.rowsDrawTotal()));
+}
+
+bool TfmLessons::postDocRow()
+{
+    return m_docs->postDocRow();
+}
+
+void TfmLessons::countsChanged()
+{
+    if (dm->choice.CurThemes.isEmpty())
+        return;
+    m_model.applyRowsTotal();
+    publish();
+    lbQuestTemSel->setText(QString::number(m_model.rowsDrawTotal()));
+    lbQuestSel->setText(QString::number(m_model.drawTotal()));
+    ehTemaList->updateFooters();
+    ehTemaList->view()->viewport()->update();
+    ehDoc->updateFooters();
+}
+
+void TfmLessons::bGruopClick()
+{
+    if (!ThemesLoaded || !postDocRow())
+        return;
+    m_model.bGruopClick();
+    showDocRows();
+    countsChanged();
+}
+
+void TfmLessons::bUnGroupClick()
+{
+    if (!ThemesLoaded || !postDocRow())
+        return;
+    m_model.bUnGroupClick();
+    showDocRows();
+    countsChanged();
+}
+
+void TfmLessons::bTestClick()
+{
+    if (ThemesLoaded) {
+        if (!postDocRow())
+            return;
+        m_temas->leave();
+        ehTemaList->updateFooters();
+        ehTemaList->view()->viewport()->update();
+    }
+    if (dm->choice.CurTestCode <= 0)
+        return warnMissing(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
+    if (dm->choice.CurPersCode <= 0)
+        return warnMissing(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), this);
+    if (dm->choice.CurProgCode <= 0)
+        return warnMissing(QStringLiteral("Выберите ПРОГРАММУ"), this);
+    if (dm->choice.CurThemes.isEmpty())
+        return warnMissing(QStringLiteral("Выберите ТЕМЫ"), this);
+    // The total counts a negative count as 0, as the draw does.
+    if (lbQuestSel->text() == QLatin1String("0"))
+        return warnMissing(QStringLiteral("Задайте количество вопросов по документам"), this);
+    if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
+        return;
+    // A free test after a ticket-set test is drawn by composition.
+    dm->choice.ByTicketSet = false;
+    // The runner reads this form while it runs; the form closes when the runner returns.
+    if (!fmTesting)
+        fmTesting = new TfmTesting(this);
+    fmTesting->testDate = dtDate->date();
+    fmTesting->nextDate = dtNextDate->date();
+    fmTesting->showModal();
+    close();
+}
+
+void TfmLessons::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    MTDoc->close();
+    dstTema->close();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "common/compose/TemaDocModel.h"
+#include "common/frame/BaseFormUnit.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class DataGrid;
+class DocCountGrid;
+class Dataset;
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QWidget;
+class TemaScroll;
+class TestHeader;
+
+// The composer's theme list: the themes with questions in the program (:ProgCode, :ProgLevel).
+extern const QString LessonsTemaSql;
+
+// The composer of one test for one person: person, regulation, program, testing and next testing
+// date, and the count drawn from each document or document group of every theme. The rules of
+// the composition are TemaDocModel's; CurThemes gets a copy of its themes whenever they change, so
+// the runner reads what is shown. Free mode: CurProgCode <= 0 when it is first shown; template
+// mode: the opener has filled CurProgCode and CurThemes and hidden bProg. Reads DB_BTZ through
+// IBTransaction1 and writes nothing.
+class TfmLessons : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmLessons(QWidget *owner = nullptr);
+    ~TfmLessons() override;
+
+    QLabel *lbFio = nullptr;
+    QLabel *lbFirm = nullptr;
+    QLabel *lbPost = nullptr;
+    QToolButton *bPers = nullptr;
+    QLabel *lbProg = nullptr;
+    QToolButton *bProg = nullptr;
+    QLabel *lbTitle = nullptr;
+    QToolButton *bTestType = nullptr;
+    QLabel *stDate = nullptr;
+    QDateTimeEdit *dtDate = nullptr;
+    QLabel *stNextDate = nullptr;
+    QDateTimeEdit *dtNextDate = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    DataGrid *ehTemaList = nullptr;
+    DataGrid *ehDoc = nullptr;
+    QToolButton *bGruop = nullptr;
+    QToolButton *bUnGroup = nullptr;
+    QLabel *lbQuestCnt = nullptr;
+    QLabel *lbQuestTemSel = nullptr;
+    QLabel *lbQuestSel = nullptr;
+    QPushButton *bTest = nullptr;
+    QPushButton *bExit = nullptr;
+
+    Dataset *dstTema = nullptr; // themes with questions in the program
+    Dataset *MTDoc = nullptr;   // the rows of the current theme, in memory
+
+    bool ThemesLoaded = false; // the document table of a loaded composition is filled
+
+    TemaDocModel &model() { return m_model; }
+
+    void bPersClick();
+    void bTestTypeClick();
+    void bProgClick();
+    // The composition of CurProgCode/CurProgLevel, to the first theme shown; a failure is shown
+    // and leaves the composition empty.
+    bool loadProgram();
+    void bTestClick();
+    void bGruopClick();
+    void bUnGroupClick();
+    void SortTemaDoc(int tema) { m_model.SortTemaDoc(tema); }
+
+protected:
+    void firstShow() override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    bool loadComposition();
+    void clearComposition();
+    void showDocRows();
+    void countsChanged();
+    bool postDocRow();
+    void publish();
+
+    TemaDocModel m_model;
+    DocCountGrid *m_docs = nullptr;
+    std::unique_ptr<TemaScroll> m_temas;
+    TestHeader *m_header = nullptr;
+};
+
+extern QPointer<TfmLessons> fmLessons;

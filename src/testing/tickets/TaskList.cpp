@@ -1,0 +1,199 @@
+#include "testing/tickets/TaskList.h"
+
+#include "app/Application.h"
+#include "common/compose/TemaScroll.h"
+#include "common/frame/FormKit.h"
+#include "data/Dataset.h"
+#include "fb/Query.h"
+#include "testing/TestTypeList.h"
+#include "testing/composer/Lessons.h"
+#include "testing/dmMain.h"
+#include "testing/tickets/ProgSets.h"
+#include "widgets/DataGrid.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TfmTaskList> fmTaskList;
+
+namespace {
+
+const QString SqlTask = QStringLiteral(
+    "Select ts.TaskCode, ts.TestCode, ts.TaskName,  ts.progcode, ts.proglevel\n"
+    "from TASK ts\n"
+    "where ts.ProgCode= :ProgCode AND ts.ProgLevel= :ProgLevel\n"
+    "ORDER BY ts.TaskCode");
+
+const QString SqlHeader = QStringLiteral(
+    "Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
+    " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= :TaskCode");
+
+const QString SqlRegulation = QStringLiteral("Select * from TestOpt where TestCode= :TestCode");
+
+// Only documents linked to the theme in TemaDoc, unlike the composer's own program load.
+const QString SqlDoc = QStringLiteral(
+    "select d.DocLevel, d.DOCCODE, d.DocName, \n"
+    "COUNT(q.SYSQUESTCODE) as qCnt\n"
+    "from DOC d, QUEST q\n"
+    "where \n"
+    "  EXISTS (Select * from TEMADOC td where td.DocCode= d.DocCode AND td.DocLevel= d.DocLevel"
+    " AND td.TemaCode = :TemaCode AND td.TemaLevel= :TemaLevel)  \n"
+    "  AND q.DocCode= d.DocCode AND q.DocLevel= d.DocLevel AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND \n"
+    "     EXISTS (Select * from QuestProg qp where qp.SysQuestCode= q.SysQuestCode AND qp.SysQuestLevel= q.SysQuestLevel"
+    " AND qp.ProgCode= :ProgCode AND qp.ProgLevel= :ProgLevel)\n"
+    "GROUP BY d.DocLevel, d.DOCCODE, d.DocName\n"
+    "ORDER BY d.DocLevel, d.DOCCODE");
+
+const QString SqlStoredRows = QStringLiteral(
+    "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t where TaskCode= :TaskCode");
+
+} // namespace
+
+TfmTaskList::TfmTaskList(QWidget *owner) : TBaseForm(owner)
+{
+    setObjectName(QStringLiteral("fmTaskList"));
+    setWindowTitle(QStringLiteral("Шаблоны тестов"));
+    setMinimumSize(800, 600);
+    resize(800, 600);
+
+    const ProgramsAbove programs = makeProgramsAbove(
+        this,
+        QStringLiteral("(Select count(*) from TASK ts where ts.ProgCode= p.ProgCode AND ts.ProgLevel= p.ProgLevel)"),
+        QStringLiteral("Шаблонов"));
+    dstProg = programs.dstProg;
+    ehProgList = programs.ehProgList;
+    Splitter1 = programs.Splitter1;
+
+    dstTask = new Dataset(this);
+    dstTask->setObjectName(QStringLiteral("dstTask"));
+    dstTask->setTransaction(dm->IBTransaction1);
+    dstTask->setSelectSql(SqlTask);
+    dstTask->setKeyFields({QStringLiteral("TASKCODE")});
+    dstTask->setReadOnly(true);
+    dstTask->setMaster(dstProg);
+    dstTask->setHook(Dataset::AfterOpen, [this](Dataset &) { updateButtons(); });
+    dstTask->setHook(Dataset::AfterScroll, [this](Dataset &) { updateButtons(); });
+
+    ehTaskList = makeGrid(QStringLiteral("ehTaskList"), Splitter1);
+    ehTaskList->addColumn(QStringLiteral("TASKCODE"), QStringLiteral("Код"), 60)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Count);
+    ehTaskList->addColumn(QStringLiteral("TASKNAME"), QStringLiteral("Шаблон теста"), 600);
+    ehTaskList->setDataset(dstTask);
+    Splitter1->addWidget(ehTaskList);
+    Splitter1->setSizes({300, 250});
+
+    BottomBar bar(this);
+    bSelect = bar.button("bSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать тест"));
+    bExit = bar.end({bSelect});
+    connect(bSelect, &QPushButton::clicked, this, &TfmTaskList::bSelectClick);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(bar.panel);
+
+    keepLayouts({ehTaskList, ehProgList}, {Splitter1});
+    dstProg->open();
+    dstTask->open();
+    updateButtons();
+}
+
+TfmTaskList::~TfmTaskList() = default;
+
+void TfmTaskList::updateButtons()
+{
+    // A program without templates has no code to load.
+    bSelect->setEnabled(dstTask->hasCurrentRow());
+}
+
+bool TfmTaskList::loadTemplate()
+{
+    QCoreApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (!fmLessons)
+            fmLessons = new TfmLessons(this);
+        fmLessons->setWindowTitle(QStringLiteral("Формирование теста на основе шаблона"));
+        fmLessons->bProg->hide();
+        dm->choice.CurPersCode = 0;
+        const QVariant taskCode = dstTask->value(QStringLiteral("TASKCODE"));
+
+        fb::Query dst(dm->IBTransaction1, SqlHeader);
+        dst.setParam(QStringLiteral("TaskCode"), taskCode);
+        dst.execute();
+        if (dst.next()) {
+            dm->choice.CurProgCode = dst.value(QStringLiteral("PROGCODE")).toInt();
+            dm->choice.CurProgLevel = dst.value(QStringLiteral("PROGLEVEL")).toInt();
+            dm->choice.CurProgName = dst.value(QStringLiteral("PROGNAME")).toString();
+            dm->choice.CurTestCode = dst.value(QStringLiteral("TESTCODE")).toInt();
+        }
+        dst.close();
+
+        fb::Query reg(dm->IBTransaction1, SqlRegulation);
+        reg.setParam(QStringLiteral("TestCode"), dm->choice.CurTestCode);
+        reg.execute();
+        if (reg.next()) {
+            takeRegulation([&reg](const QString &field) { return reg.value(field); }, true);
+        } else {
+            // The composer then asks for a regulation instead of running under type 0 and no time.
+            clearRegulation();
+        }
+        reg.close();
+        fmLessons->stNextDate->setVisible(dm->choice.CurShowNextDate);
+        fmLessons->dtNextDate->setVisible(dm->choice.CurShowNextDate);
+
+        TemaDocModel model;
+        fb::Query themes(dm->IBTransaction1, LessonsTemaSql);
+        themes.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
+        themes.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+        themes.execute();
+        while (themes.next())
+            model.addTema(themes.value(QStringLiteral("TEMALEVEL")).toInt(), themes.value(QStringLiteral("TEMACODE")).toInt(),
+                          themes.value(QStringLiteral("TEMANAME")).toString());
+        themes.close();
+        const int questions = loadTemaDocs(model, dm->IBTransaction1, SqlDoc, dm->choice.CurProgCode, dm->choice.CurProgLevel);
+        fmLessons->lbQuestCnt->setText(QString::number(questions));
+
+        QList<TaskListRow> stored;
+        fb::Query rows(dm->IBTransaction1, SqlStoredRows);
+        rows.setParam(QStringLiteral("TaskCode"), taskCode);
+        rows.execute();
+        while (rows.next())
+            stored.append({rows.value(0).toInt(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toInt(),
+                           rows.value(4).toInt(), rows.value(5).toInt()});
+        rows.close();
+        model.applyStoredRows(stored);
+        // What the composer shows is what will be drawn.
+        model.clampCounts();
+        model.arrangeThemes();
+        dm->choice.CurThemes = model.lastTema() > 0 ? model.Themes() : QList<TTema>();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        app::showCurrentException();
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void TfmTaskList::bSelectClick()
+{
+    if (!loadTemplate())
+        return;
+    fmLessons->showModal();
+    close();
+}
+
+void TfmTaskList::closeEvent(QCloseEvent *e)
+{
+    TBaseForm::closeEvent(e);
+    dstTask->close();
+    dstProg->close();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/frame/BaseFormUnit.h"
+
+#include <QPointer>
+
+class DataGrid;
+class Dataset;
+class QPushButton;
+class QSplitter;
+
+// The test templates of the testing program, read-only: the programs above, their templates
+// below. "Выбрать" loads the current template into the choice state (regulation, program and
+// composition) and opens the composer on it; when the composer returns, this form closes too.
+// Reads DB_BTZ through IBTransaction1 and writes nothing.
+class TfmTaskList : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TfmTaskList(QWidget *owner = nullptr);
+    ~TfmTaskList() override;
+
+    Dataset *dstProg = nullptr; // programs with their number of templates
+    Dataset *dstTask = nullptr; // templates of the current program
+    QSplitter *Splitter1 = nullptr;
+    DataGrid *ehProgList = nullptr;
+    DataGrid *ehTaskList = nullptr;
+    QPushButton *bSelect = nullptr;
+    QPushButton *bExit = nullptr;
+
+    void bSelectClick();
+    // The load of "Выбрать" without the composer's modal loop; false when the base refused it.
+    bool loadTemplate();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void updateButtons();
+};
+
+extern QPointer<TfmTaskList> fmTaskList;

@@ -1,0 +1,116 @@
+#include "testing/tickets/TestHeader.h"
+
+#include "fb/Database.h"
+#include "testing/Main.h"
+#include "testing/PersList.h"
+#include "testing/TestTypeList.h"
+#include "testing/dmMain.h"
+#include "widgets/DataGrid.h"
+
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+QDateTime CalcNextDateTime(const QDateTime &date, double years)
+{
+    double whole = 0;
+    QDate next;
+    if (std::modf(years, &whole) == 0.0) {
+        // QDate::addYears turns 29 February into 28 February in a common year.
+        next = date.date().addDays(-1).addYears(int(whole));
+    } else {
+        // nearbyint rounds a half to the even neighbour in the default rounding mode.
+        next = date.date().addDays(qint64(std::nearbyint(365.0 * years)) - 1);
+    }
+    if (next.dayOfWeek() == Qt::Saturday)
+        next = next.addDays(-1);
+    else if (next.dayOfWeek() == Qt::Sunday)
+        next = next.addDays(-2);
+    return QDateTime(next, date.time());
+}
+
+QDateTimeEdit *makeDateField(const QString &name, QWidget *parent)
+{
+    auto *field = new QDateTimeEdit(parent);
+    field->setObjectName(name);
+    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    field->setCalendarPopup(true);
+    return field;
+}
+
+TestHeader::TestHeader(QWidget *form, const Fields &fields) : QObject(form), m_form(form), m_f(fields)
+{
+    m_f.nextCaption->hide();
+    m_f.nextDate->hide();
+    connect(m_f.date, &QDateTimeEdit::dateTimeChanged, this, &TestHeader::dateChanged);
+    connect(m_f.nextDate, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_assigning)
+            m_autoNextDate = false;
+    });
+    m_assigning = true;
+    m_f.date->setDateTime(QDateTime::currentDateTime());
+    m_assigning = false;
+    setNextDate(CalcNextDateTime(m_f.date->dateTime(), 3));
+}
+
+void TestHeader::setNextDate(const QDateTime &value)
+{
+    m_assigning = true;
+    m_f.nextDate->setDateTime(value);
+    m_assigning = false;
+}
+
+void TestHeader::dateChanged()
+{
+    if (m_assigning || !m_autoNextDate)
+        return;
+    setNextDate(CalcNextDateTime(m_f.date->dateTime(), dm->choice.CurTestCode > 0 ? dm->choice.CurNextDateYears : 3));
+}
+
+void TestHeader::showChoice()
+{
+    if (dm->choice.CurTestCode > 0) {
+        m_f.title->setText(dm->choice.CurTestName);
+        setNextDate(CalcNextDateTime(m_f.date->dateTime(), dm->choice.CurNextDateYears));
+    }
+    if (dm->choice.CurPersCode > 0) {
+        m_f.fio->setText(dm->choice.CurFio);
+        m_f.firm->setText(dm->choice.CurFirmName);
+        m_f.post->setText(dm->choice.CurPostName);
+    }
+}
+
+void TestHeader::choosePerson()
+{
+    // Datasets of this layer do not connect their base themselves.
+    if (!(dm->DB_Person->isConnected() && dm->DB_Person->ping())
+        && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
+        return;
+    if (!fmPersList)
+        fmPersList = new TfmPersList(m_form);
+    fmPersList->bSelect->show();
+    fmPersList->showModal();
+    if (dm->choice.CurPersCode <= 0)
+        return;
+    m_f.fio->setText(dm->choice.CurFio);
+    m_f.firm->setText(dm->choice.CurFirmName);
+    m_f.post->setText(dm->choice.CurPostName);
+}
+
+void TestHeader::chooseRegulation()
+{
+    if (!fmTestTypeList)
+        fmTestTypeList = new TfmTestTypeList(m_form);
+    fmTestTypeList->bSelect->show();
+    fmTestTypeList->ehTestType->setReadOnly(true);
+    fmTestTypeList->showModal();
+    if (dm->choice.CurTestCode < 1)
+        return;
+    m_f.title->setText(dm->choice.CurTestName);
+    m_f.nextCaption->setVisible(dm->choice.CurShowNextDate);
+    m_f.nextDate->setVisible(dm->choice.CurShowNextDate);
+    if (dm->choice.CurShowNextDate)
+        setNextDate(CalcNextDateTime(m_f.date->dateTime(), dm->choice.CurNextDateYears));
+}
