@@ -114,6 +114,21 @@ class TestBtzLists : public QObject {
 private:
     BtzFixture m_fx;
 
+    // The list of kind k over the seeded base at level 2, shown: its form, grid and dataset.
+    bool showSeeded(const ListKind &k, TBaseForm **form, DataGrid **grid, Dataset **ds)
+    {
+        m_fx.start(2, Seed);
+        if (!m_fx.connect())
+            return false;
+        *form = openList(k);
+        if (!QTest::qWaitForWindowExposed(*form))
+            return false;
+        if (grid)
+            *grid = gridOf(*form, k);
+        *ds = datasetOf(k);
+        return true;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_fx.setUp()); }
     void cleanup() { m_fx.stop(); }
@@ -221,12 +236,10 @@ void TestBtzLists::insertAppendsWithLevelAndCode()
     QFETCH(int, nextCode);
     QFETCH(QString, stored);
     const ListKind k = kindOf(kind);
-    m_fx.start(2, Seed);
-    QVERIFY(m_fx.connect());
-    TBaseForm *form = openList(k);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    DataGrid *grid = gridOf(form, k);
-    Dataset *ds = datasetOf(k);
+    TBaseForm *form = nullptr;
+    DataGrid *grid = nullptr;
+    Dataset *ds = nullptr;
+    QVERIFY(showSeeded(k, &form, &grid, &ds));
     const int before = ds->recordCount();
     QVERIFY(!grid->isInPlaceEditing());
 
@@ -288,12 +301,10 @@ void TestBtzLists::deleteCases()
     QFETCH(bool, deleted);
     QFETCH(int, currentAfter);
     const ListKind k = kindOf(kind);
-    m_fx.start(2, Seed);
-    QVERIFY(m_fx.connect());
-    TBaseForm *form = openList(k);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    DataGrid *grid = gridOf(form, k);
-    Dataset *ds = datasetOf(k);
+    TBaseForm *form = nullptr;
+    DataGrid *grid = nullptr;
+    Dataset *ds = nullptr;
+    QVERIFY(showSeeded(k, &form, &grid, &ds));
     QVERIFY(locateRow(ds, k, code, 2));
     const int rowsBefore = ds->recordCount();
 
@@ -327,12 +338,10 @@ void TestBtzLists::levelRule()
 {
     QFETCH(QString, kind);
     const ListKind k = kindOf(kind);
-    m_fx.start(2, Seed);
-    QVERIFY(m_fx.connect());
-    TBaseForm *form = openList(k);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    DataGrid *grid = gridOf(form, k);
-    Dataset *ds = datasetOf(k);
+    TBaseForm *form = nullptr;
+    DataGrid *grid = nullptr;
+    Dataset *ds = nullptr;
+    QVERIFY(showSeeded(k, &form, &grid, &ds));
     const int nameColumn = columnOf(grid, k.name);
     auto colour = [&](int row) { return grid->view()->model()->index(row, nameColumn).data(Qt::ForegroundRole); };
     const QColor grey = grid->palette().color(QPalette::Disabled, QPalette::Text);
@@ -416,13 +425,11 @@ void TestBtzLists::documentFileButton()
     QFETCH(QString, stored);
     QFETCH(bool, refused);
     const ListKind k = kindOf(QStringLiteral("documents"));
-    m_fx.start(2, Seed);
-    QVERIFY(m_fx.connect());
-    TBaseForm *form = openList(k);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    TBaseForm *form = nullptr;
+    DataGrid *grid = nullptr;
+    Dataset *ds = nullptr;
+    QVERIFY(showSeeded(k, &form, &grid, &ds));
     moduleState.LibraryDir = m_fx.root() + QLatin1Char('/') + libraryDir;
-    DataGrid *grid = gridOf(form, k);
-    Dataset *ds = datasetOf(k);
     QVERIFY(locateRow(ds, k, 2, 2));
     const int row = ds->currentRow();
 
@@ -495,12 +502,10 @@ void TestBtzLists::chooserStart()
     QFETCH(QString, folder);
     QFETCH(QString, name);
     const ListKind k = kindOf(QStringLiteral("documents"));
-    m_fx.start(2, Seed);
-    QVERIFY(m_fx.connect());
-    TBaseForm *form = openList(k);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    DataGrid *grid = gridOf(form, k);
-    Dataset *ds = datasetOf(k);
+    TBaseForm *form = nullptr;
+    DataGrid *grid = nullptr;
+    Dataset *ds = nullptr;
+    QVERIFY(showSeeded(k, &form, &grid, &ds));
     QVERIFY(locateRow(ds, k, 2, 2));
     const int row = ds->currentRow();
     QTest::mouseClick(nav(grid, "navEdit"), Qt::LeftButton);
@@ -562,12 +567,10 @@ void TestBtzLists::viewButton()
     QFETCH(QString, box);
     QFETCH(QString, viewed);
     const ListKind k = kindOf(QStringLiteral("documents"));
-    m_fx.start(2, Seed);
-    QVERIFY(m_fx.connect());
-    TBaseForm *form = openList(k);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    DataGrid *grid = gridOf(form, k);
-    Dataset *ds = datasetOf(k);
+    TBaseForm *form = nullptr;
+    DataGrid *grid = nullptr;
+    Dataset *ds = nullptr;
+    QVERIFY(showSeeded(k, &form, &grid, &ds));
     QVERIFY(locateRow(ds, k, code, 2));
     if (!docFile.isEmpty()) {
         ds->edit();
@@ -662,11 +665,9 @@ void TestBtzLists::savesLetTheBaseCollect()
 {
     QFETCH(QString, kind);
     const ListKind k = kindOf(kind);
-    m_fx.start(2, Seed);
-    QVERIFY(m_fx.connect());
-    TBaseForm *form = openList(k);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    Dataset *ds = datasetOf(k);
+    TBaseForm *form = nullptr;
+    Dataset *ds = nullptr;
+    QVERIFY(showSeeded(k, &form, nullptr, &ds));
     QVERIFY(locateRow(ds, k, 3, 2));
     const int row = ds->currentRow();
     const int rows = ds->rowCount();
