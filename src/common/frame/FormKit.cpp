@@ -72,6 +72,11 @@ QPushButton *BottomBar::end(std::initializer_list<QWidget *> right, int stretch)
     return bExit;
 }
 
+void inform(const QString &text, const QString &caption, QWidget *parent)
+{
+    app::messageBox(text, caption, QMessageBox::Information, QMessageBox::Ok, parent);
+}
+
 bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent)
 {
     return app::messageBox(text, AttentionMarkCaption, icon, QMessageBox::Yes | QMessageBox::No, parent)

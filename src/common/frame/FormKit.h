@@ -24,6 +24,8 @@ extern const QString AttentionMarkCaption; // "Внимание!"
 QVariantList keyOf(const Dataset *ds, const QStringList &fields);
 // A field of any row as an integer (0 for NULL).
 int intAt(const Dataset *ds, int row, const QString &field);
+// An information box with OK only.
+void inform(const QString &text, const QString &caption, QWidget *parent);
 // A Yes/No question under the caption "Внимание!"; true for Yes.
 bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent);
 // A push button with its object name and hint.

@@ -58,11 +58,6 @@ size_t qHash(const QuestGroup &g, size_t seed = 0)
 
 const QString ParseCaption = QStringLiteral("Ошибка разбора документа");
 
-void inform(const QString &text, const QString &caption, QWidget *parent)
-{
-    app::messageBox(text, caption, QMessageBox::Information, QMessageBox::Ok, parent);
-}
-
 void error(const QString &text, const QString &caption, QWidget *parent)
 {
     app::messageBox(text, caption, QMessageBox::Critical, QMessageBox::Ok, parent);

@@ -153,11 +153,6 @@ bool isEmptyValue(const QVariant &v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-void info(const QString &text, const QString &caption, QWidget *parent)
-{
-    app::messageBox(text, caption, QMessageBox::Information, QMessageBox::Ok, parent);
-}
-
 // Greys the whole grid, its current row too, or gives it back its own colours.
 void setGrey(DataGrid *grid, bool grey)
 {
@@ -647,7 +642,7 @@ void TfmQuest::questBeforePost()
     const QVariant typed = dstQuest->value(QStringLiteral("QUESTCODE"));
     m_settingNumber = true;
     if (stored.contains(typed.toInt())) {
-        info(questNumberTakenText(typed, false), AttentionCaption, this);
+        inform(questNumberTakenText(typed, false), AttentionCaption, this);
         dstQuest->setValue(QStringLiteral("QUESTCODE"), next);
     } else if (next == 1) {
         // The first question of its group is number 1, whatever was typed.
@@ -693,7 +688,7 @@ void TfmQuest::questAfterPost()
         // The refused question is back in editing with what the user typed.
         const intptr_t code = dstQuest->lastErrorCode();
         if (code == fb::codes::unique_key || code == fb::codes::no_dup)
-            info(questNumberTakenText(questCode, true), AttentionCaption, this);
+            inform(questNumberTakenText(questCode, true), AttentionCaption, this);
         else
             dstQuest->reportError(dstQuest->lastErrorMessage(), dstQuest->lastErrorCaption());
         return;
@@ -793,7 +788,7 @@ void TfmQuest::answerBeforePost(Dataset &ds)
     const QVariant typed = ds.value(QStringLiteral("ANSCODE"));
     if (!stored.contains(typed.toInt()))
         return;
-    info(answerNumberTakenText(typed), AttentionCaption, this);
+    inform(answerNumberTakenText(typed), AttentionCaption, this);
     m_settingNumber = true;
     ds.setValue(QStringLiteral("ANSCODE"), stored.last() + 1);
     m_settingNumber = false;
@@ -819,9 +814,9 @@ void TfmQuest::answerAfterPost(Dataset &ds)
     if (count < 2)
         return;
     if (right == 0)
-        info(QStringLiteral("Не указано ни одного верного ответа."), QStringLiteral("Внимание!"), this);
+        inform(QStringLiteral("Не указано ни одного верного ответа."), AttentionMarkCaption, this);
     else if (right == count)
-        info(QStringLiteral("Не указано ни одного неверного ответа."), QStringLiteral("Внимание!"), this);
+        inform(QStringLiteral("Не указано ни одного неверного ответа."), AttentionMarkCaption, this);
 }
 
 void TfmQuest::answerBeforeDelete(Dataset &ds)
@@ -892,7 +887,7 @@ void TfmQuest::attachLinkClick()
     if (!dstQuest->isEditing() || questRowLocked(dstQuest->currentRow()))
         return;
     if (storedQuestRows() == 0) {
-        info(ChooseQuestionText, AttentionCaption, this);
+        inform(ChooseQuestionText, AttentionCaption, this);
         return;
     }
     if (fmSelectLibFile) {
@@ -901,7 +896,7 @@ void TfmQuest::attachLinkClick()
         return;
     }
     if (moduleState.LibraryDir.isEmpty()) {
-        info(QStringLiteral("Не задан каталог библиотеки"), AttentionCaption, this);
+        inform(QStringLiteral("Не задан каталог библиотеки"), AttentionCaption, this);
         return;
     }
     const QString library = QDir::cleanPath(QFileInfo(moduleState.LibraryDir).absoluteFilePath());
@@ -936,7 +931,7 @@ void TfmQuest::attachLinkClick()
     if (chosen.isEmpty())
         return;
     if (TfmDocList::libraryRelativePath(chosen).isEmpty() || !isLibraryFile(chosen)) {
-        info(TfmDocList::outsideLibraryText(), AttentionCaption, this);
+        inform(TfmDocList::outsideLibraryText(), AttentionCaption, this);
         return;
     }
     fmSelectLibFile = new TfmSelectLibFile(this);
@@ -975,7 +970,7 @@ void TfmQuest::attachPictureClick()
     if (!dstQuest->isEditing() || questRowLocked(dstQuest->currentRow()))
         return;
     if (storedQuestRows() == 0) {
-        info(ChooseQuestionText, AttentionCaption, this);
+        inform(ChooseQuestionText, AttentionCaption, this);
         return;
     }
     const QString chosen = openFile({QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"),
@@ -988,7 +983,7 @@ void TfmQuest::attachPictureClick()
     // The cached copy is named by the code and this extension: without a usable one the picture
     // could be neither shown nor cleared.
     if (!isPictureExtension(extension)) {
-        info(QStringLiteral("Рисунок не подключен: у файла нет допустимого расширения."), AttentionCaption, this);
+        inform(QStringLiteral("Рисунок не подключен: у файла нет допустимого расширения."), AttentionCaption, this);
         return;
     }
     QFile f(chosen);

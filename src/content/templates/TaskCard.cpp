@@ -83,11 +83,6 @@ QString lookUp(const QString &sql, const QVariantMap &params)
     return value;
 }
 
-void attention(const QString &text, QWidget *parent)
-{
-    app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, parent);
-}
-
 } // namespace
 
 TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScroll(m_model, ThemesLoaded))
@@ -279,16 +274,16 @@ void TfmTaskCard::bSaveClick()
     ehTemaList->view()->viewport()->update();
 
     if (dm->choice.CurTestCode <= 0) {
-        attention(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
+        inform(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), AttentionCaption, this);
         return;
     }
     if (dm->choice.CurProgCode <= 0) {
-        attention(QStringLiteral("Выберите ПРОГРАММУ"), this);
+        inform(QStringLiteral("Выберите ПРОГРАММУ"), AttentionCaption, this);
         return;
     }
     // Refused when nothing would be stored, whatever the total: negative counts are not stored.
     if (m_model.rowsToStore().isEmpty()) {
-        attention(QStringLiteral("Задайте количество вопросов по документам"), this);
+        inform(QStringLiteral("Задайте количество вопросов по документам"), AttentionCaption, this);
         return;
     }
     // Every theme's groups are stored as 1..n in their order.

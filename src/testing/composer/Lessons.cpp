@@ -62,11 +62,6 @@ const QString LessonDocSql = QStringLiteral(
     "ORDER BY d.DocLevel, d.DOCCODE");
 
 
-void warnMissing(const QString &text, QWidget *parent)
-{
-    app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, parent);
-}
-
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -390,16 +385,16 @@ void TfmLessons::bTestClick()
         ehTemaList->view()->viewport()->update();
     }
     if (dm->choice.CurTestCode <= 0)
-        return warnMissing(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
+        return inform(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), AttentionCaption, this);
     if (dm->choice.CurPersCode <= 0)
-        return warnMissing(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), this);
+        return inform(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), AttentionCaption, this);
     if (dm->choice.CurProgCode <= 0)
-        return warnMissing(QStringLiteral("Выберите ПРОГРАММУ"), this);
+        return inform(QStringLiteral("Выберите ПРОГРАММУ"), AttentionCaption, this);
     if (dm->choice.CurThemes.isEmpty())
-        return warnMissing(QStringLiteral("Выберите ТЕМЫ"), this);
+        return inform(QStringLiteral("Выберите ТЕМЫ"), AttentionCaption, this);
     // The total counts a negative count as 0, as the draw does.
     if (lbQuestSel->text() == QLatin1String("0"))
-        return warnMissing(QStringLiteral("Задайте количество вопросов по документам"), this);
+        return inform(QStringLiteral("Задайте количество вопросов по документам"), AttentionCaption, this);
     if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
         return;
     // A free test after a ticket-set test is drawn by composition.

@@ -35,11 +35,6 @@ const QString SqlQCardSet = QStringLiteral(
 const QString SqlQCard = QStringLiteral(
     "Select QCardCode,  QCardName\nfrom QCard \nwhere \n  QCardSetCode= :QCardSetCode\nORDER BY QCardCode");
 
-void attention(const QString &text, QWidget *parent)
-{
-    app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, parent);
-}
-
 } // namespace
 
 TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
@@ -179,11 +174,11 @@ void TfmQCardSet::bTestTypeClick()
 bool TfmQCardSet::startAllowed()
 {
     if (dm->choice.CurTestCode <= 0) {
-        attention(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), this);
+        inform(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), AttentionCaption, this);
         return false;
     }
     if (dm->choice.CurPersCode <= 0) {
-        attention(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), this);
+        inform(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), AttentionCaption, this);
         return false;
     }
     const bool hasSet = dstQCardSet->hasCurrentRow();
@@ -198,7 +193,7 @@ void TfmQCardSet::noTickets()
 {
     const bool hasSet = dstQCardSet->hasCurrentRow();
     const QString name = hasSet ? dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() : QString();
-    attention(QStringLiteral("В комплекте \"") + name + QStringLiteral("\" нет ни одного билета"), this);
+    inform(QStringLiteral("В комплекте \"") + name + QStringLiteral("\" нет ни одного билета"), AttentionCaption, this);
 }
 
 bool TfmQCardSet::drawTicket()
