@@ -2,6 +2,7 @@
 
 #include "app/MessageBox.h"
 #include "common/account/DbAccount.h"
+#include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
 #include "common/library/TempFolders.h"
 #include "dbadmin/JobRecord.h"
@@ -334,7 +335,7 @@ bool DatabaseJob::chooseTarget(QString *target)
     // Renaming the new file onto a connected base would destroy that base under its connection.
     const QString refusal = openBaseRefusal(*target);
     if (!refusal.isEmpty()) {
-        app::messageBox(refusal, QStringLiteral("Внимание"), QMessageBox::Warning, QMessageBox::Ok, m_owner);
+        app::messageBox(refusal, AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, m_owner);
         return false;
     }
     if (QFileInfo::exists(*target)) {
