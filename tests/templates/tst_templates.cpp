@@ -1,6 +1,7 @@
 // Test templates on a real base, driven through their widgets: the list and how it opens the
 // composer, the composer's loading of a program and a template's stored rows, typing counts,
 // grouping, the regulation chooser, the save's checks and a save the base refuses.
+#include "ProgramLists.h"
 #include "SetupFixture.h"
 
 #include "app/UserSettings.h"
@@ -86,15 +87,7 @@ const QString StoredSql = QStringLiteral(
 // The list as the menu opens it, without the modal loop, on the template given.
 TfmTaskList *openList(int progCode, int taskCode)
 {
-    dm->choice.EditMode = 1;
-    fmTaskList = new TfmTaskList(fmMain);
-    fmTaskList->show();
-    if (!QTest::qWaitForWindowExposed(fmTaskList))
-        return nullptr;
-    fmTaskList->dstProg->locate(QStringLiteral("PROGCODE"), progCode);
-    if (taskCode > 0)
-        fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), taskCode);
-    return fmTaskList;
+    return openProgramList(fmTaskList, &TfmTaskList::dstTask, QStringLiteral("TASKCODE"), progCode, taskCode);
 }
 
 // The composer as the list's ellipsis opens it, shown without the modal loop: the list's row

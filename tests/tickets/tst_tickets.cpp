@@ -2,6 +2,7 @@
 // composer, numbering, renumbering and deleting tickets, adding and removing questions, the
 // browser and search limited to the set's program, view mode, the viewer, and the printout.
 #include "BtzFixture.h"
+#include "ProgramLists.h"
 #include "ReadBack.h"
 
 #include "app/UserSettings.h"
@@ -97,15 +98,8 @@ class TestTickets : public QObject {
     // The set list as the menu opens it, without the modal loop, on the set given.
     TfmQCardSet *openList(int progCode, int setCode)
     {
-        dm->choice.EditMode = 1;
-        fmQCardSet = new TfmQCardSet(fmMain);
-        fmQCardSet->show();
-        if (!QTest::qWaitForWindowExposed(fmQCardSet))
-            return nullptr;
-        fmQCardSet->dstProg->locate(QStringLiteral("PROGCODE"), progCode);
-        if (setCode > 0)
-            fmQCardSet->dstQCardSet->locate(QStringLiteral("QCARDSETCODE"), setCode);
-        return fmQCardSet;
+        return openProgramList(fmQCardSet, &TfmQCardSet::dstQCardSet, QStringLiteral("QCARDSETCODE"), progCode,
+                               setCode);
     }
 
     // The composer as the list's ellipsis opens it, shown without the modal loop.
