@@ -152,7 +152,7 @@ void TfmMain::nDataTestingReglamClick()
         return;
     dm->choice.EditMode = 1;
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(this);
+        fmTestTypeList = new TfmTestTypeList(dm->choice, this);
     dm->choice.CurTestCode = 0;
     fmTestTypeList->showModal();
 }
@@ -191,7 +191,7 @@ void TfmMain::nStudentClick()
     if (!needBase(DbKind::Person))
         return;
     if (!fmPersList)
-        fmPersList = new TfmPersList(this);
+        fmPersList = new TfmPersList(dm->choice, this);
     fmPersList->showModal();
 }
 
@@ -200,7 +200,7 @@ void TfmMain::nStudentDepartClick()
     if (!needBase(DbKind::Person))
         return;
     if (!fmFirmList)
-        fmFirmList = new TfmFirmList(this);
+        fmFirmList = new TfmFirmList(dm->choice, this);
     fmFirmList->showModal();
 }
 
@@ -209,6 +209,6 @@ void TfmMain::nStudentPostClick()
     if (!needBase(DbKind::Person))
         return;
     if (!fmPostList)
-        fmPostList = new TfmPostList(this);
+        fmPostList = new TfmPostList(dm->choice, this);
     fmPostList->showModal();
 }

@@ -152,7 +152,7 @@ void TfmMain::nDataTestingReglamClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(this);
+        fmTestTypeList = new TfmTestTypeList(dm->choice, this);
     dm->choice.CurTestCode = 0;
     fmTestTypeList->bSelect->hide();
     fmTestTypeList->showModal();
@@ -164,7 +164,7 @@ void TfmMain::nStudentClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Person))
         return;
     if (!fmPersList)
-        fmPersList = new TfmPersList(this);
+        fmPersList = new TfmPersList(dm->choice, this);
     fmPersList->bSelect->hide();
     fmPersList->showModal();
 }

@@ -331,11 +331,11 @@ void TestLayoutContent::define()
     m_open[QStringLiteral("fmQuestProg")] = list([] { return new TfmQuestProg(fmMain); });
     m_open[QStringLiteral("fmProgCopy")] = list([] { return new TfmProgCopy(fmMain); });
     m_open[QStringLiteral("fmProgPrint")] = list([] { return new TfmProgPrint(fmMain); });
-    m_open[QStringLiteral("fmTestTypeList")] = list([] { return new TfmTestTypeList(fmMain); });
+    m_open[QStringLiteral("fmTestTypeList")] = list([] { return new TfmTestTypeList(dm->choice, fmMain); });
     for (int view : {0, 1})
         m_open[QStringLiteral("fmTestType/%1").arg(view ? "view" : "edit")] = list([view] {
             dm->choice.CurTestCode = 1;
-            auto *f = new TfmTestType(fmMain);
+            auto *f = new TfmTestType(dm->choice, fmMain);
             f->ViewOnly = view;
             return f;
         });
@@ -367,9 +367,9 @@ void TestLayoutContent::define()
             fmQCard = new TfmQCard(fmQCardSet);
             return shown(fmQCard.data());
         };
-    m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(fmMain); });
-    m_open[QStringLiteral("fmFirmList")] = list([] { return new TfmFirmList(fmMain); });
-    m_open[QStringLiteral("fmPostList")] = list([] { return new TfmPostList(fmMain); });
+    m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmFirmList")] = list([] { return new TfmFirmList(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmPostList")] = list([] { return new TfmPostList(dm->choice, fmMain); });
     m_open[QStringLiteral("fmProtList")] = list([] { return new TfmProtList(fmMain); });
     for (int type = 1; type <= 4; ++type)
         m_open[QStringLiteral("fmProtView/type%1").arg(type)] = [this, type]() -> QWidget * {

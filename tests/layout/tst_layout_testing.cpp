@@ -2,6 +2,7 @@
 // test runner on a question of every type.
 #include "DialogDriver.h"
 #include "FormCase.h"
+#include "TestChoiceBuilder.h"
 
 #include "common/connect/SetDB_BTZConnect.h"
 #include "common/connect/SetDB_PersConnect.h"
@@ -35,11 +36,13 @@
 #include <functional>
 
 using layoutcase::look;
+using testsupport::TestChoiceBuilder;
 
 class TestLayoutTesting : public QObject {
     Q_OBJECT
     layoutcase::Bases m_bases;
     QMap<QString, std::function<QWidget *()>> m_open;
+    TestChoice m_choice; // what each form is opened on
 
 private slots:
     void initTestCase()
@@ -50,16 +53,16 @@ private slots:
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
         QVERIFY(fmMain->ConnectDB(DbKind::Prot));
-        m_open[QStringLiteral("fmPersList")] = [] { return new TfmPersList(fmMain); };
-        m_open[QStringLiteral("fmFirmList")] = [] { return new TfmFirmList(fmMain); };
-        m_open[QStringLiteral("fmPostList")] = [] { return new TfmPostList(fmMain); };
+        m_open[QStringLiteral("fmPersList")] = [this] { return new TfmPersList(m_choice, fmMain); };
+        m_open[QStringLiteral("fmFirmList")] = [this] { return new TfmFirmList(m_choice, fmMain); };
+        m_open[QStringLiteral("fmPostList")] = [this] { return new TfmPostList(m_choice, fmMain); };
         m_open[QStringLiteral("fmProgList")] = [] { return new TfmProgList(fmMain); };
         m_open[QStringLiteral("fmQCardSet")] = [] { return new TfmQCardSet(fmMain); };
         m_open[QStringLiteral("fmTaskList")] = [] { return new TfmTaskList(fmMain); };
-        m_open[QStringLiteral("fmTestTypeList")] = [] { return new TfmTestTypeList(fmMain); };
-        m_open[QStringLiteral("fmTestType")] = [] {
-            dm->choice.CurTestCode = 1;
-            auto *f = new TfmTestType(fmMain);
+        m_open[QStringLiteral("fmTestTypeList")] = [this] { return new TfmTestTypeList(m_choice, fmMain); };
+        m_open[QStringLiteral("fmTestType")] = [this] {
+            m_choice = TestChoiceBuilder().regulation(1);
+            auto *f = new TfmTestType(m_choice, fmMain);
             f->ViewOnly = 1;
             return f;
         };

@@ -53,11 +53,11 @@ StaffList *openList(const QString &table)
 {
     StaffList *list = nullptr;
     if (table == QLatin1String("Person"))
-        list = fmPersList = new TfmPersList(fmMain);
+        list = fmPersList = new TfmPersList(dm->choice, fmMain);
     else if (table == QLatin1String("Firm"))
-        list = fmFirmList = new TfmFirmList(fmMain);
+        list = fmFirmList = new TfmFirmList(dm->choice, fmMain);
     else
-        list = fmPostList = new TfmPostList(fmMain);
+        list = fmPostList = new TfmPostList(dm->choice, fmMain);
     list->show();
     return list;
 }

@@ -45,7 +45,7 @@ const QString NameColumn = QStringLiteral("TESTNAME");
 TfmTestTypeList *openList(bool choose = false)
 {
     dm->choice.EditMode = choose ? 0 : 1;
-    fmTestTypeList = new TfmTestTypeList(fmMain);
+    fmTestTypeList = new TfmTestTypeList(dm->choice, fmMain);
     if (choose)
         fmTestTypeList->bSelect->show();
     fmTestTypeList->show();
@@ -411,7 +411,7 @@ void TestTestType::cardOverEmptyTable()
 {
     m_fx.start(QString());
     QVERIFY(m_fx.connect());
-    QPointer<TfmTestType> card = fmTestType = new TfmTestType(fmMain);
+    QPointer<TfmTestType> card = fmTestType = new TfmTestType(dm->choice, fmMain);
     card->ViewOnly = 0;
     DialogDriver driver;
     QString state;
@@ -515,7 +515,7 @@ void TestTestType::numberFields()
     const QString select = QStringLiteral("select %1 from TestOpt where TestCode = %2").arg(column).arg(code);
     const QStringList before = m_fx.btzRows(select);
     dm->choice.CurTestCode = code;
-    QPointer<TfmTestType> card = fmTestType = new TfmTestType(fmMain);
+    QPointer<TfmTestType> card = fmTestType = new TfmTestType(dm->choice, fmMain);
     card->ViewOnly = 0;
 
     DialogDriver driver;

@@ -140,10 +140,10 @@ bool TfmTaskList::loadTemplate()
         reg.setParam(QStringLiteral("TestCode"), dm->choice.CurTestCode);
         reg.execute();
         if (reg.next()) {
-            takeRegulation([&reg](const QString &field) { return reg.value(field); }, true);
+            takeRegulation(dm->choice, [&reg](const QString &field) { return reg.value(field); }, true);
         } else {
             // The composer then asks for a regulation instead of running under type 0 and no time.
-            clearRegulation();
+            clearRegulation(dm->choice);
         }
         reg.close();
         fmLessons->stNextDate->setVisible(dm->choice.CurShowNextDate);

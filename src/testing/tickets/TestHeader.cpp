@@ -89,7 +89,7 @@ void TestHeader::choosePerson()
         && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
         return;
     if (!fmPersList)
-        fmPersList = new TfmPersList(m_form);
+        fmPersList = new TfmPersList(dm->choice, m_form);
     fmPersList->bSelect->show();
     fmPersList->showModal();
     if (dm->choice.CurPersCode <= 0)
@@ -102,7 +102,7 @@ void TestHeader::choosePerson()
 void TestHeader::chooseRegulation()
 {
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(m_form);
+        fmTestTypeList = new TfmTestTypeList(dm->choice, m_form);
     fmTestTypeList->bSelect->show();
     fmTestTypeList->ehTestType->setReadOnly(true);
     fmTestTypeList->showModal();
