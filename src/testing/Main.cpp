@@ -109,7 +109,7 @@ void TfmMain::nDataTestingFreeClick()
     dm->choice.CurProgCode = 0;
     dm->choice.CurPersCode = 0;
     if (!fmLessons)
-        fmLessons = new TfmLessons(this);
+        fmLessons = new TfmLessons(dm->choice, this);
     fmLessons->setWindowTitle(QStringLiteral("Формирование теста"));
     fmLessons->showModal();
 }
@@ -121,7 +121,7 @@ void TfmMain::nDataTestingTemplClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmTaskList)
-        fmTaskList = new TfmTaskList(this);
+        fmTaskList = new TfmTaskList(dm->choice, this);
     fmTaskList->showModal();
 }
 
@@ -132,7 +132,7 @@ void TfmMain::nDataTestingSetTicketClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmQCardSet)
-        fmQCardSet = new TfmQCardSet(this);
+        fmQCardSet = new TfmQCardSet(dm->choice, this);
     fmQCardSet->showModal();
 }
 
