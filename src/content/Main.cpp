@@ -182,7 +182,7 @@ void TfmMain::nDataTestingProtocolClick()
     if (!needBase(DbKind::Prot))
         return;
     if (!fmProtList)
-        fmProtList = new TfmProtList(this);
+        fmProtList = new TfmProtList(dm->choice, this);
     fmProtList->showModal();
 }
 

@@ -141,7 +141,7 @@ void TfmMain::nDataTestingProtocolClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmProtList)
-        fmProtList = new TfmProtList(this);
+        fmProtList = new TfmProtList(dm->choice, this);
     fmProtList->setViewOnly(true);
     makeProtocolGridViewOnly(fmProtList->ehProt);
     fmProtList->showModal();

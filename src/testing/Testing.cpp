@@ -810,12 +810,12 @@ bool TfmTesting::saveProtocol()
     test.byTicketSet = byTicket;
     if (byTicket)
         test.qCardName = m_choice.CurQCardName;
-    return saveFinishedTest(test, this);
+    return saveFinishedTest(test, m_choice, this);
 }
 
 void TfmTesting::showResult()
 {
-    showTestResult(this);
+    showTestResult(m_choice, this);
 }
 
 void TfmTesting::closeEvent(QCloseEvent *e)

@@ -370,11 +370,11 @@ void TestLayoutContent::define()
     m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(dm->choice, fmMain); });
     m_open[QStringLiteral("fmFirmList")] = list([] { return new TfmFirmList(dm->choice, fmMain); });
     m_open[QStringLiteral("fmPostList")] = list([] { return new TfmPostList(dm->choice, fmMain); });
-    m_open[QStringLiteral("fmProtList")] = list([] { return new TfmProtList(fmMain); });
+    m_open[QStringLiteral("fmProtList")] = list([] { return new TfmProtList(dm->choice, fmMain); });
     for (int type = 1; type <= 4; ++type)
         m_open[QStringLiteral("fmProtView/type%1").arg(type)] = [this, type]() -> QWidget * {
             dm->choice.CurProtCode = 1;
-            auto *f = shown(new TfmProtView(fmMain));
+            auto *f = shown(new TfmProtView(dm->choice, fmMain));
             f->FullView = true;
             if (!layoutcheck::showAndSettle(f))
                 return nullptr;
@@ -383,7 +383,7 @@ void TestLayoutContent::define()
         };
     m_open[QStringLiteral("fmProtView/allAnswers")] = [this]() -> QWidget * {
         dm->choice.CurProtCode = 2;
-        auto *f = shown(new TfmProtView(fmMain));
+        auto *f = shown(new TfmProtView(dm->choice, fmMain));
         f->FullView = true;
         if (!layoutcheck::showAndSettle(f))
             return nullptr;
@@ -393,7 +393,7 @@ void TestLayoutContent::define()
     };
     m_open[QStringLiteral("fmProtView/short")] = list([] {
         dm->choice.CurProtCode = 3;
-        auto *f = new TfmProtView(fmMain);
+        auto *f = new TfmProtView(dm->choice, fmMain);
         f->FullView = false;
         return f;
     });
@@ -555,7 +555,7 @@ void TestLayoutContent::reports()
         r = fmQCard->rProt();
     } else {
         dm->choice.CurProtCode = 1;
-        auto *f = shown(new TfmProtView(fmMain));
+        auto *f = shown(new TfmProtView(dm->choice, fmMain));
         f->FullView = true;
         QVERIFY(layoutcheck::showAndSettle(f));
         f->cbAllQuest->setChecked(report == QLatin1String("protocol"));

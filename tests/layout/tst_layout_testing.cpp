@@ -70,14 +70,14 @@ private slots:
             m_choice = TestChoiceBuilder().regulation(1).person(1).program(1, 2);
             return new TfmLessons(m_choice, fmMain);
         };
-        m_open[QStringLiteral("fmProtList")] = [] {
-            auto *f = new TfmProtList(fmMain);
+        m_open[QStringLiteral("fmProtList")] = [this] {
+            auto *f = new TfmProtList(m_choice, fmMain);
             f->setViewOnly(true);
             return f;
         };
-        m_open[QStringLiteral("fmProtView")] = [] {
-            dm->choice.CurProtCode = 2;
-            auto *f = new TfmProtView(fmMain);
+        m_open[QStringLiteral("fmProtView")] = [this] {
+            m_choice.CurProtCode = 2;
+            auto *f = new TfmProtView(m_choice, fmMain);
             f->FullView = false;
             return f;
         };

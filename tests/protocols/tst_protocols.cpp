@@ -159,14 +159,14 @@ private:
 
     TfmProtList *openList()
     {
-        fmProtList = new TfmProtList(fmMain);
+        fmProtList = new TfmProtList(dm->choice, fmMain);
         fmProtList->show();
         return QTest::qWaitForWindowExposed(fmProtList) ? fmProtList.data() : nullptr;
     }
     TfmProtView *openView(int code, bool full = true)
     {
         dm->choice.CurProtCode = code;
-        fmProtView = new TfmProtView(fmMain);
+        fmProtView = new TfmProtView(dm->choice, fmMain);
         fmProtView->FullView = full;
         fmProtView->show();
         return QTest::qWaitForWindowExposed(fmProtView) ? fmProtView.data() : nullptr;

@@ -683,8 +683,8 @@ void TestRunner::timeUpProtocol()
     tickAt(r, 61000);
     QTRY_VERIFY(!guard);
     QCOMPARE(driver.count(), 1);
-    QVERIFY(dm->choice.CurProtCode > 0);
-    const QString code = QString::number(dm->choice.CurProtCode);
+    QVERIFY(m_choice.CurProtCode > 0);
+    const QString code = QString::number(m_choice.CurProtCode);
     QTEST(m_fx.rows(DbKind::Prot,
                     "select q.Correct, q.SelAnsCnt, q.SelCorrAnsCnt, q.Ball, a.AnsNumSet, a.flSelAns, a.flSelCorrAns"
                     " from ProtQuest q join ProtAns a on a.ProtCode = q.ProtCode and a.SysQuestCode = q.SysQuestCode"
@@ -751,7 +751,7 @@ void TestRunner::protocolWrittenAndShown()
         auto c = m_fx.base(DbKind::Prot).connect();
         fb::Query q(&c->tr, QStringLiteral("select count(*) from ProtQuest pq join Protocol p on p.ProtCode = pq.ProtCode"
                                            " where p.ProtCode = :Code and p.CurDate = '2026-03-04'"));
-        q.setParam(QStringLiteral("Code"), dm->choice.CurProtCode);
+        q.setParam(QStringLiteral("Code"), m_choice.CurProtCode);
         q.execute();
         rowsSeen = q.next() ? q.value(0).toInt() : -1;
         view->close();
