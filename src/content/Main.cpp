@@ -86,7 +86,7 @@ void TfmMain::nBTZDocumentClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmDocList)
-        fmDocList = new TfmDocList(this);
+        fmDocList = new TfmDocList(dm->choice, this);
     dm->dstDoc->open();
     fmDocList->showModal();
 }
@@ -96,7 +96,7 @@ void TfmMain::nBTZTemaClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmTemaList)
-        fmTemaList = new TfmTemaList(this);
+        fmTemaList = new TfmTemaList(dm->choice, this);
     dm->dstTema->open();
     fmTemaList->showModal();
 }
@@ -105,7 +105,7 @@ void TfmMain::nBTZTestClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    openQuestEditor(this);
+    openQuestEditor(dm->choice, this);
 }
 
 void TfmMain::nTrainingProgClick()
@@ -115,7 +115,7 @@ void TfmMain::nTrainingProgClick()
     dm->choice.CurProgCode = 0;
     dm->choice.EditMode = 1;
     if (!fmProgList)
-        fmProgList = new TfmProgList(this);
+        fmProgList = new TfmProgList(dm->choice, this);
     fmProgList->showModal();
 }
 
@@ -133,7 +133,7 @@ void TfmMain::nTrainingProgEnableProgTaskClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmQuestProg)
-        fmQuestProg = new TfmQuestProg(this);
+        fmQuestProg = new TfmQuestProg(dm->choice, this);
     fmQuestProg->showModal();
 }
 

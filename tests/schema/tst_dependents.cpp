@@ -168,7 +168,7 @@ private:
         if (auto *ds = dm->findChild<Dataset *>(name, Qt::FindDirectChildrenOnly))
             return ds;
         const std::map<QString, std::function<QWidget *()>> forms = {
-            {"dstQuest", [] { return new TfmQuest(fmMain); }},
+            {"dstQuest", [] { return new TfmQuest(dm->choice, fmMain); }},
             {"dstQCardSet", [] { return new TfmQCardSet(fmMain); }},
             {"dstQCard", [] { return new TfmQCard(fmMain); }},
             {"dstTask", [] { return new TfmTaskList(fmMain); }},
