@@ -65,6 +65,7 @@ Sizes sizesFor(const QString &name, bool *ok)
 Skeleton skeletonFor(const Sizes &s)
 {
     Skeleton sk;
+    sk.byDocument = s.byDocument;
     for (int d = 1; d <= s.docs; ++d) {
         const int t = (d - 1) % s.themes + 1;
         sk.links.push_back({t, d});
@@ -86,8 +87,10 @@ void makeQuestions(const Skeleton &sk, int firstCode, int count, int answers, in
         answerRows->reserve(static_cast<size_t>(count) * static_cast<size_t>(answers));
     }
     std::vector<int> perLink(sk.links.size(), 0);
+    const size_t links = sk.links.size();
     for (int i = 0; i < count; ++i) {
-        const size_t li = static_cast<size_t>(i) % sk.links.size();
+        const size_t li = sk.byDocument ? static_cast<size_t>(i) * links / static_cast<size_t>(count)
+                                        : static_cast<size_t>(i) % links;
         const int k = perLink[li]++;
         QuestRow q;
         q.sysCode = firstCode + i;

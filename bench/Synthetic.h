@@ -29,6 +29,9 @@ struct Sizes {
     int protocols = 0;
     int protocolQuestions = 0; // per protocol, with their answers
     int runs = 0;             // timed runs per side
+    // Questions dealt to the theme-document links in turn (false), or filed document by
+    // document, each link's questions one after another, as an import files them (true).
+    bool byDocument = false;
 };
 
 Sizes sizesFor(const QString &name, bool *ok);
@@ -62,6 +65,7 @@ struct AnswerRow {
 
 struct Skeleton {
     std::vector<Link> links;
+    bool byDocument = false; // see Sizes
 };
 
 // Links of the skeleton (themes 1..themes, documents 1..docs) in a fixed order.

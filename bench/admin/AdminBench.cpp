@@ -293,12 +293,23 @@ int adminBenchMain(int argc, char *argv[], const QString &program, const QString
                                      QStringLiteral("Timed runs per side after a warm-up (default 3, tiny 1)."),
                                      QStringLiteral("N"));
     const QCommandLineOption dirOpt = dirOption();
+    const QCommandLineOption filedOpt(QStringLiteral("filed"),
+                                      QStringLiteral("How the questions are filed: in-turn (each to the next theme-document "
+                                                     "link, the default) or by-document (each link's questions together, "
+                                                     "as an import files them)."),
+                                      QStringLiteral("how"), QStringLiteral("in-turn"));
     cli.addOption(sizeOpt);
     cli.addOption(runsOpt);
     cli.addOption(dirOpt);
+    cli.addOption(filedOpt);
     cli.process(app);
 
     // Checked before any folder is made.
+    const QString filed = cli.value(filedOpt);
+    if (filed != QLatin1String("in-turn") && filed != QLatin1String("by-document")) {
+        print(name + QStringLiteral(": --filed takes in-turn or by-document"));
+        return 2;
+    }
     const bool tiny = cli.value(sizeOpt) == QLatin1String("tiny");
     bool ok = false;
     Settings settings;
@@ -321,9 +332,10 @@ int adminBenchMain(int argc, char *argv[], const QString &program, const QString
     if (!openWorkspace(ws, name, cli.value(sizeOpt), cli.value(dirOpt),
                        shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath(), &temp))
         return 2;
+    ws.sizes.byDocument = filed == QLatin1String("by-document");
 
-    print(name + QStringLiteral(": size %1, %2 timed runs per side after a warm-up, bases in %3%4")
-              .arg(ws.sizes.name)
+    print(name + QStringLiteral(": size %1, questions filed %2, %3 timed runs per side after a warm-up, bases in %4%5")
+              .arg(ws.sizes.name, filed)
               .arg(settings.runs)
               .arg(ws.dir)
               .arg(tiny ? QStringLiteral(" (tiny: figures mean nothing)") : QString()));

@@ -2,7 +2,7 @@
 // a bare copy on the client's object API in the same run, and against gbak's backup plus restore
 // of the same source, run after each bare copy.
 //
-//   velt-bench-admin [--size tiny|mid|full] [--runs N] [--dir <folder>]
+//   velt-bench-admin [--size tiny|mid|full] [--runs N] [--dir <folder>] [--filed in-turn|by-document]
 //
 // The bases live in a temporary folder under /dev/shm when the machine has it (full size needs
 // about 2 GB there), else under the temporary folder, or in --dir, where they are kept.

@@ -4,7 +4,7 @@
 // repeated keys of the guarded tables dropped), in the same run; by themes also against the
 // job's whole copy of the same base, and the bare partial copy against the bare whole copy.
 //
-//   velt-bench-partialcopy [--size tiny|mid|full] [--runs N] [--dir <folder>]
+//   velt-bench-partialcopy [--size tiny|mid|full] [--runs N] [--dir <folder>] [--filed in-turn|by-document]
 
 #include "AdminBench.h"
 

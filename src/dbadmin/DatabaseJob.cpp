@@ -2,6 +2,7 @@
 
 #include "app/MessageBox.h"
 #include "common/account/DbAccount.h"
+#include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
 #include "common/library/TempFolders.h"
 #include "dbadmin/JobRecord.h"
@@ -86,20 +87,26 @@ const QDateTime &zeroDateTime()
     throw fb::ClientError(QStringLiteral("Значение столбца %1.%2 не может быть прочитано").arg(table, column));
 }
 
-// A column of the reader's row with its blob read, when it is one.
-QVariant sourceValue(fb::Query &q, int index)
+// A column of the reader's row with its blob read, when it is one. textAsBytes: a text blob
+// stays in the bytes of its character set, for a copy that writes it to a text blob again.
+QVariant sourceValue(fb::Query &q, int index, bool textAsBytes = false)
 {
     const QVariant v = q.value(index);
     if (v.userType() != qMetaTypeId<fb::BlobId>())
         return v;
     const QByteArray bytes = q.readBlob(v.value<fb::BlobId>());
-    if (q.column(index).isTextBlob())
+    if (q.column(index).isTextBlob() && !textAsBytes)
         return fb::fromWin1251(bytes);
     return bytes;
 }
 
 qint64 asInteger(const QVariant &v, const QString &table, const QString &column)
 {
+    // The reader's integers, taken without the generic conversion.
+    if (v.typeId() == QMetaType::Int)
+        return v.value<int>();
+    if (v.typeId() == QMetaType::LongLong)
+        return v.value<qlonglong>();
     if (v.isNull())
         return 0;
     bool ok = false;
@@ -328,7 +335,7 @@ bool DatabaseJob::chooseTarget(QString *target)
     // Renaming the new file onto a connected base would destroy that base under its connection.
     const QString refusal = openBaseRefusal(*target);
     if (!refusal.isEmpty()) {
-        app::messageBox(refusal, QStringLiteral("Внимание"), QMessageBox::Warning, QMessageBox::Ok, m_owner);
+        app::messageBox(refusal, AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, m_owner);
         return false;
     }
     if (QFileInfo::exists(*target)) {
@@ -566,6 +573,20 @@ void DatabaseJob::copyTable(const jobs::Table &table)
 
     const QList<QVariantMap> runs = table.runs ? table.runs() : QList<QVariantMap>{QVariantMap()};
     QVector<int> sources;
+    // Text blobs go over in their bytes: the new base has the source's own definitions, so a
+    // text blob there is one here, in the same character set.
+    QVector<bool> textBlob;
+    // The insert's parameters by place, found once.
+    QVector<int> target;
+    for (const jobs::Column &col : table.columns) {
+        const QStringList &names = qExp->paramNames();
+        int i = 0;
+        while (i < names.size() && names.at(i).compare(col.name, Qt::CaseInsensitive) != 0)
+            ++i;
+        if (i == names.size())
+            throw fb::ClientError(QStringLiteral("В запросе таблицы %1 нет параметра %2").arg(table.name, col.name));
+        target << i;
+    }
     int pictFile = -1;
     int pictBody = -1;
     QVector<int> keys;
@@ -589,6 +610,7 @@ void DatabaseJob::copyTable(const jobs::Table &table)
                     throw fb::ClientError(
                         QStringLiteral("В таблице %1 исходной базы нет столбца %2").arg(table.name, col.name));
                 sources << i;
+                textBlob << (col.type == ColumnType::Text && dstOldDB->column(i).isTextBlob());
             }
             if (pictures) {
                 pictFile = dstOldDB->columnIndex(QStringLiteral("PictFile"));
@@ -605,6 +627,12 @@ void DatabaseJob::copyTable(const jobs::Table &table)
             bool progNull = false;
             for (int c = 0; c < table.columns.size(); ++c) {
                 const jobs::Column &col = table.columns.at(c);
+                if (textBlob.at(c)) {
+                    // NULL: an empty text, as any text.
+                    const QVariant bytes = sourceValue(*dstOldDB, sources.at(c), true);
+                    values[c] = bytes.isNull() ? QVariant(QByteArray("")) : bytes;
+                    continue;
+                }
                 QVariant v = valueByType(sourceValue(*dstOldDB, sources.at(c)), col.type, table.name, col.name);
                 if (col.type == ColumnType::LevelUp) {
                     if (param < 0)
@@ -628,7 +656,7 @@ void DatabaseJob::copyTable(const jobs::Table &table)
                 written.insert(key);
             }
             for (int c = 0; c < table.columns.size(); ++c)
-                qExp->setParam(table.columns.at(c).name, values.at(c));
+                qExp->setParam(target.at(c), values.at(c));
             if (!insertRow(table.guarded))
                 continue;
 

@@ -1,5 +1,7 @@
 #include "dbadmin/ViewMessage.h"
 
+#include "common/frame/FormKit.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,7 +14,7 @@ TfmViewMessage::TfmViewMessage(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("fmViewMessage"));
-    setWindowTitle(QStringLiteral("Внимание"));
+    setWindowTitle(AttentionCaption);
     setFixedSize(362, 106);
 
     auto *layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "learning/ProgList.h"
 
 #include "app/MessageBox.h"
+#include "common/frame/FormKit.h"
 #include "data/Dataset.h"
 #include "learning/LearnProg.h"
 #include "learning/dmMain.h"
@@ -18,7 +19,7 @@ TfmProgList::TfmProgList(QWidget *owner) : ProgramList(owner, dm->IBTransaction1
 void TfmProgList::bSelectClick()
 {
     if (!dstProg->isActive() || dstProg->isEmpty() || dstProg->value(QStringLiteral("QCNT")).toInt() <= 0) {
-        app::messageBox(QStringLiteral("По выбранной программе нет заданий"), QStringLiteral("Внимание"),
+        app::messageBox(QStringLiteral("По выбранной программе нет заданий"), AttentionCaption,
                         QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }

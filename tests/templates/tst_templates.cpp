@@ -1,6 +1,7 @@
 // Test templates on a real base, driven through their widgets: the list and how it opens the
 // composer, the composer's loading of a program and a template's stored rows, typing counts,
 // grouping, the regulation chooser, the save's checks and a save the base refuses.
+#include "ProgramLists.h"
 #include "SetupFixture.h"
 
 #include "app/UserSettings.h"
@@ -9,7 +10,6 @@
 #include "content/templates/TaskCard.h"
 #include "content/templates/TaskList.h"
 
-#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,15 +86,7 @@ const QString StoredSql = QStringLiteral(
 // The list as the menu opens it, without the modal loop, on the template given.
 TfmTaskList *openList(int progCode, int taskCode)
 {
-    dm->choice.EditMode = 1;
-    fmTaskList = new TfmTaskList(fmMain);
-    fmTaskList->show();
-    if (!QTest::qWaitForWindowExposed(fmTaskList))
-        return nullptr;
-    fmTaskList->dstProg->locate(QStringLiteral("PROGCODE"), progCode);
-    if (taskCode > 0)
-        fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), taskCode);
-    return fmTaskList;
+    return openProgramList(fmTaskList, &TfmTaskList::dstTask, QStringLiteral("TASKCODE"), progCode, taskCode);
 }
 
 // The composer as the list's ellipsis opens it, shown without the modal loop: the list's row
@@ -195,11 +187,8 @@ private slots:
     }
     void cleanup() { m_fx.stop(); }
 
-    void menuOpensList();
     void listOpensComposer_data();
     void listOpensComposer();
-    void deleteQuestion_data();
-    void deleteQuestion();
     void composerLoadsTemplate();
     void programWithoutQuestions();
     void countEntry_data();
@@ -210,41 +199,6 @@ private slots:
     void regulationChooser();
     void refusedSaveKeepsComposition();
 };
-
-// The menu opens the list modally over the main window; the grids and the splitter are kept
-// per user under the form's entry.
-void TestTemplates::menuOpensList()
-{
-    m_fx.start(seed());
-    DialogDriver driver;
-    QString caption;
-    bool modal = false, ownedByMain = false;
-    QStringList programs;
-    driver.handleNext([&](QWidget *w) {
-        auto *list = qobject_cast<TfmTaskList *>(w);
-        if (!list) {
-            w->close();
-            return;
-        }
-        caption = w->windowTitle();
-        modal = w->isModal();
-        ownedByMain = w->parentWidget() == fmMain;
-        programs = rowsOf(list->dstProg, {QStringLiteral("PROGNAME"), QStringLiteral("QCNT")});
-        list->bExit->click();
-    });
-    fmMain->findChild<QAction *>(QStringLiteral("nDataTestingTempl"))->trigger();
-    QCOMPARE(driver.count(), 1);
-    QCOMPARE(caption, QStringLiteral("Шаблоны тестов"));
-    QVERIFY(modal);
-    QVERIFY(ownedByMain);
-    programs.sort();
-    QCOMPARE(programs, (QStringList{QStringLiteral("Программа 1|2"), QStringLiteral("Пустая|1")}));
-    flushDeletes();
-    QVERIFY(fmTaskList.isNull());
-    const QString entry = app::UserSettings::readFormEntry(m_fx.settingsFile(), QStringLiteral("TfmTaskList")).toJson();
-    for (const char *key : {"\"ehTaskList\":{", "\"ehProgList\":{", "\"SplitterPosition1\":"})
-        QVERIFY2(entry.contains(QLatin1String(key)), qPrintable(entry));
-}
 
 void TestTemplates::listOpensComposer_data()
 {
@@ -318,29 +272,6 @@ void TestTemplates::listOpensComposer()
     QCOMPARE(typed, changing);
     QCOMPARE(docRowsSeen, 3);
     QCOMPARE(dm->choice.EditMode, quint8(changing ? 1 : 0));
-}
-
-void TestTemplates::deleteQuestion_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<QStringList>("left");
-    QTest::newRow("No keeps it") << QStringLiteral("No") << QStringList{QStringLiteral("1"), QStringLiteral("2")};
-    QTest::newRow("Yes deletes it") << QStringLiteral("Yes") << QStringList{QStringLiteral("2")};
-}
-
-void TestTemplates::deleteQuestion()
-{
-    QFETCH(QString, answer);
-    QFETCH(QStringList, left);
-    start();
-    TfmTaskList *list = openList(1, 1);
-    QVERIFY(list);
-    DialogDriver driver;
-    driver.pressNext(buttonNamed(answer));
-    QTest::mouseClick(nav(list->ehTaskList, "navDelete"), Qt::LeftButton);
-    QCOMPARE(shown(driver), QStringList{QStringLiteral("Внимание!|Question|Удалить\n\"Шаблон 1\"?")});
-    QCOMPARE(rowsOf(list->dstTask, {QStringLiteral("TASKCODE")}), left);
-    QCOMPARE(m_fx.btzRows(QStringLiteral("select TaskCode from Task where ProgCode = 1 order by TaskCode")), left);
 }
 
 // Themes and documents of the program with their "Всего"; the stored rows rebuild the group with

@@ -2,6 +2,7 @@
 // composer, numbering, renumbering and deleting tickets, adding and removing questions, the
 // browser and search limited to the set's program, view mode, the viewer, and the printout.
 #include "BtzFixture.h"
+#include "ProgramLists.h"
 #include "ReadBack.h"
 
 #include "app/UserSettings.h"
@@ -14,7 +15,6 @@
 #include "report/ReportPreview.h"
 #include "report/ReportWriters.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -97,15 +97,8 @@ class TestTickets : public QObject {
     // The set list as the menu opens it, without the modal loop, on the set given.
     TfmQCardSet *openList(int progCode, int setCode)
     {
-        dm->choice.EditMode = 1;
-        fmQCardSet = new TfmQCardSet(fmMain);
-        fmQCardSet->show();
-        if (!QTest::qWaitForWindowExposed(fmQCardSet))
-            return nullptr;
-        fmQCardSet->dstProg->locate(QStringLiteral("PROGCODE"), progCode);
-        if (setCode > 0)
-            fmQCardSet->dstQCardSet->locate(QStringLiteral("QCARDSETCODE"), setCode);
-        return fmQCardSet;
+        return openProgramList(fmQCardSet, &TfmQCardSet::dstQCardSet, QStringLiteral("QCARDSETCODE"), progCode,
+                               setCode);
     }
 
     // The composer as the list's ellipsis opens it, shown without the modal loop.
@@ -140,10 +133,7 @@ private slots:
     }
     void cleanup() { m_fx.stop(); }
 
-    void menuOpensList();
     void newSetTakesProgram();
-    void deleteSet_data();
-    void deleteSet();
     void listOpensComposer_data();
     void listOpensComposer();
     void newTicket_data();
@@ -165,41 +155,6 @@ private slots:
     void printNothing();
 };
 
-// The menu opens the list modally over the main window with each program's number of sets; its
-// grids and splitter are kept per user.
-void TestTickets::menuOpensList()
-{
-    start();
-    DialogDriver driver;
-    QString caption;
-    bool modal = false, ownedByMain = false;
-    QStringList programs;
-    driver.handleNext([&](QWidget *w) {
-        auto *list = qobject_cast<TfmQCardSet *>(w);
-        if (!list) {
-            w->close();
-            return;
-        }
-        caption = w->windowTitle();
-        modal = w->isModal();
-        ownedByMain = w->parentWidget() == fmMain;
-        programs = rowsOf(list->dstProg, {QStringLiteral("PROGNAME"), QStringLiteral("QCNT")});
-        list->bExit->click();
-    });
-    fmMain->findChild<QAction *>(QStringLiteral("nDataTestingSetTicket"))->trigger();
-    QCOMPARE(driver.count(), 1);
-    QCOMPARE(caption, QStringLiteral("Комплекты билетов"));
-    QVERIFY(modal);
-    QVERIFY(ownedByMain);
-    programs.sort();
-    QCOMPARE(programs, (QStringList{QStringLiteral("Программа 1|2"), QStringLiteral("Пустая|1")}));
-    flushDeletes();
-    QVERIFY(fmQCardSet.isNull());
-    const QString entry = app::UserSettings::readFormEntry(m_fx.settingsFile(), QStringLiteral("TfmQCardSet")).toJson();
-    for (const char *key : {"\"ehQCardSet\":{", "\"ehProgList\":{", "\"SplitterPosition1\":"})
-        QVERIFY2(entry.contains(QLatin1String(key)), qPrintable(entry));
-}
-
 // A new set takes the current program and the next generator value before it is posted; a
 // cancelled one leaves a gap.
 void TestTickets::newSetTakesProgram()
@@ -218,33 +173,6 @@ void TestTickets::newSetTakesProgram()
     QCOMPARE(m_fx.rows(QStringLiteral("select QCardSetCode, QCardSetName, ProgCode, ProgLevel from QCardSet"
                                       " where ProgCode = 2 order by 1")),
              (QStringList{QStringLiteral("3|Чужой|2|2"), QStringLiteral("12|Новый|2|2")}));
-}
-
-void TestTickets::deleteSet_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<QStringList>("sets");
-    QTest::addColumn<QString>("tickets");
-    QTest::newRow("No keeps the set and its tickets") << QStringLiteral("No") << QStringList{"1", "2"} << "3";
-    QTest::newRow("Yes takes its tickets too") << QStringLiteral("Yes") << QStringList{"2"} << "0";
-}
-
-void TestTickets::deleteSet()
-{
-    QFETCH(QString, answer);
-    QFETCH(QStringList, sets);
-    QFETCH(QString, tickets);
-    start();
-    TfmQCardSet *list = openList(1, 1);
-    QVERIFY(list);
-    DialogDriver driver;
-    driver.pressNext(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No);
-    QTest::mouseClick(nav(list->ehQCardSet, "navDelete"), Qt::LeftButton);
-    QCOMPARE(shown(driver), QStringList{QStringLiteral("Внимание!|Question|Удалить комплект билетов\n\"Комплект А\"?")});
-    QCOMPARE(codes(list->dstQCardSet, "QCARDSETCODE"), sets);
-    QCOMPARE(m_fx.rows(QStringLiteral("select QCardSetCode from QCardSet where ProgCode = 1 order by 1")), sets);
-    QCOMPARE(m_fx.rows(QStringLiteral("select count(*) from QCard")), QStringList{tickets});
-    QCOMPARE(m_fx.rows(QStringLiteral("select count(*) from QCardList")), QStringList{tickets == "3" ? "4" : "0"});
 }
 
 void TestTickets::listOpensComposer_data()

@@ -140,6 +140,6 @@ void TfmSetLibraryConnect::btnTestClick()
     ok = ok && ini.setValue(QStringLiteral("Library"), QStringLiteral("Katalog"), katalog);
     ok = ok && ini.save();
     if (!ok)
-        app::messageBox(DbConnectDialog::iniWriteErrorText(), QStringLiteral("Внимание!"), QMessageBox::Critical,
+        app::messageBox(DbConnectDialog::iniWriteErrorText(), AttentionMarkCaption, QMessageBox::Critical,
                         QMessageBox::Ok, this);
 }

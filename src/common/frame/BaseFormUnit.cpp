@@ -1,5 +1,6 @@
 #include "common/frame/BaseFormUnit.h"
 
+#include "common/frame/FormKit.h"
 #include "widgets/DataGrid.h"
 
 #include <QJsonArray>
@@ -48,7 +49,7 @@ void reportSettingsWriteError(const QString &file, QWidget *parent)
 {
     app::messageBox(QStringLiteral("Не удалось сохранить настройки.\nФайл ") + file
                         + QStringLiteral(" недоступен."),
-                    QStringLiteral("Внимание"), QMessageBox::Warning, QMessageBox::Ok, parent);
+                    AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, parent);
 }
 
 TBaseForm::TBaseForm(QWidget *parent) : QWidget(parent, Qt::Window)

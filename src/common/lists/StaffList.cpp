@@ -1,6 +1,7 @@
 #include "common/lists/StaffList.h"
 
 #include "app/MessageBox.h"
+#include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
 #include "data/Dataset.h"
 #include "fb/Transaction.h"
@@ -188,7 +189,7 @@ bool StaffList::confirmDelete()
                             : QStringLiteral("Нельзя удалить должность, пока в списке сотрудников есть такие работники:");
         for (const QString &name : persons)
             text += QLatin1Char('\n') + name;
-        app::messageBox(text, QStringLiteral("Внимание!"), QMessageBox::Information, QMessageBox::Ok, this);
+        app::messageBox(text, AttentionMarkCaption, QMessageBox::Information, QMessageBox::Ok, this);
         return false;
     }
     return EditList::confirmDelete();

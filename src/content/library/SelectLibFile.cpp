@@ -155,7 +155,7 @@ void TfmSelectLibFile::bSelectClick()
     if (questDataset && questDataset->isEditing())
         questDataset->setValue(QStringLiteral("HelpFile"), link);
     else
-        app::messageBox(QStringLiteral("Включите режим редактирования текстового задания"), QStringLiteral("Внимание!"),
+        app::messageBox(QStringLiteral("Включите режим редактирования текстового задания"), AttentionMarkCaption,
                         QMessageBox::Information, QMessageBox::Ok, this);
     // m_link keeps only the file part.
 }

@@ -196,7 +196,7 @@ void TfmDocList::bSelectFileClick()
         return;
     const QString relative = libraryRelativePath(chosen);
     if (relative.isEmpty()) {
-        app::messageBox(outsideLibraryText(), QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok,
+        app::messageBox(outsideLibraryText(), AttentionCaption, QMessageBox::Information, QMessageBox::Ok,
                         this);
         return;
     }

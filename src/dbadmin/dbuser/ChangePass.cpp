@@ -2,6 +2,7 @@
 
 #include "app/MessageBox.h"
 #include "common/account/DbAccount.h"
+#include "common/frame/FormKit.h"
 #include "fb/Errors.h"
 #include "fb/Services.h"
 
@@ -116,13 +117,13 @@ void TfmChangePass::bChangeClick()
         const auto *server = dynamic_cast<const fb::ServerError *>(&e);
         if (server && (server->hasCode(fb::codes::login) || server->hasCode(fb::codes::login_error)))
             app::messageBox(QStringLiteral("Неверно введен старый пароль пользователя SYSDBA."),
-                            QStringLiteral("Внимание"), QMessageBox::Critical, QMessageBox::Ok, this);
+                            AttentionCaption, QMessageBox::Critical, QMessageBox::Ok, this);
         else
             error(e.message(), this);
         return;
     }
     ssChPw->setPassword(QString());
-    app::messageBox(QStringLiteral("Пароль пользователя SYSDBA успешно изменён."), QStringLiteral("Внимание"),
+    app::messageBox(QStringLiteral("Пароль пользователя SYSDBA успешно изменён."), AttentionCaption,
                     QMessageBox::Information, QMessageBox::Ok, this);
     accept();
 }

@@ -4,6 +4,7 @@
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
 #include "common/account/DbAccount.h"
+#include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
 #include "dbadmin/Main.h"
 #include "dbadmin/dbuser/ChangePass.h"
@@ -28,7 +29,7 @@ const QString Sysdba = QStringLiteral("SYSDBA");
 
 void information(const QString &text)
 {
-    app::messageBox(text, QStringLiteral("Внимание"), QMessageBox::Information);
+    app::messageBox(text, AttentionCaption, QMessageBox::Information);
 }
 
 // On a connection of its own, closed right after, so the bases of the program keep the

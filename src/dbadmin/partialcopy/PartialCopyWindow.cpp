@@ -78,7 +78,7 @@ void PartialCopyWindow::bCopyClick()
         return;
     const QList<int> rows = m_grid->markedRows();
     if (rows.isEmpty()) {
-        app::messageBox(m_kind.emptyMessage, QStringLiteral("Внимание"), QMessageBox::Information, QMessageBox::Ok, this);
+        app::messageBox(m_kind.emptyMessage, AttentionCaption, QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
     QList<partialcopy::Key> keys;

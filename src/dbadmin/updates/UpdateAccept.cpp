@@ -705,7 +705,7 @@ bool UpdateAccept::run()
     if (app::messageBox(QStringLiteral("При приеме обновления содержимое текущей (обновляемой) базы изменяется "
                                        "безвозвратно и не подлежит восстановлению.\nПеред обновлением необходимо "
                                        "сделать резервную копию БД.\nПродолжить обновление?"),
-                        QStringLiteral("Внимание!"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, m_owner)
+                        AttentionMarkCaption, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, m_owner)
         != app::mrYes)
         return false;
     fb::Database *btz = m_host->databaseOf(DbKind::BTZ);

@@ -1,6 +1,7 @@
 #include "data/Dataset.h"
 
 #include "data/FieldConversion.h"
+#include "data/RefusalHost.h"
 #include "data/RefusedRow.h"
 #include "data/RestTotals.h"
 #include "data/RowStatement.h"
@@ -44,12 +45,50 @@ private:
     Dataset &m_ds;
 };
 
+// The dataset as the rules of its refused save see it.
+class Dataset::RefusalLink : public RefusalHost {
+public:
+    explicit RefusalLink(Dataset &ds) : m_ds(ds) {}
+    bool isActive() const override { return m_ds.isActive(); }
+    bool isEditing() const override { return m_ds.isEditing(); }
+    bool isModified() const override { return m_ds.m_modified; }
+    const RowStore &rows() const override { return *m_ds.m_rows; }
+    int currentRow() const override { return m_ds.m_current; }
+    int fieldCount() const override { return m_ds.fieldCount(); }
+    std::optional<RefusedRow::Kept> rowInEditing() const override
+    {
+        if (!m_ds.isEditing() || m_ds.m_current < 0)
+            return std::nullopt;
+        return RefusedRow::Kept{m_ds.rowId(m_ds.m_current), m_ds.m_state == State::Insert, m_ds.m_buf,
+                                m_ds.m_current};
+    }
+    void post() override { m_ds.post(); }
+    void cancel() override { m_ds.cancel(); }
+    void dropEdit() override { m_ds.discardEdit(); }
+    void undoCached() override { m_ds.cancelUpdates(); }
+    void dropCached() override { m_ds.m_log->clear(); }
+    void readAgain() override { m_ds.reread(); }
+    void closeRows() override { m_ds.doClose(); }
+    void editAgain(int row, bool inserted, const QVector<QVariant> &values) override
+    {
+        m_ds.editAgain(row, inserted, values);
+    }
+    void showError(bool withCaption) override
+    {
+        m_ds.reportError(m_ds.m_lastError, withCaption ? m_ds.m_lastErrorCaption : QString());
+    }
+
+private:
+    Dataset &m_ds;
+};
+
 Dataset::Dataset(QObject *parent)
     : QObject(parent), m_select(std::make_unique<fb::Query>()), m_insert(std::make_unique<RowStatement>()),
       m_modify(std::make_unique<RowStatement>()), m_delete(std::make_unique<RowStatement>()),
       m_refresh(std::make_unique<RowStatement>()), m_rows(std::make_unique<RowStore>()),
       m_log(std::make_unique<UpdateLog>()), m_refused(std::make_unique<RefusedRow>()),
-      m_rest(std::make_unique<RestTotals>()), m_link(std::make_unique<TransactionLink>(*this))
+      m_rest(std::make_unique<RestTotals>()), m_link(std::make_unique<TransactionLink>(*this)),
+      m_refusal(std::make_unique<RefusalLink>(*this))
 {
 }
 
@@ -560,7 +599,7 @@ void Dataset::onTransactionEnded(bool committed, bool retaining)
         m_appliedUncommitted = false;
         return;
     }
-    if (!retaining || !m_appliedUncommitted || m_recovering || !isActive())
+    if (!retaining || !m_appliedUncommitted || m_refused->recovering() || !isActive())
         return;
     // Our applied changes were rolled back with somebody else's work: show what the base holds.
     m_appliedUncommitted = false;
@@ -1211,18 +1250,7 @@ void Dataset::remove()
 
 void Dataset::checkBrowseMode()
 {
-    if (!isEditing())
-        return;
-    if (!m_modified) {
-        cancel();
-        return;
-    }
-    m_refused->posting();
-    post();
-    // The base refused it and the row is back in editing (its message shown): what was to follow
-    // (a move, an insert) would leave it, so it does not happen.
-    if (m_refused->hasComeBack() && isEditing())
-        throw Abort();
+    m_refused->leaveEditing(*m_refusal);
 }
 
 // ---------------------------------------------------------------- statements
@@ -1332,12 +1360,10 @@ void Dataset::applyUpdates()
         return;
     }
     const std::vector<UpdateLog::Pending> list = m_log->pending(*m_rows, m_current);
-    // A failing statement refuses its own row (a deletion comes back as read); a failing commit
-    // refuses the last row posted.
     const quint64 lastPosted = m_log->lastPosted(*m_rows, m_current);
     // Nothing in the cache changes until every statement has run.
     for (const UpdateLog::Pending &p : list) {
-        m_refused->keep(*m_rows, p.kind == UpdateStatus::Deleted ? 0 : p.row->id, m_current);
+        m_refused->statementRuns(*m_rows, p.row->id, p.kind == UpdateStatus::Deleted, m_current);
         switch (p.kind) {
         case UpdateStatus::Inserted:
             runStatement(*m_insert, QStringLiteral("добавления"), p.row->values, p.row->old, false);
@@ -1352,7 +1378,7 @@ void Dataset::applyUpdates()
             break;
         }
     }
-    m_refused->keep(*m_rows, lastPosted, m_current);
+    m_refused->commitRuns(*m_rows, lastPosted, m_current);
     QList<quint64> changed;
     for (const UpdateLog::Pending &p : list) {
         if (p.kind == UpdateStatus::Deleted)
@@ -1423,93 +1449,27 @@ void Dataset::noteError(const std::exception &e)
     m_lastErrorCode = se ? se->errorCode() : 0;
 }
 
-void Dataset::reenter(quint64 id, bool inserted, const QVector<QVariant> &values, int index)
+void Dataset::editAgain(int row, bool inserted, const QVector<QVariant> &values)
 {
-    if (!isActive() || isEditing() || values.size() != fieldCount())
-        return;
     const int previous = m_current;
     const quint64 prevId = rowId(previous);
-    int row = -1;
     if (inserted) {
-        // A new row again, with the code it drew (a gap if it is never stored, never reused).
         Row r;
         r.id = m_rows->newId();
         r.values = QVector<QVariant>(fieldCount());
         r.old = r.values;
         r.status = UpdateStatus::Inserted;
-        row = qBound(0, index, rowCount());
         insertRow(row, std::move(r));
-    } else {
-        row = rowOfId(id);
-        if (row < 0)
-            return; // the base no longer holds it
     }
     m_current = row;
     m_buf = values;
     m_modified = true;
-    m_refused->cameBack();
     m_bof = m_eof = false;
     setState(inserted ? State::Insert : State::Edit);
     emit rowChanged(row);
     if (rowId(row) != prevId || row != previous)
         emit currentRowChanged(row, previous);
     emit dataChange(QString());
-}
-
-void Dataset::recover(const std::exception &e, Report report, bool keepRefused)
-{
-    noteError(e);
-    // Refused before anything was sent (still editing), or by the base.
-    if (keepRefused && isEditing() && m_current >= 0)
-        m_refused->keep(RefusedRow::Kept{rowId(m_current), m_state == State::Insert, m_buf, m_current});
-    const std::optional<RefusedRow::Kept> kept = keepRefused ? m_refused->take() : std::nullopt;
-    m_refused->clear();
-    m_recovering = true;
-    if (fb::isConnectionLost(e)) {
-        // Nothing can be rolled back or read again: the rows stay as they were read, the refused
-        // row in editing with what was typed; the base holds none of it. The next command that
-        // needs the base connects again.
-        m_appliedUncommitted = false;
-        if (isActive()) {
-            discardEdit();
-            cancelUpdates();
-            if (kept)
-                reenter(kept->id, kept->inserted, kept->values, kept->index);
-        }
-        m_recovering = false;
-        if (report == Report::Show)
-            reportError(m_lastError);
-        return;
-    }
-    if (m_tr && m_tr->isActive()) {
-        try {
-            m_tr->rollbackRetaining();
-        } catch (const fb::Error &) {
-            // The connection is gone or the transaction unusable: end it for good (this closes
-            // the datasets on it, so none shows rows it cannot vouch for).
-            try {
-                if (m_tr->isActive())
-                    m_tr->rollback();
-            } catch (const fb::Error &) {
-            }
-        }
-    }
-    m_appliedUncommitted = false;
-    if (isActive()) {
-        discardEdit();
-        m_log->clear(); // the rows are read again below; nothing cached survives the failure
-        try {
-            reread();
-            if (kept)
-                reenter(kept->id, kept->inserted, kept->values, kept->index);
-        } catch (const std::exception &) {
-            if (isActive())
-                doClose();
-        }
-    }
-    m_recovering = false;
-    if (report == Report::Show)
-        reportError(m_lastError, m_lastErrorCaption);
 }
 
 bool Dataset::applyAndCommit(Report report)
@@ -1528,7 +1488,9 @@ bool Dataset::applyAndCommit(Report report)
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        recover(e, report);
+        noteError(e);
+        m_appliedUncommitted = false; // rolled back by the recovery, or gone with the connection
+        m_refused->recover(*m_refusal, m_tr, e, true, report == Report::Show);
         return false;
     }
 }
@@ -1545,7 +1507,9 @@ bool Dataset::cancelAndRollback(Report report)
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        recover(e, report, false);
+        noteError(e);
+        m_appliedUncommitted = false;
+        m_refused->recover(*m_refusal, m_tr, e, false, report == Report::Show);
         return false;
     }
 }

@@ -312,6 +312,7 @@ signals:
 private:
     using Row = DatasetRow;
     class TransactionLink;
+    class RefusalLink;
     static constexpr int kFetchBatch = 50;
 
     // What the transaction tells its clients (see fb::TransactionClient).
@@ -349,8 +350,7 @@ private:
     QVector<int> keyColumns() const;
     void sortRows();
     void checkBeforeSend(bool inserting) const;
-    void reenter(quint64 id, bool inserted, const QVector<QVariant> &values, int index);
-    void recover(const std::exception &e, Report report, bool keepRefused = true);
+    void editAgain(int row, bool inserted, const QVector<QVariant> &values);
     void noteError(const std::exception &e);
 
     fb::Transaction *m_tr = nullptr;
@@ -363,6 +363,7 @@ private:
     const std::unique_ptr<RefusedRow> m_refused;
     const std::unique_ptr<RestTotals> m_rest;
     const std::unique_ptr<TransactionLink> m_link;
+    const std::unique_ptr<RefusalLink> m_refusal;
     bool m_cached = false;
     bool m_readOnly = false;
     bool m_deferBlobs = false;
@@ -401,7 +402,6 @@ private:
     bool m_fetching = false;
     QList<SortField> m_sort;
     bool m_appliedUncommitted = false;
-    bool m_recovering = false;
     QMetaObject::Connection m_endedConn;
 };
 

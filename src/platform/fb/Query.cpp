@@ -72,6 +72,11 @@ qint64 toInteger(const QVariant &v, int scale, const QString &what)
 {
     bool ok = false;
     if (scale == 0) {
+        // The common cases, without the generic conversion.
+        if (v.typeId() == QMetaType::Int)
+            return v.value<int>();
+        if (v.typeId() == QMetaType::LongLong)
+            return v.value<qlonglong>();
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
             const double d = std::round(v.toDouble());
             if (!std::isfinite(d))
