@@ -139,7 +139,7 @@ int main(int argc, char **argv)
         dm->choice.CurTestCode = 0;
         dm->choice.CurPersCode = 0;
         dm->choice.CurProgCode = 0;
-        composer = new TfmLessons;
+        composer = new TfmLessons(dm->choice);
         composer->show();
         QCoreApplication::processEvents();
 

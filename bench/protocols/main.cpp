@@ -142,7 +142,7 @@ bench::RunResult layerDelete(const QString &master, const QString &copy, const Q
     copyBase(master, copy);
     dm->DB_Prot->setConnectionString(copy);
     dm->DB_Prot->connect();
-    auto *list = new TfmProtList;
+    auto *list = new TfmProtList(dm->choice);
     QElapsedTimer t;
     t.start();
     list->deleteProtocols(codes);
@@ -357,7 +357,7 @@ int main(int argc, char **argv)
         dm->DB_Prot->setConnectionString(master);
         dm->DB_Prot->connect();
         dm->choice.CurProtCode = kPrintCode;
-        fmProtView = new TfmProtView;
+        fmProtView = new TfmProtView(dm->choice);
         fmProtView->FullView = true;
         fb::Database bare;
         base.connect(&bare);

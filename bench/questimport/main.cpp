@@ -376,7 +376,7 @@ int main(int argc, char **argv)
                              .arg(nanos / 1e6, 0, 'f', 1));
         }
 
-        auto *form = new TfmQuest;
+        auto *form = new TfmQuest(dm->choice);
         form->show();
         QCoreApplication::processEvents();
         const QString text = importText(imported);

@@ -78,7 +78,7 @@ bench::RunResult listRun()
     PaintCounter counter;
     QElapsedTimer t;
     t.start();
-    QPointer<TfmPersList> list = fmPersList = new TfmPersList;
+    QPointer<TfmPersList> list = fmPersList = new TfmPersList(dm->choice);
     QTableView *view = list->ehPerson->view();
     view->viewport()->installEventFilter(&counter);
     list->show();

@@ -87,7 +87,7 @@ void drop()
 bench::RunResult layerRun()
 {
     bench::RunResult r;
-    auto *list = new TfmTaskList;
+    auto *list = new TfmTaskList(dm->choice);
     fmTaskList = list;
     QElapsedTimer t;
     t.start();

@@ -86,7 +86,7 @@ void TfmMain::nBTZDocumentClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmDocList)
-        fmDocList = new TfmDocList(this);
+        fmDocList = new TfmDocList(dm->choice, this);
     dm->dstDoc->open();
     fmDocList->showModal();
 }
@@ -96,7 +96,7 @@ void TfmMain::nBTZTemaClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmTemaList)
-        fmTemaList = new TfmTemaList(this);
+        fmTemaList = new TfmTemaList(dm->choice, this);
     dm->dstTema->open();
     fmTemaList->showModal();
 }
@@ -105,7 +105,7 @@ void TfmMain::nBTZTestClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    openQuestEditor(this);
+    openQuestEditor(dm->choice, this);
 }
 
 void TfmMain::nTrainingProgClick()
@@ -115,7 +115,7 @@ void TfmMain::nTrainingProgClick()
     dm->choice.CurProgCode = 0;
     dm->choice.EditMode = 1;
     if (!fmProgList)
-        fmProgList = new TfmProgList(this);
+        fmProgList = new TfmProgList(dm->choice, this);
     fmProgList->showModal();
 }
 
@@ -133,7 +133,7 @@ void TfmMain::nTrainingProgEnableProgTaskClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmQuestProg)
-        fmQuestProg = new TfmQuestProg(this);
+        fmQuestProg = new TfmQuestProg(dm->choice, this);
     fmQuestProg->showModal();
 }
 
@@ -152,7 +152,7 @@ void TfmMain::nDataTestingReglamClick()
         return;
     dm->choice.EditMode = 1;
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(this);
+        fmTestTypeList = new TfmTestTypeList(dm->choice, this);
     dm->choice.CurTestCode = 0;
     fmTestTypeList->showModal();
 }
@@ -182,7 +182,7 @@ void TfmMain::nDataTestingProtocolClick()
     if (!needBase(DbKind::Prot))
         return;
     if (!fmProtList)
-        fmProtList = new TfmProtList(this);
+        fmProtList = new TfmProtList(dm->choice, this);
     fmProtList->showModal();
 }
 
@@ -191,7 +191,7 @@ void TfmMain::nStudentClick()
     if (!needBase(DbKind::Person))
         return;
     if (!fmPersList)
-        fmPersList = new TfmPersList(this);
+        fmPersList = new TfmPersList(dm->choice, this);
     fmPersList->showModal();
 }
 
@@ -200,7 +200,7 @@ void TfmMain::nStudentDepartClick()
     if (!needBase(DbKind::Person))
         return;
     if (!fmFirmList)
-        fmFirmList = new TfmFirmList(this);
+        fmFirmList = new TfmFirmList(dm->choice, this);
     fmFirmList->showModal();
 }
 
@@ -209,6 +209,6 @@ void TfmMain::nStudentPostClick()
     if (!needBase(DbKind::Person))
         return;
     if (!fmPostList)
-        fmPostList = new TfmPostList(this);
+        fmPostList = new TfmPostList(dm->choice, this);
     fmPostList->showModal();
 }

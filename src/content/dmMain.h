@@ -39,7 +39,6 @@ public:
     fb::Transaction *staffTransaction() const override { return IBTransaction3; }
     fb::Database *protocolDatabase() const override { return DB_Prot; }
     fb::Transaction *protocolTransaction() const override { return IBTransaction4; }
-    SharedChoice &sharedChoice() override { return choice; }
 
     // What the forms hand each other; a chooser writes into it, a form shows it.
     ContentChoice choice;

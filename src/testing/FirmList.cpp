@@ -6,7 +6,7 @@
 
 QPointer<TfmFirmList> fmFirmList;
 
-TfmFirmList::TfmFirmList(QWidget *owner) : StaffList(owner, StaffTable::Firm)
+TfmFirmList::TfmFirmList(SharedChoice &choice, QWidget *owner) : StaffList(choice, owner, StaffTable::Firm)
 {
     ehFirm = grid();
     dstFirm = dataset();

@@ -109,7 +109,7 @@ void TfmMain::nDataTestingFreeClick()
     dm->choice.CurProgCode = 0;
     dm->choice.CurPersCode = 0;
     if (!fmLessons)
-        fmLessons = new TfmLessons(this);
+        fmLessons = new TfmLessons(dm->choice, this);
     fmLessons->setWindowTitle(QStringLiteral("Формирование теста"));
     fmLessons->showModal();
 }
@@ -121,7 +121,7 @@ void TfmMain::nDataTestingTemplClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmTaskList)
-        fmTaskList = new TfmTaskList(this);
+        fmTaskList = new TfmTaskList(dm->choice, this);
     fmTaskList->showModal();
 }
 
@@ -132,7 +132,7 @@ void TfmMain::nDataTestingSetTicketClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmQCardSet)
-        fmQCardSet = new TfmQCardSet(this);
+        fmQCardSet = new TfmQCardSet(dm->choice, this);
     fmQCardSet->showModal();
 }
 
@@ -141,7 +141,7 @@ void TfmMain::nDataTestingProtocolClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmProtList)
-        fmProtList = new TfmProtList(this);
+        fmProtList = new TfmProtList(dm->choice, this);
     fmProtList->setViewOnly(true);
     makeProtocolGridViewOnly(fmProtList->ehProt);
     fmProtList->showModal();
@@ -152,7 +152,7 @@ void TfmMain::nDataTestingReglamClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(this);
+        fmTestTypeList = new TfmTestTypeList(dm->choice, this);
     dm->choice.CurTestCode = 0;
     fmTestTypeList->bSelect->hide();
     fmTestTypeList->showModal();
@@ -164,7 +164,7 @@ void TfmMain::nStudentClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Person))
         return;
     if (!fmPersList)
-        fmPersList = new TfmPersList(this);
+        fmPersList = new TfmPersList(dm->choice, this);
     fmPersList->bSelect->hide();
     fmPersList->showModal();
 }

@@ -10,7 +10,8 @@
 
 QPointer<TfmPersList> fmPersList;
 
-TfmPersList::TfmPersList(QWidget *owner) : StaffList(owner, StaffTable::Person)
+TfmPersList::TfmPersList(TestChoice &choice, QWidget *owner)
+    : StaffList(choice, owner, StaffTable::Person), m_choice(choice)
 {
     ehPerson = grid();
     dstPers = dataset();
@@ -27,22 +28,22 @@ TfmPersList::TfmPersList(QWidget *owner) : StaffList(owner, StaffTable::Person)
 void TfmPersList::firstShow()
 {
     StaffList::firstShow();
-    if (dm->choice.CurPersCode > 0)
-        locateCode(dm->choice.CurPersCode);
+    if (m_choice.CurPersCode > 0)
+        locateCode(m_choice.CurPersCode);
 }
 
 void TfmPersList::bSelectClick()
 {
     if (!dstPers->isActive() || dstPers->recordCount() <= 0) {
-        dm->choice.CurPersCode = -1;
-        dm->choice.CurFio.clear();
-        dm->choice.CurFirmName.clear();
-        dm->choice.CurPostName.clear();
+        m_choice.CurPersCode = -1;
+        m_choice.CurFio.clear();
+        m_choice.CurFirmName.clear();
+        m_choice.CurPostName.clear();
     } else {
-        dm->choice.CurPersCode = dstPers->value(QStringLiteral("PERSCODE")).toInt();
-        dm->choice.CurFio = dstPers->value(QStringLiteral("FIO")).toString();
-        dm->choice.CurFirmName = dstPers->value(QStringLiteral("FIRMNAME")).toString();
-        dm->choice.CurPostName = dstPers->value(QStringLiteral("POSTNAME")).toString();
+        m_choice.CurPersCode = dstPers->value(QStringLiteral("PERSCODE")).toInt();
+        m_choice.CurFio = dstPers->value(QStringLiteral("FIO")).toString();
+        m_choice.CurFirmName = dstPers->value(QStringLiteral("FIRMNAME")).toString();
+        m_choice.CurPostName = dstPers->value(QStringLiteral("POSTNAME")).toString();
     }
     close();
 }

@@ -4,12 +4,14 @@
 
 #include <QPointer>
 
+struct TestChoice;
+
 // The staff list of the testing program: maintained where PersEdit allows it, and the chooser of
-// the person to be tested (bSelect shown by the opener).
+// the person to be tested (bSelect shown by the opener), into the choice it is given.
 class TfmPersList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmPersList(QWidget *owner = nullptr);
+    explicit TfmPersList(TestChoice &choice, QWidget *owner = nullptr);
 
     DataGrid *ehPerson = nullptr;
     Dataset *dstPers = nullptr;
@@ -20,6 +22,9 @@ public:
 protected:
     StaffList *chooserOf(StaffTable chooser) override;
     void firstShow() override;
+
+private:
+    TestChoice &m_choice;
 };
 
 extern QPointer<TfmPersList> fmPersList;

@@ -6,7 +6,7 @@
 
 QPointer<TfmPostList> fmPostList;
 
-TfmPostList::TfmPostList(QWidget *owner) : StaffList(owner, StaffTable::Post)
+TfmPostList::TfmPostList(SharedChoice &choice, QWidget *owner) : StaffList(choice, owner, StaffTable::Post)
 {
     ehPost = grid();
     dstPost = dataset();

@@ -233,21 +233,21 @@ void showProtocolNotWritten(const QString &message, QWidget *parent)
                     QMessageBox::Critical, QMessageBox::Ok, parent);
 }
 
-bool saveFinishedTest(const FinishedTest &test, QWidget *parent)
+bool saveFinishedTest(const FinishedTest &test, SharedChoice &choice, QWidget *parent)
 {
     const ProtocolWriteResult r = writeProtocol(test);
     if (!r.ok()) {
         showProtocolNotWritten(r.errorMessage, parent);
         return false;
     }
-    dm->choice.CurProtCode = r.protCode;
+    choice.CurProtCode = r.protCode;
     return true;
 }
 
-void showTestResult(QWidget *runner)
+void showTestResult(SharedChoice &choice, QWidget *runner)
 {
     if (!fmProtView)
-        fmProtView = new TfmProtView(runner);
+        fmProtView = new TfmProtView(choice, runner);
     fmProtView->FullView = false;
     fmProtView->showModal();
     if (runner)

@@ -36,16 +36,16 @@ struct ProtocolWriteResult {
 // plainly. Theme names come from the test-task base.
 ProtocolWriteResult writeProtocol(const FinishedTest &test);
 
-// The runner's save step: writes the protocol and sets CurProtCode; a failure shows
-// "Протокол не записан:" with the message over parent and returns false, so the runner stays
-// open and may try again.
-bool saveFinishedTest(const FinishedTest &test, QWidget *parent);
+// The runner's save step: writes the protocol and sets the CurProtCode of the runner's choice; a
+// failure shows "Протокол не записан:" with the message over parent and returns false, so the
+// runner stays open and may try again.
+bool saveFinishedTest(const FinishedTest &test, SharedChoice &choice, QWidget *parent);
 void showProtocolNotWritten(const QString &message, QWidget *parent);
 
-// The runner's result step: the protocol CurProtCode in the short view, modal, with the runner as
-// owner; when the viewer closes, the runner is closed (the runner has cleared its running flag, so
-// it asks nothing).
-void showTestResult(QWidget *runner);
+// The runner's result step: the protocol CurProtCode of its choice in the short view, modal, with
+// the runner as owner; when the viewer closes, the runner is closed (the runner has cleared its
+// running flag, so it asks nothing).
+void showTestResult(SharedChoice &choice, QWidget *runner);
 
 // Minutes as the protocol keeps them: whole minutes of the time bar.
 int protocolTestTime(int elapsedSeconds);

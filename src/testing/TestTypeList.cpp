@@ -6,7 +6,7 @@
 
 QPointer<TfmTestTypeList> fmTestTypeList;
 
-TfmTestTypeList::TfmTestTypeList(QWidget *owner) : RegulationList(owner)
+TfmTestTypeList::TfmTestTypeList(TestChoice &choice, QWidget *owner) : RegulationList(choice, owner), m_choice(choice)
 {
     if (!dm->PersEditAllowed)
         ehTestType->setReadOnly(true);
@@ -18,15 +18,15 @@ void TfmTestTypeList::bSelectClick()
 {
     Dataset *ds = dstTestType;
     if (!ds->isActive() || ds->recordCount() <= 0) {
-        dm->choice.CurTestCode = -1;
+        m_choice.CurTestCode = -1;
         close();
         return;
     }
-    takeRegulation([ds](const QString &field) { return ds->value(field); }, false);
+    takeRegulation(m_choice, [ds](const QString &field) { return ds->value(field); }, false);
     close();
 }
 
-void takeRegulation(const std::function<QVariant(const QString &)> &field, bool anyNonZero)
+void takeRegulation(TestChoice &choice, const std::function<QVariant(const QString &)> &field, bool anyNonZero)
 {
     auto integer = [&field](const char *name) { return field(QString::fromLatin1(name)).toInt(); };
     auto real = [&field](const char *name) { return field(QString::fromLatin1(name)).toDouble(); };
@@ -34,25 +34,25 @@ void takeRegulation(const std::function<QVariant(const QString &)> &field, bool 
         const int v = integer(name);
         return anyNonZero ? v != 0 : v == 1;
     };
-    dm->choice.CurTestCode = integer("TESTCODE");
-    dm->choice.CurTestType = integer("TESTTYPE");
-    dm->choice.CurTestName = field(QStringLiteral("TESTNAME")).toString();
-    dm->choice.CurExaminer = field(QStringLiteral("EXAMINER")).toString();
-    dm->choice.CurCorrect = real("CORRECT");
-    dm->choice.CurWrong = real("WRONG");
-    dm->choice.CurMissed = real("MISSED");
-    dm->choice.CurMissed2 = real("MISSED");
-    dm->choice.CurEx = real("EX");
-    dm->choice.CurGood = real("GOOD");
-    dm->choice.CurSatisf = real("SATISF");
-    dm->choice.CurTestTime = integer("TESTTIME");
-    dm->choice.CurNextDateYears = real("NEXTDATE");
-    dm->choice.CurKeepQuest = flag("KEEPQUEST");
-    dm->choice.CurShowAnsCnt = flag("SHOWANSCNT");
-    dm->choice.CurShowNextDate = flag("SHOWNEXTDATE");
+    choice.CurTestCode = integer("TESTCODE");
+    choice.CurTestType = integer("TESTTYPE");
+    choice.CurTestName = field(QStringLiteral("TESTNAME")).toString();
+    choice.CurExaminer = field(QStringLiteral("EXAMINER")).toString();
+    choice.CurCorrect = real("CORRECT");
+    choice.CurWrong = real("WRONG");
+    choice.CurMissed = real("MISSED");
+    choice.CurMissed2 = real("MISSED");
+    choice.CurEx = real("EX");
+    choice.CurGood = real("GOOD");
+    choice.CurSatisf = real("SATISF");
+    choice.CurTestTime = integer("TESTTIME");
+    choice.CurNextDateYears = real("NEXTDATE");
+    choice.CurKeepQuest = flag("KEEPQUEST");
+    choice.CurShowAnsCnt = flag("SHOWANSCNT");
+    choice.CurShowNextDate = flag("SHOWNEXTDATE");
 }
 
-void clearRegulation()
+void clearRegulation(TestChoice &choice)
 {
-    takeRegulation([](const QString &) { return QVariant(); }, false);
+    takeRegulation(choice, [](const QString &) { return QVariant(); }, false);
 }

@@ -124,7 +124,7 @@ QLabel *label(const QString &text, QWidget *parent, const QString &name = QStrin
 
 } // namespace
 
-TfmTesting::TfmTesting(QWidget *owner) : TBaseForm(owner)
+TfmTesting::TfmTesting(TestChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmTesting"));
     setWindowTitle(QStringLiteral("Тестирование"));
@@ -415,17 +415,17 @@ void TfmTesting::FormActivate()
     if (DrawDone || !TestRunning || !dm)
         return;
     try {
-        byTicket = dm->choice.ByTicketSet != 0;
+        byTicket = m_choice.ByTicketSet != 0;
         TestDraw draw(dm->dstQuest, dm->dstAns, *m_random, *m_clock);
         QuestEls.clear();
         if (byTicket) {
-            QuestEls = draw.drawByTicket(dm->choice.CurQCardSetCode, dm->choice.CurQCardCode, pictureCacheDir());
-            setWindowTitle(QStringLiteral("Тестирование. ") + dm->choice.CurQCardName);
+            QuestEls = draw.drawByTicket(m_choice.CurQCardSetCode, m_choice.CurQCardCode, pictureCacheDir());
+            setWindowTitle(QStringLiteral("Тестирование. ") + m_choice.CurQCardName);
             if (QuestEls.isEmpty())
-                return emptyDraw(QStringLiteral("В Билете \"") + dm->choice.CurQCardName
+                return emptyDraw(QStringLiteral("В Билете \"") + m_choice.CurQCardName
                                  + QStringLiteral("\" нет ни одного вопроса."));
         } else {
-            QuestEls = draw.drawByComposition(dm->choice.CurThemes, dm->choice.CurProgCode, dm->choice.CurProgLevel, pictureCacheDir());
+            QuestEls = draw.drawByComposition(m_choice.CurThemes, m_choice.CurProgCode, m_choice.CurProgLevel, pictureCacheDir());
             setWindowTitle(QStringLiteral("Тестирование."));
             if (QuestEls.isEmpty())
                 return emptyDraw(QStringLiteral("В тесте нет ни одного вопроса."));
@@ -443,14 +443,14 @@ void TfmTesting::FormActivate()
     lbQuestNum->setText(QStringLiteral("1"));
     lbqAswered->setText(QStringLiteral("0"));
     TickedAnsCnt = 0;
-    pnlCntAnsView->setVisible(dm->choice.CurShowAnsCnt);
-    cbLabel->setEnabled(!dm->choice.CurKeepQuest);
+    pnlCntAnsView->setVisible(m_choice.CurShowAnsCnt);
+    cbLabel->setEnabled(!m_choice.CurKeepQuest);
     updateNavButtons();
 
-    lbTime->setText(QString::number(dm->choice.CurTestTime) + QStringLiteral(" мин."));
-    dm->choice.CurTestTime *= 60;
-    m_limitSecs = dm->choice.CurTestTime;
-    pbTime->setRange(0, std::max(0, dm->choice.CurTestTime));
+    lbTime->setText(QString::number(m_choice.CurTestTime) + QStringLiteral(" мин."));
+    m_choice.CurTestTime *= 60;
+    m_limitSecs = m_choice.CurTestTime;
+    pbTime->setRange(0, std::max(0, m_choice.CurTestTime));
     pbTime->setValue(0);
     DrawDone = true;
     m_time->start();
@@ -462,10 +462,10 @@ void TfmTesting::updateNavButtons()
     const int last = static_cast<int>(QuestEls.size()) - 1;
     const bool notFirst = CurQuestIdx > 0;
     const bool notLast = CurQuestIdx < last;
-    bFirst->setEnabled(!dm->choice.CurKeepQuest && notFirst);
-    bPrev->setEnabled(!dm->choice.CurKeepQuest && notFirst);
+    bFirst->setEnabled(!m_choice.CurKeepQuest && notFirst);
+    bPrev->setEnabled(!m_choice.CurKeepQuest && notFirst);
     bNext->setEnabled(notLast);
-    bLast->setEnabled(!dm->choice.CurKeepQuest && notLast);
+    bLast->setEnabled(!m_choice.CurKeepQuest && notLast);
 }
 
 int TfmTesting::statementCount() const
@@ -486,7 +486,7 @@ void TfmTesting::fillChoice(const TQuestEl &q)
             ++TickedAnsCnt;
     }
     MTAnswer->setRows(rows);
-    if (dm->choice.CurShowAnsCnt) {
+    if (m_choice.CurShowAnsCnt) {
         stAnsCnt->setText(QStringLiteral("Выберите %1 правильных ответов из %2").arg(RightAnsCnt).arg(q.Answers.size()));
         setColor(stAnsCnt, TickedAnsCnt == RightAnsCnt ? lightGreen : lightOrange);
     } else {
@@ -621,7 +621,7 @@ void TfmTesting::ehAnswerColumns2UpdateData(int row)
     a.Selected = ticked;
     answerChanged();
     TickedAnsCnt += ticked ? 1 : -1;
-    if (TickedAnsCnt == RightAnsCnt && dm->choice.CurShowAnsCnt)
+    if (TickedAnsCnt == RightAnsCnt && m_choice.CurShowAnsCnt)
         setColor(stAnsCnt, lightGreen);
     else if (TickedAnsCnt - RightAnsCnt == (ticked ? 1 : -1))
         setColor(stAnsCnt, lightOrange);
@@ -693,7 +693,7 @@ void TfmTesting::bNavClick(int tag)
     if (!DrawDone || !TestRunning || m_ending || QuestEls.isEmpty())
         return;
     const int last = static_cast<int>(QuestEls.size()) - 1;
-    if (dm->choice.CurKeepQuest) {
+    if (m_choice.CurKeepQuest) {
         if (tag != 3 || CurQuestIdx >= last)
             return;
         leaveNumber(false);
@@ -784,7 +784,7 @@ void TfmTesting::finishTest(bool byTime)
         takePendingNumber(q, edNumber->text());
         edNumber->setModified(false);
     }
-    const TestChoice &c = dm->choice;
+    const TestChoice &c = m_choice;
     const Regulation reg{c.CurTestType, c.CurCorrect, c.CurWrong, c.CurMissed, c.CurMissed2, c.CurEx, c.CurGood, c.CurSatisf};
     Mark = markTest(QuestEls, reg);
     if (!saveProtocol()) {
@@ -799,7 +799,7 @@ void TfmTesting::finishTest(bool byTime)
 bool TfmTesting::saveProtocol()
 {
     FinishedTest test;
-    test.choice = dm->choice;
+    test.choice = m_choice;
     test.quests = QuestEls;
     test.mark = Mark;
     test.testStart = TestStart;
@@ -809,13 +809,13 @@ bool TfmTesting::saveProtocol()
     test.nextDate = nextDate;
     test.byTicketSet = byTicket;
     if (byTicket)
-        test.qCardName = dm->choice.CurQCardName;
-    return saveFinishedTest(test, this);
+        test.qCardName = m_choice.CurQCardName;
+    return saveFinishedTest(test, m_choice, this);
 }
 
 void TfmTesting::showResult()
 {
-    showTestResult(this);
+    showTestResult(m_choice, this);
 }
 
 void TfmTesting::closeEvent(QCloseEvent *e)
@@ -845,7 +845,7 @@ void TfmTesting::closeEvent(QCloseEvent *e)
     if (fmViewPict)
         fmViewPict->close();
     if (DrawDone)
-        dm->choice.CurTestTime /= 60;
+        m_choice.CurTestTime /= 60;
     DrawDone = false;
     TBaseForm::closeEvent(e);
 }

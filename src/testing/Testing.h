@@ -25,6 +25,7 @@ class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
+struct TestChoice;
 
 // The test's clock: milliseconds since it was started, never going back. Replaced in tests, so
 // that nothing waits for real time.
@@ -47,11 +48,12 @@ private:
 // The test runner: draws the composed test when first shown, asks one question at a time,
 // takes the answers of the four types into QuestEls, and ends the test by its button or when
 // the measured time has run out. Every end goes through finishTest, once; the protocol is
-// saveProtocol's. Closing during a test asks first and writes nothing.
+// saveProtocol's. Closing during a test asks first and writes nothing. The test is the one the
+// choice it is given describes; its time is seconds in that choice while the test runs.
 class TfmTesting : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmTesting(QWidget *owner = nullptr);
+    explicit TfmTesting(TestChoice &choice, QWidget *owner = nullptr);
     ~TfmTesting() override;
 
     // Sources the draw and the clock use; the form's own ones unless set before it is shown.
@@ -176,6 +178,7 @@ private:
     void updateElapsed();
     void emptyDraw(const QString &text);
 
+    TestChoice &m_choice;
     GeneratorRandom m_ownRandom;
     Clock m_ownClock;
     MonotonicTime m_ownTime;

@@ -32,7 +32,6 @@ public:
     fb::Transaction *staffTransaction() const override { return IBTransaction3; }
     fb::Database *protocolDatabase() const override { return DB_Prot; }
     fb::Transaction *protocolTransaction() const override { return IBTransaction4; }
-    SharedChoice &sharedChoice() override { return choice; }
 
     // What the forms hand each other; a chooser writes into it, the header shows it.
     TestChoice choice;

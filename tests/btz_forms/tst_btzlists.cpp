@@ -83,14 +83,15 @@ Dataset *datasetOf(const ListKind &k)
     return k.themes ? dm->dstTema : dm->dstDoc;
 }
 
-// Opens a list as its menu command does, but without the modal loop, so the test can drive it.
-TBaseForm *openList(const ListKind &k)
+// Opens a list on the choice as its menu command does, but without the modal loop, so the test
+// can drive it.
+TBaseForm *openList(const ListKind &k, ContentChoice &choice)
 {
     TBaseForm *form = nullptr;
     if (k.themes)
-        form = fmTemaList = new TfmTemaList(fmMain);
+        form = fmTemaList = new TfmTemaList(choice, fmMain);
     else
-        form = fmDocList = new TfmDocList(fmMain);
+        form = fmDocList = new TfmDocList(choice, fmMain);
     datasetOf(k)->open();
     form->show();
     return form;
@@ -113,14 +114,16 @@ class TestBtzLists : public QObject {
 
 private:
     BtzFixture m_fx;
+    ContentChoice m_choice; // the lists', which they hand to the forms they open
 
     // The list of kind k over the seeded base at level 2, shown: its form, grid and dataset.
     bool showSeeded(const ListKind &k, TBaseForm **form, DataGrid **grid, Dataset **ds)
     {
+        m_choice = ContentChoice();
         m_fx.start(2, Seed);
         if (!m_fx.connect())
             return false;
-        *form = openList(k);
+        *form = openList(k, m_choice);
         if (!QTest::qWaitForWindowExposed(*form))
             return false;
         if (grid)
@@ -257,8 +260,8 @@ void TestBtzLists::insertAppendsWithLevelAndCode()
     QVERIFY(!grid->isInPlaceEditing());
     QCOMPARE(m_fx.rows(stored), QStringList{QStringLiteral("%1|2|Новая запись").arg(nextCode)});
     // The new row is the current one, and the shared selection says so.
-    QCOMPARE(k.themes ? dm->choice.CurTemaCode : dm->choice.CurDocCode, nextCode);
-    QCOMPARE(k.themes ? dm->choice.CurTemaLevel : dm->choice.CurDocLevel, 2);
+    QCOMPARE(k.themes ? m_choice.CurTemaCode : m_choice.CurDocCode, nextCode);
+    QCOMPARE(k.themes ? m_choice.CurTemaLevel : m_choice.CurDocLevel, 2);
 }
 
 void TestBtzLists::deleteCases_data()
@@ -357,8 +360,8 @@ void TestBtzLists::levelRule()
     QVERIFY(!nav(grid, "navEdit")->isEnabled());
     QVERIFY(!nav(grid, "navDelete")->isEnabled());
     QVERIFY(nav(grid, "navInsert")->isEnabled());
-    QCOMPARE(k.themes ? dm->choice.CurTemaCode : dm->choice.CurDocCode, 1);
-    QCOMPARE(k.themes ? dm->choice.CurTemaLevel : dm->choice.CurDocLevel, 1);
+    QCOMPARE(k.themes ? m_choice.CurTemaCode : m_choice.CurDocCode, 1);
+    QCOMPARE(k.themes ? m_choice.CurTemaLevel : m_choice.CurDocLevel, 1);
     // An edit started from code still gives no typing in a locked row.
     ds->edit();
     QVERIFY(!grid->isInPlaceEditing());
@@ -389,8 +392,8 @@ void TestBtzLists::levelRule()
         QCOMPARE(ds->value(QStringLiteral("QCNT")).toInt(), 1);
         QCOMPARE(grid->footerText(columnOf(grid, QStringLiteral("QCNT"))), QStringLiteral("2"));
     } else {
-        QVERIFY(dm->choice.LocateCurTema);
-        QVERIFY(dm->choice.LocateCurDoc);
+        QVERIFY(m_choice.LocateCurTema);
+        QVERIFY(m_choice.LocateCurDoc);
     }
 
     // While the row is edited the button is off.
@@ -621,7 +624,7 @@ void TestBtzLists::layoutAndSortSurviveReopen()
     const QStringList byCode = k.themes ? QStringList{"1", "2", "3", "4"} : QStringList{"1", "2", "3"};
     const QStringList byName = k.themes ? QStringList{"3", "1", "2", "4"} : QStringList{"3", "2", "1"};
     {
-        TBaseForm *form = openList(k);
+        TBaseForm *form = openList(k, m_choice);
         QVERIFY(QTest::qWaitForWindowExposed(form));
         DataGrid *grid = gridOf(form, k);
         QHeaderView *h = grid->view()->horizontalHeader();
@@ -644,7 +647,7 @@ void TestBtzLists::layoutAndSortSurviveReopen()
     QVERIFY2(entry.startsWith(QStringLiteral("{\"Bounds\":{")), qPrintable(entry));
     QVERIFY2(entry.contains(QLatin1Char('"') + k.grid + QStringLiteral("\":{")), qPrintable(entry));
 
-    TBaseForm *form = openList(k);
+    TBaseForm *form = openList(k, m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     DataGrid *grid = gridOf(form, k);
     QCOMPARE(grid->sortMarkers(), (QList<DataGrid::SortMarker>{{k.name, false}}));

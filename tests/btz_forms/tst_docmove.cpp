@@ -2,6 +2,7 @@
 // target that holds the document already, failures that roll the whole move back), linking and
 // unlinking, the level rule, the question editor's entry, the library button and the layout.
 #include "BtzFixture.h"
+#include "ContentChoiceBuilder.h"
 
 #include "app/Application.h"
 #include "app/UserSettings.h"
@@ -111,6 +112,7 @@ class TestDocMove : public QObject {
 
 private:
     BtzFixture m_fx;
+    ContentChoice m_choice; // the form's, as its opener hands it
 
     // The form as the document list's button opens it for document (code, level).
     TfmDocMove *open(int code, int level)
@@ -118,9 +120,8 @@ private:
         dm->dstDoc->open();
         if (!dm->dstDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{code, level}))
             return nullptr;
-        dm->choice.CurDocCode = code;
-        dm->choice.CurDocLevel = level;
-        fmDocMove = new TfmDocMove(fmMain);
+        m_choice = testsupport::ContentChoiceBuilder().doc(code, level);
+        fmDocMove = new TfmDocMove(m_choice, fmMain);
         fmDocMove->show();
         if (!QTest::qWaitForWindowExposed(fmDocMove))
             return nullptr;
@@ -397,14 +398,14 @@ void TestDocMove::questEditor()
 
     const auto saved = showQuestEditor;
     QString state;
-    showQuestEditor = [&](QWidget *owner) {
+    showQuestEditor = [&](ContentChoice &choice, QWidget *owner) {
         state = QStringLiteral("%1 %2 %3/%4 %5/%6")
                     .arg(owner == form)
-                    .arg(dm->choice.LocateCurTema && dm->choice.LocateCurDoc)
-                    .arg(dm->choice.CurTemaCode)
-                    .arg(dm->choice.CurTemaLevel)
-                    .arg(dm->choice.CurDocCode)
-                    .arg(dm->choice.CurDocLevel);
+                    .arg(choice.LocateCurTema && choice.LocateCurDoc)
+                    .arg(choice.CurTemaCode)
+                    .arg(choice.CurTemaLevel)
+                    .arg(choice.CurDocCode)
+                    .arg(choice.CurDocLevel);
         m_fx.run(QStringLiteral(
             "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, "
             "GlavaCode, ParaCode, QuestCode, QuestType) values (30, 2, 3, 1, 2, 1, 1, 1, 1, 1, 1);\ncommit;"));

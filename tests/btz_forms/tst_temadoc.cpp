@@ -2,6 +2,7 @@
 // questions that go with a link, links made meanwhile by another connection, the level rule,
 // failures of the base, the question editor's entry and the saved layout.
 #include "BtzFixture.h"
+#include "ContentChoiceBuilder.h"
 
 #include "app/Application.h"
 #include "app/UserSettings.h"
@@ -76,6 +77,7 @@ class TestTemaDoc : public QObject {
 
 private:
     BtzFixture m_fx;
+    ContentChoice m_choice; // the form's, as its opener hands it
 
     // The form as the theme list's button opens it for theme (code, level), without the modal loop.
     TfmTemaDoc *open(int code, int level)
@@ -83,9 +85,8 @@ private:
         dm->dstTema->open();
         if (!dm->dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{code, level}))
             return nullptr;
-        dm->choice.CurTemaCode = code;
-        dm->choice.CurTemaLevel = level;
-        fmTemaDoc = new TfmTemaDoc(fmMain);
+        m_choice = testsupport::ContentChoiceBuilder().tema(code, level);
+        fmTemaDoc = new TfmTemaDoc(m_choice, fmMain);
         fmTemaDoc->show();
         if (!QTest::qWaitForWindowExposed(fmTemaDoc))
             return nullptr;
@@ -361,14 +362,14 @@ void TestTemaDoc::questEditor()
     const auto saved = showQuestEditor;
     QString state;
     if (editor) {
-        showQuestEditor = [&](QWidget *owner) {
+        showQuestEditor = [&](ContentChoice &choice, QWidget *owner) {
             state = QStringLiteral("%1 %2 %3/%4 %5/%6")
                         .arg(owner == form)
-                        .arg(dm->choice.LocateCurTema && dm->choice.LocateCurDoc)
-                        .arg(dm->choice.CurTemaCode)
-                        .arg(dm->choice.CurTemaLevel)
-                        .arg(dm->choice.CurDocCode)
-                        .arg(dm->choice.CurDocLevel);
+                        .arg(choice.LocateCurTema && choice.LocateCurDoc)
+                        .arg(choice.CurTemaCode)
+                        .arg(choice.CurTemaLevel)
+                        .arg(choice.CurDocCode)
+                        .arg(choice.CurDocLevel);
             // The user adds a question meanwhile.
             m_fx.run(QStringLiteral(
                 "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, "

@@ -1,6 +1,7 @@
 // The test composer on real bases, driven through its widgets: the start's checks, the free
 // mode's empty start, loading a program, typed counts, groups and their totals, the next testing
 // date, the choosers it opens, a load the base refuses and the kept layout.
+#include "TestChoiceBuilder.h"
 #include "TestingFixture.h"
 
 #include "app/UserSettings.h"
@@ -23,6 +24,7 @@
 using namespace testingtest;
 using testsupport::DialogDriver;
 using testsupport::TempBase;
+using testsupport::TestChoiceBuilder;
 
 namespace {
 
@@ -128,9 +130,11 @@ class TestLessons : public QObject {
 
 private:
     TestingFixture m_fx;
+    TestChoice m_choice; // the composer's, which it hands to its choosers and the runner
 
     void start()
     {
+        m_choice = TestChoice();
         m_fx.run(DbKind::BTZ, seed());
         m_fx.run(DbKind::Person, Staff);
         m_fx.start(QStringLiteral("PersEdit=1"));
@@ -138,10 +142,11 @@ private:
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
     }
 
-    // The composer as the free-mode command creates it, shown without the modal loop.
+    // The composer as the free-mode command creates it, on the test's choice, shown without the
+    // modal loop.
     TfmLessons *open()
     {
-        fmLessons = new TfmLessons(fmMain);
+        fmLessons = new TfmLessons(m_choice, fmMain);
         fmLessons->show();
         if (!QTest::qWaitForWindowActive(fmLessons))
             return nullptr;
@@ -278,11 +283,8 @@ void TestLessons::startChecks()
     QFETCH(QString, count);
     QFETCH(QStringList, messages);
     start();
-    if (program < 0) {
-        dm->choice.CurProgCode = 2;
-        dm->choice.CurProgLevel = 1;
-        dm->choice.CurProgName = QStringLiteral("Пустая");
-    }
+    if (program < 0)
+        m_choice = TestChoiceBuilder().program(2, 1, QStringLiteral("Пустая"));
     TfmLessons *f = open();
     QVERIFY(f);
     if (regulation)
@@ -294,7 +296,7 @@ void TestLessons::startChecks()
     if (!count.isEmpty())
         typeCount(f, 1, count);
 
-    dm->choice.ByTicketSet = true;
+    m_choice.ByTicketSet = true;
     const QString before = totals(f);
     const QStringList rowsBefore = docRows(f);
     DialogDriver driver;
@@ -304,10 +306,10 @@ void TestLessons::startChecks()
     QVERIFY(f->isVisible());
     QCOMPARE(totals(f), before);
     QCOMPARE(docRows(f), rowsBefore);
-    QVERIFY(dm->choice.ByTicketSet);
+    QVERIFY(m_choice.ByTicketSet);
     // The start writes the typed counts back first: the composition is what the runner would read.
     if (program == 1)
-        QCOMPARE(dm->choice.CurThemes.at(1).Docs.at(1).SelQuest, count.toInt());
+        QCOMPARE(m_choice.CurThemes.at(1).Docs.at(1).SelQuest, count.toInt());
 
     // "Да" starts a test drawn by composition, whatever test came before.
     if (messages.first().startsWith(QLatin1String("Внимание!|"))) {
@@ -320,7 +322,7 @@ void TestLessons::startChecks()
         });
         driver.pressNext(QMessageBox::Yes);
         f->bTest->click();
-        QVERIFY(!dm->choice.ByTicketSet);
+        QVERIFY(!m_choice.ByTicketSet);
         QCOMPARE(runner, QStringLiteral("fmTesting"));
         QCOMPARE(shown(driver).last(), QStringLiteral("Внимание!|Вы уверены, что хотите прервать тестирование?"));
         QTRY_VERIFY(!fmTesting);
@@ -332,12 +334,8 @@ void TestLessons::startChecks()
 void TestLessons::freeModeAfterEarlierTest()
 {
     start();
-    dm->choice.CurTestCode = 1;
-    dm->choice.CurProgCode = 1;
-    dm->choice.CurProgLevel = 1;
-    dm->choice.CurPersCode = 1;
-    dm->choice.CurThemes = {TTema(), TTema()};
-    dm->choice.CurShowNextDate = true;
+    dm->choice =
+        TestChoiceBuilder().regulation(1).program(1, 1).person(1).themes({TTema(), TTema()}).showNextDate(true);
     DialogDriver driver;
     QString seen;
     driver.handleNext([&seen](QWidget *w) {
@@ -372,8 +370,8 @@ void TestLessons::loadProgram()
     QCOMPARE(docRows(f), (QStringList{QStringLiteral("1|Документ 1|12|0|0"), QStringLiteral("2|Документ 2|10|0|0"),
                                       QStringLiteral("3|Документ 3|15|0|0")}));
     QCOMPARE(totals(f), QStringLiteral("40|0|0"));
-    QCOMPARE(dm->choice.CurThemes.size(), 3);
-    QCOMPARE(dm->choice.CurThemes.at(2).Docs.size(), 2);
+    QCOMPARE(m_choice.CurThemes.size(), 3);
+    QCOMPARE(m_choice.CurThemes.at(2).Docs.size(), 2);
 
     // Closing the chooser without choosing keeps the composition.
     chooseProgram(f, 0);
@@ -384,7 +382,7 @@ void TestLessons::loadProgram()
     QCOMPARE(f->dstTema->rowCount(), 0);
     QCOMPARE(f->MTDoc->rowCount(), 0);
     QCOMPARE(totals(f), QStringLiteral("0|0|0"));
-    QCOMPARE(dm->choice.CurThemes.size(), 1);
+    QCOMPARE(m_choice.CurThemes.size(), 1);
 }
 
 void TestLessons::countEntry_data()
@@ -481,7 +479,7 @@ void TestLessons::groupCounts()
     QCOMPARE(docRows(f).last(), QStringLiteral("|{2/1} Документ 2\n{3/1} Документ 3|25|8|1"));
 
     // What the runner reads: every member carries the group's count.
-    const QList<TDoc> &docs = dm->choice.CurThemes.at(1).Docs;
+    const QList<TDoc> &docs = m_choice.CurThemes.at(1).Docs;
     QCOMPARE(QString::number(docs.at(2).SelQuest) + QLatin1Char('/') + QString::number(docs.at(3).SelQuest)
                  + QLatin1Char('/') + QString::number(docs.at(2).Grp),
              QStringLiteral("8/8/1"));
@@ -507,10 +505,7 @@ void TestLessons::groupsRenumberedOnLeaving()
     m.Themes()[t1].Docs[3].SelQuest = 2;
     m.addDoc(m.addTema(1, 2, QStringLiteral("Тема 2")), 1, 4, QStringLiteral("Документ 4"), 3);
     m.arrangeThemes();
-    dm->choice.CurThemes = m.Themes();
-    dm->choice.CurProgCode = 1;
-    dm->choice.CurProgLevel = 1;
-    dm->choice.CurProgName = QStringLiteral("Программа 1");
+    m_choice = TestChoiceBuilder().themes(m.Themes()).program(1, 1, QStringLiteral("Программа 1"));
     TfmLessons *f = open();
     QVERIFY(f);
     QVERIFY(f->ThemesLoaded);
@@ -520,8 +515,8 @@ void TestLessons::groupsRenumberedOnLeaving()
     QCOMPARE(totals(f), QStringLiteral("18|2|2"));
     moveTema(f, true);
     QList<int> groups;
-    for (int j = 1; j < dm->choice.CurThemes.at(1).Docs.size(); ++j)
-        groups << dm->choice.CurThemes.at(1).Docs.at(j).Grp;
+    for (int j = 1; j < m_choice.CurThemes.at(1).Docs.size(); ++j)
+        groups << m_choice.CurThemes.at(1).Docs.at(j).Grp;
     QCOMPARE(groups, (QList<int>{0, 1, 2}));
 }
 
@@ -567,27 +562,25 @@ void TestLessons::nextDate()
 void TestLessons::emptyChoosers()
 {
     start();
-    dm->choice.CurPersCode = 7;
-    dm->choice.CurFio = QStringLiteral("Прежний П.П.");
-    dm->choice.CurFirmName = QStringLiteral("Цех");
-    dm->choice.CurPostName = QStringLiteral("Мастер");
+    m_choice = TestChoiceBuilder().person(7, QStringLiteral("Прежний П.П."), QStringLiteral("Цех"),
+                                          QStringLiteral("Мастер"));
     TfmLessons *f = open();
     QVERIFY(f);
-    QCOMPARE(f->lbFio->text(), dm->choice.CurFio);
+    QCOMPARE(f->lbFio->text(), m_choice.CurFio);
     chooseProgram(f, 1);
     chooseRegulation(f, 2);
     m_fx.run(DbKind::Person, QStringLiteral("delete from Person;\ncommit;\n"));
     m_fx.run(DbKind::BTZ, QStringLiteral("delete from Programm;\ncommit;\n"));
 
     choosePerson(f);
-    QCOMPARE(dm->choice.CurPersCode, -1);
+    QCOMPARE(m_choice.CurPersCode, -1);
     QCOMPARE(QStringList({f->lbFio->text(), f->lbFirm->text(), f->lbPost->text()}),
              (QStringList{QStringLiteral("Прежний П.П."), QStringLiteral("Цех"), QStringLiteral("Мастер")}));
 
     // A chooser made anew reads the program list as it is now.
     delete fmProgList.data();
     chooseProgram(f, -1);
-    QCOMPARE(dm->choice.CurProgCode, -1);
+    QCOMPARE(m_choice.CurProgCode, -1);
     QCOMPARE(f->lbProg->text(), QStringLiteral("Программа 1"));
     QCOMPARE(docRows(f).size(), 3);
     QCOMPARE(f->dstTema->rowCount(), 2);
@@ -613,9 +606,8 @@ void TestLessons::programChooser()
     QFETCH(int, code);
     QFETCH(int, level);
     start();
-    dm->choice.CurProgCode = code;
-    dm->choice.CurProgLevel = level;
-    fmProgList = new TfmProgList(fmMain);
+    m_choice = TestChoiceBuilder().program(code, level);
+    fmProgList = new TfmProgList(m_choice, fmMain);
     fmProgList->bSelect->show();
     DialogDriver driver;
     int openedOn = -1;
@@ -634,7 +626,7 @@ void TestLessons::programChooser()
     QTEST(openedOn, "opensOn");
     QCOMPARE(seen, QStringLiteral("Справочник программ обучения/PROGCODE=Код,PROGLEVEL=Ур.,PROGNUM=Номер,"
                                   "PROGNAME=Программа,QCNT=Заданий/Выбрать текущую тему/0,40"));
-    QCOMPARE(dm->choice.CurProgCode, code); // closed without choosing
+    QCOMPARE(m_choice.CurProgCode, code); // closed without choosing
 }
 
 // A load the base refuses (no SELECT on Doc for the account): the engine's message, nothing
@@ -669,7 +661,7 @@ void TestLessons::loadRefused()
     QVERIFY2(driver.seen().at(1).text.contains(QLatin1String("DOC"), Qt::CaseInsensitive),
              qPrintable(driver.seen().at(1).text));
     QVERIFY(!f->ThemesLoaded);
-    QVERIFY(dm->choice.CurThemes.isEmpty());
+    QVERIFY(m_choice.CurThemes.isEmpty());
     QCOMPARE(f->dstTema->rowCount(), 0);
     QCOMPARE(f->MTDoc->rowCount(), 0);
     QCOMPARE(totals(f), QStringLiteral("0|0|0"));

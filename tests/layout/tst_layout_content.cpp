@@ -1,5 +1,6 @@
 // Every form of the content program at its own size on the forms' font, over seeded bases: no
 // text cut or elided, every grid with rows showing three. A PNG of each lands in build/layout.
+#include "ContentChoiceBuilder.h"
 #include "DialogDriver.h"
 #include "LayoutCheck.h"
 #include "MainFixture.h"
@@ -67,6 +68,8 @@
 #include <functional>
 #include <memory>
 #include <utility>
+
+using testsupport::ContentChoiceBuilder;
 
 namespace {
 
@@ -279,32 +282,24 @@ void TestLayoutContent::define()
     m_open[QStringLiteral("fmTemaList")] = list([] {
         dm->dstTema->open();
         dm->dstTema->locate(QStringLiteral("TEMACODE"), 1); // of the current level: it can be changed
-        return new TfmTemaList(fmMain);
+        return new TfmTemaList(dm->choice, fmMain);
     });
     m_open[QStringLiteral("fmDocList")] = list([] {
         dm->dstDoc->open();
-        return new TfmDocList(fmMain);
+        return new TfmDocList(dm->choice, fmMain);
     });
     m_open[QStringLiteral("fmTemaDoc")] = list([] {
-        dm->choice.CurTemaCode = 1;
-        dm->choice.CurTemaLevel = 2;
-        return new TfmTemaDoc(fmMain);
+        dm->choice = ContentChoiceBuilder(dm->choice).tema(1, 2);
+        return new TfmTemaDoc(dm->choice, fmMain);
     });
     m_open[QStringLiteral("fmDocMove")] = list([] {
-        dm->choice.CurTemaCode = 1;
-        dm->choice.CurTemaLevel = 2;
-        dm->choice.CurDocCode = 1;
-        dm->choice.CurDocLevel = 2;
-        return new TfmDocMove(fmMain);
+        dm->choice = ContentChoiceBuilder(dm->choice).tema(1, 2).doc(1, 2);
+        return new TfmDocMove(dm->choice, fmMain);
     });
     for (int type = 1; type <= 4; ++type)
         m_open[QStringLiteral("fmQuest/type%1").arg(type)] = [this, type]() -> QWidget * {
-            dm->choice.CurTemaCode = 1;
-            dm->choice.CurTemaLevel = 2;
-            dm->choice.CurDocCode = 1;
-            dm->choice.CurDocLevel = 2;
-            dm->choice.LocateCurTema = dm->choice.LocateCurDoc = true;
-            auto *f = shown(new TfmQuest(fmMain));
+            dm->choice = ContentChoiceBuilder(dm->choice).tema(1, 2).doc(1, 2).locatePair();
+            auto *f = shown(new TfmQuest(dm->choice, fmMain));
             if (!layoutcheck::showAndSettle(f))
                 return nullptr;
             f->dstQuest->locate(QStringLiteral("QUESTTYPE"), type);
@@ -313,29 +308,25 @@ void TestLayoutContent::define()
     for (int type : {1, 3})
         m_open[QStringLiteral("fmViewAllAns/type%1").arg(type)] = [this, type]() -> QWidget * {
             // Question 1 is a choice, question 3 a matching.
-            dm->choice.CurSysQuestCode = type;
-            dm->choice.CurSysQuestLevel = 2;
-            dm->choice.CurQuestType = type;
-            fmViewAllAns = new TfmViewAllAns(fmMain);
+            dm->choice = ContentChoiceBuilder(dm->choice).question(type, 2, type);
+            fmViewAllAns = new TfmViewAllAns(dm->choice, fmMain);
             fmViewAllAns->SetViewAllAns();
             return shown(fmViewAllAns.data());
         };
-    m_open[QStringLiteral("fmProgList")] = list([] { return new TfmProgList(fmMain); });
+    m_open[QStringLiteral("fmProgList")] = list([] { return new TfmProgList(dm->choice, fmMain); });
     for (int edit : {0, 1})
         m_open[QStringLiteral("fmProgQuest/%1").arg(edit ? "edit" : "view")] = list([edit] {
-            dm->choice.CurProgCode = 1;
-            dm->choice.CurProgLevel = 2;
-            dm->choice.EditMode = edit;
-            return new TfmProgQuest(fmMain);
+            dm->choice = ContentChoiceBuilder(dm->choice).program(1, 2).editMode(quint8(edit));
+            return new TfmProgQuest(dm->choice, fmMain);
         });
-    m_open[QStringLiteral("fmQuestProg")] = list([] { return new TfmQuestProg(fmMain); });
+    m_open[QStringLiteral("fmQuestProg")] = list([] { return new TfmQuestProg(dm->choice, fmMain); });
     m_open[QStringLiteral("fmProgCopy")] = list([] { return new TfmProgCopy(fmMain); });
     m_open[QStringLiteral("fmProgPrint")] = list([] { return new TfmProgPrint(fmMain); });
-    m_open[QStringLiteral("fmTestTypeList")] = list([] { return new TfmTestTypeList(fmMain); });
+    m_open[QStringLiteral("fmTestTypeList")] = list([] { return new TfmTestTypeList(dm->choice, fmMain); });
     for (int view : {0, 1})
         m_open[QStringLiteral("fmTestType/%1").arg(view ? "view" : "edit")] = list([view] {
             dm->choice.CurTestCode = 1;
-            auto *f = new TfmTestType(fmMain);
+            auto *f = new TfmTestType(dm->choice, fmMain);
             f->ViewOnly = view;
             return f;
         });
@@ -367,14 +358,14 @@ void TestLayoutContent::define()
             fmQCard = new TfmQCard(fmQCardSet);
             return shown(fmQCard.data());
         };
-    m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(fmMain); });
-    m_open[QStringLiteral("fmFirmList")] = list([] { return new TfmFirmList(fmMain); });
-    m_open[QStringLiteral("fmPostList")] = list([] { return new TfmPostList(fmMain); });
-    m_open[QStringLiteral("fmProtList")] = list([] { return new TfmProtList(fmMain); });
+    m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmFirmList")] = list([] { return new TfmFirmList(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmPostList")] = list([] { return new TfmPostList(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmProtList")] = list([] { return new TfmProtList(dm->choice, fmMain); });
     for (int type = 1; type <= 4; ++type)
         m_open[QStringLiteral("fmProtView/type%1").arg(type)] = [this, type]() -> QWidget * {
             dm->choice.CurProtCode = 1;
-            auto *f = shown(new TfmProtView(fmMain));
+            auto *f = shown(new TfmProtView(dm->choice, fmMain));
             f->FullView = true;
             if (!layoutcheck::showAndSettle(f))
                 return nullptr;
@@ -383,7 +374,7 @@ void TestLayoutContent::define()
         };
     m_open[QStringLiteral("fmProtView/allAnswers")] = [this]() -> QWidget * {
         dm->choice.CurProtCode = 2;
-        auto *f = shown(new TfmProtView(fmMain));
+        auto *f = shown(new TfmProtView(dm->choice, fmMain));
         f->FullView = true;
         if (!layoutcheck::showAndSettle(f))
             return nullptr;
@@ -393,7 +384,7 @@ void TestLayoutContent::define()
     };
     m_open[QStringLiteral("fmProtView/short")] = list([] {
         dm->choice.CurProtCode = 3;
-        auto *f = new TfmProtView(fmMain);
+        auto *f = new TfmProtView(dm->choice, fmMain);
         f->FullView = false;
         return f;
     });
@@ -514,12 +505,8 @@ void TestLayoutContent::drift()
     QFile::remove(m_main.settingsFile());
     for (int session = 1; session <= 3; ++session) {
         // A session that shows only choice questions: it stands on one before it is shown.
-        dm->choice.CurTemaCode = 1;
-        dm->choice.CurTemaLevel = 2;
-        dm->choice.CurDocCode = 1;
-        dm->choice.CurDocLevel = 2;
-        dm->choice.LocateCurTema = dm->choice.LocateCurDoc = true;
-        auto *choice = shown(new TfmQuest(fmMain));
+        dm->choice = ContentChoiceBuilder(dm->choice).tema(1, 2).doc(1, 2).locatePair();
+        auto *choice = shown(new TfmQuest(dm->choice, fmMain));
         QVERIFY(choice->dstQuest->locate(QStringLiteral("QUESTTYPE"), 1));
         QVERIFY(layoutcheck::showAndSettle(choice));
         QVERIFY(!choice->ehAnsSequence->isVisible() && !choice->pnlEquivalent->isVisible());
@@ -555,7 +542,7 @@ void TestLayoutContent::reports()
         r = fmQCard->rProt();
     } else {
         dm->choice.CurProtCode = 1;
-        auto *f = shown(new TfmProtView(fmMain));
+        auto *f = shown(new TfmProtView(dm->choice, fmMain));
         f->FullView = true;
         QVERIFY(layoutcheck::showAndSettle(f));
         f->cbAllQuest->setChecked(report == QLatin1String("protocol"));

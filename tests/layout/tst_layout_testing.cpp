@@ -2,6 +2,7 @@
 // test runner on a question of every type.
 #include "DialogDriver.h"
 #include "FormCase.h"
+#include "TestChoiceBuilder.h"
 
 #include "common/connect/SetDB_BTZConnect.h"
 #include "common/connect/SetDB_PersConnect.h"
@@ -35,11 +36,13 @@
 #include <functional>
 
 using layoutcase::look;
+using testsupport::TestChoiceBuilder;
 
 class TestLayoutTesting : public QObject {
     Q_OBJECT
     layoutcase::Bases m_bases;
     QMap<QString, std::function<QWidget *()>> m_open;
+    TestChoice m_choice; // what each form is opened on
 
 private slots:
     void initTestCase()
@@ -50,34 +53,31 @@ private slots:
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
         QVERIFY(fmMain->ConnectDB(DbKind::Prot));
-        m_open[QStringLiteral("fmPersList")] = [] { return new TfmPersList(fmMain); };
-        m_open[QStringLiteral("fmFirmList")] = [] { return new TfmFirmList(fmMain); };
-        m_open[QStringLiteral("fmPostList")] = [] { return new TfmPostList(fmMain); };
-        m_open[QStringLiteral("fmProgList")] = [] { return new TfmProgList(fmMain); };
-        m_open[QStringLiteral("fmQCardSet")] = [] { return new TfmQCardSet(fmMain); };
-        m_open[QStringLiteral("fmTaskList")] = [] { return new TfmTaskList(fmMain); };
-        m_open[QStringLiteral("fmTestTypeList")] = [] { return new TfmTestTypeList(fmMain); };
-        m_open[QStringLiteral("fmTestType")] = [] {
-            dm->choice.CurTestCode = 1;
-            auto *f = new TfmTestType(fmMain);
+        m_open[QStringLiteral("fmPersList")] = [this] { return new TfmPersList(m_choice, fmMain); };
+        m_open[QStringLiteral("fmFirmList")] = [this] { return new TfmFirmList(m_choice, fmMain); };
+        m_open[QStringLiteral("fmPostList")] = [this] { return new TfmPostList(m_choice, fmMain); };
+        m_open[QStringLiteral("fmProgList")] = [this] { return new TfmProgList(m_choice, fmMain); };
+        m_open[QStringLiteral("fmQCardSet")] = [this] { return new TfmQCardSet(m_choice, fmMain); };
+        m_open[QStringLiteral("fmTaskList")] = [this] { return new TfmTaskList(m_choice, fmMain); };
+        m_open[QStringLiteral("fmTestTypeList")] = [this] { return new TfmTestTypeList(m_choice, fmMain); };
+        m_open[QStringLiteral("fmTestType")] = [this] {
+            m_choice = TestChoiceBuilder().regulation(1);
+            auto *f = new TfmTestType(m_choice, fmMain);
             f->ViewOnly = 1;
             return f;
         };
-        m_open[QStringLiteral("fmLessons")] = [] {
-            dm->choice.CurTestCode = 1;
-            dm->choice.CurPersCode = 1;
-            dm->choice.CurProgCode = 1;
-            dm->choice.CurProgLevel = 2;
-            return new TfmLessons(fmMain);
+        m_open[QStringLiteral("fmLessons")] = [this] {
+            m_choice = TestChoiceBuilder().regulation(1).person(1).program(1, 2);
+            return new TfmLessons(m_choice, fmMain);
         };
-        m_open[QStringLiteral("fmProtList")] = [] {
-            auto *f = new TfmProtList(fmMain);
+        m_open[QStringLiteral("fmProtList")] = [this] {
+            auto *f = new TfmProtList(m_choice, fmMain);
             f->setViewOnly(true);
             return f;
         };
-        m_open[QStringLiteral("fmProtView")] = [] {
-            dm->choice.CurProtCode = 2;
-            auto *f = new TfmProtView(fmMain);
+        m_open[QStringLiteral("fmProtView")] = [this] {
+            m_choice.CurProtCode = 2;
+            auto *f = new TfmProtView(m_choice, fmMain);
             f->FullView = false;
             return f;
         };
@@ -155,14 +155,9 @@ private:
         d.qCnt = 6;
         d.SelQuest = 6;
         t.Docs << d;
-        dm->choice.CurThemes = {TTema(), t};
-        dm->choice.CurTestTime = 45;
-        dm->choice.CurProgCode = 1;
-        dm->choice.CurProgLevel = 2;
-        dm->choice.CurTestType = 1;
-        dm->choice.CurShowAnsCnt = true;
+        m_choice = TestChoiceBuilder().themes({TTema(), t}).minutes(45).program(1, 2).testType(1).showAnsCnt(true);
         testsupport::DialogDriver driver;
-        QPointer<TfmTesting> r = new TfmTesting(fmMain);
+        QPointer<TfmTesting> r = new TfmTesting(m_choice, fmMain);
         fmTesting = r;
         r->show();
         QVERIFY(QTest::qWaitFor([r] { return !r || r->DrawDone || !r->TestRunning; }));

@@ -121,16 +121,18 @@ class TestProgCopy : public QObject {
     Q_OBJECT
 
     BtzFixture m_fx;
+    ContentChoice m_choice; // the question-program form's
 
     void start()
     {
+        m_choice = ContentChoice();
         m_fx.start(2, QString::fromUtf8(Seed));
         QVERIFY(m_fx.connect());
     }
 
     TfmQuestProg *openQuestProg()
     {
-        fmQuestProg = new TfmQuestProg(fmMain);
+        fmQuestProg = new TfmQuestProg(m_choice, fmMain);
         fmQuestProg->show();
         return QTest::qWaitForWindowExposed(fmQuestProg) ? fmQuestProg.data() : nullptr;
     }

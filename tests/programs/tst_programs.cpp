@@ -2,6 +2,7 @@
 // program's question set, adding and removing questions by scope with the template clean-up,
 // a refused add, the printout, and deleting a program with what names it.
 #include "BtzFixture.h"
+#include "ContentChoiceBuilder.h"
 #include "ReadBack.h"
 
 #include "content/Main.h"
@@ -90,9 +91,11 @@ class TestPrograms : public QObject {
 
     BtzFixture m_fx;
     QTemporaryDir m_dir;
+    ContentChoice m_choice; // the list's and its set's
 
     void start()
     {
+        m_choice = ContentChoice();
         m_fx.start(2, QString::fromUtf8(Seed));
         QVERIFY(m_fx.connect());
     }
@@ -100,10 +103,8 @@ class TestPrograms : public QObject {
     // The question set of program 1 as the list's ellipsis opens it, shown without the modal loop.
     TfmProgQuest *openSet(int progCode, int progLevel, bool add)
     {
-        dm->choice.CurProgCode = progCode;
-        dm->choice.CurProgLevel = progLevel;
-        dm->choice.EditMode = 1;
-        fmProgQuest = new TfmProgQuest(fmMain);
+        m_choice = testsupport::ContentChoiceBuilder().program(progCode, progLevel).editMode(1);
+        fmProgQuest = new TfmProgQuest(m_choice, fmMain);
         fmProgQuest->show();
         if (!QTest::qWaitForWindowExposed(fmProgQuest))
             return nullptr;
@@ -166,17 +167,15 @@ void TestPrograms::listOpensSet()
             listCaption = w->windowTitle();
             w->close();
         });
-        dm->choice.CurProgCode = 5;
-        dm->choice.EditMode = 0;
+        dm->choice = testsupport::ContentChoiceBuilder().program(5, 0).editMode(0);
         fmMain->nTrainingProgClick();
         QCOMPARE(listCaption, QStringLiteral("Справочник программ обучения"));
         QCOMPARE(dm->choice.CurProgCode, 0);
         QCOMPARE(dm->choice.EditMode, quint8(1));
         flushDeletes();
     }
-    dm->choice.CurProgCode = 7;
-    dm->choice.EditMode = 0;
-    fmProgList = new TfmProgList(fmMain);
+    m_choice = testsupport::ContentChoiceBuilder().program(7, 0).editMode(0);
+    fmProgList = new TfmProgList(m_choice, fmMain);
     fmProgList->show();
     QVERIFY(QTest::qWaitForWindowExposed(fmProgList));
     Dataset *ds = dm->dstProg;
@@ -206,7 +205,7 @@ void TestPrograms::listOpensSet()
             bDel = f->bDel->isVisibleTo(f);
             type = f->lbTypeDoc->isVisibleTo(f);
             search = f->pnlFind->bFind->isEnabled();
-            mode = dm->choice.EditMode;
+            mode = m_choice.EditMode;
             for (DataGrid *g : {f->ehProgList, f->ehTemaList, f->ehDocList})
                 titles << g->column(g == f->ehProgList ? 3 : 2).title() << g->column(g == f->ehProgList ? 4 : 3).title();
         }
@@ -223,7 +222,7 @@ void TestPrograms::listOpensSet()
         return;
     }
     QCOMPARE(mode, editable ? 1 : 0);
-    QCOMPARE(dm->choice.EditMode, quint8(editable ? 1 : 0));
+    QCOMPARE(m_choice.EditMode, quint8(editable ? 1 : 0));
     QVERIFY(search);
     if (editable) {
         QCOMPARE(caption, QStringLiteral("Добавление/исключение заданий из программы"));
@@ -238,10 +237,10 @@ void TestPrograms::listOpensSet()
     if (how == QLatin1String("insert")) {
         // The new row was stored before its set opened.
         QCOMPARE(m_fx.rows(QStringLiteral("select ProgName, ProgLevel from Programm where ProgCode = :c"),
-                           {{QStringLiteral("c"), dm->choice.CurProgCode}}),
+                           {{QStringLiteral("c"), m_choice.CurProgCode}}),
                  QStringList{"Новая|2"});
     }
-    QCOMPARE(dm->choice.CurProgCode, how == QLatin1String("insert") ? ds->value(QStringLiteral("PROGCODE")).toInt() : progCode);
+    QCOMPARE(m_choice.CurProgCode, how == QLatin1String("insert") ? ds->value(QStringLiteral("PROGCODE")).toInt() : progCode);
 }
 
 void TestPrograms::removeByScope_data()
@@ -498,7 +497,7 @@ void TestPrograms::printout()
 void TestPrograms::deleteProgram()
 {
     start();
-    fmProgList = new TfmProgList(fmMain);
+    fmProgList = new TfmProgList(m_choice, fmMain);
     fmProgList->show();
     QVERIFY(QTest::qWaitForWindowExposed(fmProgList));
     QVERIFY(dm->dstProg->locate(QStringLiteral("PROGCODE"), 1));

@@ -156,17 +156,18 @@ class TestProtocols : public QObject {
 private:
     ProtFixture m_fx;
     QTemporaryDir m_dir;
+    ContentChoice m_choice; // the list's, which it hands to the viewer
 
     TfmProtList *openList()
     {
-        fmProtList = new TfmProtList(fmMain);
+        fmProtList = new TfmProtList(m_choice, fmMain);
         fmProtList->show();
         return QTest::qWaitForWindowExposed(fmProtList) ? fmProtList.data() : nullptr;
     }
     TfmProtView *openView(int code, bool full = true)
     {
-        dm->choice.CurProtCode = code;
-        fmProtView = new TfmProtView(fmMain);
+        m_choice.CurProtCode = code;
+        fmProtView = new TfmProtView(m_choice, fmMain);
         fmProtView->FullView = full;
         fmProtView->show();
         return QTest::qWaitForWindowExposed(fmProtView) ? fmProtView.data() : nullptr;
@@ -199,7 +200,11 @@ private slots:
         QVERIFY(m_fx.setUp());
         QVERIFY(m_dir.isValid());
     }
-    void init() { QVERIFY(m_fx.start(seed())); }
+    void init()
+    {
+        m_choice = ContentChoice();
+        QVERIFY(m_fx.start(seed()));
+    }
     void cleanup()
     {
         if (fmProtView)
@@ -411,7 +416,7 @@ void TestProtocols::cellButtonOpensTheViewer()
     const QRect r = list->ehProt->cellButtonRect(row, 0, 0);
     QTest::mouseClick(list->ehProt->view()->viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(driver.count(), 1);
-    QCOMPARE(dm->choice.CurProtCode, 12);
+    QCOMPARE(m_choice.CurProtCode, 12);
     QCOMPARE(seenTitle, QStringLiteral("Протокол"));
     QVERIFY(full);
     flushDeletes();
@@ -487,14 +492,14 @@ void TestProtocols::parameters()
     QCOMPARE(view->edTemaName->text(), QStringLiteral("Тема А"));
     QCOMPARE(view->memDocName->toPlainText(), QStringLiteral("Документ 1"));
     QVERIFY(view->edNextDate->isVisible() && view->hasNextDate());
-    QCOMPARE(int(dm->choice.ByTicketSet), 1);
+    QCOMPARE(int(m_choice.ByTicketSet), 1);
     view->close();
     flushDeletes();
 
     view = openView(20);
     QVERIFY(view);
     QVERIFY(!view->edNextDate->isVisible() && !view->lbNextDate->isVisible() && !view->hasNextDate());
-    QCOMPARE(int(dm->choice.ByTicketSet), 0);
+    QCOMPARE(int(m_choice.ByTicketSet), 0);
     QCOMPARE(view->cbTestType->currentText(), QStringLiteral("Сумма балов и штрафов"));
 }
 

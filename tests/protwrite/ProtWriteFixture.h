@@ -72,11 +72,11 @@ inline TestChoice choiceState()
     return c;
 }
 
-// A test run under the data module's choice.
+// A test run under choiceState().
 inline FinishedTest finished(const QList<TQuestEl> &quests)
 {
     FinishedTest t;
-    t.choice = dm->choice;
+    t.choice = choiceState();
     t.quests = quests;
     t.mark = 4.0;
     t.testStart = QDateTime(QDate(2026, 3, 4), QTime(10, 0, 0));

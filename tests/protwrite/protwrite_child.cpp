@@ -21,7 +21,6 @@ int main(int argc, char **argv)
     dm = new Tdm;
     dm->DB_BTZ->setConnectionString(QString::fromLocal8Bit(argv[1]));
     dm->DB_Prot->setConnectionString(QString::fromLocal8Bit(argv[2]));
-    dm->choice = protwritetest::choiceState();
     QList<TQuestEl> quests;
     for (int code = 1; code <= 3; ++code)
         quests << protwritetest::quest(code, 1, 10);
@@ -30,8 +29,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", r.errorMessage.toLocal8Bit().constData());
         return 1;
     }
-    dm->choice.CurProtCode = r.protCode;
-    fmProtView = new TfmProtView;
+    // The runner's choice, as the writer leaves it.
+    TestChoice choice = protwritetest::choiceState();
+    choice.CurProtCode = r.protCode;
+    fmProtView = new TfmProtView(choice);
     fmProtView->FullView = false;
     fmProtView->show();
     QTimer::singleShot(0, [&] {

@@ -1,4 +1,5 @@
 #include "ProtWriteFixture.h"
+#include "TestChoiceBuilder.h"
 #include "TestingFixture.h"
 
 #include "common/frame/IdentityProbe.h"
@@ -20,6 +21,7 @@
 using namespace protwritetest;
 using testingtest::TestingFixture;
 using testsupport::DialogDriver;
+using testsupport::TestChoiceBuilder;
 
 namespace {
 
@@ -71,6 +73,7 @@ private:
 
     TestingFixture m_fx;
     QTemporaryDir m_pict;
+    TestChoice m_choice; // the runner's: the test ran under it, and the protocol written goes into it
 };
 
 void ProtWriteTest::initTestCase()
@@ -115,7 +118,7 @@ void ProtWriteTest::cleanupTestCase() {}
 void ProtWriteTest::init()
 {
     m_fx.start();
-    dm->choice = choiceState();
+    m_choice = choiceState();
 }
 
 void ProtWriteTest::cleanup()
@@ -314,8 +317,8 @@ void ProtWriteTest::secondConnectionSeesItWhileViewOpen()
 {
     StandInRunner runner;
     runner.show();
-    QVERIFY(saveFinishedTest(finished({quest(1, 1, 10), quest(2, 1, 10)}), &runner));
-    const int code = dm->choice.CurProtCode;
+    QVERIFY(saveFinishedTest(finished({quest(1, 1, 10), quest(2, 1, 10)}), m_choice, &runner));
+    const int code = m_choice.CurProtCode;
     QVERIFY(code > 0);
     QStringList seenMeanwhile;
     DialogDriver driver;
@@ -325,7 +328,7 @@ void ProtWriteTest::secondConnectionSeesItWhileViewOpen()
         seenMeanwhile = protRows(QStringLiteral("select count(*) from ProtQuest where ProtCode = %1").arg(code));
         w->close();
     });
-    showTestResult(&runner);
+    showTestResult(m_choice, &runner);
     QCOMPARE(driver.count(), 1);
     QCOMPARE(seenMeanwhile, QStringList{"2"});
 }
@@ -371,15 +374,15 @@ void ProtWriteTest::failingTriggerLeavesNothing()
     runner.running = true;
     runner.show();
     const FinishedTest t = finished({quest(1, 1, 10), quest(2, 1, 20)});
-    dm->choice.CurProtCode = 0;
+    m_choice.CurProtCode = 0;
     DialogDriver driver;
-    QVERIFY(!saveFinishedTest(t, &runner));
+    QVERIFY(!saveFinishedTest(t, m_choice, &runner));
     QCOMPARE(driver.count(), 1);
     QCOMPARE(driver.last().caption, QStringLiteral("Ошибка"));
     QCOMPARE(driver.last().icon, QMessageBox::Critical);
     QVERIFY2(driver.last().text.startsWith(QStringLiteral("Протокол не записан:\n")), qPrintable(driver.last().text));
     QVERIFY(driver.last().text.contains(QStringLiteral("Нет места для ответа")));
-    QCOMPARE(dm->choice.CurProtCode, 0);
+    QCOMPARE(m_choice.CurProtCode, 0);
     QVERIFY(runner.isVisible());
     QCOMPARE(protocolCount(), before);
     QCOMPARE(protRows(QStringLiteral("select count(*) from ProtQuest")).first().toInt(), rowsBefore);
@@ -388,10 +391,10 @@ void ProtWriteTest::failingTriggerLeavesNothing()
              QStringList{"0"});
 
     m_fx.run(DbKind::Prot, QStringLiteral("drop trigger t_full;\ndrop exception e_full;\n"));
-    QVERIFY(saveFinishedTest(t, &runner));
+    QVERIFY(saveFinishedTest(t, m_choice, &runner));
     QCOMPARE(driver.count(), 1);
     QCOMPARE(protocolCount(), before + 1);
-    QCOMPARE(protRows(QStringLiteral("select count(*) from ProtAns where ProtCode = %1").arg(dm->choice.CurProtCode)),
+    QCOMPARE(protRows(QStringLiteral("select count(*) from ProtAns where ProtCode = %1").arg(m_choice.CurProtCode)),
              QStringList{"4"});
 }
 
@@ -401,8 +404,8 @@ void ProtWriteTest::views()
     runner->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<StandInRunner> runnerAlive(runner);
     runner->show();
-    QVERIFY(saveFinishedTest(finished({quest(1, 1, 10)}), runner));
-    const int code = dm->choice.CurProtCode;
+    QVERIFY(saveFinishedTest(finished({quest(1, 1, 10)}), m_choice, runner));
+    const int code = m_choice.CurProtCode;
     struct Seen {
         QObject *owner = nullptr;
         bool full = true, questions = true, print = true, board = false;
@@ -422,20 +425,20 @@ void ProtWriteTest::views()
         look(shortView);
         QTest::mouseClick(fmProtView->bExit, Qt::LeftButton);
     });
-    showTestResult(runner);
+    showTestResult(m_choice, runner);
     QCOMPARE(driver.count(), 1);
     QCOMPARE(shortView.owner, runner);
     QVERIFY(!shortView.full);
     QVERIFY(!shortView.questions);
     QVERIFY(!shortView.print);
     QVERIFY(shortView.board);
-    QCOMPARE(shortView.examiner, dm->choice.CurExaminer);
+    QCOMPARE(shortView.examiner, m_choice.CurExaminer);
     QCOMPARE(shortView.mark, QStringLiteral("4"));
     testingtest::flushDeletes();
     QVERIFY(!runnerAlive); // closed with the view, nothing asked
     QVERIFY(!fmProtView);
 
-    fmProtList = new TfmProtList(fmMain);
+    fmProtList = new TfmProtList(m_choice, fmMain);
     fmProtList->setViewOnly(true);
     fmProtList->show();
     QVERIFY(fmProtList->dstProtList->locate(QStringLiteral("ProtCode"), code));
@@ -455,9 +458,9 @@ void ProtWriteTest::views()
 
 void ProtWriteTest::layoutKeptPerUser()
 {
-    QVERIFY(saveFinishedTest(finished({quest(1, 1, 10), quest(2, 1, 10)}), nullptr));
-    auto open = [] {
-        fmProtView = new TfmProtView(fmMain);
+    QVERIFY(saveFinishedTest(finished({quest(1, 1, 10), quest(2, 1, 10)}), m_choice, nullptr));
+    auto open = [this] {
+        fmProtView = new TfmProtView(m_choice, fmMain);
         fmProtView->FullView = true;
         fmProtView->show();
         return QTest::qWaitForWindowExposed(fmProtView);
@@ -487,7 +490,8 @@ void ProtWriteTest::layoutKeptPerUser()
             w.close();
             m_fx.start();
             QVERIFY(fmMain->ConnectDB(DbKind::Prot));
-            dm->choice.CurProtCode = protRows(QStringLiteral("select max(ProtCode) from Protocol")).first().toInt();
+            m_choice = TestChoiceBuilder().protocol(
+                protRows(QStringLiteral("select max(ProtCode) from Protocol")).first().toInt());
         }
         QVERIFY(open());
         QCOMPARE(fmProtView->ehQuest->height(), 150);

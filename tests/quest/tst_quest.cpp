@@ -3,6 +3,7 @@
 // warnings, the numeric answer, the level rule, deleting, pictures and library links, opening
 // and what closing takes with it.
 #include "BtzFixture.h"
+#include "ContentChoiceBuilder.h"
 #include "TypedNumbers.h"
 
 #include "app/UserSettings.h"
@@ -151,16 +152,13 @@ class TestQuest : public QObject {
 
 private:
     BtzFixture m_fx;
+    ContentChoice m_choice; // the editor's: the pair it opens on, the picture folder
     QTemporaryDir m_files; // picture files and the program's temporary folder
 
     TfmQuest *open(int doc = 1)
     {
-        dm->choice.CurTemaCode = 1;
-        dm->choice.CurTemaLevel = 2;
-        dm->choice.CurDocCode = doc;
-        dm->choice.CurDocLevel = 2;
-        dm->choice.LocateCurTema = dm->choice.LocateCurDoc = true;
-        fmQuest = new TfmQuest(fmMain);
+        m_choice = testsupport::ContentChoiceBuilder(m_choice).tema(1, 2).doc(doc, 2).locatePair();
+        fmQuest = new TfmQuest(m_choice, fmMain);
         fmQuest->show();
         if (!QTest::qWaitForWindowExposed(fmQuest))
             return nullptr;
@@ -183,6 +181,7 @@ private slots:
     }
     void init()
     {
+        m_choice = ContentChoice();
         m_fx.start(2, Seed);
         QVERIFY(m_fx.connect());
         moduleState.TempDir = m_files.path() + QStringLiteral("/tmp/");
@@ -261,7 +260,7 @@ void TestQuest::layoutAndOpening()
     // The flags are consumed by the first show: the editor stands on the empty document.
     TfmQuest *f = open(2);
     QVERIFY(f);
-    QVERIFY(!dm->choice.LocateCurTema && !dm->choice.LocateCurDoc);
+    QVERIFY(!m_choice.LocateCurTema && !m_choice.LocateCurDoc);
     QCOMPARE(current(f->dstTemaDoc, "DOCCODE"), 2);
     QStringList titles;
     for (int i = 0; i < f->ehQuestList->columnCount(); ++i)
@@ -806,7 +805,7 @@ void TestQuest::attachPicture()
     QFile file(dir + QLatin1Char('/') + name);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
-    dm->choice.LastPictDir = dir;
+    m_choice.LastPictDir = dir;
 
     TfmQuest *f = open();
     QVERIFY(f);

@@ -44,7 +44,7 @@ insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) valu
 commit;
 )");
 
-// Stands for a form that picks questions: its question list and the "Все ответы" box.
+// Stands for a form that picks questions: its choice, its question list and the "Все ответы" box.
 class Opener : public QWidget {
 public:
     Opener()
@@ -57,8 +57,9 @@ public:
         box->setObjectName(QStringLiteral("cbAllAnsQuest"));
         (new QVBoxLayout(this))->addWidget(box);
         quests.open();
-        followAllAnswers(box, &quests, this);
+        followAllAnswers(choice, box, &quests, this);
     }
+    ContentChoice choice;
     Dataset quests;
     QCheckBox *box = nullptr;
 };
@@ -162,7 +163,7 @@ void TestViewAllAns::livesWithTheBoxAndTheOpener()
     QVERIFY(!fmViewAllAns); // the box is not ticked
     QTest::mouseClick(opener->box, Qt::LeftButton);
     QVERIFY(fmViewAllAns);
-    QCOMPARE(dm->choice.CurSysQuestCode, 2);
+    QCOMPARE(opener->choice.CurSysQuestCode, 2);
 
     // Closed by its own button: the box stays ticked and the next question opens a new one.
     fmViewAllAns->close();

@@ -2,6 +2,7 @@
 // stored, what is refused and rolled back, where the lists stand afterwards, and the search bar's
 // states as the editor drives it.
 #include "BtzFixture.h"
+#include "ContentChoiceBuilder.h"
 
 #include "content/Find.h"
 #include "content/quest/Quest.h"
@@ -111,16 +112,13 @@ class TestQuestImport : public QObject {
 
 private:
     BtzFixture m_fx;
+    ContentChoice m_choice; // the editor's: the pair it opens on, the picture folder
     QTemporaryDir m_files;
 
     TfmQuest *open(int tema = 1, int temaLevel = 2, int doc = 1, int docLevel = 2)
     {
-        dm->choice.CurTemaCode = tema;
-        dm->choice.CurTemaLevel = temaLevel;
-        dm->choice.CurDocCode = doc;
-        dm->choice.CurDocLevel = docLevel;
-        dm->choice.LocateCurTema = dm->choice.LocateCurDoc = true;
-        fmQuest = new TfmQuest(fmMain);
+        m_choice = testsupport::ContentChoiceBuilder(m_choice).tema(tema, temaLevel).doc(doc, docLevel).locatePair();
+        fmQuest = new TfmQuest(m_choice, fmMain);
         fmQuest->show();
         if (!QTest::qWaitForWindowExposed(fmQuest))
             return nullptr;
@@ -162,6 +160,7 @@ private slots:
     }
     void init()
     {
+        m_choice = ContentChoice();
         m_fx.start(2, Seed);
         QVERIFY(m_fx.connect());
     }

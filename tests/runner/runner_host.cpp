@@ -7,6 +7,8 @@
 //   closebox  the question "Вы уверены, что хотите прервать тестирование?" up
 //   endbox    the question "Вы уверены, что хотите завершить тестирование?" up
 // Every message box shown is written as "box: <text>".
+#include "TestChoiceBuilder.h"
+
 #include "app/Application.h"
 #include "common/frame/MainFrame.h"
 #include "common/frame/SharedState.h"
@@ -83,15 +85,13 @@ void runScenario(const QString &scenario, const QString &docs)
         d.SelQuest = 1;
         tema.Docs << d;
     }
-    dm->choice.CurThemes = {TTema(), tema};
-    dm->choice.CurProgCode = 1;
-    dm->choice.CurProgLevel = 1;
-    dm->choice.CurTestTime = 45;
-    dm->choice.CurTestType = 1;
-    dm->choice.CurEx = 0.9;
-    dm->choice.CurGood = 0.75;
-    dm->choice.CurSatisf = 0.5;
-    dm->choice.ByTicketSet = 0;
+    // The program's own choice, as a menu command hands it to the runner.
+    dm->choice = testsupport::TestChoiceBuilder()
+                     .themes({TTema(), tema})
+                     .program(1, 1)
+                     .minutes(45)
+                     .testType(1)
+                     .bounds(0.9, 0.75, 0.5);
 
     const auto drawn = [] { return fmTesting && fmTesting->DrawDone && QApplication::activeModalWidget() == fmTesting; };
     const auto ready = [] { say(QStringLiteral("ready")); };
@@ -117,7 +117,7 @@ void runScenario(const QString &scenario, const QString &docs)
             when([] { return boxUp(QStringLiteral("Вы уверены, что хотите завершить тестирование?")); }, ready);
         });
     }
-    fmTesting = new TfmTesting(fmMain);
+    fmTesting = new TfmTesting(dm->choice, fmMain);
     fmTesting->showModal();
     say(QStringLiteral("runner closed"));
 }

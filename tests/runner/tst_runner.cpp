@@ -2,6 +2,7 @@
 // the test moves: how each question type is shown and answered, navigation, the measured time,
 // ending and aborting a test, pictures.
 #include "ScriptedRandom.h"
+#include "TestChoiceBuilder.h"
 #include "TestingFixture.h"
 #include "TypedNumbers.h"
 
@@ -22,6 +23,7 @@
 
 using namespace testingtest;
 using testsupport::DialogDriver;
+using testsupport::TestChoiceBuilder;
 
 namespace {
 
@@ -192,13 +194,14 @@ private:
     std::unique_ptr<ScriptedRandom> m_random;
     FakeTime m_time;
     FixedClock m_clock;
+    TestChoiceBuilder m_chosen; // the regulation and program of the case
+    TestChoice m_choice;        // the runner's: that, with the composition and the time
 
     ProbeRunner *open(const QList<int> &codes, int minutes = 45)
     {
-        dm->choice.CurThemes = compositionOf(codes);
-        dm->choice.CurTestTime = minutes;
+        m_choice = m_chosen.themes(compositionOf(codes)).minutes(minutes);
         m_random = std::make_unique<ScriptedRandom>(identityScript(codes));
-        auto *r = new ProbeRunner(fmMain);
+        auto *r = new ProbeRunner(m_choice, fmMain);
         r->setRandomSource(m_random.get());
         r->setTimeSource(&m_time);
         r->setClock(&m_clock);
@@ -241,15 +244,8 @@ private slots:
     {
         m_fx.start();
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
-        dm->choice.CurProgCode = 1;
-        dm->choice.CurProgLevel = 1;
-        dm->choice.CurKeepQuest = false;
-        dm->choice.CurShowAnsCnt = true;
-        dm->choice.CurTestType = 1;
-        dm->choice.CurEx = 0.9;
-        dm->choice.CurGood = 0.75;
-        dm->choice.CurSatisf = 0.5;
-        dm->choice.ByTicketSet = 0;
+        m_chosen =
+            TestChoiceBuilder().program(1, 1).keepQuest(false).showAnsCnt(true).testType(1).bounds(0.9, 0.75, 0.5);
         m_time.ms = 0;
     }
     void cleanup()
@@ -364,7 +360,7 @@ void TestRunner::choiceTicks_data()
 void TestRunner::choiceTicks()
 {
     QFETCH(bool, showCount);
-    dm->choice.CurShowAnsCnt = showCount;
+    m_chosen.showAnsCnt(showCount);
     ProbeRunner *r = open({1, 6});
     QVERIFY(r);
     QTEST(r->stAnsCnt->text(), "prompt");
@@ -510,7 +506,7 @@ void TestRunner::navigation()
     QFETCH(bool, keep);
     QFETCH(int, count);
     QFETCH(QList<int>, tags);
-    dm->choice.CurKeepQuest = keep;
+    m_chosen.keepQuest(keep);
     ProbeRunner *r = open(QList<int>{6, 7, 8}.mid(0, count));
     QVERIFY(r);
     QPushButton *buttons[] = {r->bFirst, r->bPrev, r->bNext, r->bLast};
@@ -572,7 +568,7 @@ void TestRunner::clock()
     QVERIFY(r);
     QCOMPARE(r->lbTime->text(), QStringLiteral("%1 мин.").arg(minutes));
     QCOMPARE(r->pbTime->maximum(), minutes * 60);
-    QCOMPARE(dm->choice.CurTestTime, minutes * 60);
+    QCOMPARE(m_choice.CurTestTime, minutes * 60);
     QVERIFY(r->tTime->isActive());
     clickCell(r->ehAnswer, 0, 2);
     r->bNext->click();
@@ -600,7 +596,7 @@ void TestRunner::clock()
         QCOMPARE(r->saved.at(0).Result, 1);
         QTEST(r->Mark, "mark");
         QTRY_VERIFY(!guard);
-        QCOMPARE(dm->choice.CurTestTime, minutes);
+        QCOMPARE(m_choice.CurTestTime, minutes);
     }
 }
 
@@ -687,8 +683,8 @@ void TestRunner::timeUpProtocol()
     tickAt(r, 61000);
     QTRY_VERIFY(!guard);
     QCOMPARE(driver.count(), 1);
-    QVERIFY(dm->choice.CurProtCode > 0);
-    const QString code = QString::number(dm->choice.CurProtCode);
+    QVERIFY(m_choice.CurProtCode > 0);
+    const QString code = QString::number(m_choice.CurProtCode);
     QTEST(m_fx.rows(DbKind::Prot,
                     "select q.Correct, q.SelAnsCnt, q.SelCorrAnsCnt, q.Ball, a.AnsNumSet, a.flSelAns, a.flSelCorrAns"
                     " from ProtQuest q join ProtAns a on a.ProtCode = q.ProtCode and a.SysQuestCode = q.SysQuestCode"
@@ -755,7 +751,7 @@ void TestRunner::protocolWrittenAndShown()
         auto c = m_fx.base(DbKind::Prot).connect();
         fb::Query q(&c->tr, QStringLiteral("select count(*) from ProtQuest pq join Protocol p on p.ProtCode = pq.ProtCode"
                                            " where p.ProtCode = :Code and p.CurDate = '2026-03-04'"));
-        q.setParam(QStringLiteral("Code"), dm->choice.CurProtCode);
+        q.setParam(QStringLiteral("Code"), m_choice.CurProtCode);
         q.execute();
         rowsSeen = q.next() ? q.value(0).toInt() : -1;
         view->close();
@@ -797,7 +793,7 @@ void TestRunner::abort()
 {
     ProbeRunner *r = open({1, 6}, 45);
     QVERIFY(r);
-    QCOMPARE(dm->choice.CurTestTime, 2700);
+    QCOMPARE(m_choice.CurTestTime, 2700);
     QVERIFY(fmViewPict);
     const QString pict = r->QuestEls.at(0).PictPath;
     QVERIFY(QFileInfo::exists(pict));
@@ -806,7 +802,7 @@ void TestRunner::abort()
     r->close();
     QVERIFY(r->isVisible());
     QVERIFY(r->tTime->isActive());
-    QCOMPARE(dm->choice.CurTestTime, 2700);
+    QCOMPARE(m_choice.CurTestTime, 2700);
     driver.pressNext(QMessageBox::Yes);
     r->close();
     QCOMPARE(shown(driver), QStringList(2, QStringLiteral("Внимание!|Вы уверены, что хотите прервать тестирование?")));
@@ -814,7 +810,7 @@ void TestRunner::abort()
     QCOMPARE(r->saves, 0);
     QVERIFY(!QFileInfo::exists(pict));
     QTRY_VERIFY(!fmViewPict);
-    QCOMPARE(dm->choice.CurTestTime, 45);
+    QCOMPARE(m_choice.CurTestTime, 45);
 }
 
 // A composition that yields no question: the message, then the window closes; nothing is
@@ -826,7 +822,7 @@ void TestRunner::emptyDraw()
     QTRY_COMPARE(shown(driver),
                  QStringList{QStringLiteral("Внимание|В тесте нет ни одного вопроса.\nОбратитесь к методисту")});
     QTRY_VERIFY(!fmTesting);
-    QCOMPARE(dm->choice.CurTestTime, 30);
+    QCOMPARE(m_choice.CurTestTime, 30);
     QCOMPARE(driver.count(), 1);
 }
 

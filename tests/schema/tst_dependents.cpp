@@ -168,13 +168,13 @@ private:
         if (auto *ds = dm->findChild<Dataset *>(name, Qt::FindDirectChildrenOnly))
             return ds;
         const std::map<QString, std::function<QWidget *()>> forms = {
-            {"dstQuest", [] { return new TfmQuest(fmMain); }},
+            {"dstQuest", [] { return new TfmQuest(dm->choice, fmMain); }},
             {"dstQCardSet", [] { return new TfmQCardSet(fmMain); }},
             {"dstQCard", [] { return new TfmQCard(fmMain); }},
             {"dstTask", [] { return new TfmTaskList(fmMain); }},
-            {"dstTestType", [] { return new TfmTestTypeList(fmMain); }},
-            {"dstFirm", [] { return new TfmFirmList(fmMain); }},
-            {"dstPost", [] { return new TfmPostList(fmMain); }},
+            {"dstTestType", [] { return new TfmTestTypeList(dm->choice, fmMain); }},
+            {"dstFirm", [] { return new TfmFirmList(dm->choice, fmMain); }},
+            {"dstPost", [] { return new TfmPostList(dm->choice, fmMain); }},
         };
         const auto it = forms.find(name);
         return it == forms.end() ? nullptr : it->second()->findChild<Dataset *>(name);

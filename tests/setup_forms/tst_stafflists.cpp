@@ -49,15 +49,16 @@ commit;
 
 const QString PersonSql = QStringLiteral("select PersCode, FIO, FirmCode, PostCode from Person order by PersCode");
 
-StaffList *openList(const QString &table)
+// The list of the table on the choice, shown as the menu would.
+StaffList *openList(const QString &table, SharedChoice &choice)
 {
     StaffList *list = nullptr;
     if (table == QLatin1String("Person"))
-        list = fmPersList = new TfmPersList(fmMain);
+        list = fmPersList = new TfmPersList(choice, fmMain);
     else if (table == QLatin1String("Firm"))
-        list = fmFirmList = new TfmFirmList(fmMain);
+        list = fmFirmList = new TfmFirmList(choice, fmMain);
     else
-        list = fmPostList = new TfmPostList(fmMain);
+        list = fmPostList = new TfmPostList(choice, fmMain);
     list->show();
     return list;
 }
@@ -81,9 +82,11 @@ class TestStaffLists : public QObject {
 
 private:
     SetupFixture m_fx;
+    ContentChoice m_choice; // the lists' picks
 
 private slots:
     void initTestCase() { QVERIFY(m_fx.setUp()); }
+    void init() { m_choice = ContentChoice(); }
     void cleanup() { m_fx.stop(); }
 
     void menuOpensList_data();
@@ -221,7 +224,7 @@ void TestStaffLists::deleteCases()
     QFETCH(int, current);
     m_fx.start(QString(), Seed);
     QVERIFY(m_fx.connect());
-    StaffList *list = openList(table);
+    StaffList *list = openList(table, m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     Dataset *ds = list->dataset();
     const QString key = keyOf(table);
@@ -249,7 +252,7 @@ void TestStaffLists::lastPersonThenDepartment()
 {
     m_fx.start(QString(), Seed);
     QVERIFY(m_fx.connect());
-    StaffList *persons = openList(QStringLiteral("Person"));
+    StaffList *persons = openList(QStringLiteral("Person"), m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(persons));
     QVERIFY(persons->dataset()->locate(QStringLiteral("PERSCODE"), 4));
     DialogDriver driver;
@@ -258,7 +261,7 @@ void TestStaffLists::lastPersonThenDepartment()
     persons->close();
     flushDeletes();
 
-    StaffList *firms = openList(QStringLiteral("Firm"));
+    StaffList *firms = openList(QStringLiteral("Firm"), m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(firms));
     QVERIFY(firms->dataset()->locate(QStringLiteral("FIRMCODE"), 2));
     driver.pressNext(QMessageBox::Yes);
@@ -274,7 +277,7 @@ void TestStaffLists::cellButtonsOnlyWhileEditing()
 {
     m_fx.start(QString(), Seed);
     QVERIFY(m_fx.connect());
-    StaffList *list = openList(QStringLiteral("Person"));
+    StaffList *list = openList(QStringLiteral("Person"), m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     DataGrid *grid = list->grid();
     Dataset *ds = list->dataset();
@@ -336,7 +339,7 @@ void TestStaffLists::choosing()
     QFETCH(int, chosen);
     m_fx.start(QString(), seed);
     QVERIFY(m_fx.connect());
-    StaffList *list = openList(QStringLiteral("Person"));
+    StaffList *list = openList(QStringLiteral("Person"), m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     DataGrid *grid = list->grid();
     Dataset *ds = list->dataset();
@@ -388,7 +391,7 @@ void TestStaffLists::choosing()
     QCOMPARE(openedOn, opensOn);
     QCOMPARE(ds->state(), Dataset::State::Edit);
     QCOMPARE(ds->value(codeField).toString() + QLatin1Char('|') + ds->value(nameField).toString(), row);
-    QCOMPARE(firm ? dm->choice.SelFirmCode : dm->choice.SelPostCode, chosen);
+    QCOMPARE(firm ? m_choice.SelFirmCode : m_choice.SelPostCode, chosen);
     flushDeletes();
     QVERIFY(firm ? fmFirmList.isNull() : fmPostList.isNull());
 

@@ -1,5 +1,6 @@
 // Testing regulations on a real base, driven through their widgets: the list opened from the menu
 // and to choose, new rows, deletions, and the card in its view and edit modes.
+#include "ContentChoiceBuilder.h"
 #include "SetupFixture.h"
 #include "TypedNumbers.h"
 
@@ -41,11 +42,11 @@ commit;
 
 const QString NameColumn = QStringLiteral("TESTNAME");
 
-// The list as the menu would open it, without the modal loop.
-TfmTestTypeList *openList(bool choose = false)
+// The list on the choice as the menu would open it, without the modal loop.
+TfmTestTypeList *openList(ContentChoice &choice, bool choose = false)
 {
-    dm->choice.EditMode = choose ? 0 : 1;
-    fmTestTypeList = new TfmTestTypeList(fmMain);
+    choice.EditMode = choose ? 0 : 1;
+    fmTestTypeList = new TfmTestTypeList(choice, fmMain);
     if (choose)
         fmTestTypeList->bSelect->show();
     fmTestTypeList->show();
@@ -84,9 +85,11 @@ class TestTestType : public QObject {
 
 private:
     SetupFixture m_fx;
+    ContentChoice m_choice; // the list's, which it hands to its card
 
 private slots:
     void initTestCase() { QVERIFY(m_fx.setUp()); }
+    void init() { m_choice = ContentChoice(); }
     void cleanup() { m_fx.stop(); }
 
     void menuOpensListModally();
@@ -166,7 +169,7 @@ void TestTestType::insertDrawsCodeAndCardWaits()
 {
     m_fx.start(Seed);
     QVERIFY(m_fx.connect());
-    TfmTestTypeList *list = openList();
+    TfmTestTypeList *list = openList(m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     DataGrid *grid = list->ehTestType;
     Dataset *ds = list->dstTestType;
@@ -203,7 +206,7 @@ void TestTestType::cardModes()
     QFETCH(bool, edit);
     m_fx.start(Seed);
     QVERIFY(m_fx.connect());
-    TfmTestTypeList *list = openList();
+    TfmTestTypeList *list = openList(m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     DataGrid *grid = list->ehTestType;
     Dataset *ds = list->dstTestType;
@@ -236,7 +239,7 @@ void TestTestType::cardModes()
         code = card->edTestCode->text();
         name = card->edTestName->text();
         examiner = card->mExaminer->toPlainText();
-        chosen = dm->choice.CurTestCode;
+        chosen = m_choice.CurTestCode;
         card->bExit->click();
     });
     QCOMPARE(grid->hintAt(grid->cellButtonRect(ds->currentRow(), columnOf(grid, NameColumn), 0).center()),
@@ -283,7 +286,7 @@ void TestTestType::typeShowsItsBox()
     QFETCH(QString, box);
     m_fx.start(Seed);
     QVERIFY(m_fx.connect());
-    TfmTestTypeList *list = openList();
+    TfmTestTypeList *list = openList(m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QVERIFY(list->dstTestType->locate(QStringLiteral("TESTCODE"), code));
 
@@ -315,7 +318,7 @@ void TestTestType::editingTheCard()
 {
     m_fx.start(Seed);
     QVERIFY(m_fx.connect());
-    TfmTestTypeList *list = openList();
+    TfmTestTypeList *list = openList(m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QVERIFY(list->dstTestType->locate(QStringLiteral("TESTCODE"), 3));
     QTest::mouseClick(nav(list->ehTestType, "navEdit"), Qt::LeftButton);
@@ -378,7 +381,7 @@ void TestTestType::cardSaveSurvivesListPost()
 {
     m_fx.start(Seed);
     QVERIFY(m_fx.connect());
-    TfmTestTypeList *list = openList();
+    TfmTestTypeList *list = openList(m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     Dataset *ds = list->dstTestType;
     QVERIFY(ds->locate(QStringLiteral("TESTCODE"), 1));
@@ -411,7 +414,7 @@ void TestTestType::cardOverEmptyTable()
 {
     m_fx.start(QString());
     QVERIFY(m_fx.connect());
-    QPointer<TfmTestType> card = fmTestType = new TfmTestType(fmMain);
+    QPointer<TfmTestType> card = fmTestType = new TfmTestType(m_choice, fmMain);
     card->ViewOnly = 0;
     DialogDriver driver;
     QString state;
@@ -444,7 +447,7 @@ void TestTestType::refusedSaveKeepsCardOpen()
 {
     m_fx.start(Seed);
     QVERIFY(m_fx.connect());
-    TfmTestTypeList *list = openList();
+    TfmTestTypeList *list = openList(m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QVERIFY(list->dstTestType->locate(QStringLiteral("TESTCODE"), 2));
     QTest::mouseClick(nav(list->ehTestType, "navEdit"), Qt::LeftButton);
@@ -514,8 +517,8 @@ void TestTestType::numberFields()
     QVERIFY(m_fx.connect());
     const QString select = QStringLiteral("select %1 from TestOpt where TestCode = %2").arg(column).arg(code);
     const QStringList before = m_fx.btzRows(select);
-    dm->choice.CurTestCode = code;
-    QPointer<TfmTestType> card = fmTestType = new TfmTestType(fmMain);
+    m_choice.CurTestCode = code;
+    QPointer<TfmTestType> card = fmTestType = new TfmTestType(m_choice, fmMain);
     card->ViewOnly = 0;
 
     DialogDriver driver;
@@ -597,7 +600,7 @@ void TestTestType::deleteCases()
                         .arg(task)
                         .arg(code));
     QVERIFY(m_fx.connect());
-    TfmTestTypeList *list = openList();
+    TfmTestTypeList *list = openList(m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     Dataset *ds = list->dstTestType;
     QVERIFY(ds->locate(QStringLiteral("TESTCODE"), code));
@@ -647,9 +650,8 @@ void TestTestType::chooseMode()
     QFETCH(QString, name);
     m_fx.start(seed);
     QVERIFY(m_fx.connect());
-    dm->choice.CurTestCode = 3;
-    dm->choice.CurTestName = QStringLiteral("Прежний");
-    TfmTestTypeList *list = openList(true);
+    m_choice = testsupport::ContentChoiceBuilder().regulation(3, QStringLiteral("Прежний"));
+    TfmTestTypeList *list = openList(m_choice, true);
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QPointer<TfmTestTypeList> guard(list);
     Dataset *ds = list->dstTestType;
@@ -670,7 +672,7 @@ void TestTestType::chooseMode()
             });
             clickCellButton(list->ehTestType, ds->currentRow(), NameColumn);
             QVERIFY(viewOnly);
-            QCOMPARE(dm->choice.CurTestCode, 3);
+            QCOMPARE(m_choice.CurTestCode, 3);
             QVERIFY(ds->locate(QStringLiteral("TESTCODE"), 3));
         } else if (step == QLatin1Char('s')) {
             QVERIFY(list->bSelect->isEnabled());
@@ -681,8 +683,8 @@ void TestTestType::chooseMode()
     }
     flushDeletes();
     QVERIFY(guard.isNull());
-    QCOMPARE(dm->choice.CurTestCode, code);
-    QCOMPARE(dm->choice.CurTestName, name);
+    QCOMPARE(m_choice.CurTestCode, code);
+    QCOMPARE(m_choice.CurTestName, name);
 }
 
 QTEST_MAIN(TestTestType)

@@ -1,5 +1,6 @@
 // The staff and regulation choosers of the testing program on real bases: what "Выбрать" hands
 // back, where the lists open, the PersEdit rule, firm and post picks and the regulation card.
+#include "TestChoiceBuilder.h"
 #include "TestSupport.h"
 #include "TestingFixture.h"
 
@@ -15,6 +16,7 @@
 
 using namespace testingtest;
 using testsupport::DialogDriver;
+using testsupport::TestChoiceBuilder;
 
 namespace {
 
@@ -41,35 +43,40 @@ values (2, 'Второй', 2, 1, 0, 0.5, 80, 70, 50, 30, 'Другая', 2, 2, 3
 commit;
 )");
 
-QString regulationState()
+// Every regulation value of a choice, "code|type|name|...|flags".
+QString regulationState(const TestChoice &c)
 {
-    return QStringList{QString::number(dm->choice.CurTestCode), QString::number(dm->choice.CurTestType), dm->choice.CurTestName, dm->choice.CurExaminer,
-                       QString::number(dm->choice.CurCorrect), QString::number(dm->choice.CurWrong), QString::number(dm->choice.CurMissed),
-                       QString::number(dm->choice.CurMissed2), QString::number(dm->choice.CurEx), QString::number(dm->choice.CurGood),
-                       QString::number(dm->choice.CurSatisf), QString::number(dm->choice.CurTestTime), QString::number(dm->choice.CurNextDateYears),
-                       QString::number(dm->choice.CurKeepQuest), QString::number(dm->choice.CurShowAnsCnt), QString::number(dm->choice.CurShowNextDate)}
+    return QStringList{QString::number(c.CurTestCode), QString::number(c.CurTestType), c.CurTestName, c.CurExaminer,
+                       QString::number(c.CurCorrect), QString::number(c.CurWrong), QString::number(c.CurMissed),
+                       QString::number(c.CurMissed2), QString::number(c.CurEx), QString::number(c.CurGood),
+                       QString::number(c.CurSatisf), QString::number(c.CurTestTime),
+                       QString::number(c.CurNextDateYears), QString::number(c.CurKeepQuest),
+                       QString::number(c.CurShowAnsCnt), QString::number(c.CurShowNextDate)}
         .join(QLatin1Char('|'));
 }
 
-void setRegulationState(const QString &state)
+// The choice whose regulation values regulationState gives as `state`.
+TestChoice regulationChoice(const QString &state)
 {
     const QStringList v = state.split(QLatin1Char('|'));
-    dm->choice.CurTestCode = v[0].toInt();
-    dm->choice.CurTestType = v[1].toInt();
-    dm->choice.CurTestName = v[2];
-    dm->choice.CurExaminer = v[3];
-    dm->choice.CurCorrect = v[4].toDouble();
-    dm->choice.CurWrong = v[5].toDouble();
-    dm->choice.CurMissed = v[6].toDouble();
-    dm->choice.CurMissed2 = v[7].toDouble();
-    dm->choice.CurEx = v[8].toDouble();
-    dm->choice.CurGood = v[9].toDouble();
-    dm->choice.CurSatisf = v[10].toDouble();
-    dm->choice.CurTestTime = v[11].toInt();
-    dm->choice.CurNextDateYears = v[12].toDouble();
-    dm->choice.CurKeepQuest = v[13] == QLatin1String("1");
-    dm->choice.CurShowAnsCnt = v[14] == QLatin1String("1");
-    dm->choice.CurShowNextDate = v[15] == QLatin1String("1");
+    TestChoice c;
+    c.CurTestCode = v[0].toInt();
+    c.CurTestType = v[1].toInt();
+    c.CurTestName = v[2];
+    c.CurExaminer = v[3];
+    c.CurCorrect = v[4].toDouble();
+    c.CurWrong = v[5].toDouble();
+    c.CurMissed = v[6].toDouble();
+    c.CurMissed2 = v[7].toDouble();
+    c.CurEx = v[8].toDouble();
+    c.CurGood = v[9].toDouble();
+    c.CurSatisf = v[10].toDouble();
+    c.CurTestTime = v[11].toInt();
+    c.CurNextDateYears = v[12].toDouble();
+    c.CurKeepQuest = v[13] == QLatin1String("1");
+    c.CurShowAnsCnt = v[14] == QLatin1String("1");
+    c.CurShowNextDate = v[15] == QLatin1String("1");
+    return c;
 }
 
 const QString Earlier = QStringLiteral("9|1|Прежний|Прежняя|2|-1|0.75|0.75|95|85|65|20|5|1|1|1");
@@ -81,9 +88,11 @@ class TestTestingChoosers : public QObject {
 
 private:
     TestingFixture m_fx;
+    TestChoice m_choice; // the one the lists under test are given
 
     void start(bool staff, bool regulations, const QString &persEdit = QStringLiteral("PersEdit=1"))
     {
+        m_choice = TestChoice();
         m_fx.run(DbKind::Person, ClearStaff + (staff ? Staff : QString()));
         m_fx.run(DbKind::BTZ, ClearRegulations + (regulations ? Regulations : QString()));
         m_fx.start(persEdit);
@@ -116,9 +125,8 @@ private slots:
         QFETCH(int, moveTo);
         QFETCH(QString, chosen);
         start(rows, false);
-        dm->choice.CurPersCode = before;
-        dm->choice.CurFio = QStringLiteral("Прежний");
-        fmPersList = new TfmPersList(fmMain);
+        m_choice = TestChoiceBuilder().person(before, QStringLiteral("Прежний"));
+        fmPersList = new TfmPersList(m_choice, fmMain);
         fmPersList->bSelect->show();
         DialogDriver driver;
         int openedOn = -1;
@@ -131,7 +139,9 @@ private slots:
         });
         fmPersList->showModal();
         QCOMPARE(openedOn, opensOn);
-        QCOMPARE(QStringList({QString::number(dm->choice.CurPersCode), dm->choice.CurFio, dm->choice.CurFirmName, dm->choice.CurPostName}).join(QLatin1Char('|')),
+        QCOMPARE(QStringList({QString::number(m_choice.CurPersCode), m_choice.CurFio, m_choice.CurFirmName,
+                              m_choice.CurPostName})
+                     .join(QLatin1Char('|')),
                  chosen);
     }
 
@@ -160,9 +170,8 @@ private slots:
         QFETCH(int, moveTo);
         QFETCH(QString, chosen);
         start(false, rows);
-        setRegulationState(Earlier);
-        dm->choice.CurTestCode = before;
-        fmTestTypeList = new TfmTestTypeList(fmMain);
+        m_choice = TestChoiceBuilder(regulationChoice(Earlier)).regulation(before);
+        fmTestTypeList = new TfmTestTypeList(m_choice, fmMain);
         fmTestTypeList->bSelect->show();
         DialogDriver driver;
         int openedOn = -1;
@@ -175,7 +184,7 @@ private slots:
         });
         fmTestTypeList->showModal();
         QCOMPARE(openedOn, opensOn);
-        QCOMPARE(regulationState(), chosen);
+        QCOMPARE(regulationState(m_choice), chosen);
     }
 
     void persEditRule_data()
@@ -191,9 +200,9 @@ private slots:
         QFETCH(QString, line);
         QFETCH(bool, editable);
         start(true, true, line);
-        TfmPersList pers(fmMain);
-        TfmTestTypeList regulations(fmMain);
-        TfmFirmList firms(fmMain);
+        TfmPersList pers(m_choice, fmMain);
+        TfmTestTypeList regulations(m_choice, fmMain);
+        TfmFirmList firms(m_choice, fmMain);
         QCOMPARE(!pers.ehPerson->isReadOnly(), editable);
         QCOMPARE(!regulations.ehTestType->isReadOnly(), editable);
         QCOMPARE(!firms.ehFirm->isReadOnly(), editable);
@@ -207,7 +216,7 @@ private slots:
     void savesLetTheBaseCollect()
     {
         start(true, true);
-        fmPersList = new TfmPersList(fmMain);
+        fmPersList = new TfmPersList(m_choice, fmMain);
         fmPersList->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmPersList));
         Dataset *ds = fmPersList->dstPers;
@@ -255,7 +264,7 @@ private slots:
         QFETCH(QString, row);
         QFETCH(bool, modified);
         start(true, false);
-        fmPersList = new TfmPersList(fmMain);
+        fmPersList = new TfmPersList(m_choice, fmMain);
         fmPersList->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmPersList));
         Dataset *ds = fmPersList->dstPers;
@@ -290,7 +299,7 @@ private slots:
     void pickFirmBeingInserted()
     {
         start(true, false);
-        fmPersList = new TfmPersList(fmMain);
+        fmPersList = new TfmPersList(m_choice, fmMain);
         fmPersList->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmPersList));
         Dataset *ds = fmPersList->dstPers;
@@ -327,8 +336,8 @@ private slots:
     {
         QFETCH(bool, editing);
         start(false, true);
-        dm->choice.CurTestCode = 1;
-        fmTestTypeList = new TfmTestTypeList(fmMain);
+        m_choice = TestChoiceBuilder().regulation(1);
+        fmTestTypeList = new TfmTestTypeList(m_choice, fmMain);
         fmTestTypeList->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmTestTypeList));
         Dataset *ds = fmTestTypeList->dstTestType;
@@ -356,7 +365,7 @@ private slots:
         QCOMPARE(cardRow, 2);
         QCOMPARE(saveShown, editing);
         QCOMPARE(inputsOn, editing);
-        QCOMPARE(dm->choice.CurTestCode, 1);
+        QCOMPARE(m_choice.CurTestCode, 1);
         QCOMPARE(ds->state(), Dataset::State::Browse);
         if (editing)
             QCOMPARE(m_fx.rows(DbKind::BTZ, QStringLiteral("select TestName from TestOpt where TestCode = 2")),

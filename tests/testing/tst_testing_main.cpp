@@ -5,6 +5,7 @@
 #include "MenuText.h"
 
 #include "ReadOnlyFolder.h"
+#include "TestChoiceBuilder.h"
 #include "common/connect/SetDB_BTZConnect.h"
 #include "common/protocols/ProtList.h"
 #include "fb/Database.h"
@@ -26,6 +27,7 @@
 using namespace testingtest;
 using testsupport::DialogDriver;
 using testsupport::TempBase;
+using testsupport::TestChoiceBuilder;
 
 class TestTestingMain : public QObject {
     Q_OBJECT
@@ -304,9 +306,7 @@ private slots:
             dm->DB_Prot->setConnectionString(dir.filePath(QStringLiteral("none.fdb")));
         else if (unreachable == QLatin1String("btz"))
             dm->DB_BTZ->setConnectionString(dir.filePath(QStringLiteral("none.fdb")));
-        dm->choice.CurTestCode = 5;
-        dm->choice.CurPersCode = 6;
-        dm->choice.CurProgCode = 7;
+        dm->choice = TestChoiceBuilder().regulation(5).person(6).program(7, 0);
         DialogDriver driver;
         fmMain->findChild<QAction *>(action)->trigger();
         QCOMPARE(driver.count(), messages + (opens.isEmpty() ? 0 : 1));
@@ -345,7 +345,7 @@ private slots:
     void regulationsFromTheMenu()
     {
         m_fx.start(QStringLiteral("PersEdit=1"));
-        dm->choice.CurTestCode = 3;
+        dm->choice = TestChoiceBuilder().regulation(3);
         DialogDriver driver;
         bool selectHidden = false, editable = false;
         int code = -5;

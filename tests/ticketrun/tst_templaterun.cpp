@@ -1,6 +1,7 @@
 // The template chooser of the testing program on real bases: its grids, what "Выбрать" loads into
 // the choice state and the composer, the start the composer then allows, the kept layout.
 #include "GridText.h"
+#include "TestChoiceBuilder.h"
 #include "TestingFixture.h"
 
 #include "app/UserSettings.h"
@@ -16,6 +17,7 @@
 
 using namespace testingtest;
 using testsupport::DialogDriver;
+using testsupport::TestChoiceBuilder;
 
 namespace {
 
@@ -73,11 +75,11 @@ insert into TaskList values (4, 1, 1, 2, 1, 20, 1);
 }
 
 // "theme:count[doc:count:group,...]" of every theme of CurThemes, in their order.
-QString themesText()
+QString themesText(const TestChoice &c)
 {
     QStringList out;
-    for (int i = 1; i < dm->choice.CurThemes.size(); ++i) {
-        const TTema &t = dm->choice.CurThemes.at(i);
+    for (int i = 1; i < c.CurThemes.size(); ++i) {
+        const TTema &t = c.CurThemes.at(i);
         QStringList docs;
         for (int j = 1; j < t.Docs.size(); ++j)
             docs << QStringLiteral("%1:%2:%3").arg(t.Docs[j].DocCode).arg(t.Docs[j].SelQuest).arg(t.Docs[j].Grp);
@@ -86,14 +88,14 @@ QString themesText()
     return out.join(QLatin1Char(' '));
 }
 
-QString regulationText()
+QString regulationText(const TestChoice &c)
 {
-    return QStringList{QString::number(dm->choice.CurTestCode), QString::number(dm->choice.CurTestType), dm->choice.CurTestName, dm->choice.CurExaminer,
-                       QString::number(dm->choice.CurCorrect), QString::number(dm->choice.CurWrong), QString::number(dm->choice.CurMissed),
-                       QString::number(dm->choice.CurMissed2), QString::number(dm->choice.CurEx), QString::number(dm->choice.CurGood),
-                       QString::number(dm->choice.CurSatisf), QString::number(dm->choice.CurTestTime), QString::number(dm->choice.CurNextDateYears),
-                       QString::number(dm->choice.CurShowNextDate), QString::number(dm->choice.CurKeepQuest),
-                       QString::number(dm->choice.CurShowAnsCnt)}
+    return QStringList{QString::number(c.CurTestCode), QString::number(c.CurTestType), c.CurTestName, c.CurExaminer,
+                       QString::number(c.CurCorrect), QString::number(c.CurWrong), QString::number(c.CurMissed),
+                       QString::number(c.CurMissed2), QString::number(c.CurEx), QString::number(c.CurGood),
+                       QString::number(c.CurSatisf), QString::number(c.CurTestTime),
+                       QString::number(c.CurNextDateYears), QString::number(c.CurShowNextDate),
+                       QString::number(c.CurKeepQuest), QString::number(c.CurShowAnsCnt)}
         .join(QLatin1Char('|'));
 }
 
@@ -104,11 +106,12 @@ class TestTemplateRun : public QObject {
 
 private:
     TestingFixture m_fx;
+    TestChoice m_choice; // the chooser's, which it hands to the composer
 
     // The chooser as the menu command creates it, shown without the modal loop, on a template.
     TfmTaskList *open(int taskCode = 1)
     {
-        fmTaskList = new TfmTaskList(fmMain);
+        fmTaskList = new TfmTaskList(m_choice, fmMain);
         fmTaskList->show();
         if (!QTest::qWaitForWindowActive(fmTaskList))
             return nullptr;
@@ -129,10 +132,8 @@ private slots:
     {
         m_fx.start();
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
-        dm->choice.CurTestCode = 0;
-        dm->choice.CurPersCode = 5;
-        dm->choice.CurProgCode = 0;
-        dm->choice.CurThemes.clear();
+        // A person from an earlier test, whom loading a template forgets.
+        m_choice = TestChoiceBuilder().person(5);
     }
     void cleanup()
     {
@@ -196,11 +197,11 @@ void TestTemplateRun::loading()
     TfmTaskList *f = open(task);
     QVERIFY(f);
     QVERIFY(f->loadTemplate());
-    QCOMPARE(regulationText(), regulation);
-    QCOMPARE(themesText(), themes);
-    QCOMPARE(dm->choice.CurPersCode, 0);
-    QCOMPARE(dm->choice.CurProgCode, task == 3 ? 2 : 1);
-    QCOMPARE(dm->choice.CurProgName, task == 3 ? QStringLiteral("Без тем") : QStringLiteral("Программа 1"));
+    QCOMPARE(regulationText(m_choice), regulation);
+    QCOMPARE(themesText(m_choice), themes);
+    QCOMPARE(m_choice.CurPersCode, 0);
+    QCOMPARE(m_choice.CurProgCode, task == 3 ? 2 : 1);
+    QCOMPARE(m_choice.CurProgName, task == 3 ? QStringLiteral("Без тем") : QStringLiteral("Программа 1"));
     QVERIFY(fmLessons);
     QCOMPARE(fmLessons->parent(), static_cast<QObject *>(f));
     QCOMPARE(fmLessons->windowTitle(), QStringLiteral("Формирование теста на основе шаблона"));
@@ -250,7 +251,7 @@ void TestTemplateRun::start()
     QVERIFY(f->loadTemplate());
     fmLessons->show();
     QVERIFY(QTest::qWaitForWindowActive(fmLessons));
-    dm->choice.CurPersCode = 1;
+    m_choice.CurPersCode = 1;
     DialogDriver driver;
     driver.pressNext(QMessageBox::No);
     fmLessons->bTest->click();

@@ -3,6 +3,7 @@
 // a whole ticket test to its protocol.
 #include "GridText.h"
 #include "ScriptedRandom.h"
+#include "TestChoiceBuilder.h"
 #include "TestingFixture.h"
 
 #include "testing/PersList.h"
@@ -19,6 +20,7 @@
 
 using namespace testingtest;
 using testsupport::DialogDriver;
+using testsupport::TestChoiceBuilder;
 
 namespace {
 
@@ -95,11 +97,12 @@ private:
     TestingFixture m_fx;
     FixedClock m_clock;
     FakeTime m_time;
+    TestChoice m_choice; // the form's, which its choosers and the runner share
 
     // The form as the menu command creates it, shown without the modal loop, on a set.
     TfmQCardSet *open(int setCode = 1)
     {
-        fmQCardSet = new TfmQCardSet(fmMain);
+        fmQCardSet = new TfmQCardSet(m_choice, fmMain);
         fmQCardSet->setClock(&m_clock);
         fmQCardSet->show();
         if (!QTest::qWaitForWindowActive(fmQCardSet))
@@ -157,7 +160,7 @@ private slots:
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
         QVERIFY(fmMain->ConnectDB(DbKind::Prot));
-        dm->choice.ByTicketSet = 0;
+        m_choice = TestChoice();
     }
     void cleanup()
     {
@@ -180,12 +183,11 @@ private slots:
 // on, hidden; the two grids with their footers; "Тестирование" only where there is a set.
 void TestTicketRun::creation()
 {
-    dm->choice.CurTestCode = 5;
-    dm->choice.CurPersCode = 6;
+    m_choice = TestChoiceBuilder().regulation(5).person(6);
     TfmQCardSet *f = open(0);
     QVERIFY(f);
-    QCOMPARE(dm->choice.CurTestCode, 0);
-    QCOMPARE(dm->choice.CurPersCode, 0);
+    QCOMPARE(m_choice.CurTestCode, 0);
+    QCOMPARE(m_choice.CurPersCode, 0);
     QCOMPARE(f->windowTitle(), QStringLiteral("Формирование теста на основе комплекта билетов"));
     QCOMPARE(f->dtDate->date(), QDate::currentDate());
     QCOMPARE(f->dtNextDate->dateTime(), CalcNextDateTime(f->dtDate->dateTime(), 3));
@@ -228,16 +230,14 @@ void TestTicketRun::startChecks()
     f->dstProg->locate(QStringLiteral("PROGCODE"), prog);
     if (set > 0)
         QVERIFY(f->dstQCardSet->locate(QStringLiteral("QCARDSETCODE"), set));
-    dm->choice.CurTestCode = test;
-    dm->choice.CurPersCode = pers;
-    dm->choice.CurQCardCode = 0;
+    m_choice = TestChoiceBuilder().regulation(test).person(pers);
     DialogDriver driver;
     f->bTestClick(); // with no set the button is disabled
     QCOMPARE(driver.count(), 1);
     QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
     QCOMPARE(driver.last().text, message);
     QCOMPARE(driver.last().icon, QMessageBox::Information);
-    QCOMPARE(dm->choice.CurQCardCode, 0);
+    QCOMPARE(m_choice.CurQCardCode, 0);
     QVERIFY(!fmTesting);
 }
 
@@ -264,8 +264,8 @@ void TestTicketRun::draw()
     QStringList drawn;
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY(f->drawTicket());
-        QCOMPARE(dm->choice.CurQCardSetCode, set);
-        drawn << dm->choice.CurQCardName;
+        QCOMPARE(m_choice.CurQCardSetCode, set);
+        drawn << m_choice.CurQCardName;
     }
     QCOMPARE(drawn, names);
     QCOMPARE(random.seeds, int(names.size()));
@@ -281,7 +281,7 @@ void TestTicketRun::drawIsUniform()
     QHash<int, int> counts;
     for (int i = 0; i < 3000; ++i) {
         f->drawTicket();
-        ++counts[dm->choice.CurQCardCode];
+        ++counts[m_choice.CurQCardCode];
     }
     QCOMPARE(counts.size(), 3);
     for (int code : {1, 2, 5})
@@ -319,12 +319,10 @@ void TestTicketRun::ticketWithoutQuestions()
     TfmQCardSet *f = open(4);
     QVERIFY(f);
     QPointer<TfmQCardSet> form(f);
-    dm->choice.CurTestCode = 2;
-    dm->choice.CurTestTime = 20;
-    dm->choice.CurPersCode = 1;
+    m_choice = TestChoiceBuilder().regulation(2).minutes(20).person(1);
     ScriptedRandom random;
     f->setRandomSource(&random);
-    auto *runner = new TicketRunner(f);
+    auto *runner = new TicketRunner(m_choice, f);
     runner->setTimeSource(&m_time);
     fmTesting = runner;
     DialogDriver driver;
@@ -337,7 +335,7 @@ void TestTicketRun::ticketWithoutQuestions()
              QStringLiteral("В Билете \"Без вопросов. Билет № 1\" нет ни одного вопроса.\nОбратитесь к методисту"));
     flushDeletes();
     QVERIFY(!fmTesting);
-    QCOMPARE(dm->choice.CurTestTime, 20);
+    QCOMPARE(m_choice.CurTestTime, 20);
     QCOMPARE(m_fx.rows(DbKind::Prot, QStringLiteral("select count(*) from Protocol")), QStringList{"0"});
     flushDeletes();
     QVERIFY(!form);
@@ -360,7 +358,7 @@ void TestTicketRun::ticketTestToItsProtocol()
     ScriptedRandom random({2});
     f->setRandomSource(&random);
     ScriptedRandom order;
-    auto *runner = new TicketRunner(f);
+    auto *runner = new TicketRunner(m_choice, f);
     runner->setRandomSource(&order);
     runner->setTimeSource(&m_time);
     runner->setClock(&m_clock);
@@ -384,7 +382,7 @@ void TestTicketRun::ticketTestToItsProtocol()
     QCOMPARE(driver.count(), 2);
     QCOMPARE(title, QStringLiteral("Тестирование. Комплект А. Билет № 5"));
     QCOMPARE(asked, QList<int>{4});
-    QCOMPARE(dm->choice.ByTicketSet, quint8(1));
+    QCOMPARE(m_choice.ByTicketSet, quint8(1));
     QCOMPARE(m_fx.rows(DbKind::Prot, QStringLiteral("select flQCardSet, QCardName, ProgName, CurDate, ShowNextDate,"
                                                     " NextDate, QuestCnt from Protocol")),
              QStringList{QStringLiteral("1|Комплект А. Билет № 5|Программа 1|2026-03-04|1|%1|1")

@@ -25,8 +25,8 @@ struct ModuleState {
 
 extern ModuleState moduleState;
 
-// The selection state the shared forms read and write. Each program's own choice state extends
-// it, and its data module owns that one object.
+// The selection state the shared forms read and write, each in the one its opener hands it. Each
+// program's own choice state extends it, and its data module owns that program's one object.
 struct SharedChoice {
     int CurTestCode = 0;    // chosen testing regulation (TestCode)
     QString CurTestName;    // its TestName
@@ -75,8 +75,6 @@ public:
     // The protocol base (DB_Prot) and the transaction its list and viewer read in (IBTransaction4).
     virtual fb::Database *protocolDatabase() const = 0;
     virtual fb::Transaction *protocolTransaction() const = 0;
-    // The program's choice state as the shared forms see it.
-    virtual SharedChoice &sharedChoice() = 0;
 
 protected:
     ~DataModuleHost() = default;
@@ -84,9 +82,3 @@ protected:
 
 // Set by the data module while it exists.
 extern DataModuleHost *dataModuleHost;
-
-// The choice state of the data module that exists, as the shared forms read and write it.
-inline SharedChoice &sharedChoice()
-{
-    return dataModuleHost->sharedChoice();
-}

@@ -18,9 +18,10 @@ fb::Transaction *testTypeTransaction()
 
 } // namespace
 
-RegulationList::RegulationList(QWidget *owner)
+RegulationList::RegulationList(SharedChoice &choice, QWidget *owner)
     : EditList(owner, QStringLiteral("fmTestTypeList"), QStringLiteral("Регламенты тестирования"),
-               QStringLiteral("ehTestType"), QStringLiteral("dstTestType"), testTypeTransaction())
+               QStringLiteral("ehTestType"), QStringLiteral("dstTestType"), testTypeTransaction()),
+      m_choice(choice)
 {
     ehTestType = grid();
     dstTestType = dataset();
@@ -52,8 +53,8 @@ QString RegulationList::deleteName() const
 void RegulationList::firstShow()
 {
     EditList::firstShow();
-    if (sharedChoice().CurTestCode > 0)
-        locateCode(sharedChoice().CurTestCode);
+    if (m_choice.CurTestCode > 0)
+        locateCode(m_choice.CurTestCode);
 }
 
 void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
@@ -62,8 +63,8 @@ void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
     if (!ds->isActive() || ds->currentRow() < 0 || ds->state() == Dataset::State::Insert)
         return;
     // Viewing a card chooses nothing: the opener's regulation is given back when it closes.
-    const int chosen = sharedChoice().CurTestCode;
-    sharedChoice().CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
+    const int chosen = m_choice.CurTestCode;
+    m_choice.CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
     bool stored = false;
     if (ds->state() == Dataset::State::Edit) {
         try {
@@ -74,17 +75,17 @@ void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
         }
         stored = lastPostStored() && !ds->isEditing();
         if (!stored) {
-            sharedChoice().CurTestCode = chosen;
+            m_choice.CurTestCode = chosen;
             return;
         }
     }
     if (!fmTestType)
-        fmTestType = new TfmTestType(this);
+        fmTestType = new TfmTestType(m_choice, this);
     fmTestType->ViewOnly = stored ? 0 : 1;
     fmTestType->bSave->setVisible(stored);
     fmTestType->AutoEdit = stored;
     fmTestType->exec();
-    sharedChoice().CurTestCode = chosen;
+    m_choice.CurTestCode = chosen;
     // The list writes all fifteen columns when its row is posted: it must hold what the card stored.
     if (ds->hasCurrentRow() && !ds->isEditing())
         ds->refreshRecord();

@@ -4,10 +4,11 @@
 
 class DataGrid;
 class Dataset;
+struct SharedChoice;
 
 // The list of testing regulations both programs show: codes and names edited in the grid, the
 // rest of a regulation in its card. Each program's TfmTestTypeList adds its read-only rule and
-// what "Выбрать" hands back.
+// what "Выбрать" hands back. It opens on the choice's CurTestCode, and its card reads that choice.
 class RegulationList : public EditList {
     Q_OBJECT
 public:
@@ -19,8 +20,11 @@ public:
     void ehTestTypeColumns1CellButtons0MouseClick();
 
 protected:
-    explicit RegulationList(QWidget *owner);
+    RegulationList(SharedChoice &choice, QWidget *owner);
 
     QString deleteName() const override;
     void firstShow() override;
+
+private:
+    SharedChoice &m_choice;
 };

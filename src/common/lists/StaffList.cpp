@@ -78,10 +78,10 @@ QString U(const char *text)
 
 } // namespace
 
-StaffList::StaffList(QWidget *owner, StaffTable table)
+StaffList::StaffList(SharedChoice &choice, QWidget *owner, StaffTable table)
     : EditList(owner, U(memberOf(table).form), U(memberOf(table).caption), U(memberOf(table).grid),
                U(memberOf(table).dataset), staffTransaction()),
-      m_table(table), qPersons(staffTransaction())
+      m_choice(choice), m_table(table), qPersons(staffTransaction())
 {
     const Member m = memberOf(table);
     setKeyField(U(m.key));
@@ -201,11 +201,11 @@ void StaffList::bSelectClick()
         Dataset *ds = dataset();
         const bool firm = m_table == StaffTable::Firm;
         if (!ds->isActive() || ds->isEmpty()) {
-            (firm ? sharedChoice().SelFirmCode : sharedChoice().SelPostCode) = -1;
+            (firm ? m_choice.SelFirmCode : m_choice.SelPostCode) = -1;
         } else {
             const Member m = memberOf(m_table);
-            (firm ? sharedChoice().SelFirmCode : sharedChoice().SelPostCode) = ds->value(U(m.key)).toInt();
-            (firm ? sharedChoice().SelFirmName : sharedChoice().SelPostName) = ds->value(U(m.name)).toString();
+            (firm ? m_choice.SelFirmCode : m_choice.SelPostCode) = ds->value(U(m.key)).toInt();
+            (firm ? m_choice.SelFirmName : m_choice.SelPostName) = ds->value(U(m.name)).toString();
         }
     }
     close();
@@ -215,7 +215,7 @@ void StaffList::FormActivate()
 {
     if (m_table == StaffTable::Person || bSelect->isHidden())
         return;
-    const int code = m_table == StaffTable::Firm ? sharedChoice().SelFirmCode : sharedChoice().SelPostCode;
+    const int code = m_table == StaffTable::Firm ? m_choice.SelFirmCode : m_choice.SelPostCode;
     if (code > 0)
         locateCode(code);
 }
@@ -226,8 +226,8 @@ void StaffList::choose(StaffTable chooser)
     if (!ds->isEditing())
         return;
     const bool firm = chooser == StaffTable::Firm;
-    int &code = firm ? sharedChoice().SelFirmCode : sharedChoice().SelPostCode;
-    QString &name = firm ? sharedChoice().SelFirmName : sharedChoice().SelPostName;
+    int &code = firm ? m_choice.SelFirmCode : m_choice.SelPostCode;
+    QString &name = firm ? m_choice.SelFirmName : m_choice.SelPostName;
     const QString codeField = firm ? QStringLiteral("FIRMCODE") : QStringLiteral("POSTCODE");
     const QString nameField = firm ? QStringLiteral("FIRMNAME") : QStringLiteral("POSTNAME");
     code = ds->value(codeField).toInt();

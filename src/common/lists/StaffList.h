@@ -7,6 +7,7 @@
 
 class DataGrid;
 class Dataset;
+struct SharedChoice;
 
 // The tables of the staff base the lists maintain.
 enum class StaffTable { Person, Firm, Post };
@@ -15,7 +16,8 @@ enum class StaffTable { Person, Firm, Post };
 // (dstPers, dstFirm or dstPost in the staff transaction), grid (ehPerson, ehFirm, ehPost) and
 // columns, and its deletion rule. A department or post is never deleted while a person refers to
 // it; a person's department and post are chosen in the other two lists, the program's own forms
-// (chooserOf), from the cell buttons of the row being edited.
+// (chooserOf), from the cell buttons of the row being edited. The picks (Sel*) go through the
+// choice the list is given, which it hands on to its choosers.
 class StaffList : public EditList {
     Q_OBJECT
 public:
@@ -34,16 +36,16 @@ public:
     virtual void bPostClick();
 
 protected:
-    StaffList(QWidget *owner, StaffTable table);
+    StaffList(SharedChoice &choice, QWidget *owner, StaffTable table);
 
     // The staff list: the program's department (Firm) or post (Post) list; none by default.
     virtual StaffList *chooserOf(StaffTable chooser);
-    // The form kept in `form`, made over this list when it is first needed.
+    // The form kept in `form`, made over this list with its choice when it is first needed.
     template <class Form>
     StaffList *chooserForm(QPointer<Form> &form)
     {
         if (!form)
-            form = new Form(this);
+            form = new Form(m_choice, this);
         return form;
     }
 
@@ -63,6 +65,7 @@ private:
     // Shows the chooser modally over this list, with its bSelect visible.
     void chooseIn(StaffTable chooser);
 
+    SharedChoice &m_choice;
     StaffTable m_table;
     bool m_pickOnlyChanged = false;
     fb::Query qPersons;

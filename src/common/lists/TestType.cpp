@@ -67,7 +67,7 @@ void defineTestOpt(Dataset *ds)
     ds->setGenerator(QStringLiteral("TESTCODE"), QStringLiteral("GN_TESTCODE"));
 }
 
-TfmTestType::TfmTestType(QWidget *owner) : QDialog(owner)
+TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner) : QDialog(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmTestType"));
     setWindowTitle(QStringLiteral("Регламент тестирования"));
@@ -289,8 +289,8 @@ void TfmTestType::FormCreate()
     m_showing = true;
     try {
         dstTestType->open();
-        if (sharedChoice().CurTestCode != 0)
-            dstTestType->locate(QStringLiteral("TESTCODE"), sharedChoice().CurTestCode);
+        if (m_choice.CurTestCode != 0)
+            dstTestType->locate(QStringLiteral("TESTCODE"), m_choice.CurTestCode);
         if (ViewOnly == 0)
             dstTestType->edit(); // on an empty table: a new row
     } catch (...) {

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+struct SharedChoice;
 
 // The statements of a TestOpt dataset, the same in the regulation card and in the regulation
 // lists of both programs: every row with its fifteen columns by TestCode, the writes of all
@@ -26,12 +27,13 @@ void defineTestOpt(Dataset *ds);
 // own lives in the transaction the data module names for it (DataModuleHost).
 //
 // The opener sets ViewOnly, the visibility of bSave and whether the card edits its row; the card
-// opens its dataset on CurTestCode when it is shown. With ViewOnly 0 the row is put into editing
-// (on an empty table a new row is started), otherwise the fifteen parameter controls are disabled.
+// opens its dataset on the CurTestCode of the choice it is given when it is shown. With ViewOnly 0
+// the row is put into editing (on an empty table a new row is started), otherwise the fifteen
+// parameter controls are disabled.
 class TfmTestType : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmTestType(QWidget *owner = nullptr);
+    explicit TfmTestType(const SharedChoice &choice, QWidget *owner = nullptr);
     ~TfmTestType() override;
 
     int ViewOnly = 0; // 1: the card only shows the regulation
@@ -89,6 +91,7 @@ private:
     bool m_opened = false;
     bool m_showing = false; // controls are being filled from the row
     NumberEdit *m_typingIn = nullptr; // keeps its text while its value goes to the row
+    const SharedChoice &m_choice;
 };
 
 extern QPointer<TfmTestType> fmTestType;

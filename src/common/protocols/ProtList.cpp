@@ -50,7 +50,7 @@ QString markText(double mark)
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
-TfmProtList::TfmProtList(QWidget *owner) : TBaseForm(owner)
+TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProtList"));
     setWindowTitle(QStringLiteral("Протоколы"));
@@ -173,9 +173,9 @@ void TfmProtList::bSelectClick()
 {
     if (dstProtList->currentRow() < 0)
         return;
-    sharedChoice().CurProtCode = dstProtList->value(QStringLiteral("PROTCODE")).toInt();
+    m_choice.CurProtCode = dstProtList->value(QStringLiteral("PROTCODE")).toInt();
     if (!fmProtView)
-        fmProtView = new TfmProtView(this);
+        fmProtView = new TfmProtView(m_choice, this);
     fmProtView->FullView = true;
     fmProtView->showModal();
 }

@@ -10,14 +10,16 @@ class DataGrid;
 class Dataset;
 class QPushButton;
 class QWidget;
+struct SharedChoice;
 
 // The protocols of the protocol base, oldest first: opens one in the viewer and deletes the
 // marked ones with their questions and answers (themes and documents go with the protocol by the
-// base's keys). The testing program shows it view-only: no marks, nothing to delete.
+// base's keys). The testing program shows it view-only: no marks, nothing to delete. The protocol
+// opened is the CurProtCode of the choice it is given, which it hands to the viewer.
 class TfmProtList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProtList(QWidget *owner = nullptr);
+    explicit TfmProtList(SharedChoice &choice, QWidget *owner = nullptr);
     ~TfmProtList() override;
 
     Dataset *dstProtList = nullptr;
@@ -48,6 +50,7 @@ protected:
 private:
     void openList();
 
+    SharedChoice &m_choice;
     bool m_viewOnly = false;
 };
 

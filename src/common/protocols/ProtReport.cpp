@@ -56,7 +56,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
     options.allQuest = cbAllQuest->isChecked();
     options.allAns = cbAllAns->isChecked();
     options.nextDate = hasNextDate();
-    options.byTicketSet = sharedChoice().ByTicketSet == 1;
+    options.byTicketSet = m_choice.ByTicketSet == 1;
 
     // While it is built the options cannot change and the window takes no print or exit.
     struct Busy {
@@ -84,7 +84,7 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
     } busy(this);
     ProgressSteps progress(pb);
 
-    ProtPrintout printout(dstProtView, sharedChoice().CurProtCode, options);
+    ProtPrintout printout(dstProtView, m_choice.CurProtCode, options);
     printout.questionCounted = [&progress] { progress.step(); };
     printout.themeRead = [&progress] {
         progress.paint();

@@ -149,7 +149,7 @@ QString testIntervalText(const QVariant &interval)
     return t.toString(QStringLiteral("hh'ч. 'mm'м. 'ss'с.'"));
 }
 
-TfmProtView::TfmProtView(QWidget *owner) : TBaseForm(owner)
+TfmProtView::TfmProtView(SharedChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProtView"));
     setWindowTitle(QStringLiteral("Протокол"));
@@ -183,8 +183,8 @@ void TfmProtView::setUpDatasets()
     dstPAnsSequence = protocolDataset("dstPAnsSequence", SqlPAnsSequence, dstPQuest1, this);
     dstPAnsStatement = protocolDataset("dstPAnsStatement", SqlPAnsStatement, dstPQuest1, this);
     dstPAnsAssociative = protocolDataset("dstPAnsAssociative", SqlPAnsAssociative, dstPQuest1, this);
-    dstProtView->setParam(QStringLiteral("ProtCode"), sharedChoice().CurProtCode);
-    dstPQuest1->setParam(QStringLiteral("ProtCode"), sharedChoice().CurProtCode);
+    dstProtView->setParam(QStringLiteral("ProtCode"), m_choice.CurProtCode);
+    dstPQuest1->setParam(QStringLiteral("ProtCode"), m_choice.CurProtCode);
 }
 
 // Top: the parameters or, in their place, all answers of the current question.
@@ -493,7 +493,7 @@ void TfmProtView::openProtocol()
                         dstPTema, dstPDoc})
         ds->open();
     fillParameters();
-    sharedChoice().ByTicketSet = dstProtView->isEmpty() || dstProtView->value(QStringLiteral("FLQCARDSET")).toInt() != 1 ? 0 : 1;
+    m_choice.ByTicketSet = dstProtView->isEmpty() || dstProtView->value(QStringLiteral("FLQCARDSET")).toInt() != 1 ? 0 : 1;
     m_hasNextDate = !dstProtView->isEmpty() && dstProtView->value(QStringLiteral("SHOWNEXTDATE")).toInt() == 1;
     lbNextDate->setVisible(m_hasNextDate);
     edNextDate->setVisible(m_hasNextDate);

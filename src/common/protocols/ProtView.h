@@ -20,6 +20,7 @@ class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
+struct SharedChoice;
 
 namespace report {
 class Report;
@@ -27,12 +28,12 @@ class Report;
 
 // One protocol of the protocol base, read-only: the person, regulation and result and, in the
 // full view, every question with the trainee's answers; the short view shows the examination
-// board in place of the questions and cannot print. The protocol is CurProtCode when the form is
-// created; the opener sets FullView before showing it.
+// board in place of the questions and cannot print. The protocol is the CurProtCode of the choice
+// it is given, when the form is created; the opener sets FullView before showing it.
 class TfmProtView : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProtView(QWidget *owner = nullptr);
+    explicit TfmProtView(SharedChoice &choice, QWidget *owner = nullptr);
     ~TfmProtView() override;
 
     bool FullView = false;
@@ -148,6 +149,7 @@ private:
     void fillParameters();
     bool questionHas(int row, const QString &field) const;
 
+    SharedChoice &m_choice;
     bool m_hasNextDate = false;
     bool m_building = false;
 };

@@ -79,7 +79,7 @@ QVariant at(Dataset *ds, const char *field)
 
 } // namespace
 
-TfmQuestProg::TfmQuestProg(QWidget *owner) : TBaseForm(owner)
+TfmQuestProg::TfmQuestProg(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmQuestProg"));
     setWindowTitle(QStringLiteral("Подключение/отключение программ для задания"));
@@ -184,7 +184,7 @@ TfmQuestProg::TfmQuestProg(QWidget *owner) : TBaseForm(owner)
     connect(bAddAll, &QPushButton::clicked, this, &TfmQuestProg::bAddAllClick);
     connect(bDel, &QPushButton::clicked, this, &TfmQuestProg::bDelClick);
     connect(bDelAll, &QPushButton::clicked, this, &TfmQuestProg::bDelAllClick);
-    followAllAnswers(cbAllAnsQuest, dstQuest, this);
+    followAllAnswers(m_choice, cbAllAnsQuest, dstQuest, this);
     // Each list's pair of buttons follows the list whenever it is read again.
     for (Dataset *ds : {dstQuestProgAdd, dstQuestProgDel}) {
         connect(ds, &Dataset::reset, this, &TfmQuestProg::enableButtons);

@@ -11,16 +11,18 @@ class QPushButton;
 class QSplitter;
 class QWidget;
 class QuestSearch;
+struct ContentChoice;
 
 // The programs of one question: the base browsed by theme, document and question, and for the
 // current question the programs of CurLevel and above that hold it and those that lack it. The
 // question is attached to or detached from one program, or from every program of exactly
 // CurLevel; a detach deletes from the program's templates the theme-document pair it leaves
-// empty. Programs below CurLevel are never listed nor changed.
+// empty. Programs below CurLevel are never listed nor changed. The question whose answers are
+// shown beside it goes into the choice it is given.
 class TfmQuestProg : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmQuestProg(QWidget *owner = nullptr);
+    explicit TfmQuestProg(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmQuestProg() override;
 
     // Browsing (IBTransaction1).
@@ -73,6 +75,8 @@ private:
     void rereadProgs();
     // A failed command: IBTransaction2 rolled back, dm->dstQP dropped, the lists re-read, the message.
     void failed(const QString &message);
+
+    ContentChoice &m_choice;
 };
 
 extern QPointer<TfmQuestProg> fmQuestProg;

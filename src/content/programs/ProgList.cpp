@@ -14,7 +14,7 @@
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(QWidget *owner) : TBaseForm(owner)
+TfmProgList::TfmProgList(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProgList"));
     setWindowTitle(QStringLiteral("Справочник программ обучения"));
@@ -70,7 +70,7 @@ void TfmProgList::bEditClick()
     Dataset *ds = dm->dstProg;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    dm->choice.EditMode = ds->isEditing() ? 1 : 0;
+    m_choice.EditMode = ds->isEditing() ? 1 : 0;
     if (ds->state() == Dataset::State::Insert) {
         // The set of a program the base does not hold would show nothing, and its rows would
         // outlive a cancelled insert: the new row is stored first.
@@ -83,10 +83,10 @@ void TfmProgList::bEditClick()
         if (ds->isEditing())
             return;
     }
-    dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-    dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    m_choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    m_choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
     if (!fmProgQuest)
-        fmProgQuest = new TfmProgQuest(this);
+        fmProgQuest = new TfmProgQuest(m_choice, this);
     fmProgQuest->showModal();
 }
 

@@ -7,15 +7,16 @@
 class DataGrid;
 class QPushButton;
 class QWidget;
+struct ContentChoice;
 
 // The training programs: one editable grid over dm->dstProg. The data module posts, cancels and
 // confirms deletions (a program takes its memberships, templates and ticket sets with it); the
 // list adds the level rule and opens a program's question set, for changing only while its row
-// is being edited or inserted.
+// is being edited or inserted. The program and the mode go into the choice it is given.
 class TfmProgList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProgList(QWidget *owner = nullptr);
+    explicit TfmProgList(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmProgList() override;
 
     DataGrid *ehProgList = nullptr;
@@ -30,6 +31,8 @@ protected:
 
 private:
     bool rowBelowLevel(int row) const;
+
+    ContentChoice &m_choice;
 };
 
 extern QPointer<TfmProgList> fmProgList;

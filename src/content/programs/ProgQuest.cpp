@@ -215,7 +215,7 @@ int clampRec(Dataset *ds, int rec)
 
 } // namespace
 
-TfmProgQuest::TfmProgQuest(QWidget *owner) : TBaseForm(owner)
+TfmProgQuest::TfmProgQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProgQuest"));
     setWindowTitle(QStringLiteral("Добавление/исключение заданий из программы"));
@@ -243,18 +243,18 @@ void TfmProgQuest::setUpDatasets()
     fb::Transaction *tr2 = dm->IBTransaction2;
     dstProg = readOnlyList("dstProg", QString(), tr1, nullptr, this);
     dstProg->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
-    dstProg->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
-        ds.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-        ds.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    dstProg->setHook(Dataset::BeforeOpen, [this](Dataset &ds) {
+        ds.setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+        ds.setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     });
-    // The theme list takes the program from the shared state, so re-reading the program's count
-    // leaves it where it is.
+    // The theme list takes the program from the choice, so re-reading the program's count leaves
+    // it where it is.
     dstTema = readOnlyList("dstTema", QString(), tr1, nullptr, this);
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
     dstTema->setRefreshSql(sql(kTemaRefresh));
-    dstTema->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
-        ds.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-        ds.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    dstTema->setHook(Dataset::BeforeOpen, [this](Dataset &ds) {
+        ds.setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+        ds.setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     });
     dstTemaDoc = readOnlyList("dstTemaDoc", QString(), tr1, nullptr, this);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
@@ -317,7 +317,7 @@ void TfmProgQuest::setUpBottomBar()
     pnBottom->setFixedHeight(58);
     pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));
-    pnlFind->setProgram(dm->choice.CurProgCode, dm->choice.CurProgLevel);
+    pnlFind->setProgram(m_choice.CurProgCode, m_choice.CurProgLevel);
     pnlFind->setCheck(QuestSearch::Check::EveryLocate);
     pnlFind->setLocate([this](Dataset &found) { return locateFound(found); });
 
@@ -352,7 +352,7 @@ void TfmProgQuest::setUpConnections()
     connect(bAdd, &QPushButton::clicked, this, &TfmProgQuest::bAddClick);
     connect(bDel, &QPushButton::clicked, this, &TfmProgQuest::bDelClick);
     connect(bPrint, &QPushButton::clicked, this, &TfmProgQuest::bPrintClick);
-    followAllAnswers(cbAllAnsQuest, dstProgQuest, this);
+    followAllAnswers(m_choice, cbAllAnsQuest, dstProgQuest, this);
     connect(dstProgQuest, &Dataset::currentRowChanged, this, &TfmProgQuest::updatePrint);
     connect(dstProgQuest, &Dataset::reset, this, &TfmProgQuest::updatePrint);
     connect(dstProgQuest, &Dataset::rowsRemoved, this, &TfmProgQuest::updatePrint);
@@ -372,8 +372,8 @@ void TfmProgQuest::setUpEditMode()
 {
     m_editable = true;
     switchMode(false);
-    dm->choice.EditMode = (dm->choice.EditMode != 0 && dm->choice.CurProgLevel >= moduleState.CurLevel) ? 1 : 0;
-    m_editable = dm->choice.EditMode != 0;
+    m_choice.EditMode = (m_choice.EditMode != 0 && m_choice.CurProgLevel >= moduleState.CurLevel) ? 1 : 0;
+    m_editable = m_choice.EditMode != 0;
     if (!m_editable) {
         setWindowTitle(QStringLiteral("Просмотр содержимого программы"));
         rbAdd->setEnabled(false);
@@ -554,8 +554,8 @@ void TfmProgQuest::runBulk(const char *text, const QVariant &temaCode, const QVa
     fb::Transaction *tr = dm->IBTransaction2;
     tr->ensureStarted();
     fb::Query q(tr, sql(text));
-    q.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-    q.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    q.setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+    q.setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     q.setParam(QStringLiteral("TemaCode"), temaCode);
     q.setParam(QStringLiteral("TemaLevel"), temaLevel);
     if (q.hasParam(QStringLiteral("DocCode"))) {
@@ -592,21 +592,22 @@ void TfmProgQuest::rereadLists(int docRec, int questRec)
 
 namespace {
 
-void openPQ()
+// Opens dm->dstPQ on the program the choice names.
+void openPQ(const ContentChoice &program)
 {
     Dataset *pq = dm->dstPQ;
     pq->close();
-    pq->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-    pq->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    pq->setParam(QStringLiteral("ProgCode"), program.CurProgCode);
+    pq->setParam(QStringLiteral("ProgLevel"), program.CurProgLevel);
     pq->open();
 }
 
-void appendPQ(const QVariant &code, const QVariant &level)
+void appendPQ(const ContentChoice &program, const QVariant &code, const QVariant &level)
 {
     Dataset *pq = dm->dstPQ;
     pq->append();
-    pq->setValue(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-    pq->setValue(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    pq->setValue(QStringLiteral("ProgCode"), program.CurProgCode);
+    pq->setValue(QStringLiteral("ProgLevel"), program.CurProgLevel);
     pq->setValue(QStringLiteral("SysQuestCode"), code);
     pq->setValue(QStringLiteral("SysQuestLevel"), level);
     pq->post();
@@ -652,8 +653,8 @@ void TfmProgQuest::addOne()
     const int questRec = dstProgQuest->recNo();
     QString message;
     try {
-        openPQ();
-        appendPQ(dstProgQuest->value(QStringLiteral("SYSQUESTCODE")), dstProgQuest->value(QStringLiteral("SYSQUESTLEVEL")));
+        openPQ(m_choice);
+        appendPQ(m_choice, dstProgQuest->value(QStringLiteral("SYSQUESTCODE")), dstProgQuest->value(QStringLiteral("SYSQUESTLEVEL")));
         if (!commitPQ(&message))
             return failed(message);
         dm->dstPQ->close();
@@ -700,7 +701,7 @@ void TfmProgQuest::removeOne()
     const int docLevel = dstTemaDoc->value(QStringLiteral("DOCLEVEL")).toInt();
     QString message;
     try {
-        openPQ();
+        openPQ(m_choice);
         Dataset *pq = dm->dstPQ;
         if (!pq->locate(QStringLiteral("SysQuestCode;SysQuestLevel"), {code, level})) {
             pq->close();
@@ -715,7 +716,7 @@ void TfmProgQuest::removeOne()
     }
     // The removal stays even when the clean-up after it fails.
     try {
-        DelTemaDocFromTasks(dm->choice.CurProgCode, dm->choice.CurProgLevel, temaCode, temaLevel, docCode, docLevel, TaskCleanUp::AfterCommit);
+        DelTemaDocFromTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode, temaLevel, docCode, docLevel, TaskCleanUp::AfterCommit);
     } catch (const std::exception &e) {
         app::showError(e);
     }
@@ -750,7 +751,7 @@ void TfmProgQuest::removeBulk(int scope)
             dstTemaDocTmp->open();
             dstTemaDocTmp->fetchAll();
             for (int d = 0; d < dstTemaDocTmp->rowCount(); ++d)
-                deleteTemaDocTasks(dm->choice.CurProgCode, dm->choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
+                deleteTemaDocTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
                                    dstTemaDocTmp->value(d, 0).toInt(), dstTemaDocTmp->value(d, 1).toInt());
             dstTemaDocTmp->close();
         }
@@ -765,7 +766,7 @@ void TfmProgQuest::removeBulk(int scope)
         fb::Transaction *tr = dm->IBTransaction2;
         if (scope == 2) {
             try {
-                deleteTemaDocTasks(dm->choice.CurProgCode, dm->choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
+                deleteTemaDocTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
                                    docLevel.toInt());
                 tr->commit();
             } catch (...) {
@@ -774,7 +775,7 @@ void TfmProgQuest::removeBulk(int scope)
                 throw;
             }
         } else if (scope == 4 || scope == 5) {
-            DelTemaDocFromTasks(dm->choice.CurProgCode, dm->choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
+            DelTemaDocFromTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
                                 docLevel.toInt(), TaskCleanUp::AfterCommit);
         }
     } catch (const std::exception &e) {

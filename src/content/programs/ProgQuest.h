@@ -14,20 +14,21 @@ class QPushButton;
 class QSplitter;
 class QWidget;
 class QuestSearch;
+struct ContentChoice;
 
 namespace report {
 class Report;
 }
 
-// The question set of one program (CurProgCode, CurProgLevel): the program, and below it the
-// themes, documents and questions that are in it (remove mode) or not yet in it (add mode).
-// Questions are added or removed by question, document, theme, section or chapter; a removal
-// deletes from the program's templates the theme-document pairs it leaves empty. Opened with
-// EditMode 0, or for a program below CurLevel, the form only shows the set.
+// The question set of one program (CurProgCode, CurProgLevel of the choice it is given): the
+// program, and below it the themes, documents and questions that are in it (remove mode) or not
+// yet in it (add mode). Questions are added or removed by question, document, theme, section or
+// chapter; a removal deletes from the program's templates the theme-document pairs it leaves
+// empty. Opened with EditMode 0, or for a program below CurLevel, the form only shows the set.
 class TfmProgQuest : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProgQuest(QWidget *owner = nullptr);
+    explicit TfmProgQuest(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmProgQuest() override;
 
     // The lists (IBTransaction1), chained theme -> document -> question.
@@ -107,6 +108,7 @@ private:
     void reopenLists();
     void updatePrint();
 
+    ContentChoice &m_choice;
     bool m_add = false;
     bool m_editable = false;
 };

@@ -189,7 +189,7 @@ QString TfmQuest::answerNumberTakenText(const QVariant &ansCode)
            + QStringLiteral("Автоматически устанавливается доступный номер.");
 }
 
-TfmQuest::TfmQuest(QWidget *owner) : TBaseForm(owner)
+TfmQuest::TfmQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmQuest"));
     setWindowTitle(QStringLiteral("Редактирование тестовых заданий"));
@@ -975,7 +975,7 @@ void TfmQuest::attachPictureClick()
     }
     const QString chosen = openFile({QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"),
                                      QStringLiteral("Все файлы (*)")},
-                                    QStringLiteral("Выбор рисунка"), dm->choice.LastPictDir, QString());
+                                    QStringLiteral("Выбор рисунка"), m_choice.LastPictDir, QString());
     if (chosen.isEmpty())
         return;
     const QFileInfo picked(chosen);
@@ -1003,7 +1003,7 @@ void TfmQuest::attachPictureClick()
     }
     dstQuest->setValue(QStringLiteral("PICTBODY"), bytes);
     dstQuest->setValue(QStringLiteral("PICTFILE"), extension);
-    dm->choice.LastPictDir = picked.absolutePath();
+    m_choice.LastPictDir = picked.absolutePath();
 }
 
 void TfmQuest::clearPictureClick()
@@ -1054,16 +1054,16 @@ void TfmQuest::firstShow()
     second(Splitter4, m_pendingText);
 
     locateOpenerPair();
-    dm->choice.LocateCurTema = false;
-    dm->choice.LocateCurDoc = false;
+    m_choice.LocateCurTema = false;
+    m_choice.LocateCurDoc = false;
 }
 
 void TfmQuest::locateOpenerPair()
 {
-    if (dm->choice.LocateCurTema)
-        dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{dm->choice.CurTemaCode, dm->choice.CurTemaLevel});
-    if (dm->choice.LocateCurDoc)
-        dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{dm->choice.CurDocCode, dm->choice.CurDocLevel});
+    if (m_choice.LocateCurTema)
+        dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{m_choice.CurTemaCode, m_choice.CurTemaLevel});
+    if (m_choice.LocateCurDoc)
+        dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{m_choice.CurDocCode, m_choice.CurDocLevel});
 }
 
 void TfmQuest::closeEvent(QCloseEvent *e)
@@ -1079,10 +1079,10 @@ void TfmQuest::closeEvent(QCloseEvent *e)
         fmQuest = nullptr;
 }
 
-bool openQuestEditor(QWidget *owner)
+bool openQuestEditor(ContentChoice &choice, QWidget *owner)
 {
     if (!fmQuest)
-        fmQuest = new TfmQuest(owner);
+        fmQuest = new TfmQuest(choice, owner);
     fmQuest->showModal();
     return true;
 }

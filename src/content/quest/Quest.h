@@ -18,6 +18,7 @@ class QPushButton;
 class QSplitter;
 class QWidget;
 class QuestSearch;
+struct ContentChoice;
 namespace fb {
 class Transaction;
 }
@@ -36,10 +37,12 @@ struct Question;
 //
 // Level rule: questions (and their answers) below CurLevel are shown grey and cannot be changed
 // or deleted; a new question can still be added while one is current.
+//
+// The pair it opens on and the folder pictures are chosen from are the choice it is given.
 class TfmQuest : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmQuest(QWidget *owner = nullptr);
+    explicit TfmQuest(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmQuest() override;
 
     // Layout, top to bottom.
@@ -205,11 +208,13 @@ private:
     int m_pendingText = -1;        // "SplitterPosition4" as read, for the first show
     int m_pendingAssociative = -1; // "SplitterPosition5", applied when the matching panel is first laid out
     bool m_associativeSized = false;
+    ContentChoice &m_choice;
 };
 
 extern QPointer<TfmQuest> fmQuest;
 
-// Opens the question editor modally over owner (creating fmQuest when there is none); at its
-// first show it stands on the pair named by CurTemaCode/CurTemaLevel and CurDocCode/CurDocLevel
-// when LocateCurTema/LocateCurDoc are set. The program hands it to showQuestEditor.
-bool openQuestEditor(QWidget *owner);
+// Opens the question editor modally over owner on the choice (creating fmQuest when there is
+// none); at its first show it stands on the pair named by CurTemaCode/CurTemaLevel and
+// CurDocCode/CurDocLevel when LocateCurTema/LocateCurDoc are set. The program hands it to
+// showQuestEditor.
+bool openQuestEditor(ContentChoice &choice, QWidget *owner);

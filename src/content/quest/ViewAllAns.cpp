@@ -35,7 +35,7 @@ DataGrid *answerGrid(const char *name, QWidget *parent)
 
 } // namespace
 
-TfmViewAllAns::TfmViewAllAns(QWidget *owner) : TBaseForm(owner)
+TfmViewAllAns::TfmViewAllAns(const ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmViewAllAns"));
     setWindowTitle(QStringLiteral("Все варианты ответов"));
@@ -134,8 +134,8 @@ TfmViewAllAns::~TfmViewAllAns()
 void TfmViewAllAns::reopen(Dataset *ds)
 {
     ds->close();
-    ds->setParam(QStringLiteral("SysQuestCode"), dm->choice.CurSysQuestCode);
-    ds->setParam(QStringLiteral("SysQuestLevel"), dm->choice.CurSysQuestLevel);
+    ds->setParam(QStringLiteral("SysQuestCode"), m_choice.CurSysQuestCode);
+    ds->setParam(QStringLiteral("SysQuestLevel"), m_choice.CurSysQuestLevel);
     ds->open();
 }
 
@@ -148,7 +148,7 @@ void TfmViewAllAns::showNumbers()
 
 void TfmViewAllAns::SetViewAllAns()
 {
-    if (dm->choice.CurQuestType == 3) {
+    if (m_choice.CurQuestType == 3) {
         reopen(dstAllAnsStatement);
         reopen(dstAllAnsAssociative);
     } else {
@@ -157,7 +157,7 @@ void TfmViewAllAns::SetViewAllAns()
     showNumbers();
     QWidget *shown = nullptr;
     QString title;
-    switch (dm->choice.CurQuestType) {
+    switch (m_choice.CurQuestType) {
     case 0:
     case 1:
         shown = ehAllAnswer;
@@ -199,8 +199,8 @@ namespace {
 // Keeps one opener's viewer in step with its box and its current question.
 class AllAnswersFollower : public QObject {
 public:
-    AllAnswersFollower(QCheckBox *box, Dataset *quests, QWidget *opener)
-        : QObject(opener), m_box(box), m_quests(quests), m_opener(opener)
+    AllAnswersFollower(ContentChoice &choice, QCheckBox *box, Dataset *quests, QWidget *opener)
+        : QObject(opener), m_choice(choice), m_box(box), m_quests(quests), m_opener(opener)
     {
         // Toggled, not clicked: a form that unticks the box itself (printing, closing) closes the
         // viewer too.
@@ -230,14 +230,14 @@ private:
     void show()
     {
         const bool has = m_quests && m_quests->hasCurrentRow();
-        dm->choice.CurSysQuestCode = has ? m_quests->value(QStringLiteral("SYSQUESTCODE")).toInt() : 0;
-        dm->choice.CurSysQuestLevel = has ? m_quests->value(QStringLiteral("SYSQUESTLEVEL")).toInt() : 0;
-        dm->choice.CurQuestType = has ? m_quests->value(QStringLiteral("QUESTTYPE")).toInt() : 0;
+        m_choice.CurSysQuestCode = has ? m_quests->value(QStringLiteral("SYSQUESTCODE")).toInt() : 0;
+        m_choice.CurSysQuestLevel = has ? m_quests->value(QStringLiteral("SYSQUESTLEVEL")).toInt() : 0;
+        m_choice.CurQuestType = has ? m_quests->value(QStringLiteral("QUESTTYPE")).toInt() : 0;
         if (fmViewAllAns) {
             fmViewAllAns->SetViewAllAns();
             return;
         }
-        fmViewAllAns = new TfmViewAllAns(m_opener ? m_opener->window() : nullptr);
+        fmViewAllAns = new TfmViewAllAns(m_choice, m_opener ? m_opener->window() : nullptr);
         fmViewAllAns->SetViewAllAns();
         fmViewAllAns->show();
     }
@@ -249,6 +249,7 @@ private:
         fmViewAllAns = nullptr;
     }
 
+    ContentChoice &m_choice;
     QPointer<QCheckBox> m_box;
     QPointer<Dataset> m_quests;
     QPointer<QWidget> m_opener;
@@ -256,7 +257,7 @@ private:
 
 } // namespace
 
-void followAllAnswers(QCheckBox *cbAllAnsQuest, Dataset *quests, QWidget *opener)
+void followAllAnswers(ContentChoice &choice, QCheckBox *cbAllAnsQuest, Dataset *quests, QWidget *opener)
 {
-    new AllAnswersFollower(cbAllAnsQuest, quests, opener);
+    new AllAnswersFollower(choice, cbAllAnsQuest, quests, opener);
 }

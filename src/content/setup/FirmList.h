@@ -9,7 +9,7 @@
 class TfmFirmList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmFirmList(QWidget *owner = nullptr);
+    explicit TfmFirmList(SharedChoice &choice, QWidget *owner = nullptr);
 
     DataGrid *ehFirm = nullptr;
     Dataset *dstFirm = nullptr;

@@ -5,7 +5,7 @@
 
 QPointer<TfmPersList> fmPersList;
 
-TfmPersList::TfmPersList(QWidget *owner) : StaffList(owner, StaffTable::Person)
+TfmPersList::TfmPersList(SharedChoice &choice, QWidget *owner) : StaffList(choice, owner, StaffTable::Person)
 {
     ehPerson = grid();
     dstPers = dataset();

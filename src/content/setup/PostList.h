@@ -9,7 +9,7 @@
 class TfmPostList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmPostList(QWidget *owner = nullptr);
+    explicit TfmPostList(SharedChoice &choice, QWidget *owner = nullptr);
 
     DataGrid *ehPost = nullptr;
     Dataset *dstPost = nullptr;

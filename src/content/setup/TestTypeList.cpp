@@ -6,9 +6,10 @@
 
 QPointer<TfmTestTypeList> fmTestTypeList;
 
-TfmTestTypeList::TfmTestTypeList(QWidget *owner) : RegulationList(owner)
+TfmTestTypeList::TfmTestTypeList(ContentChoice &choice, QWidget *owner)
+    : RegulationList(choice, owner), m_choice(choice)
 {
-    if (dm->choice.EditMode == 0)
+    if (m_choice.EditMode == 0)
         ehTestType->setReadOnly(true);
     open();
 }
@@ -16,7 +17,7 @@ TfmTestTypeList::TfmTestTypeList(QWidget *owner) : RegulationList(owner)
 void TfmTestTypeList::bSelectClick()
 {
     const bool empty = !dstTestType->isActive() || dstTestType->isEmpty();
-    dm->choice.CurTestCode = empty ? 0 : dstTestType->value(QStringLiteral("TESTCODE")).toInt();
-    dm->choice.CurTestName = empty ? QString() : dstTestType->value(QStringLiteral("TESTNAME")).toString();
+    m_choice.CurTestCode = empty ? 0 : dstTestType->value(QStringLiteral("TESTCODE")).toInt();
+    m_choice.CurTestName = empty ? QString() : dstTestType->value(QStringLiteral("TESTNAME")).toString();
     close();
 }

@@ -4,14 +4,19 @@
 
 #include <QPointer>
 
+struct ContentChoice;
+
 // The list of testing regulations, opened from the menu to edit (EditMode 1) or by a composer to
-// choose one (EditMode 0, bSelect shown): the choice is CurTestCode and CurTestName.
+// choose one (EditMode 0, bSelect shown): the choice it is given gets CurTestCode and CurTestName.
 class TfmTestTypeList : public RegulationList {
     Q_OBJECT
 public:
-    explicit TfmTestTypeList(QWidget *owner = nullptr);
+    explicit TfmTestTypeList(ContentChoice &choice, QWidget *owner = nullptr);
 
     void bSelectClick() override;
+
+private:
+    ContentChoice &m_choice;
 };
 
 extern QPointer<TfmTestTypeList> fmTestTypeList;

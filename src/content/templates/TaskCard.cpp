@@ -252,7 +252,7 @@ void TfmTaskCard::bTestTypeClick()
         return;
     dm->choice.EditMode = 0;
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(this);
+        fmTestTypeList = new TfmTestTypeList(dm->choice, this);
     bool chosen = false;
     fmTestTypeList->bSelect->show();
     fmTestTypeList->ehTestType->setReadOnly(true);

@@ -42,7 +42,7 @@ QString currentDocFile()
 
 } // namespace
 
-TfmDocList::TfmDocList(QWidget *owner) : TBaseForm(owner)
+TfmDocList::TfmDocList(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmDocList"));
     setWindowTitle(QStringLiteral("Справочник документов"));
@@ -132,8 +132,8 @@ void TfmDocList::dataChange()
     Dataset *ds = docs();
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    dm->choice.CurDocCode = ds->value(QStringLiteral("DOCCODE")).toInt();
-    dm->choice.CurDocLevel = ds->value(QStringLiteral("DOCLEVEL")).toInt();
+    m_choice.CurDocCode = ds->value(QStringLiteral("DOCCODE")).toInt();
+    m_choice.CurDocLevel = ds->value(QStringLiteral("DOCLEVEL")).toInt();
 }
 
 void TfmDocList::bViewLibClick()
@@ -210,10 +210,10 @@ void TfmDocList::bDocMoveClick()
     Dataset *ds = docs();
     if (ds->state() != Dataset::State::Browse || ds->currentRow() < 0)
         return;
-    dm->choice.LocateCurTema = true;
-    dm->choice.LocateCurDoc = true;
+    m_choice.LocateCurTema = true;
+    m_choice.LocateCurDoc = true;
     if (!fmDocMove)
-        fmDocMove = new TfmDocMove(this);
+        fmDocMove = new TfmDocMove(m_choice, this);
     fmDocMove->showModal();
 }
 

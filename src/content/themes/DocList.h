@@ -10,14 +10,15 @@ class QFileDialog;
 class QPushButton;
 class QToolButton;
 class QWidget;
+struct ContentChoice;
 
 // The document list: one editable grid over the data module's dm->dstDoc. Besides the level
-// rule and the current document it lets the user choose the document's file in the library,
-// view it, and open the themes that contain the document.
+// rule and the current document (into the choice it is given) it lets the user choose the
+// document's file in the library, view it, and open the themes that contain the document.
 class TfmDocList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmDocList(QWidget *owner = nullptr);
+    explicit TfmDocList(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmDocList() override;
 
     DataGrid *ehDocList = nullptr;
@@ -44,6 +45,7 @@ private:
     void dataChange();
     bool rowBelowLevel(int row) const;
 
+    ContentChoice &m_choice;
 };
 
 extern QPointer<TfmDocList> fmDocList;

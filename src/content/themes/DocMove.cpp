@@ -84,8 +84,8 @@ Dataset *makeList(const QString &name, const QString &sql, QObject *parent)
 
 } // namespace
 
-TfmDocMove::TfmDocMove(QWidget *owner)
-    : TwoListLinker(owner),
+TfmDocMove::TfmDocMove(ContentChoice &choice, QWidget *owner)
+    : TwoListLinker(choice, owner),
       dstQuestFrom(dm->IBTransaction2, SqlQuestFrom),
       dstQuestTo(dm->IBTransaction2, SqlQuestTo),
       dstGetNextQKey(dm->IBTransaction2, SqlNextQKey)
@@ -96,8 +96,8 @@ TfmDocMove::TfmDocMove(QWidget *owner)
     resize(800, 600);
 
     // The document of the list that opened the form.
-    m_docCode = dm->choice.CurDocCode;
-    m_docLevel = dm->choice.CurDocLevel;
+    m_docCode = choice.CurDocCode;
+    m_docLevel = choice.CurDocLevel;
     QString docName;
     const Dataset *doc = dm->dstDoc;
     if (doc->hasCurrentRow()) {
@@ -383,6 +383,6 @@ void TfmDocMove::bViewLibClick()
 
 void TfmDocMove::chooseQuestPair(int code, int level)
 {
-    dm->choice.CurTemaCode = code;
-    dm->choice.CurTemaLevel = level;
+    choice().CurTemaCode = code;
+    choice().CurTemaLevel = level;
 }

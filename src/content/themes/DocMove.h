@@ -15,13 +15,14 @@ class QSplitter;
 class QToolButton;
 class QWidget;
 
-// Themes of a document: the themes that contain the current document of the document list and
-// those that do not. The document can be linked to a theme, unlinked from one, or moved from
-// one theme to another with all of its questions under the first.
+// Themes of a document: the themes that contain the document of the choice it is given (the
+// current one of the document list) and those that do not. The document can be linked to a
+// theme, unlinked from one, or moved from one theme to another with all of its questions under
+// the first.
 class TfmDocMove : public TwoListLinker {
     Q_OBJECT
 public:
-    explicit TfmDocMove(QWidget *owner = nullptr);
+    explicit TfmDocMove(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmDocMove() override;
 
     QLabel *lbDoc = nullptr;

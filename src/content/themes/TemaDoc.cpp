@@ -42,8 +42,8 @@ const QString AllGridKey = QStringLiteral("ehAllDoc");
 
 } // namespace
 
-TfmTemaDoc::TfmTemaDoc(QWidget *owner)
-    : TwoListLinker(owner)
+TfmTemaDoc::TfmTemaDoc(ContentChoice &choice, QWidget *owner)
+    : TwoListLinker(choice, owner)
 {
     setObjectName(QStringLiteral("fmTemaDoc"));
     setWindowTitle(QStringLiteral("Документы, входящие в тему"));
@@ -283,6 +283,6 @@ void TfmTemaDoc::bViewLibClick(Dataset *from)
 
 void TfmTemaDoc::chooseQuestPair(int code, int level)
 {
-    dm->choice.CurDocCode = code;
-    dm->choice.CurDocLevel = level;
+    choice().CurDocCode = code;
+    choice().CurDocLevel = level;
 }

@@ -20,7 +20,7 @@ class QWidget;
 class TfmTemaDoc : public TwoListLinker {
     Q_OBJECT
 public:
-    explicit TfmTemaDoc(QWidget *owner = nullptr);
+    explicit TfmTemaDoc(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmTemaDoc() override;
 
     QLabel *lbTema = nullptr;

@@ -19,7 +19,7 @@ const QString TemaGridKey = QStringLiteral("ehTemaList");
 
 } // namespace
 
-TfmTemaList::TfmTemaList(QWidget *owner) : TBaseForm(owner)
+TfmTemaList::TfmTemaList(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmTemaList"));
     setWindowTitle(QStringLiteral("Справочник тем"));
@@ -79,8 +79,8 @@ void TfmTemaList::dataChange()
     Dataset *ds = dm->dstTema;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    dm->choice.CurTemaCode = ds->value(QStringLiteral("TEMACODE")).toInt();
-    dm->choice.CurTemaLevel = ds->value(QStringLiteral("TEMALEVEL")).toInt();
+    m_choice.CurTemaCode = ds->value(QStringLiteral("TEMACODE")).toInt();
+    m_choice.CurTemaLevel = ds->value(QStringLiteral("TEMALEVEL")).toInt();
 }
 
 void TfmTemaList::bTemaDocClick()
@@ -89,7 +89,7 @@ void TfmTemaList::bTemaDocClick()
     if (ds->state() != Dataset::State::Browse)
         return;
     if (!fmTemaDoc)
-        fmTemaDoc = new TfmTemaDoc(this);
+        fmTemaDoc = new TfmTemaDoc(m_choice, this);
     fmTemaDoc->showModal();
     // The theme's question count changes when links go with their questions.
     if (ds->isActive())

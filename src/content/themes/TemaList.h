@@ -7,14 +7,15 @@
 class DataGrid;
 class QPushButton;
 class QWidget;
+struct ContentChoice;
 
 // The theme list: one editable grid over the data module's dm->dstTema. The data module posts,
-// cancels and confirms deletions; the list adds the level rule, hands the current theme to the
-// other forms and opens the documents of a theme.
+// cancels and confirms deletions; the list adds the level rule, puts the current theme into the
+// choice it is given for the other forms and opens the documents of a theme on that choice.
 class TfmTemaList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmTemaList(QWidget *owner = nullptr);
+    explicit TfmTemaList(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmTemaList() override;
 
     DataGrid *ehTemaList = nullptr;
@@ -31,6 +32,7 @@ private:
     void dataChange();
     bool rowBelowLevel(int row) const;
 
+    ContentChoice &m_choice;
 };
 
 extern QPointer<TfmTemaList> fmTemaList;

@@ -13,7 +13,9 @@
 
 // The question editor joins the program here: create fmQuest with owner when it is not set,
 // show it modally and return true.
-std::function<bool(QWidget *owner)> showQuestEditor = [](QWidget *) { return false; };
+std::function<bool(ContentChoice &choice, QWidget *owner)> showQuestEditor = [](ContentChoice &, QWidget *) {
+    return false;
+};
 
 namespace {
 
@@ -30,8 +32,8 @@ const QString SqlDeleteLink = QStringLiteral(
 
 } // namespace
 
-TwoListLinker::TwoListLinker(QWidget *owner)
-    : TBaseForm(owner), dstChek(dm->IBTransaction1), sqlUpdQuest(dm->IBTransaction2)
+TwoListLinker::TwoListLinker(ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), dstChek(dm->IBTransaction1), sqlUpdQuest(dm->IBTransaction2), m_choice(choice)
 {
 }
 
@@ -159,10 +161,10 @@ void TwoListLinker::bQuestClick()
     Dataset *ds = m_lists.linked;
     if (!ds->hasCurrentRow())
         return;
-    dm->choice.LocateCurTema = true;
-    dm->choice.LocateCurDoc = true;
+    m_choice.LocateCurTema = true;
+    m_choice.LocateCurDoc = true;
     chooseQuestPair(ds->value(m_lists.keyFields.value(0)).toInt(), ds->value(m_lists.keyFields.value(1)).toInt());
-    if (!showQuestEditor || !showQuestEditor(this))
+    if (!showQuestEditor || !showQuestEditor(m_choice, this))
         return;
     // The editor may have added or removed questions of the pair.
     if (ds->isActive())

@@ -13,14 +13,16 @@ class Dataset;
 class DataGrid;
 class QCloseEvent;
 class QWidget;
+struct ContentChoice;
 
 // A form of two lists over TemaDoc: above, the rows linked to the chosen theme or document,
 // below, those that are not. Each command runs in one transaction of IBTransaction2: it is
-// committed whole, or rolled back whole and both lists read again.
+// committed whole, or rolled back whole and both lists read again. The question editor it opens
+// is given the form's choice, positioned on the pair of the linked row.
 class TwoListLinker : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TwoListLinker(QWidget *owner = nullptr);
+    explicit TwoListLinker(ContentChoice &choice, QWidget *owner = nullptr);
     ~TwoListLinker() override;
 
     // Opens the question editor on the pair of the current linked row.
@@ -43,12 +45,13 @@ protected:
         QString noun;          // the row as the questions speak of it ("тему")
     };
     void setLists(const Lists &lists);
+    ContentChoice &choice() const { return m_choice; }
 
     void closeEvent(QCloseEvent *e) override;
 
     virtual void openList(Dataset *ds);
     virtual void updateButtons() = 0;
-    // Where the question editor is to position itself, from the linked row's key.
+    // Where the question editor is to position itself, from the linked row's key, into choice().
     virtual void chooseQuestPair(int code, int level) = 0;
     // What a failed command leaves beside the statements: dropped before and after the rollback.
     virtual void cancelCommand() {}
@@ -74,10 +77,11 @@ protected:
 private:
     static void bindLink(fb::Query &q, const Link &link);
 
+    ContentChoice &m_choice;
     Lists m_lists;
 };
 
-// Opens the question editor modally over owner; it positions itself on the pair named by
-// CurTemaCode/CurTemaLevel and CurDocCode/CurDocLevel when LocateCurTema/LocateCurDoc are set.
-// Returns false when the program has no question editor: the command that asked then stops.
-extern std::function<bool(QWidget *owner)> showQuestEditor;
+// Opens the question editor modally over owner on the choice; it positions itself on the pair
+// named by CurTemaCode/CurTemaLevel and CurDocCode/CurDocLevel when LocateCurTema/LocateCurDoc are
+// set. Returns false when the program has no question editor: the command that asked then stops.
+extern std::function<bool(ContentChoice &choice, QWidget *owner)> showQuestEditor;

@@ -317,7 +317,7 @@ void TfmQCard::setUpConnections()
     connect(bReduce, &QPushButton::clicked, this, &TfmQCard::bReduceClick);
     connect(bPrint, &QPushButton::clicked, this, &TfmQCard::bPrintClick);
     // The viewer follows the browser, never the ticket's list.
-    followAllAnswers(cbAllAnsQuest, dstQuest, this);
+    followAllAnswers(dm->choice, cbAllAnsQuest, dstQuest, this);
     for (Dataset *ds : {dstQCard, dstQCardList, dstQuest}) {
         connect(ds, &Dataset::currentRowChanged, this, &TfmQCard::updateButtons);
         connect(ds, &Dataset::reset, this, &TfmQCard::updateButtons);

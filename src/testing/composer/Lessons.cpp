@@ -71,13 +71,14 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScroll(m_model, ThemesLoaded))
+TfmLessons::TfmLessons(TestChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_choice(choice), m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
     setObjectName(QStringLiteral("fmLessons"));
     setWindowTitle(QStringLiteral("Формирование теста"));
     setMinimumSize(800, 600);
     resize(900, 700);
-    dm->choice.CurShowNextDate = false;
+    m_choice.CurShowNextDate = false;
 
     dstTema = m_temas->makeDataset(this, dm->IBTransaction1, SqlTema);
 
@@ -138,7 +139,7 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScrol
     ehTemaList = m_temas->makeGrid(
         Panel1,
         [this](int tema) {
-            if (dm->choice.CurThemes.isEmpty())
+            if (m_choice.CurThemes.isEmpty())
                 return QString();
             return QString::number(tema == m_model.currentTema() ? m_model.rowsDrawTotal()
                                                                  : m_model.temaDrawCount(tema));
@@ -201,28 +202,28 @@ TfmLessons::TfmLessons(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScrol
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
-    m_header = new TestHeader(this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
-    dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-    dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    m_header = new TestHeader(m_choice, this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
+    dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
 }
 
 TfmLessons::~TfmLessons() = default;
 
 void TfmLessons::publish()
 {
-    dm->choice.CurThemes = m_model.Themes();
+    m_choice.CurThemes = m_model.Themes();
 }
 
 void TfmLessons::firstShow()
 {
     m_header->showChoice();
     MTDoc->open();
-    if (dm->choice.CurProgCode <= 0) {
+    if (m_choice.CurProgCode <= 0) {
         // The list stays empty: no program has a code of 0 or below.
-        dm->choice.CurThemes.clear();
+        m_choice.CurThemes.clear();
         m_model.clear();
-        dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-        dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+        dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+        dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
         try {
             dstTema->open();
         } catch (const std::exception &e) {
@@ -230,17 +231,17 @@ void TfmLessons::firstShow()
         }
         return;
     }
-    lbProg->setText(dm->choice.CurProgName);
-    if (dm->choice.CurThemes.isEmpty())
+    lbProg->setText(m_choice.CurProgName);
+    if (m_choice.CurThemes.isEmpty())
         return;
     // Template mode: the opener has put the composition into CurThemes.
-    m_model.setThemes(dm->choice.CurThemes);
+    m_model.setThemes(m_choice.CurThemes);
     int questions = 0;
     for (int i = 1; i <= m_model.lastTema(); ++i)
         questions += m_model.Themes().at(i).qCnt;
     // The opener may have created this form before it chose the program.
-    dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-    dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     try {
         dstTema->open();
         // The footers then add up the rows at hand instead of running the grouping query again.
@@ -272,10 +273,10 @@ void TfmLessons::bProgClick()
     if (!postDocRow())
         return;
     if (!fmProgList)
-        fmProgList = new TfmProgList(this);
+        fmProgList = new TfmProgList(m_choice, this);
     fmProgList->bSelect->show();
     fmProgList->showModal();
-    if (dm->choice.CurProgCode <= 0)
+    if (m_choice.CurProgCode <= 0)
         return;
     loadProgram();
 }
@@ -283,7 +284,7 @@ void TfmLessons::bProgClick()
 bool TfmLessons::loadProgram()
 {
     ThemesLoaded = false;
-    lbProg->setText(dm->choice.CurProgName);
+    lbProg->setText(m_choice.CurProgName);
     // Moving through the themes while loading neither repaints nor runs the theme handlers.
     ehTemaList->setUpdatesEnabled(false);
     QCoreApplication::processEvents();
@@ -301,11 +302,11 @@ bool TfmLessons::loadComposition()
     m_model.clear();
     try {
         dstTema->close();
-        dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-        dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+        dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+        dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
         dstTema->open();
         m_temas->addThemes();
-        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, LessonDocSql, dm->choice.CurProgCode, dm->choice.CurProgLevel);
+        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, LessonDocSql, m_choice.CurProgCode, m_choice.CurProgLevel);
         dstTema->first();
         m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
         publish();
@@ -325,7 +326,7 @@ bool TfmLessons::loadComposition()
 void TfmLessons::clearComposition()
 {
     m_model.clear();
-    dm->choice.CurThemes.clear();
+    m_choice.CurThemes.clear();
     dstTema->close();
     showDocRows();
     lbQuestCnt->setText(QStringLiteral("0"));
@@ -346,7 +347,7 @@ bool TfmLessons::postDocRow()
 
 void TfmLessons::countsChanged()
 {
-    if (dm->choice.CurThemes.isEmpty())
+    if (m_choice.CurThemes.isEmpty())
         return;
     m_model.applyRowsTotal();
     publish();
@@ -384,13 +385,13 @@ void TfmLessons::bTestClick()
         ehTemaList->updateFooters();
         ehTemaList->view()->viewport()->update();
     }
-    if (dm->choice.CurTestCode <= 0)
+    if (m_choice.CurTestCode <= 0)
         return inform(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), AttentionCaption, this);
-    if (dm->choice.CurPersCode <= 0)
+    if (m_choice.CurPersCode <= 0)
         return inform(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), AttentionCaption, this);
-    if (dm->choice.CurProgCode <= 0)
+    if (m_choice.CurProgCode <= 0)
         return inform(QStringLiteral("Выберите ПРОГРАММУ"), AttentionCaption, this);
-    if (dm->choice.CurThemes.isEmpty())
+    if (m_choice.CurThemes.isEmpty())
         return inform(QStringLiteral("Выберите ТЕМЫ"), AttentionCaption, this);
     // The total counts a negative count as 0, as the draw does.
     if (lbQuestSel->text() == QLatin1String("0"))
@@ -398,10 +399,10 @@ void TfmLessons::bTestClick()
     if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
         return;
     // A free test after a ticket-set test is drawn by composition.
-    dm->choice.ByTicketSet = false;
+    m_choice.ByTicketSet = false;
     // The runner reads this form while it runs; the form closes when the runner returns.
     if (!fmTesting)
-        fmTesting = new TfmTesting(this);
+        fmTesting = new TfmTesting(m_choice, this);
     fmTesting->testDate = dtDate->date();
     fmTesting->nextDate = dtNextDate->date();
     fmTesting->showModal();

@@ -18,6 +18,7 @@ class QToolButton;
 class QWidget;
 class TemaScroll;
 class TestHeader;
+struct TestChoice;
 
 // The composer's theme list: the themes with questions in the program (:ProgCode, :ProgLevel).
 extern const QString LessonsTemaSql;
@@ -25,13 +26,14 @@ extern const QString LessonsTemaSql;
 // The composer of one test for one person: person, regulation, program, testing and next testing
 // date, and the count drawn from each document or document group of every theme. The rules of
 // the composition are TemaDocModel's; CurThemes gets a copy of its themes whenever they change, so
-// the runner reads what is shown. Free mode: CurProgCode <= 0 when it is first shown; template
+// the runner reads what is shown. All of it is the choice the composer is given, which it hands
+// on to its choosers and the runner. Free mode: CurProgCode <= 0 when it is first shown; template
 // mode: the opener has filled CurProgCode and CurThemes and hidden bProg. Reads DB_BTZ through
 // IBTransaction1 and writes nothing.
 class TfmLessons : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmLessons(QWidget *owner = nullptr);
+    explicit TfmLessons(TestChoice &choice, QWidget *owner = nullptr);
     ~TfmLessons() override;
 
     QLabel *lbFio = nullptr;
@@ -88,6 +90,7 @@ private:
     bool postDocRow();
     void publish();
 
+    TestChoice &m_choice;
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;
     std::unique_ptr<TemaScroll> m_temas;

@@ -5,21 +5,24 @@
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(QWidget *owner) : ProgramList(owner, dm->IBTransaction1) {}
+TfmProgList::TfmProgList(TestChoice &choice, QWidget *owner)
+    : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
+{
+}
 
 void TfmProgList::bSelectClick()
 {
     if (!dstProg->isActive() || dstProg->isEmpty()) {
-        dm->choice.CurProgCode = -1;
+        m_choice.CurProgCode = -1;
     } else {
-        dm->choice.CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
-        dm->choice.CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
-        dm->choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
+        m_choice.CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
+        m_choice.CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
+        m_choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     }
     close();
 }
 
 QPair<int, int> TfmProgList::openOn() const
 {
-    return {dm->choice.CurProgCode, dm->choice.CurProgLevel};
+    return {m_choice.CurProgCode, m_choice.CurProgLevel};
 }

@@ -4,17 +4,23 @@
 
 #include <QPointer>
 
-// The testing program's chooser of the training program a free test is composed from.
+struct TestChoice;
+
+// The testing program's chooser of the training program a free test is composed from, into the
+// choice it is given.
 class TfmProgList : public ProgramList {
     Q_OBJECT
 public:
-    explicit TfmProgList(QWidget *owner = nullptr);
+    explicit TfmProgList(TestChoice &choice, QWidget *owner = nullptr);
 
     // CurProgCode, CurProgLevel and CurProgName from the current row; CurProgCode -1 on an empty list.
     void bSelectClick() override;
 
 protected:
     QPair<int, int> openOn() const override;
+
+private:
+    TestChoice &m_choice;
 };
 
 extern QPointer<TfmProgList> fmProgList;

@@ -37,14 +37,14 @@ const QString SqlQCard = QStringLiteral(
 
 } // namespace
 
-TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
+TfmQCardSet::TfmQCardSet(TestChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmQCardSet"));
     setWindowTitle(QStringLiteral("Формирование теста на основе комплекта билетов"));
     setMinimumSize(800, 600);
     resize(900, 700);
-    dm->choice.CurTestCode = 0;
-    dm->choice.CurPersCode = 0;
+    m_choice.CurTestCode = 0;
+    m_choice.CurPersCode = 0;
 
     auto *pnTop = new QWidget(this);
     pnTop->setObjectName(QStringLiteral("pnTop"));
@@ -148,7 +148,7 @@ TfmQCardSet::TfmQCardSet(QWidget *owner) : TBaseForm(owner)
     keepLayouts({ehProgList, ehQCardSet}, {Splitter1});
 
     // The next-date pair is shown while the regulation records a next date, as in the composer.
-    m_header = new TestHeader(this, {lbFIO, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
+    m_header = new TestHeader(m_choice, this, {lbFIO, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
     dstProg->open();
     dstQCardSet->open();
     updateButtons();
@@ -173,11 +173,11 @@ void TfmQCardSet::bTestTypeClick()
 
 bool TfmQCardSet::startAllowed()
 {
-    if (dm->choice.CurTestCode <= 0) {
+    if (m_choice.CurTestCode <= 0) {
         inform(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), AttentionCaption, this);
         return false;
     }
-    if (dm->choice.CurPersCode <= 0) {
+    if (m_choice.CurPersCode <= 0) {
         inform(QStringLiteral("Выберите ТЕСТИРУЕМОГО"), AttentionCaption, this);
         return false;
     }
@@ -199,9 +199,9 @@ void TfmQCardSet::noTickets()
 bool TfmQCardSet::drawTicket()
 {
     m_random->seed(m_clock->seed());
-    dm->choice.CurQCardSetCode = dstQCardSet->value(QStringLiteral("QCARDSETCODE")).toInt();
+    m_choice.CurQCardSetCode = dstQCardSet->value(QStringLiteral("QCARDSETCODE")).toInt();
     dstQCard->close();
-    dstQCard->setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode);
+    dstQCard->setParam(QStringLiteral("QCardSetCode"), m_choice.CurQCardSetCode);
     dstQCard->open();
     dstQCard->fetchAll();
     const int tickets = dstQCard->rowCount();
@@ -213,9 +213,9 @@ bool TfmQCardSet::drawTicket()
     }
     dstQCard->first();
     dstQCard->moveBy(m_random->below(tickets));
-    dm->choice.CurQCardCode = dstQCard->value(QStringLiteral("QCARDCODE")).toInt();
-    dm->choice.CurQCardName = dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() + QStringLiteral(". Билет № ")
-        + QString::number(dm->choice.CurQCardCode);
+    m_choice.CurQCardCode = dstQCard->value(QStringLiteral("QCARDCODE")).toInt();
+    m_choice.CurQCardName = dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() + QStringLiteral(". Билет № ")
+        + QString::number(m_choice.CurQCardCode);
     dstQCard->close();
     return true;
 }
@@ -226,10 +226,10 @@ void TfmQCardSet::bTestClick()
         return;
     if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
         return;
-    dm->choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
+    m_choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     if (!fmTesting)
-        fmTesting = new TfmTesting(this);
-    dm->choice.ByTicketSet = 1;
+        fmTesting = new TfmTesting(m_choice, this);
+    m_choice.ByTicketSet = 1;
     try {
         if (!drawTicket())
             return;

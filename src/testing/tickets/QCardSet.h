@@ -13,15 +13,18 @@ class QPushButton;
 class QSplitter;
 class QToolButton;
 class TestHeader;
+struct TestChoice;
 
 // A test by ticket set: the person, the regulation, the testing date, a program and one of its
 // ticket sets; "Тестирование" draws one ticket of the set and runs the test on its questions.
 // The runner and the protocol writer read this form's dates while it is open under them; the
-// form closes when the runner returns. Reads DB_BTZ through IBTransaction1 and writes nothing.
+// form closes when the runner returns. The person, the regulation and the ticket go into the
+// choice the form is given, which the runner then reads. Reads DB_BTZ through IBTransaction1 and
+// writes nothing.
 class TfmQCardSet : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmQCardSet(QWidget *owner = nullptr);
+    explicit TfmQCardSet(TestChoice &choice, QWidget *owner = nullptr);
     ~TfmQCardSet() override;
 
     // The ticket is drawn from this source, reseeded from the clock at every start; the form's
@@ -65,6 +68,7 @@ private:
     void updateButtons();
     void noTickets();
 
+    TestChoice &m_choice;
     GeneratorRandom m_ownRandom;
     Clock m_ownClock;
     RandomSource *m_random = &m_ownRandom;

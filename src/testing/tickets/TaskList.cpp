@@ -56,7 +56,7 @@ const QString SqlStoredRows = QStringLiteral(
 
 } // namespace
 
-TfmTaskList::TfmTaskList(QWidget *owner) : TBaseForm(owner)
+TfmTaskList::TfmTaskList(TestChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmTaskList"));
     setWindowTitle(QStringLiteral("Шаблоны тестов"));
@@ -119,46 +119,46 @@ bool TfmTaskList::loadTemplate()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (!fmLessons)
-            fmLessons = new TfmLessons(this);
+            fmLessons = new TfmLessons(m_choice, this);
         fmLessons->setWindowTitle(QStringLiteral("Формирование теста на основе шаблона"));
         fmLessons->bProg->hide();
-        dm->choice.CurPersCode = 0;
+        m_choice.CurPersCode = 0;
         const QVariant taskCode = dstTask->value(QStringLiteral("TASKCODE"));
 
         fb::Query dst(dm->IBTransaction1, SqlHeader);
         dst.setParam(QStringLiteral("TaskCode"), taskCode);
         dst.execute();
         if (dst.next()) {
-            dm->choice.CurProgCode = dst.value(QStringLiteral("PROGCODE")).toInt();
-            dm->choice.CurProgLevel = dst.value(QStringLiteral("PROGLEVEL")).toInt();
-            dm->choice.CurProgName = dst.value(QStringLiteral("PROGNAME")).toString();
-            dm->choice.CurTestCode = dst.value(QStringLiteral("TESTCODE")).toInt();
+            m_choice.CurProgCode = dst.value(QStringLiteral("PROGCODE")).toInt();
+            m_choice.CurProgLevel = dst.value(QStringLiteral("PROGLEVEL")).toInt();
+            m_choice.CurProgName = dst.value(QStringLiteral("PROGNAME")).toString();
+            m_choice.CurTestCode = dst.value(QStringLiteral("TESTCODE")).toInt();
         }
         dst.close();
 
         fb::Query reg(dm->IBTransaction1, SqlRegulation);
-        reg.setParam(QStringLiteral("TestCode"), dm->choice.CurTestCode);
+        reg.setParam(QStringLiteral("TestCode"), m_choice.CurTestCode);
         reg.execute();
         if (reg.next()) {
-            takeRegulation([&reg](const QString &field) { return reg.value(field); }, true);
+            takeRegulation(m_choice, [&reg](const QString &field) { return reg.value(field); }, true);
         } else {
             // The composer then asks for a regulation instead of running under type 0 and no time.
-            clearRegulation();
+            clearRegulation(m_choice);
         }
         reg.close();
-        fmLessons->stNextDate->setVisible(dm->choice.CurShowNextDate);
-        fmLessons->dtNextDate->setVisible(dm->choice.CurShowNextDate);
+        fmLessons->stNextDate->setVisible(m_choice.CurShowNextDate);
+        fmLessons->dtNextDate->setVisible(m_choice.CurShowNextDate);
 
         TemaDocModel model;
         fb::Query themes(dm->IBTransaction1, LessonsTemaSql);
-        themes.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-        themes.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+        themes.setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+        themes.setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
         themes.execute();
         while (themes.next())
             model.addTema(themes.value(QStringLiteral("TEMALEVEL")).toInt(), themes.value(QStringLiteral("TEMACODE")).toInt(),
                           themes.value(QStringLiteral("TEMANAME")).toString());
         themes.close();
-        const int questions = loadTemaDocs(model, dm->IBTransaction1, SqlDoc, dm->choice.CurProgCode, dm->choice.CurProgLevel);
+        const int questions = loadTemaDocs(model, dm->IBTransaction1, SqlDoc, m_choice.CurProgCode, m_choice.CurProgLevel);
         fmLessons->lbQuestCnt->setText(QString::number(questions));
 
         QList<TaskListRow> stored;
@@ -173,7 +173,7 @@ bool TfmTaskList::loadTemplate()
         // What the composer shows is what will be drawn.
         model.clampCounts();
         model.arrangeThemes();
-        dm->choice.CurThemes = model.lastTema() > 0 ? model.Themes() : QList<TTema>();
+        m_choice.CurThemes = model.lastTema() > 0 ? model.Themes() : QList<TTema>();
     } catch (...) {
         QApplication::restoreOverrideCursor();
         app::showCurrentException();

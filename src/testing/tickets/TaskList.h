@@ -8,15 +8,16 @@ class DataGrid;
 class Dataset;
 class QPushButton;
 class QSplitter;
+struct TestChoice;
 
 // The test templates of the testing program, read-only: the programs above, their templates
-// below. "Выбрать" loads the current template into the choice state (regulation, program and
-// composition) and opens the composer on it; when the composer returns, this form closes too.
+// below. "Выбрать" loads the current template into the choice it is given (regulation, program
+// and composition) and opens the composer on it; when the composer returns, this form closes too.
 // Reads DB_BTZ through IBTransaction1 and writes nothing.
 class TfmTaskList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmTaskList(QWidget *owner = nullptr);
+    explicit TfmTaskList(TestChoice &choice, QWidget *owner = nullptr);
     ~TfmTaskList() override;
 
     Dataset *dstProg = nullptr; // programs with their number of templates
@@ -36,6 +37,8 @@ protected:
 
 private:
     void updateButtons();
+
+    TestChoice &m_choice;
 };
 
 extern QPointer<TfmTaskList> fmTaskList;

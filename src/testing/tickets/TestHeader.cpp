@@ -40,7 +40,8 @@ QDateTimeEdit *makeDateField(const QString &name, QWidget *parent)
     return field;
 }
 
-TestHeader::TestHeader(QWidget *form, const Fields &fields) : QObject(form), m_form(form), m_f(fields)
+TestHeader::TestHeader(TestChoice &choice, QWidget *form, const Fields &fields)
+    : QObject(form), m_choice(choice), m_form(form), m_f(fields)
 {
     m_f.nextCaption->hide();
     m_f.nextDate->hide();
@@ -66,19 +67,19 @@ void TestHeader::dateChanged()
 {
     if (m_assigning || !m_autoNextDate)
         return;
-    setNextDate(CalcNextDateTime(m_f.date->dateTime(), dm->choice.CurTestCode > 0 ? dm->choice.CurNextDateYears : 3));
+    setNextDate(CalcNextDateTime(m_f.date->dateTime(), m_choice.CurTestCode > 0 ? m_choice.CurNextDateYears : 3));
 }
 
 void TestHeader::showChoice()
 {
-    if (dm->choice.CurTestCode > 0) {
-        m_f.title->setText(dm->choice.CurTestName);
-        setNextDate(CalcNextDateTime(m_f.date->dateTime(), dm->choice.CurNextDateYears));
+    if (m_choice.CurTestCode > 0) {
+        m_f.title->setText(m_choice.CurTestName);
+        setNextDate(CalcNextDateTime(m_f.date->dateTime(), m_choice.CurNextDateYears));
     }
-    if (dm->choice.CurPersCode > 0) {
-        m_f.fio->setText(dm->choice.CurFio);
-        m_f.firm->setText(dm->choice.CurFirmName);
-        m_f.post->setText(dm->choice.CurPostName);
+    if (m_choice.CurPersCode > 0) {
+        m_f.fio->setText(m_choice.CurFio);
+        m_f.firm->setText(m_choice.CurFirmName);
+        m_f.post->setText(m_choice.CurPostName);
     }
 }
 
@@ -89,28 +90,28 @@ void TestHeader::choosePerson()
         && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
         return;
     if (!fmPersList)
-        fmPersList = new TfmPersList(m_form);
+        fmPersList = new TfmPersList(m_choice, m_form);
     fmPersList->bSelect->show();
     fmPersList->showModal();
-    if (dm->choice.CurPersCode <= 0)
+    if (m_choice.CurPersCode <= 0)
         return;
-    m_f.fio->setText(dm->choice.CurFio);
-    m_f.firm->setText(dm->choice.CurFirmName);
-    m_f.post->setText(dm->choice.CurPostName);
+    m_f.fio->setText(m_choice.CurFio);
+    m_f.firm->setText(m_choice.CurFirmName);
+    m_f.post->setText(m_choice.CurPostName);
 }
 
 void TestHeader::chooseRegulation()
 {
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(m_form);
+        fmTestTypeList = new TfmTestTypeList(m_choice, m_form);
     fmTestTypeList->bSelect->show();
     fmTestTypeList->ehTestType->setReadOnly(true);
     fmTestTypeList->showModal();
-    if (dm->choice.CurTestCode < 1)
+    if (m_choice.CurTestCode < 1)
         return;
-    m_f.title->setText(dm->choice.CurTestName);
-    m_f.nextCaption->setVisible(dm->choice.CurShowNextDate);
-    m_f.nextDate->setVisible(dm->choice.CurShowNextDate);
-    if (dm->choice.CurShowNextDate)
-        setNextDate(CalcNextDateTime(m_f.date->dateTime(), dm->choice.CurNextDateYears));
+    m_f.title->setText(m_choice.CurTestName);
+    m_f.nextCaption->setVisible(m_choice.CurShowNextDate);
+    m_f.nextDate->setVisible(m_choice.CurShowNextDate);
+    if (m_choice.CurShowNextDate)
+        setNextDate(CalcNextDateTime(m_f.date->dateTime(), m_choice.CurNextDateYears));
 }

@@ -6,6 +6,7 @@
 class QDateTimeEdit;
 class QLabel;
 class QWidget;
+struct TestChoice;
 
 // The date of the next testing after a test on `date` under a regulation of `years` years: the
 // day before, that many years on (a whole number), or 365 days a year rounded half to even, less
@@ -17,8 +18,9 @@ QDateTimeEdit *makeDateField(const QString &name, QWidget *parent);
 
 // The person, the regulation and the two dates a test starts with, as the composer and the
 // ticket-set form show them: the staff and regulation choosers they open, and the next testing
-// date, which follows the testing date by the rule until the user sets it himself. The form owns
-// the widgets; this only drives them.
+// date, which follows the testing date by the rule until the user sets it himself. The choosers
+// write into the choice it is given, and it shows that one. The form owns the widgets; this only
+// drives them.
 class TestHeader : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +35,7 @@ public:
     };
 
     // Today as the testing date and the next one three years on, the next-date pair hidden.
-    TestHeader(QWidget *form, const Fields &fields);
+    TestHeader(TestChoice &choice, QWidget *form, const Fields &fields);
 
     // The staff chooser with "Выбрать"; a person chosen is shown.
     void choosePerson();
@@ -48,6 +50,7 @@ public:
 private:
     void dateChanged();
 
+    TestChoice &m_choice;
     QWidget *m_form;
     Fields m_f;
     bool m_autoNextDate = true;
