@@ -406,7 +406,7 @@ void TfmTesting::firstShow()
 void TfmTesting::emptyDraw(const QString &text)
 {
     TestRunning = false;
-    box(text + QStringLiteral("\nОбратитесь к методисту"), QStringLiteral("Внимание"), QMessageBox::Information);
+    box(text + QStringLiteral("\nОбратитесь к методисту"), AttentionCaption, QMessageBox::Information);
     tClose->start();
 }
 
@@ -769,7 +769,7 @@ void TfmTesting::finishTest(bool byTime)
             return; // a second press while the question is open does nothing
         m_asking = true;
         const int answer = box(QStringLiteral("Вы уверены, что хотите завершить тестирование?"),
-                               QStringLiteral("Внимание!"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+                               AttentionMarkCaption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
         m_asking = false;
         if (answer != app::mrYes)
             return; // a time-out while asking finishes by itself
@@ -829,7 +829,7 @@ void TfmTesting::closeEvent(QCloseEvent *e)
         // was already up (the signal answers it no).
         if (!app::TerminationSignals::closingBySignal()) {
             const int answer = box(QStringLiteral("Вы уверены, что хотите прервать тестирование?"),
-                                   QStringLiteral("Внимание!"), QMessageBox::Question,
+                                   AttentionMarkCaption, QMessageBox::Question,
                                    QMessageBox::Yes | QMessageBox::No);
             if (answer != app::mrYes && !app::TerminationSignals::closingBySignal()) {
                 e->ignore();
