@@ -19,7 +19,7 @@ template <class Form>
 Form *openProgramList(QPointer<Form> &slot, Dataset *Form::*rows, const QString &keyField, int progCode, int code)
 {
     dm->choice.EditMode = 1;
-    slot = new Form(fmMain);
+    slot = new Form(dm->choice, fmMain);
     slot->show();
     if (!QTest::qWaitForWindowExposed(slot))
         return nullptr;

@@ -101,7 +101,7 @@ TfmTaskCard *openCard(int progCode, int taskCode, bool edit)
     dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
     dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
     dm->choice.EditMode = edit ? 1 : 0;
-    fmTaskCard = new TfmTaskCard(list);
+    fmTaskCard = new TfmTaskCard(dm->choice, list);
     fmTaskCard->show();
     if (!QTest::qWaitForWindowActive(fmTaskCard))
         return nullptr;

@@ -112,7 +112,7 @@ class TestTickets : public QObject {
         dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
         dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
         dm->choice.EditMode = edit ? 1 : 0;
-        fmQCard = new TfmQCard(list);
+        fmQCard = new TfmQCard(dm->choice, list);
         fmQCard->show();
         if (!QTest::qWaitForWindowExposed(fmQCard))
             return nullptr;
