@@ -331,16 +331,18 @@ void TestLayoutContent::define()
             return f;
         });
     m_open[QStringLiteral("fmTaskList")] = list([] { return new TfmTaskList(dm->choice, fmMain); });
+    // The card on the list's current row, as its ellipsis opens it.
     for (int edit : {0, 1})
         m_open[QStringLiteral("fmTaskCard/%1").arg(edit ? "edit" : "view")] = [this, edit]() -> QWidget * {
             fmTaskList = shown(new TfmTaskList(dm->choice, fmMain));
             if (!layoutcheck::showAndSettle(fmTaskList))
                 return nullptr;
             Dataset *ds = fmTaskList->dstTask;
-            dm->choice.CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
-            dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-            dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-            dm->choice.EditMode = edit;
+            dm->choice = ContentChoiceBuilder(dm->choice)
+                             .regulation(ds->value(QStringLiteral("TESTCODE")).toInt(), QString())
+                             .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
+                                      ds->value(QStringLiteral("PROGLEVEL")).toInt())
+                             .editMode(quint8(edit));
             fmTaskCard = new TfmTaskCard(dm->choice, fmTaskList);
             return shown(fmTaskCard.data());
         };
@@ -351,10 +353,11 @@ void TestLayoutContent::define()
             if (!layoutcheck::showAndSettle(fmQCardSet))
                 return nullptr;
             Dataset *ds = fmQCardSet->dstQCardSet;
-            dm->choice.CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
-            dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-            dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-            dm->choice.EditMode = edit;
+            dm->choice = ContentChoiceBuilder(dm->choice)
+                             .ticketSet(ds->value(QStringLiteral("QCARDSETCODE")).toInt())
+                             .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
+                                      ds->value(QStringLiteral("PROGLEVEL")).toInt())
+                             .editMode(quint8(edit));
             fmQCard = new TfmQCard(dm->choice, fmQCardSet);
             return shown(fmQCard.data());
         };
