@@ -93,7 +93,7 @@ TfmTaskCard *makeCard()
     dm->choice.CurProgCode = kProg;
     dm->choice.CurProgLevel = 1;
     dm->choice.EditMode = 1;
-    auto *card = new TfmTaskCard(fmTaskList);
+    auto *card = new TfmTaskCard(dm->choice, fmTaskList);
     card->show();
     QCoreApplication::processEvents();
     return card;
@@ -239,7 +239,7 @@ int main(int argc, char **argv)
                          .arg(made / 1e6, 0, 'f', 1));
 
         dm->choice.EditMode = 1;
-        fmTaskList = new TfmTaskList;
+        fmTaskList = new TfmTaskList(dm->choice);
         fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), kTask);
         QList<TaskListRow> rows;
         {

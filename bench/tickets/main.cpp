@@ -209,7 +209,7 @@ int main(int argc, char **argv)
         dm->choice.CurProgCode = 1;
         dm->choice.CurProgLevel = bench::kLevel;
         dm->choice.EditMode = 0;
-        auto *f = new TfmQCard;
+        auto *f = new TfmQCard(dm->choice);
         f->edCardSet->setText(QStringLiteral("Комплект"));
 
         fb::Database bare;

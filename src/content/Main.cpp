@@ -163,7 +163,7 @@ void TfmMain::nDataTestingTemplClick()
         return;
     dm->choice.EditMode = 1;
     if (!fmTaskList)
-        fmTaskList = new TfmTaskList(this);
+        fmTaskList = new TfmTaskList(dm->choice, this);
     fmTaskList->showModal();
 }
 
@@ -173,7 +173,7 @@ void TfmMain::nDataTestingSetTicketClick()
         return;
     dm->choice.EditMode = 1;
     if (!fmQCardSet)
-        fmQCardSet = new TfmQCardSet(this);
+        fmQCardSet = new TfmQCardSet(dm->choice, this);
     fmQCardSet->showModal();
 }
 

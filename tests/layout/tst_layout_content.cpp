@@ -330,32 +330,35 @@ void TestLayoutContent::define()
             f->ViewOnly = view;
             return f;
         });
-    m_open[QStringLiteral("fmTaskList")] = list([] { return new TfmTaskList(fmMain); });
+    m_open[QStringLiteral("fmTaskList")] = list([] { return new TfmTaskList(dm->choice, fmMain); });
+    // The card on the list's current row, as its ellipsis opens it.
     for (int edit : {0, 1})
         m_open[QStringLiteral("fmTaskCard/%1").arg(edit ? "edit" : "view")] = [this, edit]() -> QWidget * {
-            fmTaskList = shown(new TfmTaskList(fmMain));
+            fmTaskList = shown(new TfmTaskList(dm->choice, fmMain));
             if (!layoutcheck::showAndSettle(fmTaskList))
                 return nullptr;
             Dataset *ds = fmTaskList->dstTask;
-            dm->choice.CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
-            dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-            dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-            dm->choice.EditMode = edit;
-            fmTaskCard = new TfmTaskCard(fmTaskList);
+            dm->choice = ContentChoiceBuilder(dm->choice)
+                             .regulation(ds->value(QStringLiteral("TESTCODE")).toInt(), QString())
+                             .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
+                                      ds->value(QStringLiteral("PROGLEVEL")).toInt())
+                             .editMode(quint8(edit));
+            fmTaskCard = new TfmTaskCard(dm->choice, fmTaskList);
             return shown(fmTaskCard.data());
         };
-    m_open[QStringLiteral("fmQCardSet")] = list([] { return new TfmQCardSet(fmMain); });
+    m_open[QStringLiteral("fmQCardSet")] = list([] { return new TfmQCardSet(dm->choice, fmMain); });
     for (int edit : {0, 1})
         m_open[QStringLiteral("fmQCard/%1").arg(edit ? "edit" : "view")] = [this, edit]() -> QWidget * {
-            fmQCardSet = shown(new TfmQCardSet(fmMain));
+            fmQCardSet = shown(new TfmQCardSet(dm->choice, fmMain));
             if (!layoutcheck::showAndSettle(fmQCardSet))
                 return nullptr;
             Dataset *ds = fmQCardSet->dstQCardSet;
-            dm->choice.CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
-            dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-            dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-            dm->choice.EditMode = edit;
-            fmQCard = new TfmQCard(fmQCardSet);
+            dm->choice = ContentChoiceBuilder(dm->choice)
+                             .ticketSet(ds->value(QStringLiteral("QCARDSETCODE")).toInt())
+                             .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
+                                      ds->value(QStringLiteral("PROGLEVEL")).toInt())
+                             .editMode(quint8(edit));
+            fmQCard = new TfmQCard(dm->choice, fmQCardSet);
             return shown(fmQCard.data());
         };
     m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(dm->choice, fmMain); });

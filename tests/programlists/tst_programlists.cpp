@@ -49,7 +49,7 @@ struct ListForm {
     QString entry;           // its entry in the per-user settings
     QStringList layoutKeys;  // what that entry keeps
     std::function<ProgramChildList *(QWidget *)> cast;
-    std::function<ProgramChildList *(int progCode, int code)> open;
+    std::function<ProgramChildList *(ContentChoice &choice, int progCode, int code)> open;
     std::function<Dataset *(ProgramChildList *)> rows;
     std::function<DataGrid *(ProgramChildList *)> grid;
     QString keyField;
@@ -66,8 +66,9 @@ ListForm templates()
             {QStringLiteral("\"ehTaskList\":{"), QStringLiteral("\"ehProgList\":{"),
              QStringLiteral("\"SplitterPosition1\":")},
             [](QWidget *w) -> ProgramChildList * { return qobject_cast<TfmTaskList *>(w); },
-            [](int progCode, int code) -> ProgramChildList * {
-                return openProgramList(fmTaskList, &TfmTaskList::dstTask, QStringLiteral("TASKCODE"), progCode, code);
+            [](ContentChoice &choice, int progCode, int code) -> ProgramChildList * {
+                return openProgramList(fmTaskList, choice, &TfmTaskList::dstTask, QStringLiteral("TASKCODE"), progCode,
+                                       code);
             },
             [](ProgramChildList *l) { return static_cast<TfmTaskList *>(l)->dstTask; },
             [](ProgramChildList *l) { return static_cast<TfmTaskList *>(l)->ehTaskList; },
@@ -85,8 +86,8 @@ ListForm tickets()
             {QStringLiteral("\"ehQCardSet\":{"), QStringLiteral("\"ehProgList\":{"),
              QStringLiteral("\"SplitterPosition1\":")},
             [](QWidget *w) -> ProgramChildList * { return qobject_cast<TfmQCardSet *>(w); },
-            [](int progCode, int code) -> ProgramChildList * {
-                return openProgramList(fmQCardSet, &TfmQCardSet::dstQCardSet, QStringLiteral("QCARDSETCODE"),
+            [](ContentChoice &choice, int progCode, int code) -> ProgramChildList * {
+                return openProgramList(fmQCardSet, choice, &TfmQCardSet::dstQCardSet, QStringLiteral("QCARDSETCODE"),
                                        progCode, code);
             },
             [](ProgramChildList *l) { return static_cast<TfmQCardSet *>(l)->dstQCardSet; },
@@ -108,6 +109,7 @@ class TestProgramLists : public QObject {
     Q_OBJECT
 
     BtzFixture m_fx;
+    ContentChoice m_choice; // the list's
 
 private slots:
     void initTestCase() { QVERIFY(m_fx.setUp()); }
@@ -191,7 +193,8 @@ void TestProgramLists::deleteRow()
     const ListForm f = formNamed(form);
     m_fx.start(1, QString::fromUtf8(Seed));
     QVERIFY(m_fx.connect());
-    ProgramChildList *list = f.open(1, 1);
+    m_choice = ContentChoice();
+    ProgramChildList *list = f.open(m_choice, 1, 1);
     QVERIFY(list);
     DialogDriver driver;
     driver.pressNext(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No);

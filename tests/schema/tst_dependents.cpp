@@ -169,9 +169,9 @@ private:
             return ds;
         const std::map<QString, std::function<QWidget *()>> forms = {
             {"dstQuest", [] { return new TfmQuest(dm->choice, fmMain); }},
-            {"dstQCardSet", [] { return new TfmQCardSet(fmMain); }},
-            {"dstQCard", [] { return new TfmQCard(fmMain); }},
-            {"dstTask", [] { return new TfmTaskList(fmMain); }},
+            {"dstQCardSet", [] { return new TfmQCardSet(dm->choice, fmMain); }},
+            {"dstQCard", [] { return new TfmQCard(dm->choice, fmMain); }},
+            {"dstTask", [] { return new TfmTaskList(dm->choice, fmMain); }},
             {"dstTestType", [] { return new TfmTestTypeList(dm->choice, fmMain); }},
             {"dstFirm", [] { return new TfmFirmList(dm->choice, fmMain); }},
             {"dstPost", [] { return new TfmPostList(dm->choice, fmMain); }},

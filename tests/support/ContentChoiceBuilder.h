@@ -54,6 +54,12 @@ public:
         m_c.EditMode = mode;
         return *this;
     }
+    // The ticket set a composer works on.
+    ContentChoiceBuilder &ticketSet(int code)
+    {
+        m_c.CurQCardSetCode = code;
+        return *this;
+    }
     ContentChoiceBuilder &regulation(int testCode, const QString &name)
     {
         m_c.CurTestCode = testCode;

@@ -5,6 +5,7 @@
 
 #include "BtzFixture.h"
 
+#include "content/ContentChoice.h"
 #include "content/Main.h"
 #include "content/programs/ProgramChildList.h"
 
@@ -13,13 +14,14 @@
 
 namespace btztest {
 
-// The list as the menu opens it, without the modal loop, into its module variable: on program
-// progCode and, when code is given, on the lower row whose keyField holds it.
+// The list as the menu opens it, without the modal loop, into its module variable, on the choice
+// given: on program progCode and, when code is given, on the lower row whose keyField holds it.
 template <class Form>
-Form *openProgramList(QPointer<Form> &slot, Dataset *Form::*rows, const QString &keyField, int progCode, int code)
+Form *openProgramList(QPointer<Form> &slot, ContentChoice &choice, Dataset *Form::*rows, const QString &keyField,
+                      int progCode, int code)
 {
-    dm->choice.EditMode = 1;
-    slot = new Form(fmMain);
+    choice.EditMode = 1;
+    slot = new Form(choice, fmMain);
     slot->show();
     if (!QTest::qWaitForWindowExposed(slot))
         return nullptr;

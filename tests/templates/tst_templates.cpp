@@ -1,6 +1,7 @@
 // Test templates on a real base, driven through their widgets: the list and how it opens the
 // composer, the composer's loading of a program and a template's stored rows, typing counts,
 // grouping, the regulation chooser, the save's checks and a save the base refuses.
+#include "ContentChoiceBuilder.h"
 #include "ProgramLists.h"
 #include "SetupFixture.h"
 
@@ -19,6 +20,7 @@
 #include <QTest>
 
 using namespace setuptest;
+using testsupport::ContentChoiceBuilder;
 using testsupport::DialogDriver;
 
 namespace {
@@ -83,31 +85,6 @@ insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt
 const QString StoredSql = QStringLiteral(
     "select TemaCode, DocCode, QuestCnt, Grp from TaskList where TaskCode = %1 order by TemaCode, DocCode");
 
-// The list as the menu opens it, without the modal loop, on the template given.
-TfmTaskList *openList(int progCode, int taskCode)
-{
-    return openProgramList(fmTaskList, &TfmTaskList::dstTask, QStringLiteral("TASKCODE"), progCode, taskCode);
-}
-
-// The composer as the list's ellipsis opens it, shown without the modal loop: the list's row
-// gives the template, its program and regulation.
-TfmTaskCard *openCard(int progCode, int taskCode, bool edit)
-{
-    TfmTaskList *list = openList(progCode, taskCode);
-    if (!list)
-        return nullptr;
-    Dataset *ds = list->dstTask;
-    dm->choice.CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
-    dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-    dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-    dm->choice.EditMode = edit ? 1 : 0;
-    fmTaskCard = new TfmTaskCard(list);
-    fmTaskCard->show();
-    if (!QTest::qWaitForWindowActive(fmTaskCard))
-        return nullptr;
-    return fmTaskCard;
-}
-
 // "Code|Level|Name|Всего|Выбрано|Group" of every row of the document table.
 QStringList docRows(TfmTaskCard *card)
 {
@@ -168,11 +145,40 @@ class TestTemplates : public QObject {
 
 private:
     SetupFixture m_fx;
+    ContentChoice m_choice; // the list's, which it hands to the composer
 
     void start()
     {
+        m_choice = ContentChoice();
         m_fx.start(seed());
         QVERIFY(m_fx.connect());
+    }
+
+    // The list as the menu opens it, without the modal loop, on the template given.
+    TfmTaskList *openList(int progCode, int taskCode)
+    {
+        return openProgramList(fmTaskList, m_choice, &TfmTaskList::dstTask, QStringLiteral("TASKCODE"), progCode,
+                               taskCode);
+    }
+
+    // The composer as the list's ellipsis opens it, shown without the modal loop: the list's row
+    // gives the template, its program and regulation.
+    TfmTaskCard *openCard(int progCode, int taskCode, bool edit)
+    {
+        TfmTaskList *list = openList(progCode, taskCode);
+        if (!list)
+            return nullptr;
+        Dataset *ds = list->dstTask;
+        m_choice = ContentChoiceBuilder()
+                       .regulation(ds->value(QStringLiteral("TESTCODE")).toInt(), QString())
+                       .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
+                                ds->value(QStringLiteral("PROGLEVEL")).toInt())
+                       .editMode(edit ? 1 : 0);
+        fmTaskCard = new TfmTaskCard(m_choice, list);
+        fmTaskCard->show();
+        if (!QTest::qWaitForWindowActive(fmTaskCard))
+            return nullptr;
+        return fmTaskCard;
     }
 
 private slots:
@@ -271,7 +277,7 @@ void TestTemplates::listOpensComposer()
     QCOMPARE(marks, changing);
     QCOMPARE(typed, changing);
     QCOMPARE(docRowsSeen, 3);
-    QCOMPARE(dm->choice.EditMode, quint8(changing ? 1 : 0));
+    QCOMPARE(m_choice.EditMode, quint8(changing ? 1 : 0));
 }
 
 // Themes and documents of the program with their "Всего"; the stored rows rebuild the group with
@@ -407,7 +413,7 @@ void TestTemplates::save()
     }
     TfmTaskCard *card = openCard(noProgram ? 0 : 1, 2, true);
     QVERIFY(card);
-    dm->choice.CurTestCode = testCode;
+    m_choice.CurTestCode = testCode;
     for (const QString &step : std::as_const(steps)) {
         if (step.startsWith(QLatin1String("g:"))) {
             for (const QString &num : step.mid(2).split(QLatin1Char(',')))
@@ -473,8 +479,8 @@ void TestTemplates::regulationChooser()
     QVERIFY(readOnly);
     QCOMPARE(openedOn, 1);
     QCOMPARE(card->lbTitle->text(), title);
-    QCOMPARE(dm->choice.CurTestCode, code);
-    QCOMPARE(dm->choice.EditMode, quint8(0));
+    QCOMPARE(m_choice.CurTestCode, code);
+    QCOMPARE(m_choice.EditMode, quint8(0));
     QCOMPARE(card->CardEditMode, 1);
     QVERIFY(!card->bSave->isHidden());
     QVERIFY(!card->ehDoc->isReadOnly());
@@ -494,7 +500,7 @@ void TestTemplates::refusedSaveKeepsComposition()
     nextTema(card);
     typeCount(card, 2, QStringLiteral("1"));
     QCOMPARE(card->dstTema->value(QStringLiteral("TEMACODE")).toInt(), 2);
-    dm->choice.CurTestCode = 2;
+    m_choice.CurTestCode = 2;
     const QStringList before = m_fx.btzRows(StoredSql.arg(1));
     DialogDriver driver;
     card->bSave->click();

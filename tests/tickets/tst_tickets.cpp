@@ -2,6 +2,7 @@
 // composer, numbering, renumbering and deleting tickets, adding and removing questions, the
 // browser and search limited to the set's program, view mode, the viewer, and the printout.
 #include "BtzFixture.h"
+#include "ContentChoiceBuilder.h"
 #include "ProgramLists.h"
 #include "ReadBack.h"
 
@@ -23,6 +24,7 @@
 #include <QTest>
 
 using namespace btztest;
+using testsupport::ContentChoiceBuilder;
 using testsupport::DialogDriver;
 
 namespace {
@@ -87,9 +89,11 @@ class TestTickets : public QObject {
 
     BtzFixture m_fx;
     QTemporaryDir m_dir;
+    ContentChoice m_choice; // the list's, which it hands to the composer
 
     void start()
     {
+        m_choice = ContentChoice();
         m_fx.start(2, QString::fromUtf8(Seed));
         QVERIFY(m_fx.connect());
     }
@@ -97,8 +101,8 @@ class TestTickets : public QObject {
     // The set list as the menu opens it, without the modal loop, on the set given.
     TfmQCardSet *openList(int progCode, int setCode)
     {
-        return openProgramList(fmQCardSet, &TfmQCardSet::dstQCardSet, QStringLiteral("QCARDSETCODE"), progCode,
-                               setCode);
+        return openProgramList(fmQCardSet, m_choice, &TfmQCardSet::dstQCardSet, QStringLiteral("QCARDSETCODE"),
+                               progCode, setCode);
     }
 
     // The composer as the list's ellipsis opens it, shown without the modal loop.
@@ -108,11 +112,12 @@ class TestTickets : public QObject {
         if (!list)
             return nullptr;
         Dataset *ds = list->dstQCardSet;
-        dm->choice.CurQCardSetCode = setCode;
-        dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-        dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-        dm->choice.EditMode = edit ? 1 : 0;
-        fmQCard = new TfmQCard(list);
+        m_choice = ContentChoiceBuilder()
+                       .ticketSet(setCode)
+                       .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
+                                ds->value(QStringLiteral("PROGLEVEL")).toInt())
+                       .editMode(edit ? 1 : 0);
+        fmQCard = new TfmQCard(m_choice, list);
         fmQCard->show();
         if (!QTest::qWaitForWindowExposed(fmQCard))
             return nullptr;
@@ -231,7 +236,7 @@ void TestTickets::listOpensComposer()
     QCOMPARE(tickets, inserting ? QStringList() : (QStringList{"1", "2", "5"}));
     QCOMPARE(readOnly, !changing);
     QCOMPARE(add, changing && !inserting); // a new set has no ticket yet
-    QCOMPARE(dm->choice.EditMode, quint8(changing ? 1 : 0));
+    QCOMPARE(m_choice.EditMode, quint8(changing ? 1 : 0));
     QCOMPARE(ds->value(QStringLiteral("QCNT")).toInt(), count);
     QCOMPARE(m_fx.rows(QStringLiteral("select count(*) from QCard where QCardSetCode = %1").arg(code)),
              QStringList{QString::number((inserting ? 0 : 3) + (changing ? 1 : 0))});
@@ -533,12 +538,12 @@ void TestTickets::viewerFollowsBrowser()
     QVERIFY(browse(f, 1, 1, 2));
     f->cbAllAnsQuest->click();
     QVERIFY(!fmViewAllAns.isNull());
-    QCOMPARE(dm->choice.CurSysQuestCode, 2);
+    QCOMPARE(m_choice.CurSysQuestCode, 2);
     QVERIFY(f->dstQCardList->locate(QStringLiteral("SYSQUESTCODE"), 4));
     QVERIFY(f->dstQCard->locate(QStringLiteral("QCARDCODE"), 5));
-    QCOMPARE(dm->choice.CurSysQuestCode, 2);
+    QCOMPARE(m_choice.CurSysQuestCode, 2);
     QVERIFY(browse(f, 1, 2, 3));
-    QCOMPARE(dm->choice.CurSysQuestCode, 3);
+    QCOMPARE(m_choice.CurSysQuestCode, 3);
     f->cbAllAnsQuest->click();
     QVERIFY(fmViewAllAns.isNull());
 }

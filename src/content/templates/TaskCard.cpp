@@ -85,7 +85,8 @@ QString lookUp(const QString &sql, const QVariantMap &params)
 
 } // namespace
 
-TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScroll(m_model, ThemesLoaded))
+TfmTaskCard::TfmTaskCard(ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_choice(choice), m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
     setObjectName(QStringLiteral("fmTaskCard"));
     setWindowTitle(QStringLiteral("Формирование шаблона теста"));
@@ -161,7 +162,7 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScr
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
 
-    CardEditMode = dm->choice.EditMode;
+    CardEditMode = m_choice.EditMode;
     if (CardEditMode == 0) {
         setWindowTitle(QStringLiteral("Просмотр шаблона теста"));
         bTestType->setEnabled(false);
@@ -170,17 +171,17 @@ TfmTaskCard::TfmTaskCard(QWidget *owner) : TBaseForm(owner), m_temas(new TemaScr
     }
     ehDoc->setRowMarksEnabled(CardEditMode == 1);
 
-    if (dm->choice.CurTestCode > 0)
-        lbTitle->setText(lookUp(SqlTestName, {{QStringLiteral("TestCode"), dm->choice.CurTestCode}}));
-    dstTema->setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-    dstTema->setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    if (m_choice.CurTestCode > 0)
+        lbTitle->setText(lookUp(SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
+    dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+    dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     MTDoc->open();
-    if (dm->choice.CurProgCode < 1) {
+    if (m_choice.CurProgCode < 1) {
         dstTema->open();
         return;
     }
-    lbProg->setText(lookUp(SqlProgName, {{QStringLiteral("ProgCode"), dm->choice.CurProgCode},
-                                         {QStringLiteral("ProgLevel"), dm->choice.CurProgLevel}}));
+    lbProg->setText(lookUp(SqlProgName, {{QStringLiteral("ProgCode"), m_choice.CurProgCode},
+                                         {QStringLiteral("ProgLevel"), m_choice.CurProgLevel}}));
     loadComposition();
 }
 
@@ -192,7 +193,7 @@ void TfmTaskCard::loadComposition()
     m_model.clear();
     dstTema->open();
     m_temas->addThemes();
-    loadTemaDocs(m_model, dm->IBTransaction1, TaskDocSql, dm->choice.CurProgCode, dm->choice.CurProgLevel);
+    loadTemaDocs(m_model, dm->IBTransaction1, TaskDocSql, m_choice.CurProgCode, m_choice.CurProgLevel);
 
     QList<TaskListRow> stored;
     fb::Query dst(dm->IBTransaction1, SqlStoredRows);
@@ -250,9 +251,9 @@ void TfmTaskCard::bTestTypeClick()
 {
     if (CardEditMode != 1)
         return;
-    dm->choice.EditMode = 0;
+    m_choice.EditMode = 0;
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(dm->choice, this);
+        fmTestTypeList = new TfmTestTypeList(m_choice, this);
     bool chosen = false;
     fmTestTypeList->bSelect->show();
     fmTestTypeList->ehTestType->setReadOnly(true);
@@ -260,9 +261,9 @@ void TfmTaskCard::bTestTypeClick()
         connect(fmTestTypeList->bSelect, &QPushButton::clicked, this, [&chosen] { chosen = true; });
     fmTestTypeList->showModal();
     disconnect(select);
-    if (dm->choice.CurTestCode <= 0)
+    if (m_choice.CurTestCode <= 0)
         return;
-    lbTitle->setText(chosen ? dm->choice.CurTestName : lookUp(SqlTestName, {{QStringLiteral("TestCode"), dm->choice.CurTestCode}}));
+    lbTitle->setText(chosen ? m_choice.CurTestName : lookUp(SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
 }
 
 void TfmTaskCard::bSaveClick()
@@ -273,11 +274,11 @@ void TfmTaskCard::bSaveClick()
     ehTemaList->updateFooters();
     ehTemaList->view()->viewport()->update();
 
-    if (dm->choice.CurTestCode <= 0) {
+    if (m_choice.CurTestCode <= 0) {
         inform(QStringLiteral("Выберите РЕГЛАМЕНТ ТЕСТИРОВАНИЯ"), AttentionCaption, this);
         return;
     }
-    if (dm->choice.CurProgCode <= 0) {
+    if (m_choice.CurProgCode <= 0) {
         inform(QStringLiteral("Выберите ПРОГРАММУ"), AttentionCaption, this);
         return;
     }
@@ -300,9 +301,9 @@ void TfmTaskCard::bSaveClick()
             tr->rollback();
         tr->start();
         fb::Query task(tr, SqlTaskUpdate);
-        task.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-        task.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
-        task.setParam(QStringLiteral("TestCode"), dm->choice.CurTestCode);
+        task.setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+        task.setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
+        task.setParam(QStringLiteral("TestCode"), m_choice.CurTestCode);
         task.setParam(QStringLiteral("TaskCode"), taskCode);
         task.execute();
         fb::Query del(tr, SqlTaskListDelete);

@@ -16,17 +16,19 @@ class QSplitter;
 class QToolButton;
 class QWidget;
 class TemaScroll;
+struct ContentChoice;
 
 // The composer of a test template: for every theme of the template's program its documents with
 // the questions they hold there, the count drawn from each document or document group, and the
 // regulation. The rules of the composition are TemaDocModel's; the form loads it, shows the
 // current theme's rows in MTDoc and hands back what is typed and marked. The template is the
-// current row of fmTaskList->dstTask; EditMode at creation says whether it may be changed.
+// current row of fmTaskList->dstTask; its program and regulation are those of the choice the
+// form is given, whose EditMode at creation says whether it may be changed.
 // A save writes the Task row and all TaskList rows in one transaction of IBTransaction2.
 class TfmTaskCard : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmTaskCard(QWidget *owner = nullptr);
+    explicit TfmTaskCard(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmTaskCard() override;
 
     QSplitter *Splitter1 = nullptr;
@@ -66,6 +68,7 @@ private:
     void countsChanged();
     bool postDocRow();
 
+    ContentChoice &m_choice;
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;
     std::unique_ptr<TemaScroll> m_temas;

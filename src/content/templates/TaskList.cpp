@@ -1,7 +1,7 @@
 #include "content/templates/TaskList.h"
 
 #include "common/frame/FormKit.h"
-#include "content/dmMain.h"
+#include "content/ContentChoice.h"
 #include "content/templates/TaskCard.h"
 #include "data/Dataset.h"
 
@@ -40,7 +40,7 @@ const ProgramChildList::Description Templates = {
 
 } // namespace
 
-TfmTaskList::TfmTaskList(QWidget *owner) : ProgramChildList(Templates, owner)
+TfmTaskList::TfmTaskList(ContentChoice &choice, QWidget *owner) : ProgramChildList(Templates, owner), m_choice(choice)
 {
     dstTask = m_rows;
     ehTaskList = m_rowGrid;
@@ -54,16 +54,16 @@ void TfmTaskList::bEditClick()
     Dataset *ds = dstTask;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    dm->choice.CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
-    dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-    dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
-    dm->choice.EditMode = ds->isEditing() ? 1 : 0;
-    if (dm->choice.EditMode == 1) {
+    m_choice.CurTestCode = ds->value(QStringLiteral("TESTCODE")).toInt();
+    m_choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    m_choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    m_choice.EditMode = ds->isEditing() ? 1 : 0;
+    if (m_choice.EditMode == 1) {
         // The composer writes into the Task row: it must be in the base first.
         if (!postBeforeOpening(ds, &m_postStored))
             return;
     }
     if (!fmTaskCard)
-        fmTaskCard = new TfmTaskCard(this);
+        fmTaskCard = new TfmTaskCard(m_choice, this);
     fmTaskCard->showModal();
 }

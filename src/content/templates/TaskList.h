@@ -4,14 +4,17 @@
 
 #include <QPointer>
 
+struct ContentChoice;
+
 // Test templates by training program: the programs above, their templates below. Templates are
 // created, renamed and deleted in the lower grid (a new one's regulation comes with the
 // composer's first save); its ellipsis opens the composer of the current template, for changing
-// while the row is being edited or inserted (the row is stored first), else for viewing.
+// while the row is being edited or inserted (the row is stored first), else for viewing. The
+// template's regulation and program and the mode go into the choice it is given.
 class TfmTaskList : public ProgramChildList {
     Q_OBJECT
 public:
-    explicit TfmTaskList(QWidget *owner = nullptr);
+    explicit TfmTaskList(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmTaskList() override;
 
     Dataset *dstTask = nullptr; // templates of the current program
@@ -19,6 +22,9 @@ public:
 
     // The ellipsis of "Шаблон теста": the composer of the current template.
     void bEditClick() override;
+
+private:
+    ContentChoice &m_choice;
 };
 
 extern QPointer<TfmTaskList> fmTaskList;

@@ -113,13 +113,13 @@ report::Font ticketFont(bool bold = false, bool italic = false)
 
 } // namespace
 
-TfmQCard::TfmQCard(QWidget *owner) : TBaseForm(owner)
+TfmQCard::TfmQCard(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmQCard"));
     setWindowTitle(QStringLiteral("Формирование билетов"));
     setMinimumSize(800, 600);
     resize(1024, 768);
-    m_editable = dm->choice.EditMode != 0;
+    m_editable = m_choice.EditMode != 0;
 
     setUpDatasets();
     QWidget *pnTop = setUpHeader();
@@ -160,7 +160,7 @@ void TfmQCard::setUpDatasets()
     dstQCard->setKeyFields({QStringLiteral("QCARDSETCODE"), QStringLiteral("QCARDCODE")});
     dstQCard->setCachedUpdates(true);
     dstQCard->setReadOnly(!m_editable);
-    dstQCard->setHook(Dataset::BeforeOpen, [](Dataset &ds) { ds.setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode); });
+    dstQCard->setHook(Dataset::BeforeOpen, [this](Dataset &ds) { ds.setParam(QStringLiteral("QCardSetCode"), m_choice.CurQCardSetCode); });
     dstQCard->setHook(Dataset::BeforePost, [this](Dataset &ds) { checkTicketCode(ds); });
     // A refusal is rolled back, shown and left in editing by the dataset itself.
     dstQCard->setHook(Dataset::AfterPost, [](Dataset &ds) {
@@ -178,9 +178,9 @@ void TfmQCard::setUpDatasets()
 
     dstTema = listDataset("dstTema", this, progbrowse::temaSelect());
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
-    dstTema->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
-        ds.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-        ds.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    dstTema->setHook(Dataset::BeforeOpen, [this](Dataset &ds) {
+        ds.setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+        ds.setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     });
     dstTemaDoc = listDataset("dstTemaDoc", this, progbrowse::docSelect());
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
@@ -301,7 +301,7 @@ void TfmQCard::setUpBottomBar()
     pnBottom = bar.panel;
     pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
     pnlFind->setScope(QuestSearch::Scope::Members);
-    pnlFind->setProgram(dm->choice.CurProgCode, dm->choice.CurProgLevel);
+    pnlFind->setProgram(m_choice.CurProgCode, m_choice.CurProgLevel);
     pnlFind->setCheck(QuestSearch::Check::FirstOnly);
     pnlFind->setLocate([this](Dataset &found) { return locateFound(found); });
     cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), pnBottom);
@@ -317,7 +317,7 @@ void TfmQCard::setUpConnections()
     connect(bReduce, &QPushButton::clicked, this, &TfmQCard::bReduceClick);
     connect(bPrint, &QPushButton::clicked, this, &TfmQCard::bPrintClick);
     // The viewer follows the browser, never the ticket's list.
-    followAllAnswers(dm->choice, cbAllAnsQuest, dstQuest, this);
+    followAllAnswers(m_choice, cbAllAnsQuest, dstQuest, this);
     for (Dataset *ds : {dstQCard, dstQCardList, dstQuest}) {
         connect(ds, &Dataset::currentRowChanged, this, &TfmQCard::updateButtons);
         connect(ds, &Dataset::reset, this, &TfmQCard::updateButtons);
@@ -384,7 +384,7 @@ bool TfmQCard::ticketNavigator(int button)
 int TfmQCard::maxCode()
 {
     fb::Query q(dm->IBTransaction1, SqlMaxCode);
-    q.setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode);
+    q.setParam(QStringLiteral("QCardSetCode"), m_choice.CurQCardSetCode);
     q.execute();
     const int code = q.next() ? q.value(0).toInt() : 0;
     q.close();
@@ -397,7 +397,7 @@ void TfmQCard::newTicket()
     dstQCard->checkBrowseMode();
     dstQCard->append();
     dstQCard->setValue(QStringLiteral("QCARDCODE"), maxCode() + 1);
-    dstQCard->setValue(QStringLiteral("QCARDSETCODE"), dm->choice.CurQCardSetCode);
+    dstQCard->setValue(QStringLiteral("QCARDSETCODE"), m_choice.CurQCardSetCode);
     dstQCard->post();
 }
 
@@ -407,7 +407,7 @@ void TfmQCard::checkTicketCode(Dataset &ds)
     if (ds.state() == Dataset::State::Edit && code == ds.oldValue(QStringLiteral("QCARDCODE")))
         return;
     fb::Query q(dm->IBTransaction1, SqlCheckQCardCode);
-    q.setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode);
+    q.setParam(QStringLiteral("QCardSetCode"), m_choice.CurQCardSetCode);
     q.setParam(QStringLiteral("QCardCode"), code);
     q.execute();
     const bool taken = q.next();
@@ -569,7 +569,7 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
 
     // Questions of every ticket, by ticket number, already in theme and document order.
     dstQCardList_full->close();
-    dstQCardList_full->setParam(QStringLiteral("QCardSetCode"), dm->choice.CurQCardSetCode);
+    dstQCardList_full->setParam(QStringLiteral("QCardSetCode"), m_choice.CurQCardSetCode);
     dstQCardList_full->open();
     dstQCardList_full->fetchAll();
     Dataset *full = dstQCardList_full;

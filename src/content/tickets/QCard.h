@@ -14,19 +14,21 @@ class QPushButton;
 class QSplitter;
 class QWidget;
 class QuestSearch;
+struct ContentChoice;
 
 namespace report {
 class Report;
 }
 
-// The tickets of one set (CurQCardSetCode, of program CurProgCode/CurProgLevel): the numbered
-// tickets beside the questions of the current ticket, and below a browser of the program's
-// questions from which questions are added to the current ticket. Opened with EditMode 0 the
-// form only shows the set; search, viewers and printing work in both modes.
+// The tickets of one set (CurQCardSetCode, of program CurProgCode/CurProgLevel, of the choice it
+// is given): the numbered tickets beside the questions of the current ticket, and below a
+// browser of the program's questions from which questions are added to the current ticket.
+// Opened with EditMode 0 the form only shows the set; search, viewers and printing work in both
+// modes.
 class TfmQCard : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmQCard(QWidget *owner = nullptr);
+    explicit TfmQCard(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmQCard() override;
 
     Dataset *dstQCard = nullptr;          // tickets of the set (IBTransaction1, cached)
@@ -92,6 +94,7 @@ private:
     void updateButtons();
     int maxCode();
 
+    ContentChoice &m_choice;
     bool m_editable = false;
     bool m_deleteConfirmed = false;
     int m_deleteRec = 0;

@@ -1,7 +1,7 @@
 #include "content/tickets/QCardSet.h"
 
 #include "common/frame/FormKit.h"
-#include "content/dmMain.h"
+#include "content/ContentChoice.h"
 #include "content/tickets/QCard.h"
 #include "data/Dataset.h"
 
@@ -42,7 +42,7 @@ const ProgramChildList::Description Sets = {
 
 } // namespace
 
-TfmQCardSet::TfmQCardSet(QWidget *owner) : ProgramChildList(Sets, owner)
+TfmQCardSet::TfmQCardSet(ContentChoice &choice, QWidget *owner) : ProgramChildList(Sets, owner), m_choice(choice)
 {
     dstQCardSet = m_rows;
     ehQCardSet = m_rowGrid;
@@ -56,16 +56,16 @@ void TfmQCardSet::bEditClick()
     Dataset *ds = dstQCardSet;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
-    dm->choice.EditMode = ds->isEditing() ? 1 : 0;
+    m_choice.EditMode = ds->isEditing() ? 1 : 0;
     if (ds->state() == Dataset::State::Insert) {
         // Tickets need their set in the base.
         if (!postBeforeOpening(ds, &m_postStored))
             return;
     }
-    dm->choice.CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
-    dm->choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
-    dm->choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
+    m_choice.CurQCardSetCode = ds->value(QStringLiteral("QCARDSETCODE")).toInt();
+    m_choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
+    m_choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
     if (!fmQCard)
-        fmQCard = new TfmQCard(this);
+        fmQCard = new TfmQCard(m_choice, this);
     fmQCard->showModal();
 }

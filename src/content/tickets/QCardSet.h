@@ -4,14 +4,16 @@
 
 #include <QPointer>
 
+struct ContentChoice;
+
 // Ticket sets by training program: the programs above, their sets below. Sets are created,
 // named and deleted in the lower grid; its ellipsis opens the ticket composer of the current
 // set, for changing while the row is being edited or inserted (a new row is stored first), else
-// for viewing.
+// for viewing. The set, its program and the mode go into the choice it is given.
 class TfmQCardSet : public ProgramChildList {
     Q_OBJECT
 public:
-    explicit TfmQCardSet(QWidget *owner = nullptr);
+    explicit TfmQCardSet(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmQCardSet() override;
 
     Dataset *dstQCardSet = nullptr; // sets of the current program
@@ -19,6 +21,9 @@ public:
 
     // The ellipsis of "Комплект": the composer of the current set.
     void bEditClick() override;
+
+private:
+    ContentChoice &m_choice;
 };
 
 extern QPointer<TfmQCardSet> fmQCardSet;
