@@ -60,7 +60,8 @@ void TfmMain::buildMenu()
          QStringLiteral("Копирование наборов заданий между программами"), &TfmMain::nTrainingProgCopyTaskSetClick);
     item(nProg, nTrainingProgEnableProgTask, "nTrainingProgEnableProgTask",
          QStringLiteral("Подключение/отключение программ для задания"), &TfmMain::nTrainingProgEnableProgTaskClick);
-    item(nProg, nTrainingProgPrint, "nTrainingProgPrint", QStringLiteral("Печать..."), &TfmMain::nTrainingProgPrintClick);
+    item(nProg, nTrainingProgPrint, "nTrainingProgPrint", QStringLiteral("Печать..."),
+         &TfmMain::nTrainingProgPrintClick);
     menu(nFunctionModul, nDataTesting, "nDataTesting", QStringLiteral("Данные для тестирования"));
     item(nDataTesting, nDataTestingReglam, "nDataTestingReglam", QStringLiteral("Регламенты тестирования"),
          &TfmMain::nDataTestingReglamClick);
@@ -72,7 +73,8 @@ void TfmMain::buildMenu()
          &TfmMain::nDataTestingProtocolClick);
     menu(nFunctionModul, nStudentMain, "nStudentMain", QStringLiteral(" Обучаемые"));
     item(nStudentMain, nStudent, "nStudent", QStringLiteral("Обучаемые"), &TfmMain::nStudentClick);
-    item(nStudentMain, nStudentDepart, "nStudentDepart", QStringLiteral("Подразделения"), &TfmMain::nStudentDepartClick);
+    item(nStudentMain, nStudentDepart, "nStudentDepart", QStringLiteral("Подразделения"),
+         &TfmMain::nStudentDepartClick);
     item(nStudentMain, nStudentPost, "nStudentPost", QStringLiteral("Должности"), &TfmMain::nStudentPostClick);
 
     addSharedMenus();

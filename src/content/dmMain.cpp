@@ -112,7 +112,8 @@ const char *const kQPDelete =
     "  AND SysQuestLevel = :OLD_SysQuestLevel";
 
 // --- dstDel: the count queries of the delete confirmations.
-const char *const kDelTemaCount = "Select COUNT(*) as qCnt from Quest where TemaCode= :TemaCode AND TemaLevel= :TemaLevel";
+const char *const kDelTemaCount =
+    "Select COUNT(*) as qCnt from Quest where TemaCode= :TemaCode AND TemaLevel= :TemaLevel";
 const char *const kDelDocCount = "Select COUNT(*) as qCnt from Quest where DocCode= :DocCode AND DocLevel= :DocLevel";
 
 // --- dstQuestProgCnt and qTaskListDel: the template clean-up.
@@ -184,7 +185,9 @@ Tdm::~Tdm()
 
 void Tdm::defineDatasets()
 {
-    auto hook = [this](void (Tdm::*handler)(Dataset &)) { return [this, handler](Dataset &ds) { (this->*handler)(ds); }; };
+    auto hook = [this](void (Tdm::*handler)(Dataset &)) {
+        return [this, handler](Dataset &ds) { (this->*handler)(ds); };
+    };
 
     dstTema = namedDataset("dstTema", IBTransaction1, this);
     dstTema->setCachedUpdates(true);
@@ -325,16 +328,17 @@ void Tdm::dstTemaBeforeDelete(Dataset &ds)
 {
     if (countQuestions(sql(kDelTemaCount), QStringLiteral("TemaCode"), QStringLiteral("TemaLevel"), ds) > 0) {
         DeleteConfirmed = 0;
-        app::messageBox(QStringLiteral("Нельзя удалить тему, так как она содержит несколько вопросов"), AttentionMarkCaption,
-                        QMessageBox::Information, QMessageBox::Ok);
+        app::messageBox(QStringLiteral("Нельзя удалить тему, так как она содержит несколько вопросов"),
+                        AttentionMarkCaption, QMessageBox::Information, QMessageBox::Ok);
     } else {
         DeleteConfirmed = 1;
     }
     if (DeleteConfirmed == 1)
-        DeleteConfirmed = askYes(QStringLiteral("Удалить ") + quoted(ds.value(QStringLiteral("TemaName"))) + QLatin1Char('?'),
-                                 QMessageBox::Question)
-                              ? 1
-                              : 0;
+        DeleteConfirmed =
+            askYes(QStringLiteral("Удалить ") + quoted(ds.value(QStringLiteral("TemaName"))) + QLatin1Char('?'),
+                   QMessageBox::Question)
+                ? 1
+                : 0;
 }
 
 void Tdm::dstTemaAfterDelete(Dataset &ds)
@@ -367,19 +371,21 @@ void Tdm::dstDocAfterScroll(Dataset &ds)
 void Tdm::dstDoc_BeforeDelete(Dataset &ds)
 {
     if (countQuestions(sql(kDelDocCount), QStringLiteral("DocCode"), QStringLiteral("DocLevel"), ds) > 0)
-        DeleteConfirmed = askYes(QStringLiteral("Документ содержит тестовые задания.\nВсе тестовые задания будут удалены.\n"
-                                                "Все равно удалить?"),
-                                 QMessageBox::Critical)
-                              ? 1
-                              : 0;
+        DeleteConfirmed =
+            askYes(QStringLiteral("Документ содержит тестовые задания.\nВсе тестовые задания будут удалены.\n"
+                                  "Все равно удалить?"),
+                   QMessageBox::Critical)
+                ? 1
+                : 0;
     else
         DeleteConfirmed = 1;
     // The questions of the document go with it in the base.
     if (DeleteConfirmed == 1)
-        DeleteConfirmed = askYes(QStringLiteral("Удалить\n") + quoted(ds.value(QStringLiteral("DocName"))) + QLatin1Char('?'),
-                                 QMessageBox::Question)
-                              ? 1
-                              : 0;
+        DeleteConfirmed =
+            askYes(QStringLiteral("Удалить\n") + quoted(ds.value(QStringLiteral("DocName"))) + QLatin1Char('?'),
+                   QMessageBox::Question)
+                ? 1
+                : 0;
 }
 
 void Tdm::dstDoc_AfterDelete(Dataset &ds)
@@ -407,10 +413,11 @@ void Tdm::dstProgAfterInsert(Dataset &ds)
 void Tdm::dstProgBeforeDelete(Dataset &ds)
 {
     deletedProgram = {ds.value(QStringLiteral("ProgCode")).toInt(), ds.value(QStringLiteral("ProgLevel")).toInt()};
-    DeleteConfirmed = askYes(QStringLiteral("Удалить\n") + quoted(ds.value(QStringLiteral("ProgName"))) + QLatin1Char('?'),
-                             QMessageBox::Question)
-                          ? 1
-                          : 0;
+    DeleteConfirmed =
+        askYes(QStringLiteral("Удалить\n") + quoted(ds.value(QStringLiteral("ProgName"))) + QLatin1Char('?'),
+               QMessageBox::Question)
+            ? 1
+            : 0;
 }
 
 void Tdm::dstProgAfterDelete(Dataset &ds)

@@ -180,7 +180,8 @@ bool isThisMachine(QString host)
     if (slash >= 0)
         host.truncate(slash); // the port
     host = host.toLower();
-    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host.startsWith(QLatin1String("127.")))
+    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")
+        || host.startsWith(QLatin1String("127.")))
         return true;
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) == 0)
@@ -208,8 +209,9 @@ QString temporaryNameFor(const QString &target)
     const QFileInfo info(target);
     const QString owner = ownerTag();
     for (;;) {
-        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + owner
-                             + QStringLiteral("-%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString name =
+            info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + owner
+            + QStringLiteral("-%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         if (!QFileInfo::exists(name))
             return name;
     }
@@ -267,8 +269,8 @@ void syncFile(const QString &path)
     if (fd >= 0)
         ::close(fd);
     if (!synced)
-        throw fb::ClientError(
-            QStringLiteral("Не удалось записать файл %1 на диск: %2").arg(path, QString::fromLocal8Bit(strerror(error))));
+        throw fb::ClientError(QStringLiteral("Не удалось записать файл %1 на диск: %2")
+                                  .arg(path, QString::fromLocal8Bit(strerror(error))));
 }
 
 } // namespace
@@ -322,7 +324,8 @@ QString DatabaseJob::openBaseRefusal(const QString &path, const QList<const fb::
             continue;
         const QString file = localFileOf(db->connectionString());
         if (!file.isEmpty() && QFileInfo(file).canonicalFilePath() == target)
-            return QStringLiteral("Файл ") + path + QStringLiteral(" является подключенной базой данных.\nВыберите другой файл.");
+            return QStringLiteral("Файл ") + path
+                   + QStringLiteral(" является подключенной базой данных.\nВыберите другой файл.");
     }
     return QString();
 }
@@ -339,8 +342,9 @@ bool DatabaseJob::chooseTarget(QString *target)
         return false;
     }
     if (QFileInfo::exists(*target)) {
-        const int answer = app::messageBox(QStringLiteral("Файл ") + *target + QStringLiteral(" уже существует.\nПереписать?"),
-                                           QString(), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, m_owner);
+        const int answer =
+            app::messageBox(QStringLiteral("Файл ") + *target + QStringLiteral(" уже существует.\nПереписать?"),
+                            QString(), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, m_owner);
         if (answer != app::mrYes)
             return false;
     }
@@ -636,7 +640,8 @@ void DatabaseJob::copyTable(const jobs::Table &table)
                 QVariant v = valueByType(sourceValue(*dstOldDB, sources.at(c)), col.type, table.name, col.name);
                 if (col.type == ColumnType::LevelUp) {
                     if (param < 0)
-                        throw fb::ClientError(QStringLiteral("В таблице %1 исходной базы нет столбца Param").arg(table.name));
+                        throw fb::ClientError(
+                            QStringLiteral("В таблице %1 исходной базы нет столбца Param").arg(table.name));
                     if (dstOldDB->value(param).toString() == QLatin1String("CurLevel"))
                         v = QString::number(asStrictInteger(v, table.name, col.name) + 1);
                     else

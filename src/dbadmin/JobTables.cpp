@@ -34,15 +34,16 @@ Table Doc()
 }
 Table TemaDoc()
 {
-    return table("TemaDoc", {c("TemaCode", T::Int), c("DocCode", T::Int), c("DocLevel", T::Int), c("TemaLevel", T::Int)});
+    return table("TemaDoc",
+                 {c("TemaCode", T::Int), c("DocCode", T::Int), c("DocLevel", T::Int), c("TemaLevel", T::Int)});
 }
 Table Quest()
 {
-    Table t = table("Quest", {c("TemaCode", T::Int), c("TemaLevel", T::Int), c("DocCode", T::Int), c("DocLevel", T::Int),
-                              c("RazdCode", T::Int), c("GlavaCode", T::Int), c("ParaCode", T::Int),
-                              c("QuestCode", T::Int), c("SysQuestCode", T::Int), c("SysQuestLevel", T::Int),
-                              c("QuestText", T::Text), c("HelpFile", T::Text), c("PictFile", T::Text),
-                              c("PictComment", T::Text), c("QuestType", T::Int)});
+    Table t = table("Quest", {c("TemaCode", T::Int), c("TemaLevel", T::Int), c("DocCode", T::Int),
+                              c("DocLevel", T::Int), c("RazdCode", T::Int), c("GlavaCode", T::Int),
+                              c("ParaCode", T::Int), c("QuestCode", T::Int), c("SysQuestCode", T::Int),
+                              c("SysQuestLevel", T::Int), c("QuestText", T::Text), c("HelpFile", T::Text),
+                              c("PictFile", T::Text), c("PictComment", T::Text), c("QuestType", T::Int)});
     t.pictureUpdate = QStringLiteral(
         "Update Quest Set PictBody= :PictBody where SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel");
     t.pictureKeys = {QStringLiteral("SysQuestCode"), QStringLiteral("SysQuestLevel")};
@@ -56,7 +57,8 @@ Table Answer()
 }
 Table Programm()
 {
-    return table("Programm", {c("ProgCode", T::Int), c("ProgLevel", T::Int), c("ProgNum", T::Int), c("ProgName", T::Text)});
+    return table("Programm",
+                 {c("ProgCode", T::Int), c("ProgLevel", T::Int), c("ProgNum", T::Int), c("ProgName", T::Text)});
 }
 Table QuestProg()
 {
@@ -81,11 +83,11 @@ Table QCardList()
 Table Sys() { return table("Sys", {c("Param", T::AsIs), c("Content", T::AsIs), c("Script", T::AsIs)}); }
 Table TestOpt()
 {
-    return table("TestOpt", {c("TestCode", T::Int), c("TestName", T::Text), c("TestType", T::Int), c("Correct", T::Float),
-                             c("Wrong", T::Float), c("Missed", T::Float), c("Ex", T::Float), c("Good", T::Float),
-                             c("Satisf", T::Float), c("TestTime", T::Int), c("Examiner", T::Text),
-                             c("KeepQuest", T::Int), c("ShowAnsCnt", T::Int), c("NextDate", T::Float),
-                             c("ShowNextDate", T::Int)});
+    return table("TestOpt",
+                 {c("TestCode", T::Int), c("TestName", T::Text), c("TestType", T::Int), c("Correct", T::Float),
+                  c("Wrong", T::Float), c("Missed", T::Float), c("Ex", T::Float), c("Good", T::Float),
+                  c("Satisf", T::Float), c("TestTime", T::Int), c("Examiner", T::Text), c("KeepQuest", T::Int),
+                  c("ShowAnsCnt", T::Int), c("NextDate", T::Float), c("ShowNextDate", T::Int)});
 }
 Table Task()
 {
@@ -94,8 +96,8 @@ Table Task()
 }
 Table TaskList()
 {
-    return table("TaskList", {c("TaskCode", T::Int), c("TemaCode", T::Int), c("TemaLevel", T::Int), c("DocCode", T::Int),
-                              c("DocLevel", T::Int), c("QuestCnt", T::Int), c("Grp", T::Int)});
+    return table("TaskList", {c("TaskCode", T::Int), c("TemaCode", T::Int), c("TemaLevel", T::Int),
+                              c("DocCode", T::Int), c("DocLevel", T::Int), c("QuestCnt", T::Int), c("Grp", T::Int)});
 }
 
 // Staff base.
@@ -120,7 +122,8 @@ Table Protocol()
 }
 Table ProtTema()
 {
-    return table("ProtTema", {c("ProtCode", T::Int), c("TemaCode", T::Int), c("TemaLevel", T::Int), c("TemaName", T::Text)});
+    return table("ProtTema",
+                 {c("ProtCode", T::Int), c("TemaCode", T::Int), c("TemaLevel", T::Int), c("TemaName", T::Text)});
 }
 Table ProtDoc()
 {
@@ -199,7 +202,8 @@ QString indexStateSql(const QString &index, bool active)
 {
     QString quoted = index;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QStringLiteral("ALTER INDEX \"") + quoted + (active ? QStringLiteral("\" ACTIVE") : QStringLiteral("\" INACTIVE"));
+    return QStringLiteral("ALTER INDEX \"") + quoted
+           + (active ? QStringLiteral("\" ACTIVE") : QStringLiteral("\" INACTIVE"));
 }
 
 Job copyBTZ()

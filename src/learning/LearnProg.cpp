@@ -84,7 +84,8 @@ TfmLearnProg::TfmLearnProg(QWidget *owner) : StudyForm(owner)
     });
     dstTema = readOnlyDataset("dstTema", ProgTemaSql, {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")}, this);
     dstTema->setMaster(dstProg);
-    dstTemaDoc = readOnlyDataset("dstTemaDoc", SqlTemaDoc, {QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")}, this);
+    dstTemaDoc =
+        readOnlyDataset("dstTemaDoc", SqlTemaDoc, {QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")}, this);
     dstTemaDoc->setMaster(dstTema);
     dstProgQuest = readOnlyDataset("dstProgQuest", SqlProgQuest,
                                    {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")}, this);

@@ -23,7 +23,8 @@ const QString SqlQuest = QStringLiteral(
     "select q.* from QCardList l\n"
     "join Quest q on q.SysQuestCode = l.SysQuestCode and q.SysQuestLevel = l.SysQuestLevel\n"
     "where l.QCardSetCode = :QCardSetCode and l.QCardCode = :QCardCode");
-const QString SqlTema = QStringLiteral("select TemaName from Tema where TemaCode = :TemaCode and TemaLevel = :TemaLevel");
+const QString SqlTema =
+    QStringLiteral("select TemaName from Tema where TemaCode = :TemaCode and TemaLevel = :TemaLevel");
 const QString SqlDoc = QStringLiteral("select DocName from Doc where DocCode = :DocCode and DocLevel = :DocLevel");
 
 // The field of the dataset's current row, followed as the row moves; empty without a row.

@@ -47,7 +47,8 @@ TfmQCardSetSel::TfmQCardSetSel(QWidget *owner) : TBaseForm(owner)
     dstProg = readOnlyDataset("dstProg", SqlProg, {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
     dstQCardSet = readOnlyDataset("dstQCardSet", SqlQCardSet, {QStringLiteral("QCARDSETCODE")}, this);
     dstQCardSet->setMaster(dstProg);
-    dstQCard = readOnlyDataset("dstQCard", SqlQCard, {QStringLiteral("QCARDSETCODE"), QStringLiteral("QCARDCODE")}, this);
+    dstQCard =
+        readOnlyDataset("dstQCard", SqlQCard, {QStringLiteral("QCARDSETCODE"), QStringLiteral("QCARDCODE")}, this);
     dstQCard->setMaster(dstQCardSet);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -100,7 +101,8 @@ TfmQCardSetSel::TfmQCardSetSel(QWidget *owner) : TBaseForm(owner)
     keepLayouts({ehProgList, ehQCardSet, ehQCard}, {Splitter1, Splitter2});
 
     // dstQCardAfterScroll: a set without tickets offers nothing to study.
-    dstQCard->setHook(Dataset::AfterScroll, [this](Dataset &ds) { bSelect->setEnabled(ds.isActive() && !ds.isEmpty()); });
+    dstQCard->setHook(Dataset::AfterScroll,
+                      [this](Dataset &ds) { bSelect->setEnabled(ds.isActive() && !ds.isEmpty()); });
 
     for (Dataset *ds : {dstProg, dstQCardSet, dstQCard})
         ds->open();

@@ -425,7 +425,8 @@ void TfmTesting::FormActivate()
                 return emptyDraw(QStringLiteral("В Билете \"") + m_choice.CurQCardName
                                  + QStringLiteral("\" нет ни одного вопроса."));
         } else {
-            QuestEls = draw.drawByComposition(m_choice.CurThemes, m_choice.CurProgCode, m_choice.CurProgLevel, pictureCacheDir());
+            QuestEls = draw.drawByComposition(m_choice.CurThemes, m_choice.CurProgCode, m_choice.CurProgLevel,
+                                              pictureCacheDir());
             setWindowTitle(QStringLiteral("Тестирование."));
             if (QuestEls.isEmpty())
                 return emptyDraw(QStringLiteral("В тесте нет ни одного вопроса."));
@@ -487,7 +488,8 @@ void TfmTesting::fillChoice(const TQuestEl &q)
     }
     MTAnswer->setRows(rows);
     if (m_choice.CurShowAnsCnt) {
-        stAnsCnt->setText(QStringLiteral("Выберите %1 правильных ответов из %2").arg(RightAnsCnt).arg(q.Answers.size()));
+        stAnsCnt->setText(
+            QStringLiteral("Выберите %1 правильных ответов из %2").arg(RightAnsCnt).arg(q.Answers.size()));
         setColor(stAnsCnt, TickedAnsCnt == RightAnsCnt ? lightGreen : lightOrange);
     } else {
         stAnsCnt->setText(QStringLiteral("Выберите правильные ответы из имеющихся"));
@@ -605,7 +607,8 @@ void TfmTesting::answerChanged()
 {
     QuestEls[CurQuestIdx].Answered = true;
     setColor(st1, lightOrange);
-    const auto answered = std::count_if(QuestEls.cbegin(), QuestEls.cend(), [](const TQuestEl &q) { return q.Answered; });
+    const auto answered =
+        std::count_if(QuestEls.cbegin(), QuestEls.cend(), [](const TQuestEl &q) { return q.Answered; });
     lbqAswered->setText(QString::number(answered));
     lbqAswered->repaint();
 }
@@ -711,7 +714,8 @@ void TfmTesting::bNavClick(int tag)
         default: CurQuestIdx = last; break;
         }
     }
-    const auto answered = std::count_if(QuestEls.cbegin(), QuestEls.cend(), [](const TQuestEl &q) { return q.Answered; });
+    const auto answered =
+        std::count_if(QuestEls.cbegin(), QuestEls.cend(), [](const TQuestEl &q) { return q.Answered; });
     lbqAswered->setText(QString::number(answered));
     updateNavButtons();
     showQuestion();
@@ -785,7 +789,8 @@ void TfmTesting::finishTest(bool byTime)
         edNumber->setModified(false);
     }
     const TestChoice &c = m_choice;
-    const Regulation reg{c.CurTestType, c.CurCorrect, c.CurWrong, c.CurMissed, c.CurMissed2, c.CurEx, c.CurGood, c.CurSatisf};
+    const Regulation reg{c.CurTestType, c.CurCorrect, c.CurWrong, c.CurMissed,
+                         c.CurMissed2,  c.CurEx,      c.CurGood,  c.CurSatisf};
     Mark = markTest(QuestEls, reg);
     if (!saveProtocol()) {
         m_ending = false;

@@ -38,7 +38,8 @@ QString lookup(const QString &text, const QString &key)
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')))
             continue;
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            inSection = trimmed.mid(1, trimmed.size() - 2).trimmed().compare(QLatin1String(kSection), Qt::CaseInsensitive) == 0;
+            inSection =
+                trimmed.mid(1, trimmed.size() - 2).trimmed().compare(QLatin1String(kSection), Qt::CaseInsensitive) == 0;
             continue;
         }
         if (!inSection)
@@ -92,7 +93,8 @@ bool readSettingsFile(const QString &path, QString *text, QString *error)
     // Checked on the opened file itself: a hard link of ours to someone else's private file
     // must not lend it our name, nor a file of another owner stand for ours.
     if (st.st_uid != ::geteuid()) {
-        *error = QStringLiteral("Файл учётной записи БД %1 не используется: он принадлежит другому пользователю").arg(path);
+        *error =
+            QStringLiteral("Файл учётной записи БД %1 не используется: он принадлежит другому пользователю").arg(path);
         return false;
     }
     if (st.st_nlink > 1) {
@@ -209,7 +211,8 @@ DbAccount DbAccount::load()
             return fromFile;
         return fallback;
     };
-    account.m_fileNeeded = qEnvironmentVariable("VELT_DB_USER").isEmpty() || qEnvironmentVariable("VELT_DB_PASSWORD").isEmpty();
+    account.m_fileNeeded =
+        qEnvironmentVariable("VELT_DB_USER").isEmpty() || qEnvironmentVariable("VELT_DB_PASSWORD").isEmpty();
     account.m_userName = pick("VELT_DB_USER", kUserKey, defaultUserName());
     account.m_password = pick("VELT_DB_PASSWORD", kPasswordKey, defaultPassword());
     const QString sysdba = lookup(text, QLatin1String(kSysdbaKey));

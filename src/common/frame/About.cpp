@@ -38,9 +38,10 @@ TfmAbout::TfmAbout(const QString &moduleName, QWidget *parent) : QDialog(parent)
     setFixedSize(315, 285);
 
     const QString times = QStringLiteral("Times New Roman");
-    Label1 = makeLabel(QStringLiteral("Label1"),
-                       QStringLiteral("Программный комплекс для автоматизированного обучения и проверки знаний персонала"),
-                       times, 19, false, this);
+    Label1 =
+        makeLabel(QStringLiteral("Label1"),
+                  QStringLiteral("Программный комплекс для автоматизированного обучения и проверки знаний персонала"),
+                  times, 19, false, this);
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("«ВЕЛТ-Ортива RZ»"), times, 21, true, this);
     Label3 = makeLabel(QStringLiteral("Label3"), moduleName, times, 19, true, this);
     lbVer = makeLabel(QStringLiteral("lbVer"), QString(), QStringLiteral("Sans"), 16, false, this);

@@ -201,7 +201,8 @@ void TBaseForm::saveLayout()
         const QSplitter *splitter = m_splitters.at(i);
         if (splitter && !m_seen.contains(splitter)) {
             if (i < m_splitterPositions.size() && m_splitterPositions.at(i) > 0)
-                keeper.setValue(QStringLiteral("SplitterPosition%1").arg(m_splitterNumbers.at(i)), m_splitterPositions.at(i));
+                keeper.setValue(QStringLiteral("SplitterPosition%1").arg(m_splitterNumbers.at(i)),
+                                m_splitterPositions.at(i));
             continue;
         }
         // The size of the pane the splitter resizes, along the splitter.

@@ -164,8 +164,8 @@ void ModuleWindow::setModulePaths()
     moduleState.IniFileName = withIniExtension(QCoreApplication::applicationFilePath());
     if (m_frame.perUserSettings) {
         const QString title = app::title();
-        moduleState.FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
-                           + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
+        moduleState.FormSettingsFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                       + QLatin1Char('/') + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
     }
     moduleState.LibraryDir.clear();
 }
@@ -315,8 +315,8 @@ void ModuleWindow::LoadCfgSettings()
 
 void ModuleWindow::SaveCfgSettings()
 {
-    if (!app::UserSettings::writeValue(moduleState.FormSettingsFile, QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"),
-                                       QString::number(moduleState.MenuFontSize)))
+    if (!app::UserSettings::writeValue(moduleState.FormSettingsFile, QStringLiteral("fmMain"),
+                                       QStringLiteral("MenuFontSize"), QString::number(moduleState.MenuFontSize)))
         reportSettingsWriteError(moduleState.FormSettingsFile, this);
 }
 

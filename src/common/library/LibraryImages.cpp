@@ -52,7 +52,8 @@ QSizeF LibraryImages::intrinsicSize(QTextDocument *doc, int, const QTextFormat &
     return size;
 }
 
-void LibraryImages::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int, const QTextFormat &format)
+void LibraryImages::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int,
+                               const QTextFormat &format)
 {
     const QImage shown = imageOf(doc, format);
     if (!shown.isNull())

@@ -88,8 +88,8 @@ void ShowQuestPicture(int sysQuestCode, const QString &pictFile, const QByteArra
     // Another level of the same question, or a changed picture, has other bytes under this name.
     QString error;
     if (!holdsBytes(file, pictBody) && !app::replaceFile(file, pictBody, app::LinkMode::ReplaceLink, &error, 0600))
-        fail(QStringLiteral("Не удалось записать рисунок в файл ") + QDir::toNativeSeparators(file) + QStringLiteral(": ")
-             + error);
+        fail(QStringLiteral("Не удалось записать рисунок в файл ") + QDir::toNativeSeparators(file)
+             + QStringLiteral(": ") + error);
 
     const QImage image(file);
     if (image.isNull())

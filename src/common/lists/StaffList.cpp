@@ -185,8 +185,9 @@ bool StaffList::confirmDelete()
     const int code = dataset()->value(U(memberOf(m_table).key)).toInt();
     const QStringList persons = personsOf(firm ? SqlFirmPersons : SqlPostPersons, code);
     if (!persons.isEmpty()) {
-        QString text = firm ? QStringLiteral("Нельзя удалить предприятие, пока в списке сотрудников есть его работники:")
-                            : QStringLiteral("Нельзя удалить должность, пока в списке сотрудников есть такие работники:");
+        QString text =
+            firm ? QStringLiteral("Нельзя удалить предприятие, пока в списке сотрудников есть его работники:")
+                 : QStringLiteral("Нельзя удалить должность, пока в списке сотрудников есть такие работники:");
         for (const QString &name : persons)
             text += QLatin1Char('\n') + name;
         app::messageBox(text, AttentionMarkCaption, QMessageBox::Information, QMessageBox::Ok, this);

@@ -32,7 +32,8 @@ const char *const kColumns = "TestCode, TestName, TestType, Correct, Wrong, Miss
                              "Examiner, KeepQuest, ShowAnsCnt, NextDate, ShowNextDate";
 
 const QString kSelect = QStringLiteral("select %1 from TestOpt ORDER BY TestCode").arg(QLatin1String(kColumns));
-const QString kRefresh = QStringLiteral("select %1 from TestOpt where TestCode = :TestCode").arg(QLatin1String(kColumns));
+const QString kRefresh =
+    QStringLiteral("select %1 from TestOpt where TestCode = :TestCode").arg(QLatin1String(kColumns));
 const QString kInsert = QStringLiteral(
     "insert into TestOpt (TestCode, TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner,\n"
     "  KeepQuest, ShowAnsCnt, NextDate, ShowNextDate)\n"
@@ -101,7 +102,8 @@ TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner) : QDialog(o
     rgTestType->setObjectName(QStringLiteral("rgTestType"));
     rgTestTypeItems = new QButtonGroup(rgTestType);
     auto *types = new QVBoxLayout(rgTestType);
-    const QStringList items = {QStringLiteral("4-х балльная оценка"), QStringLiteral("Сумма баллов за правильные ответы"),
+    const QStringList items = {QStringLiteral("4-х балльная оценка"),
+                               QStringLiteral("Сумма баллов за правильные ответы"),
                                QStringLiteral("Сумма баллов и штрафов")};
     for (int i = 0; i < items.size(); ++i) {
         auto *item = new QRadioButton(items.at(i), rgTestType);
@@ -120,7 +122,8 @@ TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner) : QDialog(o
     gbType1->setObjectName(QStringLiteral("gbType1"));
     edEx = numberEdit(QStringLiteral("edEx"), QStringLiteral("EX"), QStringLiteral("Отлично"), false);
     edGood = numberEdit(QStringLiteral("edGood"), QStringLiteral("GOOD"), QStringLiteral("Хорошо"), false);
-    edSatisf = numberEdit(QStringLiteral("edSatisf"), QStringLiteral("SATISF"), QStringLiteral("Удовлетворительно"), false);
+    edSatisf =
+        numberEdit(QStringLiteral("edSatisf"), QStringLiteral("SATISF"), QStringLiteral("Удовлетворительно"), false);
     auto *t1 = new QGridLayout(gbType1);
     t1->addWidget(label(QStringLiteral("Отлично"), edEx, gbType1), 0, 0);
     t1->addWidget(edEx, 0, 1);
@@ -132,8 +135,10 @@ TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner) : QDialog(o
 
     gbType2 = new QGroupBox(QStringLiteral("Начисляется баллов за:"), this);
     gbType2->setObjectName(QStringLiteral("gbType2"));
-    edCorrect = numberEdit(QStringLiteral("edCorrect"), QStringLiteral("CORRECT"), QStringLiteral("Правильный ответ"), false);
-    edInexact = numberEdit(QStringLiteral("edInexact"), QStringLiteral("MISSED"), QStringLiteral("Неточный ответ"), false);
+    edCorrect =
+        numberEdit(QStringLiteral("edCorrect"), QStringLiteral("CORRECT"), QStringLiteral("Правильный ответ"), false);
+    edInexact =
+        numberEdit(QStringLiteral("edInexact"), QStringLiteral("MISSED"), QStringLiteral("Неточный ответ"), false);
     auto *t2 = new QGridLayout(gbType2);
     t2->addWidget(label(QStringLiteral("Правильный ответ"), edCorrect, gbType2), 0, 0);
     t2->addWidget(edCorrect, 0, 1);
@@ -143,8 +148,10 @@ TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner) : QDialog(o
 
     gbType3 = new QGroupBox(QStringLiteral("Начисляется баллов за:"), this);
     gbType3->setObjectName(QStringLiteral("gbType3"));
-    edCorrect1 = numberEdit(QStringLiteral("edCorrect1"), QStringLiteral("CORRECT"), QStringLiteral("Правильный ответ"), false);
-    edWrong = numberEdit(QStringLiteral("edWrong"), QStringLiteral("WRONG"), QStringLiteral("Неправильный ответ"), false);
+    edCorrect1 =
+        numberEdit(QStringLiteral("edCorrect1"), QStringLiteral("CORRECT"), QStringLiteral("Правильный ответ"), false);
+    edWrong =
+        numberEdit(QStringLiteral("edWrong"), QStringLiteral("WRONG"), QStringLiteral("Неправильный ответ"), false);
     edMissed = numberEdit(QStringLiteral("edMissed"), QStringLiteral("MISSED"),
                           QStringLiteral("Пропущенный (неточный) ответ"), false);
     auto *t3 = new QGridLayout(gbType3);
@@ -390,8 +397,8 @@ void TfmTestType::bSaveClick()
 {
     try {
         // In tab order, so the first text refused is the one the user meets first.
-        for (NumberEdit *edit : {edEx, edGood, edSatisf, edCorrect, edInexact, edCorrect1, edWrong, edMissed, edTestTime,
-                                 edNextDate})
+        for (NumberEdit *edit :
+             {edEx, edGood, edSatisf, edCorrect, edInexact, edCorrect1, edWrong, edMissed, edTestTime, edNextDate})
             edit->check();
         dstTestType->post();
     } catch (const Abort &) {

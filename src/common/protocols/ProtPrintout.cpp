@@ -432,7 +432,8 @@ void ProtPrintout::header(report::Report &r) const
     const int n = s.total.all;
     QString mark;
     if (m_testType == 2 || m_testType == 3)
-        mark = fixed2(field("MARK").toDouble()) + QStringLiteral(" баллов из ") + fixed2(n * field("CORRECT").toDouble());
+        mark =
+            fixed2(field("MARK").toDouble()) + QStringLiteral(" баллов из ") + fixed2(n * field("CORRECT").toDouble());
     else
         mark = fieldNumber(field("MARK"));
     const QVariant date = field("CURDATE");
@@ -445,14 +446,17 @@ void ProtPrintout::header(report::Report &r) const
     }
     const QList<QPair<QString, QString>> title = {
         {QStringLiteral("Фамилия И.О."), field("FIO").toString()},
-        {QStringLiteral("Дата тестирования"), date.isNull() ? QString() : date.toDate().toString(QStringLiteral("dd.MM.yyyy"))},
+        {QStringLiteral("Дата тестирования"),
+         date.isNull() ? QString() : date.toDate().toString(QStringLiteral("dd.MM.yyyy"))},
         {QStringLiteral("Должность"), field("POSTNAME").toString()},
         {QStringLiteral("Место работы"), field("FIRMNAME").toString()},
         {QStringLiteral("Результат"), mark},
         {QStringLiteral("Время тестирования"), testIntervalText(field("TESTINTERVAL"))},
-        {QStringLiteral("Следующая проверка"), m_options.nextDate ? field("NEXTDATE").toString() : QStringLiteral("Не установлена")},
+        {QStringLiteral("Следующая проверка"),
+         m_options.nextDate ? field("NEXTDATE").toString() : QStringLiteral("Не установлена")},
         {QStringLiteral("Программа"), field("PROGNAME").toString()},
-        {QStringLiteral("Билет"), m_options.byTicketSet ? field("QCARDNAME").toString() : QStringLiteral("Не использовался")},
+        {QStringLiteral("Билет"),
+         m_options.byTicketSet ? field("QCARDNAME").toString() : QStringLiteral("Не использовался")},
         {QStringLiteral("Тип оценки"), typeName},
     };
     QList<Row> titleRows;

@@ -64,7 +64,8 @@ std::unique_ptr<report::Report> TfmProtView::rProtNew()
         explicit Busy(TfmProtView *view) : v(view)
         {
             v->m_building = true;
-            v->pb->setMaximum(qMax(0, v->dstProtView->isEmpty() ? 0 : v->dstProtView->value(QStringLiteral("QUESTCNT")).toInt()));
+            v->pb->setMaximum(
+                qMax(0, v->dstProtView->isEmpty() ? 0 : v->dstProtView->value(QStringLiteral("QUESTCNT")).toInt()));
             v->pb->setValue(0);
             v->pb->show();
             v->cbAllQuest->hide();

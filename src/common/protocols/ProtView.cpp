@@ -95,7 +95,8 @@ void paint(QWidget *w, const QColor &color)
 
 QString numberText(const QVariant &v)
 {
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 10).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return v.isNull() ? QString()
+                      : QString::number(v.toDouble(), 'g', 10).replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 // "Верно?": 0 "Неверно" on red, 1 "Верно" on lime, other values as they are.
@@ -377,7 +378,8 @@ void TfmProtView::setUpAnswerViews()
     addRightColumn(ehAnswer, dstPAnswer);
     answerViews->addWidget(ehAnswer);
     ehAnsSequence = answerGrid("ehAnsSequence", dstPAnsSequence, answerViews, 1);
-    ehAnsSequence->addColumn(QStringLiteral("ANSCODE"), QStringLiteral("№ в послед.")).setFooter(GridColumn::Footer::Count);
+    ehAnsSequence->addColumn(QStringLiteral("ANSCODE"), QStringLiteral("№ в послед."))
+        .setFooter(GridColumn::Footer::Count);
     ehAnsSequence->addColumn(QStringLiteral("ANSTEXT"), QStringLiteral("Ответ"));
     addEnteredColumn(ehAnsSequence, dstPAnsSequence);
     addRightColumn(ehAnsSequence, dstPAnsSequence);
@@ -493,7 +495,8 @@ void TfmProtView::openProtocol()
                         dstPTema, dstPDoc})
         ds->open();
     fillParameters();
-    m_choice.ByTicketSet = dstProtView->isEmpty() || dstProtView->value(QStringLiteral("FLQCARDSET")).toInt() != 1 ? 0 : 1;
+    m_choice.ByTicketSet =
+        dstProtView->isEmpty() || dstProtView->value(QStringLiteral("FLQCARDSET")).toInt() != 1 ? 0 : 1;
     m_hasNextDate = !dstProtView->isEmpty() && dstProtView->value(QStringLiteral("SHOWNEXTDATE")).toInt() == 1;
     lbNextDate->setVisible(m_hasNextDate);
     edNextDate->setVisible(m_hasNextDate);
@@ -615,7 +618,8 @@ void TfmProtView::SetViewAns()
     case 4: view = pnlAllAnsNumber; break;
     default: return;
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{ehAllAnswer, ehAllAnsSequence, pnlAllAnsEquivalent, pnlAllAnsNumber})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ehAllAnswer, ehAllAnsSequence, pnlAllAnsEquivalent, pnlAllAnsNumber})
         w->setVisible(w == view);
     lbAllAnsTZ->setText(questTypeTitle(type));
 }

@@ -295,8 +295,15 @@ bool TfmQuest::writeImport(const QVector<questtext::Question> &questions, QVaria
                 out << ds->fieldIndex(n);
             return out;
         };
-        const QVector<int> qf = indexes(dstAutoQuest, {QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL"), QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL"), QStringLiteral("RAZDCODE"), QStringLiteral("GLAVACODE"), QStringLiteral("PARACODE"), QStringLiteral("QUESTCODE"), QStringLiteral("QUESTTYPE"), QStringLiteral("QUESTTEXT"), QStringLiteral("HELPFILE")});
-        const QVector<int> af = indexes(dstAutoAnswer, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("ANSCODE"), QStringLiteral("ANSTEXT"), QStringLiteral("CORRECT"), QStringLiteral("ANSTYPE"), QStringLiteral("ANSNUMBER"), QStringLiteral("PREC")});
+        const QVector<int> qf = indexes(
+            dstAutoQuest, {QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL"),
+                           QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL"), QStringLiteral("RAZDCODE"),
+                           QStringLiteral("GLAVACODE"), QStringLiteral("PARACODE"), QStringLiteral("QUESTCODE"),
+                           QStringLiteral("QUESTTYPE"), QStringLiteral("QUESTTEXT"), QStringLiteral("HELPFILE")});
+        const QVector<int> af =
+            indexes(dstAutoAnswer, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL"),
+                                    QStringLiteral("ANSCODE"), QStringLiteral("ANSTEXT"), QStringLiteral("CORRECT"),
+                                    QStringLiteral("ANSTYPE"), QStringLiteral("ANSNUMBER"), QStringLiteral("PREC")});
         const int sysField = dstAutoQuest->fieldIndex(QStringLiteral("SYSQUESTCODE"));
         // Next number of each section, chapter and paragraph, counting this import's questions.
         QHash<QuestGroup, int> next;

@@ -60,7 +60,8 @@ QString Error::message() const
 {
     switch (kind) {
     case Type:
-        return QStringLiteral("Тип ТЗ должен быть в диапазоне 1-4\n") + quoted(QStringLiteral("Ошибка в вопросе"), *this);
+        return QStringLiteral("Тип ТЗ должен быть в диапазоне 1-4\n")
+               + quoted(QStringLiteral("Ошибка в вопросе"), *this);
     case Question: return quoted(QStringLiteral("Ошибка в вопросе"), *this);
     case Answer: return quoted(QStringLiteral("Ошибка в ответе"), *this);
     case Unknown: return QStringLiteral("Неизвестная ошибка");

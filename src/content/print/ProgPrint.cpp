@@ -331,8 +331,8 @@ std::unique_ptr<report::Report> TfmProgPrint::rAllQuest()
                                + text(dstTema, "TEMALEVEL"),
                            regular)},
                   Row{Cell(text(dstTema, "TEMANAME"), themeName, Qt::AlignHCenter).span(3)},
-                  Row{Cell(QStringLiteral("(Всего тестовых заданий: ") + text(dstTema, "QCNT") + QStringLiteral(" )"), italic,
-                           Qt::AlignHCenter)
+                  Row{Cell(QStringLiteral("(Всего тестовых заданий: ") + text(dstTema, "QCNT") + QStringLiteral(" )"),
+                           italic, Qt::AlignHCenter)
                           .span(3)
                           .rules(Rule::None, Rule::Dotted)}},
                  0.4);
@@ -392,7 +392,8 @@ std::unique_ptr<report::Report> TfmProgPrint::frxReport2()
                           .span(2)
                           .rules(Rule::Solid, Rule::None),
                       Cell(QStringLiteral("Заданий:"), arialFont(10, false, true)).rules(Rule::Solid, Rule::None)},
-                  Row{Cell(), Cell(text(dstProg, "PROGNAME"), arialFont(12)), Cell(text(dstProg, "QCNT"), arialFont(10, false, true))}});
+                  Row{Cell(), Cell(text(dstProg, "PROGNAME"), arialFont(12)),
+                      Cell(text(dstProg, "QCNT"), arialFont(10, false, true))}});
     }
     return r;
 }

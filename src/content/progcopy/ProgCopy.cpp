@@ -124,7 +124,8 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
     const QString tema = QString::fromUtf8(kTema), doc = QString::fromUtf8(kDoc);
     dstProgFrom = readOnlyList("dstProgFrom", QString::fromUtf8(kProgFrom), dm->IBTransaction1, nullptr, this);
     dstProgTo = readOnlyList("dstProgTo", QString::fromUtf8(kProgTo), dm->IBTransaction1, dstProgFrom, this);
-    dstProgTo->setHook(Dataset::BeforeOpen, [](Dataset &ds) { ds.setParam(QStringLiteral("CurLevel"), moduleState.CurLevel); });
+    dstProgTo->setHook(Dataset::BeforeOpen,
+                       [](Dataset &ds) { ds.setParam(QStringLiteral("CurLevel"), moduleState.CurLevel); });
     dstTemaFrom = readOnlyList("dstTemaFrom", tema, dm->IBTransaction1, dstProgFrom, this);
     dstTemaTo = readOnlyList("dstTemaTo", tema, dm->IBTransaction1, dstProgTo, this);
     dstDocFrom = readOnlyList("dstDocFrom", doc, dm->IBTransaction1, dstTemaFrom, this);

@@ -323,8 +323,10 @@ void TfmProgQuest::setUpBottomBar()
 
     bAdd = bar.button("bAdd", QStringLiteral("Добавить"), QStringLiteral("Добавть задания в программу"));
     bDel = bar.button("bDel", QStringLiteral("Исключить"), QStringLiteral("Исключить задания из программы"));
-    rbAdd = bar.button("rbAdd", QStringLiteral("Режим добавления"), QStringLiteral("Включить режим добавления заданий"));
-    rbDel = bar.button("rbDel", QStringLiteral("Режим исключения"), QStringLiteral("Включить режим исключения заданий"));
+    rbAdd =
+        bar.button("rbAdd", QStringLiteral("Режим добавления"), QStringLiteral("Включить режим добавления заданий"));
+    rbDel =
+        bar.button("rbDel", QStringLiteral("Режим исключения"), QStringLiteral("Включить режим исключения заданий"));
     for (QPushButton *b : {rbAdd, rbDel})
         b->setFlat(true);
     lbTypeDoc = new QLabel(pnBottom);
@@ -515,7 +517,8 @@ void TfmProgQuest::updatePrint()
 
 bool TfmProgQuest::confirm(const QString &verb, int scope)
 {
-    const QString docName = dstTemaDoc->isActive() ? dstTemaDoc->value(QStringLiteral("DOCNAME")).toString() : QString();
+    const QString docName =
+        dstTemaDoc->isActive() ? dstTemaDoc->value(QStringLiteral("DOCNAME")).toString() : QString();
     const QString razd = hasQuestion() ? dstProgQuest->value(QStringLiteral("RAZDCODE")).toString() : QString();
     const QString glava = hasQuestion() ? dstProgQuest->value(QStringLiteral("GLAVACODE")).toString() : QString();
     QString text;
@@ -535,7 +538,8 @@ bool TfmProgQuest::confirm(const QString &verb, int scope)
                + QLatin1Char('?');
         break;
     }
-    return app::messageBox(text, AttentionCaption, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No) == app::mrYes;
+    return app::messageBox(text, AttentionCaption, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No)
+           == app::mrYes;
 }
 
 void TfmProgQuest::failed(const QString &message)
@@ -564,7 +568,8 @@ void TfmProgQuest::runBulk(const char *text, const QVariant &temaCode, const QVa
     }
     // With no question listed there is no section or chapter: NULL matches nothing.
     if (q.hasParam(QStringLiteral("RazdCode")))
-        q.setParam(QStringLiteral("RazdCode"), hasQuestion() ? dstProgQuest->value(QStringLiteral("RAZDCODE")) : QVariant());
+        q.setParam(QStringLiteral("RazdCode"),
+                   hasQuestion() ? dstProgQuest->value(QStringLiteral("RAZDCODE")) : QVariant());
     if (q.hasParam(QStringLiteral("GlavaCode")))
         q.setParam(QStringLiteral("GlavaCode"),
                    hasQuestion() ? dstProgQuest->value(QStringLiteral("GLAVACODE")) : QVariant());
@@ -654,7 +659,8 @@ void TfmProgQuest::addOne()
     QString message;
     try {
         openPQ(m_choice);
-        appendPQ(m_choice, dstProgQuest->value(QStringLiteral("SYSQUESTCODE")), dstProgQuest->value(QStringLiteral("SYSQUESTLEVEL")));
+        appendPQ(m_choice, dstProgQuest->value(QStringLiteral("SYSQUESTCODE")),
+                 dstProgQuest->value(QStringLiteral("SYSQUESTLEVEL")));
         if (!commitPQ(&message))
             return failed(message);
         dm->dstPQ->close();
@@ -676,7 +682,8 @@ void TfmProgQuest::addBulk(int scope)
     const QVariant temaCode = dstTema->value(QStringLiteral("TEMACODE"));
     const QVariant temaLevel = dstTema->value(QStringLiteral("TEMALEVEL"));
     const QVariant docCode = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCCODE")) : QVariant();
-    const QVariant docLevel = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCLEVEL")) : QVariant();
+    const QVariant docLevel =
+        dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCLEVEL")) : QVariant();
     try {
         app::WaitCursor wait;
         runBulk(kBulkInsert[scope - 2], temaCode, temaLevel, docCode, docLevel);
@@ -716,7 +723,8 @@ void TfmProgQuest::removeOne()
     }
     // The removal stays even when the clean-up after it fails.
     try {
-        DelTemaDocFromTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode, temaLevel, docCode, docLevel, TaskCleanUp::AfterCommit);
+        DelTemaDocFromTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode, temaLevel, docCode, docLevel,
+                            TaskCleanUp::AfterCommit);
     } catch (const std::exception &e) {
         app::showError(e);
     }
@@ -739,7 +747,8 @@ void TfmProgQuest::removeBulk(int scope)
     const QVariant temaCode = dstTema->value(QStringLiteral("TEMACODE"));
     const QVariant temaLevel = dstTema->value(QStringLiteral("TEMALEVEL"));
     const QVariant docCode = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCCODE")) : QVariant();
-    const QVariant docLevel = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCLEVEL")) : QVariant();
+    const QVariant docLevel =
+        dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCLEVEL")) : QVariant();
     try {
         app::WaitCursor wait;
         if (scope == 3) {
@@ -766,8 +775,8 @@ void TfmProgQuest::removeBulk(int scope)
         fb::Transaction *tr = dm->IBTransaction2;
         if (scope == 2) {
             try {
-                deleteTemaDocTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
-                                   docLevel.toInt());
+                deleteTemaDocTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
+                                   docCode.toInt(), docLevel.toInt());
                 tr->commit();
             } catch (...) {
                 if (tr->isActive())
@@ -775,8 +784,8 @@ void TfmProgQuest::removeBulk(int scope)
                 throw;
             }
         } else if (scope == 4 || scope == 5) {
-            DelTemaDocFromTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(), docCode.toInt(),
-                                docLevel.toInt(), TaskCleanUp::AfterCommit);
+            DelTemaDocFromTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
+                                docCode.toInt(), docLevel.toInt(), TaskCleanUp::AfterCommit);
         }
     } catch (const std::exception &e) {
         app::showError(e);

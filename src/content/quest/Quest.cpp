@@ -89,7 +89,8 @@ const QString SqlTemaDocColumns = QStringLiteral(
     " from Doc d join TemaDoc td on td.DocCode = d.DocCode and td.DocLevel = d.DocLevel"
     " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel");
 const QString SqlTemaDoc = SqlTemaDocColumns + QStringLiteral(" order by d.DocCode, d.DocLevel");
-const QString SqlTemaDocRefresh = SqlTemaDocColumns + QStringLiteral(" and d.DocCode = :DocCode and d.DocLevel = :DocLevel");
+const QString SqlTemaDocRefresh =
+    SqlTemaDocColumns + QStringLiteral(" and d.DocCode = :DocCode and d.DocLevel = :DocLevel");
 
 const QString SqlQuest = QStringLiteral(
     "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,"
@@ -294,7 +295,8 @@ void TfmQuest::defineAnswers()
         ds->setHook(Dataset::BeforeDelete, [this](Dataset &d) { answerBeforeDelete(d); });
         ds->setHook(Dataset::AfterDelete, [this](Dataset &d) { answerAfterDelete(d); });
         connect(ds, &Dataset::dataChange, this, [this, ds](const QString &field) {
-            if (!m_settingNumber && ds->isEditing() && field.compare(QLatin1String("ANSCODE"), Qt::CaseInsensitive) == 0)
+            if (!m_settingNumber && ds->isEditing()
+                && field.compare(QLatin1String("ANSCODE"), Qt::CaseInsensitive) == 0)
                 m_answerNumberChanged = true;
         });
         connect(ds, &Dataset::stateChanged, this, [this] { updateAnswerAccess(); });
@@ -718,8 +720,8 @@ void TfmQuest::questAfterCancel()
 
 void TfmQuest::questBeforeDelete()
 {
-    m_deleteConfirmed = ask(QStringLiteral("Удалить вопрос\n\"") + dstQuest->value(QStringLiteral("QUESTTEXT")).toString()
-                                + QStringLiteral("\"?"),
+    m_deleteConfirmed = ask(QStringLiteral("Удалить вопрос\n\"")
+                                + dstQuest->value(QStringLiteral("QUESTTEXT")).toString() + QStringLiteral("\"?"),
                             QMessageBox::Question, this);
     m_returnQuest = keyOf(dstQuest, QuestKey);
     m_returnRecNo = dstQuest->recNo();
@@ -1061,7 +1063,8 @@ void TfmQuest::firstShow()
 void TfmQuest::locateOpenerPair()
 {
     if (m_choice.LocateCurTema)
-        dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{m_choice.CurTemaCode, m_choice.CurTemaLevel});
+        dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"),
+                        QVariantList{m_choice.CurTemaCode, m_choice.CurTemaLevel});
     if (m_choice.LocateCurDoc)
         dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{m_choice.CurDocCode, m_choice.CurDocLevel});
 }

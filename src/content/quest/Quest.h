@@ -89,7 +89,7 @@ public:
     Dataset *dstAnswerDel = nullptr;      // deleting one of its rows deletes every answer of the question
     Dataset *dstQuestCodeList = nullptr;  // stored numbers of a question group
     Dataset *dstAnsCodeList = nullptr;    // stored answer numbers of a question
-    Dataset *dstAutoAnswer = nullptr;     // answers of a question, read for the choice warnings; the import inserts them
+    Dataset *dstAutoAnswer = nullptr; // answers of a question, read for the choice warnings; the import inserts them
     Dataset *dstAutoQuestCodeList = nullptr; // largest number of a question group, levels not considered (mQCode)
     Dataset *dstAutoQuest = nullptr;      // the import inserts its questions through it
     Dataset *dstFind = nullptr;           // search results (IBTransaction1), owned by pnlFind

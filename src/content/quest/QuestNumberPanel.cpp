@@ -27,7 +27,8 @@ void TfmQuest::buildNumberPanel(QWidget *parent)
     connect(edPrec, &NumberEdit::typed, this, [this](const QVariant &v) { numberEdited(v, "PREC"); });
     navNumber = new DataNavigator(pnlNumber);
     navNumber->setObjectName(QStringLiteral("navNumber"));
-    navNumber->setVisibleButtons({DataNavigator::Edit, DataNavigator::Post, DataNavigator::Cancel, DataNavigator::Refresh});
+    navNumber->setVisibleButtons(
+        {DataNavigator::Edit, DataNavigator::Post, DataNavigator::Cancel, DataNavigator::Refresh});
     navNumber->setDataset(dstAnswer);
     navNumber->setPermission([this](DataNavigator::Button b) {
         if (dstQuest->isEditing())

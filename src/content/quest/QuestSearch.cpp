@@ -14,7 +14,7 @@ namespace {
 
 #define FIND_COLUMNS \
     "select q.SysQuestCode, q.SysQuestLevel, q.QuestText, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel from Quest q"
-#define MEMBER \
+#define MEMBER                                                                                                          \
     " exists (select 1 from QuestProg qp where qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel" \
     " and qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel)"
 #define BY_CODE " where q.SysQuestCode = :FindCode"

@@ -263,7 +263,8 @@ void TfmTaskCard::bTestTypeClick()
     disconnect(select);
     if (m_choice.CurTestCode <= 0)
         return;
-    lbTitle->setText(chosen ? m_choice.CurTestName : lookUp(SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
+    lbTitle->setText(chosen ? m_choice.CurTestName
+                            : lookUp(SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
 }
 
 void TfmTaskCard::bSaveClick()

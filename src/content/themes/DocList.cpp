@@ -146,8 +146,8 @@ void TfmDocList::bViewLibClick()
 
 QString TfmDocList::outsideLibraryText()
 {
-    return QStringLiteral("Файл библиотеки должен находиться в каталоге\n") + moduleState.LibraryDir + QStringLiteral("\n")
-           + QStringLiteral("или его подкаталогах.") + QStringLiteral("\n")
+    return QStringLiteral("Файл библиотеки должен находиться в каталоге\n") + moduleState.LibraryDir
+           + QStringLiteral("\n") + QStringLiteral("или его подкаталогах.") + QStringLiteral("\n")
            + QStringLiteral("(настроить путь можно из главного меню программы: \"Настройки --> Библиотека\"");
 }
 

@@ -307,10 +307,10 @@ void TfmDocMove::moveQuestions(const Theme &from, const Theme &to, bool linkExis
     dstQuestFrom.setParam(QStringLiteral("DocLevel"), m_docLevel);
     dstQuestFrom.execute();
     while (dstQuestFrom.next())
-        movers.push_back({dstQuestFrom.toInt(QStringLiteral("SysQuestCode")),
-                          dstQuestFrom.toInt(QStringLiteral("SysQuestLevel")),
-                          dstQuestFrom.toInt(QStringLiteral("RazdCode")), dstQuestFrom.toInt(QStringLiteral("GlavaCode")),
-                          dstQuestFrom.toInt(QStringLiteral("ParaCode")), dstQuestFrom.toInt(QStringLiteral("QuestCode"))});
+        movers.push_back(
+            {dstQuestFrom.toInt(QStringLiteral("SysQuestCode")), dstQuestFrom.toInt(QStringLiteral("SysQuestLevel")),
+             dstQuestFrom.toInt(QStringLiteral("RazdCode")), dstQuestFrom.toInt(QStringLiteral("GlavaCode")),
+             dstQuestFrom.toInt(QStringLiteral("ParaCode")), dstQuestFrom.toInt(QStringLiteral("QuestCode"))});
     dstQuestFrom.close();
 
     sqlUpdQuest.setSql(SqlMoveOne);

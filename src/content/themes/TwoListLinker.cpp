@@ -86,10 +86,11 @@ bool TwoListLinker::confirmReduce()
     if (!ds->hasCurrentRow())
         return false;
     if (ds->value(QStringLiteral("QCNT")).toInt() >= 1
-        && !ask(QStringLiteral("Пара \"Тема-Документ\" содержит тестовые задания.\nВсе тестовые задания будут удалены.\n"
-                               "Все равно убрать ")
-                    + m_lists.noun + QStringLiteral("?"),
-                QMessageBox::Critical, this))
+        && !ask(
+            QStringLiteral("Пара \"Тема-Документ\" содержит тестовые задания.\nВсе тестовые задания будут удалены.\n"
+                           "Все равно убрать ")
+                + m_lists.noun + QStringLiteral("?"),
+            QMessageBox::Critical, this))
         return false;
     return ask(QStringLiteral("Убрать ") + m_lists.noun + QStringLiteral(" \"")
                    + ds->value(m_lists.nameField).toString() + QStringLiteral("\"?"),

@@ -68,7 +68,8 @@ const QString SqlCardListFull = QStringLiteral(
     " where l.QCardSetCode = :QCardSetCode"
     " order by l.QCardCode, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel");
 
-const QString SqlMaxCode = QStringLiteral("select max(QCardCode) as maxCode from QCard where QCardSetCode = :QCardSetCode");
+const QString SqlMaxCode =
+    QStringLiteral("select max(QCardCode) as maxCode from QCard where QCardSetCode = :QCardSetCode");
 const QString SqlCheckQCardCode = QStringLiteral(
     "select QCardCode from QCard where QCardSetCode = :QCardSetCode and QCardCode = :QCardCode");
 const QString SqlCheckQuest = QStringLiteral(
@@ -160,7 +161,8 @@ void TfmQCard::setUpDatasets()
     dstQCard->setKeyFields({QStringLiteral("QCARDSETCODE"), QStringLiteral("QCARDCODE")});
     dstQCard->setCachedUpdates(true);
     dstQCard->setReadOnly(!m_editable);
-    dstQCard->setHook(Dataset::BeforeOpen, [this](Dataset &ds) { ds.setParam(QStringLiteral("QCardSetCode"), m_choice.CurQCardSetCode); });
+    dstQCard->setHook(Dataset::BeforeOpen,
+                      [this](Dataset &ds) { ds.setParam(QStringLiteral("QCardSetCode"), m_choice.CurQCardSetCode); });
     dstQCard->setHook(Dataset::BeforePost, [this](Dataset &ds) { checkTicketCode(ds); });
     // A refusal is rolled back, shown and left in editing by the dataset itself.
     dstQCard->setHook(Dataset::AfterPost, [](Dataset &ds) {
@@ -414,8 +416,8 @@ void TfmQCard::checkTicketCode(Dataset &ds)
     q.close();
     if (!taken)
         return;
-    app::messageBox(QStringLiteral("Билет с кодом ") + code.toString() + QStringLiteral(" уже существует") + QStringLiteral("\n")
-                        + QStringLiteral("Автоматически устанавливается доступный код."),
+    app::messageBox(QStringLiteral("Билет с кодом ") + code.toString() + QStringLiteral(" уже существует")
+                        + QStringLiteral("\n") + QStringLiteral("Автоматически устанавливается доступный код."),
                     AttentionCaption, QMessageBox::Information, QMessageBox::Ok);
     ds.setValue(QStringLiteral("QCARDCODE"), maxCode() + 1);
 }
@@ -591,7 +593,8 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
     labelled.tabsCm = {1.8};
     report::Block title = labelled;
     title.spaceBeforeCm = 0.5;
-    r->paragraph(report::Runs{{QStringLiteral("Название:\t"), true}, {edCardSet->text(), false, true}}, ticketFont(), title);
+    r->paragraph(report::Runs{{QStringLiteral("Название:\t"), true}, {edCardSet->text(), false, true}}, ticketFont(),
+                 title);
 
     // A band's line across the full width: a paragraph of its own a pixel high, since a rule of
     // the band's first paragraph would start at its indent and touch its text.
@@ -611,7 +614,9 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
     const QString sixteen(16, QLatin1Char(' '));
     // The line wraps where a reader's font is wider: never inside this label.
     const QString codeLabel = QStringLiteral("Код") + QChar(0xa0) + QStringLiteral("задания/ур:");
-    auto v = [full](int row, const char *field) { return full->value(row, full->fieldIndex(QLatin1String(field))).toString(); };
+    auto v = [full](int row, const char *field) {
+        return full->value(row, full->fieldIndex(QLatin1String(field))).toString();
+    };
 
     // Tickets in the order the grid shows them.
     dstQCard->fetchAll();
@@ -625,15 +630,15 @@ std::unique_ptr<report::Report> TfmQCard::rProt()
             const int row = span.first + k;
             line(report::Rule::Dotted);
             r->paragraph(report::Runs{{QStringLiteral("Тема:\t"), true}, {v(row, "TEMANAME")}}, ticketFont(), labelled);
-            r->paragraph(report::Runs{{QStringLiteral("Документ:\t"), true}, {v(row, "DOCNAME")}}, ticketFont(), labelled);
+            r->paragraph(report::Runs{{QStringLiteral("Документ:\t"), true}, {v(row, "DOCNAME")}}, ticketFont(),
+                         labelled);
             r->paragraph(QStringLiteral("ТЕСТОВОЕ  ЗАДАНИЕ № ") + QString::number(k + 1), ticketFont(true), counter);
-            r->paragraph(QStringLiteral("Тема/ур: ") + v(row, "TEMACODE") + QLatin1Char('/') + v(row, "TEMALEVEL") + eight
-                             + QStringLiteral("Документ/ур:") + v(row, "DOCCODE") + QLatin1Char('/') + v(row, "DOCLEVEL")
-                             + eight + QStringLiteral("Раздел:") + v(row, "RAZDCODE") + eight
+            r->paragraph(QStringLiteral("Тема/ур: ") + v(row, "TEMACODE") + QLatin1Char('/') + v(row, "TEMALEVEL")
+                             + eight + QStringLiteral("Документ/ур:") + v(row, "DOCCODE") + QLatin1Char('/')
+                             + v(row, "DOCLEVEL") + eight + QStringLiteral("Раздел:") + v(row, "RAZDCODE") + eight
                              + QStringLiteral("Глава:") + v(row, "GLAVACODE") + eight + QStringLiteral("Параграф:")
                              + v(row, "PARACODE") + eight + QStringLiteral("№:") + v(row, "QUESTCODE") + sixteen
-                             + codeLabel + v(row, "SYSQUESTCODE") + QLatin1Char('/')
-                             + v(row, "SYSQUESTLEVEL"),
+                             + codeLabel + v(row, "SYSQUESTCODE") + QLatin1Char('/') + v(row, "SYSQUESTLEVEL"),
                          ticketFont(false, true));
             r->paragraph(v(row, "QUESTTEXT"), ticketFont());
         }

@@ -12,9 +12,10 @@ PartialCopyKind progCopyKind()
     k.formName = QStringLiteral("fmDBCopyProg");
     k.gridName = QStringLiteral("ehProgList");
     k.datasetName = QStringLiteral("dstProgramm");
-    k.listSql = QStringLiteral("select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, (select count(*) from QuestProg qp"
-                               " where qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel) as qCnt"
-                               " from Programm p order by p.ProgNum");
+    k.listSql =
+        QStringLiteral("select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName, (select count(*) from QuestProg qp"
+                       " where qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel) as qCnt"
+                       " from Programm p order by p.ProgNum");
     k.keyFields = {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")};
     k.columns = {{QStringLiteral("PROGCODE"), QStringLiteral("Код"), 60, F::Count},
                  {QStringLiteral("PROGLEVEL"), QStringLiteral("Ур."), 40, F::None},

@@ -10,8 +10,9 @@ using jobs::ColumnType;
 using jobs::Table;
 
 // Joins from a question to the link of its own theme and document.
-const char *const QuestToTemaDoc = "inner join temadoc td on (q.temacode = td.temacode) and (q.temalevel = td.temalevel)"
-                                   " and (q.doccode = td.doccode) and (q.doclevel = td.doclevel) ";
+const char *const QuestToTemaDoc =
+    "inner join temadoc td on (q.temacode = td.temacode) and (q.temalevel = td.temalevel)"
+    " and (q.doccode = td.doccode) and (q.doclevel = td.doclevel) ";
 
 // The end of every statement from a link to the chosen item.
 QString toChosen(Filter filter)
@@ -64,12 +65,14 @@ QString selectByItem(Filter filter, const QString &table)
         if (filter == Filter::Doc)
             return QStringLiteral("select distinct d.DocCode, d.DocLevel, d.DocName, d.DocFile from doc d"
                                   " where (d.doccode = :doccode) and (d.doclevel = :doclevel) ");
-        return QStringLiteral("select distinct d.DocCode, d.DocLevel, d.DocName, d.DocFile from doc d inner join temadoc td"
-                              " on (d.doccode = td.doccode) and (d.doclevel = td.doclevel) ")
+        return QStringLiteral(
+                   "select distinct d.DocCode, d.DocLevel, d.DocName, d.DocFile from doc d inner join temadoc td"
+                   " on (d.doccode = td.doccode) and (d.doclevel = td.doclevel) ")
                + chosen;
     }
     if (table == QLatin1String("TemaDoc"))
-        return QStringLiteral("select distinct td.TemaCode, td.TemaLevel, td.DocCode, td.DocLevel from temadoc td ") + chosen;
+        return QStringLiteral("select distinct td.TemaCode, td.TemaLevel, td.DocCode, td.DocLevel from temadoc td ")
+               + chosen;
     if (table == QLatin1String("Quest"))
         return QStringLiteral("select q.* from quest q ") + viaQuest;
     const QString questProgs = QStringLiteral("left join questprog qp on (qp.sysquestcode = q.sysquestcode)"
@@ -80,20 +83,21 @@ QString selectByItem(Filter filter, const QString &table)
                                 " and (a.sysquestlevel = q.sysquestlevel) ")
                + whereChosen(filter) + QStringLiteral("and (a.sysquestcode is not null) ");
     if (table == QLatin1String("Programm"))
-        return QStringLiteral("select distinct p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName ") + downFromChosen(filter)
-               + questProgs
+        return QStringLiteral("select distinct p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName ")
+               + downFromChosen(filter) + questProgs
                + QStringLiteral("left join programm p on (p.progcode = qp.progcode) and (p.proglevel = qp.proglevel) ")
                + whereChosen(filter) + QStringLiteral("and (p.progcode is not null) ");
     if (table == QLatin1String("QuestProg"))
         return QStringLiteral("select distinct qp.ProgCode, qp.ProgLevel, qp.SysQuestCode, qp.SysQuestLevel ")
                + downFromChosen(filter) + questProgs + whereChosen(filter)
                + QStringLiteral("and (qp.progcode is not null) ");
-    const QString ticketRows =
-        QStringLiteral("inner join qcardlist qcl on (qc.qcardsetcode = qcl.qcardsetcode) and (qc.qcardcode = qcl.qcardcode)"
-                       " inner join quest q on (qcl.sysquestcode = q.sysquestcode) and (qcl.sysquestlevel = q.sysquestlevel) ");
+    const QString ticketRows = QStringLiteral(
+        "inner join qcardlist qcl on (qc.qcardsetcode = qcl.qcardsetcode) and (qc.qcardcode = qcl.qcardcode)"
+        " inner join quest q on (qcl.sysquestcode = q.sysquestcode) and (qcl.sysquestlevel = q.sysquestlevel) ");
     if (table == QLatin1String("QCardSet"))
-        return QStringLiteral("select distinct qcs.QCardSetCode, qcs.QCardSetName, qcs.ProgCode, qcs.ProgLevel from qcardset qcs"
-                              " inner join qcard qc on (qcs.qcardsetcode = qc.qcardsetcode) ")
+        return QStringLiteral(
+                   "select distinct qcs.QCardSetCode, qcs.QCardSetName, qcs.ProgCode, qcs.ProgLevel from qcardset qcs"
+                   " inner join qcard qc on (qcs.qcardsetcode = qc.qcardsetcode) ")
                + ticketRows + viaQuest;
     if (table == QLatin1String("QCard"))
         return QStringLiteral("select distinct qc.QCardSetCode, qc.QCardCode, qc.QCardName from qcard qc ") + ticketRows
@@ -107,12 +111,14 @@ QString selectByItem(Filter filter, const QString &table)
         QStringLiteral("inner join temadoc td on (tl.temacode = td.temacode) and (tl.temalevel = td.temalevel)"
                        " and (tl.doccode = td.doccode) and (tl.doclevel = td.doclevel) ");
     if (table == QLatin1String("Task"))
-        return QStringLiteral("select distinct tk.TaskCode, tk.TestCode, tk.ProgCode, tk.ProgLevel, tk.TaskName from task tk"
-                              " inner join tasklist tl on (tk.taskcode = tl.taskcode) ")
+        return QStringLiteral(
+                   "select distinct tk.TaskCode, tk.TestCode, tk.ProgCode, tk.ProgLevel, tk.TaskName from task tk"
+                   " inner join tasklist tl on (tk.taskcode = tl.taskcode) ")
                + templateRows + chosen;
     if (table == QLatin1String("TaskList"))
-        return QStringLiteral("select distinct tl.TaskCode, tl.TemaCode, tl.TemaLevel, tl.DocCode, tl.DocLevel, tl.QuestCnt,"
-                              " tl.Grp from tasklist tl ")
+        return QStringLiteral(
+                   "select distinct tl.TaskCode, tl.TemaCode, tl.TemaLevel, tl.DocCode, tl.DocLevel, tl.QuestCnt,"
+                   " tl.Grp from tasklist tl ")
                + templateRows + chosen;
     return QString(); // Sys and TestOpt: whole
 }
@@ -133,7 +139,8 @@ QString selectByProgram(const QString &table)
         return QStringLiteral("select distinct t.TemaCode, t.TemaLevel, t.TemaName from tema t ") + links + chosen;
     if (table == QLatin1String("Doc"))
         return QStringLiteral("select distinct d.DocCode, d.DocLevel, d.DocName, d.DocFile from tema t ") + links
-               + QStringLiteral("inner join doc d on (td.doccode = d.doccode) and (td.doclevel = d.doclevel) ") + chosen;
+               + QStringLiteral("inner join doc d on (td.doccode = d.doccode) and (td.doclevel = d.doclevel) ")
+               + chosen;
     if (table == QLatin1String("TemaDoc"))
         return QStringLiteral("select distinct td.TemaCode, td.TemaLevel, td.DocCode, td.DocLevel from tema t ") + links
                + chosen;
@@ -154,8 +161,9 @@ QString selectByProgram(const QString &table)
     if (table == QLatin1String("QCardSet"))
         return QStringLiteral("Select * from QCardSet where ProgCode= :ProgCode AND ProgLevel= :ProgLevel");
     if (table == QLatin1String("QCard"))
-        return QStringLiteral("Select * from QCard  qc where EXISTS (Select * from QCardSet qcs where ProgCode= :ProgCode"
-                              " AND ProgLevel= :ProgLevel and qcs.QCardSetCode=qc.QCardSetCode)");
+        return QStringLiteral(
+            "Select * from QCard  qc where EXISTS (Select * from QCardSet qcs where ProgCode= :ProgCode"
+            " AND ProgLevel= :ProgLevel and qcs.QCardSetCode=qc.QCardSetCode)");
     if (table == QLatin1String("QCardList"))
         return QStringLiteral("Select * from QCardList qcl where EXISTS (Select * from QCard qc where"
                               " qcl.QCardSetCode=qc.QCardSetCode and qcl.QCardCode=qc.QCardCode and EXISTS (Select *"
@@ -210,7 +218,8 @@ jobs::Job job(Filter filter, const QList<Key> &keys)
             if (t.name == QLatin1String("Quest"))
                 t.distinctBy = {QStringLiteral("SysQuestCode"), QStringLiteral("SysQuestLevel")};
             else if (t.name == QLatin1String("Answer"))
-                t.distinctBy = {QStringLiteral("SysQuestCode"), QStringLiteral("SysQuestLevel"), QStringLiteral("AnsCode")};
+                t.distinctBy = {QStringLiteral("SysQuestCode"), QStringLiteral("SysQuestLevel"),
+                                QStringLiteral("AnsCode")};
             if (t.name == QLatin1String("Task")) {
                 t.rowWritten = [taskCodes](const QVariantList &values) { taskCodes->append(values.value(0)); };
             }

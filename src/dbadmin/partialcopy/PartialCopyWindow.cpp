@@ -83,7 +83,8 @@ void PartialCopyWindow::bCopyClick()
     }
     QList<partialcopy::Key> keys;
     for (int row : rows)
-        keys << partialcopy::Key(intAt(m_list, row, m_kind.keyFields.at(0)), intAt(m_list, row, m_kind.keyFields.at(1)));
+        keys << partialcopy::Key(intAt(m_list, row, m_kind.keyFields.at(0)),
+                                 intAt(m_list, row, m_kind.keyFields.at(1)));
     job->run(partialcopy::job(m_kind.filter, keys));
 }
 

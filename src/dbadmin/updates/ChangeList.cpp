@@ -47,7 +47,8 @@ void ChangeList::removedTema(const QString &code, const QString &level, const QS
 
 void ChangeList::addedDoc(const QString &code, const QString &level, const QString &name)
 {
-    line(QStringLiteral("Добавлен документ Код/ур.: ") + code + QLatin1Char('/') + level + QStringLiteral(" - ") + name);
+    line(QStringLiteral("Добавлен документ Код/ур.: ") + code + QLatin1Char('/') + level + QStringLiteral(" - ")
+         + name);
     line();
 }
 
@@ -72,9 +73,9 @@ void ChangeList::questBlock(const QString &head, const Question &q)
     line(head + q.SysQuestCode + QStringLiteral(" уровня ") + q.SysQuestLevel);
     line(QStringLiteral(" Документ:") + q.DocName);
     line();
-    line(QStringLiteral(" Тема/ур.: ") + q.TemaCode + QLatin1Char('/') + q.TemaLevel + QStringLiteral("  Документ/ур.: ")
-         + q.DocCode + QLatin1Char('/') + q.DocLevel + QStringLiteral("  Раздел: ") + q.RazdCode
-         + QStringLiteral("  Глава: ") + q.GlavaCode + QStringLiteral("  Параграф: ") + q.ParaCode
+    line(QStringLiteral(" Тема/ур.: ") + q.TemaCode + QLatin1Char('/') + q.TemaLevel
+         + QStringLiteral("  Документ/ур.: ") + q.DocCode + QLatin1Char('/') + q.DocLevel + QStringLiteral("  Раздел: ")
+         + q.RazdCode + QStringLiteral("  Глава: ") + q.GlavaCode + QStringLiteral("  Параграф: ") + q.ParaCode
          + QStringLiteral("  Вопрос: ") + q.QuestCode + QStringLiteral("  Тип ТЗ: ") + q.QuestType);
     line();
     // Written as stored: a text with line breaks keeps them.

@@ -148,7 +148,8 @@ QString deleteSql(const MergeTable &t)
 
 const QStringList &questPlace()
 {
-    static const QStringList place = {"TemaLevel", "TemaCode", "DocLevel", "DocCode", "RazdCode", "GlavaCode", "ParaCode"};
+    static const QStringList place = {"TemaLevel", "TemaCode",  "DocLevel", "DocCode",
+                                      "RazdCode",  "GlavaCode", "ParaCode"};
     return place;
 }
 

@@ -9,9 +9,9 @@ namespace app {
 // std::exception or anything else) is caught here and shown in the default error box, so no
 // exception crosses the event loop.
 //
-// Its construction is the start every program shares: the forms' font (useFormFont), Qt's own texts (standard buttons, file
-// and print dialogs, context menus) turn Russian, and the embedded engine gets a private lock
-// folder, both before the first window and before the database client is first used.
+// Its construction is the start every program shares: the forms' font (useFormFont), Qt's own texts (standard buttons,
+// file and print dialogs, context menus) turn Russian, and the embedded engine gets a private lock folder, both before
+// the first window and before the database client is first used.
 class Application : public QApplication {
     Q_OBJECT
 public:

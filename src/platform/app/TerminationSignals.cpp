@@ -130,7 +130,8 @@ void TerminationSignals::startCutShort()
     const int sig = m_signal;
     m_cutShort = std::thread([this, sig] {
         std::unique_lock<std::mutex> lock(m_cutShortMutex);
-        if (m_cutShortWake.wait_for(lock, std::chrono::milliseconds(CutShortMs), [this] { return m_cutShortCancelled; }))
+        if (m_cutShortWake.wait_for(lock, std::chrono::milliseconds(CutShortMs),
+                                    [this] { return m_cutShortCancelled; }))
             return;
         restoreDefault(sig);
         ::kill(::getpid(), sig);

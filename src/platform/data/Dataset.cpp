@@ -190,7 +190,8 @@ QStringList Dataset::keyFields() const
         }
         QStringList out;
         for (const QString &n : std::as_const(names))
-            if (n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && !out.contains(n.mid(4), Qt::CaseInsensitive))
+            if (n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)
+                && !out.contains(n.mid(4), Qt::CaseInsensitive))
                 out << n.mid(4);
         if (!out.isEmpty())
             return out;

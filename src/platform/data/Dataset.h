@@ -50,8 +50,8 @@ struct FieldInfo {
 // statements take :Column for the row's current value of that column and :OLD_Column for the
 // value it had when it was read (or last applied); any other name is looked up among the select's
 // parameters. Key fields (setKeyFields; by default the OLD_ parameters of the delete statement,
-// else those of the modify statement, else the refresh statement's parameters) identify a row across re-reads: bookmarks and positions survive
-// a refresh through them.
+// else those of the modify statement, else the refresh statement's parameters) identify a row across re-reads:
+// bookmarks and positions survive a refresh through them.
 //
 // Cached updates: post and delete change only the rows in memory; applyUpdates runs the
 // statements in the order the rows were first changed, cancelUpdates restores every row as read.
@@ -63,10 +63,10 @@ struct FieldInfo {
 //
 // Transaction: the dataset lives in the given fb::Transaction and never commits by itself except
 // through applyAndCommit. A retaining commit or rollback keeps the dataset open and its rows (a
-// transaction that reads apart ends for good then: a cursor open in it is read to its end first). When the transaction ends for good (commit or rollback without retaining, a detaching
-// database) the dataset is closed: its rows and cached changes are dropped. When the transaction
-// is rolled back with its context kept while this dataset has applied changes that were not yet
-// committed, the dataset re-reads its rows, since those changes are gone from the base.
+// transaction that reads apart ends for good then: a cursor open in it is read to its end first). When the transaction
+// ends for good (commit or rollback without retaining, a detaching database) the dataset is closed: its rows and cached
+// changes are dropped. When the transaction is rolled back with its context kept while this dataset has applied changes
+// that were not yet committed, the dataset re-reads its rows, since those changes are gone from the base.
 //
 // Hooks: one handler per event, called as the platform's datasets call them. A "before" handler
 // stops the operation by throwing (Abort for a silent stop); errors of the "after" handlers reach

@@ -67,7 +67,8 @@ QVariant toFieldType(const FieldInfo &f, const QVariant &v)
     }
     case QMetaType::Bool:
         if (isText)
-            return QVariant(text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            return QVariant(text == QLatin1String("1")
+                            || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
         return QVariant(v.toBool());
     case QMetaType::QDate: {
         QDate d = isText ? QDate::fromString(text, Qt::ISODate) : v.toDate();

@@ -24,7 +24,8 @@ QString tableMatched(const QRegularExpression &re, const QString &sql)
 QString targetTable(const QString &sql)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*(?:insert\\s+into|update\\s+or\\s+insert\\s+into|update)\\s+(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$]*)"),
+        QStringLiteral(
+            "^\\s*(?:insert\\s+into|update\\s+or\\s+insert\\s+into|update)\\s+(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$]*)"),
         QRegularExpression::CaseInsensitiveOption);
     return tableMatched(re, sql);
 }
@@ -60,7 +61,8 @@ QString whereClause(const QString &sql)
             ++depth;
         else if (c == QLatin1Char(')'))
             --depth;
-        else if (depth == 0 && (c == QLatin1Char('w') || c == QLatin1Char('W')) && (i == 0 || !isIdentChar(sql.at(i - 1)))
+        else if (depth == 0 && (c == QLatin1Char('w') || c == QLatin1Char('W'))
+                 && (i == 0 || !isIdentChar(sql.at(i - 1)))
                  && text.mid(i, 5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0
                  && (i + 5 >= sql.size() || !isIdentChar(sql.at(i + 5))))
             return sql.mid(i + 5).trimmed();

@@ -48,5 +48,6 @@ QString typedNumberText(double value)
 
 QString unreadableNumberText(const QString &text, const QString &field)
 {
-    return QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.").arg(text, field);
+    return QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.")
+        .arg(text, field);
 }

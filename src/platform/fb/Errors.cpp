@@ -68,7 +68,8 @@ QString userMessage(const std::exception &e)
     else if (lostConnection(*server))
         first = QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
     else if (hasAny(*server, {codes::login, codes::login_error}))
-        first = QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.");
+        first =
+            QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.");
     if (first.isEmpty())
         return server->message();
     return first + QLatin1Char('\n') + server->message();

@@ -362,13 +362,16 @@ void ScriptRunner::run(const QString &script)
                 return;
             }
             if (matches(R"(^SET\s+AUTO(?:DDL)?(?:\s+(ON|OFF))?$)", text, &m)) {
-                autoDdl = m.captured(1).isEmpty() ? !autoDdl
-                                                  : m.captured(1).compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0;
+                autoDdl = m.captured(1).isEmpty()
+                              ? !autoDdl
+                              : m.captured(1).compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0;
                 continue;
             }
             if (matches(R"(^SET\s+SQL\s+DIALECT\s+3$)", text))
                 continue;
-            if (matches(R"(^SET\s+(?:NAMES|LIST|ECHO|STATS|COUNT|PLAN|PLANONLY|TIME|BAIL|WARNINGS|WNG|HEADING|BLOBDISPLAY|BLOB|WIDTH|ROWCOUNT|SQLDA_DISPLAY|EXPLAIN|PER_TABLE_STATS|MAXROWS|EXEC_PATH_DISPLAY)\b)", text)
+            if (matches(
+                    R"(^SET\s+(?:NAMES|LIST|ECHO|STATS|COUNT|PLAN|PLANONLY|TIME|BAIL|WARNINGS|WNG|HEADING|BLOBDISPLAY|BLOB|WIDTH|ROWCOUNT|SQLDA_DISPLAY|EXPLAIN|PER_TABLE_STATS|MAXROWS|EXEC_PATH_DISPLAY)\b)",
+                    text)
                 || matches(R"(^(?:SHOW|HELP)\b)", text))
                 continue; // settings of the interactive tool: nothing to do against the engine
 
@@ -401,7 +404,8 @@ void ScriptRunner::run(const QString &script)
                 stmt->release();
             st.check();
             if (control)
-                fail(s, QStringLiteral("Оператор управления транзакцией в сценарии не допускается: ") + s.text.left(60), 0);
+                fail(s, QStringLiteral("Оператор управления транзакцией в сценарии не допускается: ") + s.text.left(60),
+                     0);
             if (autoDdl && (type == isc_info_sql_stmt_ddl || type == isc_info_sql_stmt_set_generator))
                 m_tr->commit();
         } catch (const ScriptError &) {

@@ -194,7 +194,8 @@ Qt::Alignment horizontal(Qt::Alignment a)
 void setBorder(QTextTableCellFormat &f, bool top, Rule rule)
 {
     const double width = rule == Rule::None ? 0 : 1;
-    const auto style = rule == Rule::Dotted ? QTextFrameFormat::BorderStyle_Dotted : QTextFrameFormat::BorderStyle_Solid;
+    const auto style =
+        rule == Rule::Dotted ? QTextFrameFormat::BorderStyle_Dotted : QTextFrameFormat::BorderStyle_Solid;
     if (top) {
         f.setTopBorder(width);
         f.setTopBorderStyle(style);

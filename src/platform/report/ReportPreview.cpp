@@ -326,7 +326,8 @@ void ReportPreview::exportClick(Format format)
         written = exportTo(*m_report, format, path, &error);
     }
     if (!written)
-        app::messageBox(QStringLiteral("Не удалось записать файл\n") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + error,
+        app::messageBox(QStringLiteral("Не удалось записать файл\n") + QDir::toNativeSeparators(path)
+                            + QStringLiteral("\n") + error,
                         QStringLiteral("Экспорт"), QMessageBox::Critical, QMessageBox::Ok, this);
 }
 

@@ -145,8 +145,8 @@ QString htmlRuns(const QTextBlock &b)
             if (i > 0)
                 closeColumn(false);
             if (!parts.at(i).isEmpty())
-                column += QStringLiteral("<span style=\"%1\">").arg(cssFont(frag.charFormat())) + htmlEscaped(parts.at(i))
-                          + QStringLiteral("</span>");
+                column += QStringLiteral("<span style=\"%1\">").arg(cssFont(frag.charFormat()))
+                          + htmlEscaped(parts.at(i)) + QStringLiteral("</span>");
         }
     }
     closeColumn(true);
@@ -181,7 +181,8 @@ QString htmlHangingRuns(const QTextBlock &b)
             value += span + htmlEscaped(text) + QStringLiteral("</span>");
     }
     // A space ends the label, so that text copied from the page keeps label and value apart.
-    if (!b.text().startsWith(QLatin1Char('\t')) && !b.text().section(QLatin1Char('\t'), 0, 0).endsWith(QLatin1Char(' ')))
+    if (!b.text().startsWith(QLatin1Char('\t'))
+        && !b.text().section(QLatin1Char('\t'), 0, 0).endsWith(QLatin1Char(' ')))
         label += QLatin1Char(' ');
     return QStringLiteral("<span style=\"display:inline-block;text-indent:0;white-space:pre;width:%1cm\">")
                .arg(num(toCm(qMax(0.0, stop - start))))
@@ -212,7 +213,8 @@ QString htmlBlock(const QTextBlock &b, double textWidth)
 QString htmlTable(QTextTable *t)
 {
     const QTextTableFormat tf = t->format();
-    QString css = QStringLiteral("margin-top:%1cm;width:%2cm;").arg(num(toCm(tf.topMargin())), num(toCm(tf.width().rawValue())));
+    QString css =
+        QStringLiteral("margin-top:%1cm;width:%2cm;").arg(num(toCm(tf.topMargin())), num(toCm(tf.width().rawValue())));
     if (tf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         css += QStringLiteral("break-before:page;");
     QString out = QStringLiteral("<table style=\"%1\">\n<colgroup>").arg(css);
@@ -230,9 +232,15 @@ QString htmlTable(QTextTable *t)
             if (cf.verticalAlignment() == QTextCharFormat::AlignBottom)
                 style += QStringLiteral("vertical-align:bottom;");
             if (cf.topBorder() > 0)
-                style += QStringLiteral("border-top:") + cssRule(cf.topBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted : Rule::Solid) + QLatin1Char(';');
+                style +=
+                    QStringLiteral("border-top:")
+                    + cssRule(cf.topBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted : Rule::Solid)
+                    + QLatin1Char(';');
             if (cf.bottomBorder() > 0)
-                style += QStringLiteral("border-bottom:") + cssRule(cf.bottomBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted : Rule::Solid) + QLatin1Char(';');
+                style += QStringLiteral("border-bottom:")
+                         + cssRule(cf.bottomBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted
+                                                                                                  : Rule::Solid)
+                         + QLatin1Char(';');
             QString content;
             for (auto it = cell.begin(); !it.atEnd(); ++it) {
                 const QTextBlock b = it.currentBlock();
@@ -314,7 +322,8 @@ QByteArray rtfRuns(const QTextBlock &b, RtfFonts &fonts)
                     text[i] = QChar(0xa0);
             inLabel = tab < 0;
         }
-        out += "{\\f" + QByteArray::number(fonts.index(family(f))) + "\\fs" + QByteArray::number(qRound(pointSize(f) * 2));
+        out +=
+            "{\\f" + QByteArray::number(fonts.index(family(f))) + "\\fs" + QByteArray::number(qRound(pointSize(f) * 2));
         if (f.fontWeight() >= QFont::Bold)
             out += "\\b";
         if (f.fontItalic())
@@ -389,9 +398,12 @@ QByteArray rtfTable(QTextTable *t, RtfFonts &fonts)
                 def += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
             const bool lastRowOfCell = cell.row() + cell.rowSpan() - 1 == r;
             if (cf.topBorder() > 0 && cell.row() == r)
-                def += rtfBorder("clbrdrt", cf.topBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted : Rule::Solid);
+                def += rtfBorder("clbrdrt", cf.topBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted
+                                                                                                        : Rule::Solid);
             if (cf.bottomBorder() > 0 && lastRowOfCell)
-                def += rtfBorder("clbrdrb", cf.bottomBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted : Rule::Solid);
+                def +=
+                    rtfBorder("clbrdrb", cf.bottomBorderStyle() == QTextFrameFormat::BorderStyle_Dotted ? Rule::Dotted
+                                                                                                        : Rule::Solid);
             if (cf.verticalAlignment() == QTextCharFormat::AlignBottom)
                 def += "\\clvertalb";
             out += def + "\\cellx" + QByteArray::number(edges.value(last));
@@ -428,7 +440,8 @@ QByteArray toHtml(const Report &report)
     QString body;
     walk(doc, [&](const QTextBlock &b) { body += htmlBlock(b, width); }, [&](QTextTable *t) { body += htmlTable(t); });
     const QMarginsF m = report.pageSetup().marginsMm;
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + htmlEscaped(report.title())
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
+                   + htmlEscaped(report.title())
                    + QStringLiteral("</title>\n<style>\n"
                                     "body { margin: 0; background: #fff; color: #000; }\n"
                                     ".page { width: %1cm; padding: %2mm %3mm %4mm %5mm; }\n"

@@ -142,7 +142,8 @@ bool CellTextCache::paint(QPainter *painter, const QStyleOptionViewItem &o, quin
     QPalette::ColorGroup group = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(o.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    painter->setPen(o.palette.color(group, o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(
+        o.palette.color(group, o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     l.layout.draw(painter, QPointF(textRect.x(), layoutRect.top()));
     painter->restore();
     return true;

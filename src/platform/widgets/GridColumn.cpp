@@ -18,7 +18,12 @@ GridColumn &GridColumn::setReadOnly(bool on) { m_readOnly = on; changed(); retur
 GridColumn &GridColumn::setNoTyping(bool on) { m_noTyping = on; changed(); return *this; }
 GridColumn &GridColumn::setVisible(bool on) { m_visible = on; changed(); return *this; }
 GridColumn &GridColumn::setAlignment(Qt::Alignment a) { m_alignment = a; changed(); return *this; }
-GridColumn &GridColumn::setPickList(const QList<QPair<QVariant, QString>> &items) { m_pickList = items; changed(); return *this; }
+GridColumn &GridColumn::setPickList(const QList<QPair<QVariant, QString>> &items)
+{
+    m_pickList = items;
+    changed();
+    return *this;
+}
 GridColumn &GridColumn::setCheckBox(const QVariant &checked, const QVariant &unchecked, bool toggleWhileBrowsing)
 {
     m_checkBox = true;
@@ -36,9 +41,23 @@ GridColumn &GridColumn::setFooter(Footer kind, std::function<QString()> text)
     return *this;
 }
 GridColumn &GridColumn::setFooterAlignment(Qt::Alignment a) { m_footerAlignment = a; changed(); return *this; }
-GridColumn &GridColumn::setCellText(std::function<QString(int)> text) { m_cellText = std::move(text); changed(); return *this; }
-GridColumn &GridColumn::setCellColor(std::function<QColor(int)> color) { m_cellColor = std::move(color); changed(); return *this; }
-GridColumn &GridColumn::setUpdateData(std::function<void(QVariant &)> hook) { m_updateData = std::move(hook); return *this; }
+GridColumn &GridColumn::setCellText(std::function<QString(int)> text)
+{
+    m_cellText = std::move(text);
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::setCellColor(std::function<QColor(int)> color)
+{
+    m_cellColor = std::move(color);
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::setUpdateData(std::function<void(QVariant &)> hook)
+{
+    m_updateData = std::move(hook);
+    return *this;
+}
 GridColumn &GridColumn::addButton(const Button &button) { m_buttons.append(button); changed(); return *this; }
 GridColumn &GridColumn::clearButtons() { m_buttons.clear(); changed(); return *this; }
 GridColumn &GridColumn::setButtonsOnLeft(bool on) { m_buttonsLeft = on; changed(); return *this; }

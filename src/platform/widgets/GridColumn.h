@@ -52,7 +52,8 @@ public:
     GridColumn &setPickList(const QList<QPair<QVariant, QString>> &items);
     // A check box instead of text: `checked` and `unchecked` are the stored values. With
     // toggleWhileBrowsing a click changes and posts the value without the navigator's Edit.
-    GridColumn &setCheckBox(const QVariant &checked = 1, const QVariant &unchecked = 0, bool toggleWhileBrowsing = false);
+    GridColumn &setCheckBox(const QVariant &checked = 1, const QVariant &unchecked = 0,
+                            bool toggleWhileBrowsing = false);
     GridColumn &setFooter(Footer kind, std::function<QString()> text = {});
     GridColumn &setFooterAlignment(Qt::Alignment alignment);
     // Text of a cell computed by the form (a column without a field, or a shown value of its own).

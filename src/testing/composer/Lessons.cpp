@@ -61,7 +61,6 @@ const QString LessonDocSql = QStringLiteral(
     "GROUP BY d.DocLevel, d.DOCCODE, d.DocName\n"
     "ORDER BY d.DocLevel, d.DOCCODE");
 
-
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -306,7 +305,8 @@ bool TfmLessons::loadComposition()
         dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
         dstTema->open();
         m_temas->addThemes();
-        const int questions = loadTemaDocs(m_model, dm->IBTransaction1, LessonDocSql, m_choice.CurProgCode, m_choice.CurProgLevel);
+        const int questions =
+            loadTemaDocs(m_model, dm->IBTransaction1, LessonDocSql, m_choice.CurProgCode, m_choice.CurProgLevel);
         dstTema->first();
         m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
         publish();

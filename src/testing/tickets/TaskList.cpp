@@ -155,10 +155,12 @@ bool TfmTaskList::loadTemplate()
         themes.setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
         themes.execute();
         while (themes.next())
-            model.addTema(themes.value(QStringLiteral("TEMALEVEL")).toInt(), themes.value(QStringLiteral("TEMACODE")).toInt(),
+            model.addTema(themes.value(QStringLiteral("TEMALEVEL")).toInt(),
+                          themes.value(QStringLiteral("TEMACODE")).toInt(),
                           themes.value(QStringLiteral("TEMANAME")).toString());
         themes.close();
-        const int questions = loadTemaDocs(model, dm->IBTransaction1, SqlDoc, m_choice.CurProgCode, m_choice.CurProgLevel);
+        const int questions =
+            loadTemaDocs(model, dm->IBTransaction1, SqlDoc, m_choice.CurProgCode, m_choice.CurProgLevel);
         fmLessons->lbQuestCnt->setText(QString::number(questions));
 
         QList<TaskListRow> stored;
