@@ -118,7 +118,7 @@ bench::RunResult layerRun()
     dm->choice.CurProgLevel = 1;
     QElapsedTimer t;
     t.start();
-    auto *f = new TfmLearnProg;
+    auto *f = new TfmLearnProg(dm->choice);
     const qint64 made = t.nsecsElapsed();
     f->show();
     QCoreApplication::processEvents();

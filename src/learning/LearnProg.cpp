@@ -2,6 +2,7 @@
 
 #include "common/frame/FormKit.h"
 #include "data/Dataset.h"
+#include "learning/StudyChoice.h"
 #include "learning/dmMain.h"
 #include "widgets/DataGrid.h"
 
@@ -65,22 +66,22 @@ void countAndSum(DataGrid *grid, const QString &what)
 
 } // namespace
 
-TfmLearnProg::TfmLearnProg(QWidget *owner) : StudyForm(owner)
+TfmLearnProg::TfmLearnProg(StudyChoice &choice, QWidget *owner) : StudyForm(owner)
 {
     setObjectName(QStringLiteral("fmLearnProg"));
     setWindowTitle(QStringLiteral("Обучение по программам"));
     resize(900, 700);
 
     dstProg = readOnlyDataset("dstProg", ProgListSql, {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
-    dstProg->setHook(Dataset::BeforeOpen, [](Dataset &ds) {
-        ds.setParam(QStringLiteral("ProgCode"), dm->choice.CurProgCode);
-        ds.setParam(QStringLiteral("ProgLevel"), dm->choice.CurProgLevel);
+    dstProg->setHook(Dataset::BeforeOpen, [&choice](Dataset &ds) {
+        ds.setParam(QStringLiteral("ProgCode"), choice.CurProgCode);
+        ds.setParam(QStringLiteral("ProgLevel"), choice.CurProgLevel);
     });
-    dstProg->setHook(Dataset::AfterScroll, [](Dataset &ds) {
+    dstProg->setHook(Dataset::AfterScroll, [&choice](Dataset &ds) {
         if (ds.isEmpty())
             return;
-        dm->choice.CurProgCode = ds.value(QStringLiteral("PROGCODE")).toInt();
-        dm->choice.CurProgLevel = ds.value(QStringLiteral("PROGLEVEL")).toInt();
+        choice.CurProgCode = ds.value(QStringLiteral("PROGCODE")).toInt();
+        choice.CurProgLevel = ds.value(QStringLiteral("PROGLEVEL")).toInt();
     });
     dstTema = readOnlyDataset("dstTema", ProgTemaSql, {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")}, this);
     dstTema->setMaster(dstProg);

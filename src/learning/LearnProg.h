@@ -6,13 +6,15 @@
 
 class QLabel;
 class QSplitter;
+struct StudyChoice;
 
 // Study by training program: the program's themes, their documents and the program's questions
-// of the current theme and document, read-only.
+// of the current theme and document, read-only; the program is the one of the choice it is given,
+// which follows the program shown.
 class TfmLearnProg : public StudyForm {
     Q_OBJECT
 public:
-    explicit TfmLearnProg(QWidget *owner = nullptr);
+    explicit TfmLearnProg(StudyChoice &choice, QWidget *owner = nullptr);
     ~TfmLearnProg() override;
 
     QLabel *lbProg = nullptr;

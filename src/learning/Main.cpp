@@ -64,7 +64,7 @@ void TfmMain::nStudyProgClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmProgList)
-        fmProgList = new TfmProgList(this);
+        fmProgList = new TfmProgList(dm->choice, this);
     fmProgList->setWindowTitle(QStringLiteral("Выбор программы обучения"));
     fmProgList->showModal();
 }

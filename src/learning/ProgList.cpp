@@ -4,6 +4,7 @@
 #include "common/frame/FormKit.h"
 #include "data/Dataset.h"
 #include "learning/LearnProg.h"
+#include "learning/StudyChoice.h"
 #include "learning/dmMain.h"
 
 #include <QLabel>
@@ -11,7 +12,8 @@
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(QWidget *owner) : ProgramList(owner, dm->IBTransaction1)
+TfmProgList::TfmProgList(StudyChoice &choice, QWidget *owner)
+    : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
 {
     bSelect->setToolTip(QStringLiteral("Выбрать текущую программу"));
 }
@@ -23,16 +25,16 @@ void TfmProgList::bSelectClick()
                         QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
-    dm->choice.CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
-    dm->choice.CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
-    dm->choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
+    m_choice.CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
+    m_choice.CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
+    m_choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     if (!fmLearnProg)
-        fmLearnProg = new TfmLearnProg(this);
-    fmLearnProg->lbProg->setText(dm->choice.CurProgName);
+        fmLearnProg = new TfmLearnProg(m_choice, this);
+    fmLearnProg->lbProg->setText(m_choice.CurProgName);
     fmLearnProg->showModal();
 }
 
 QPair<int, int> TfmProgList::openOn() const
 {
-    return {dm->choice.CurProgCode, dm->choice.CurProgLevel};
+    return {m_choice.CurProgCode, m_choice.CurProgLevel};
 }

@@ -4,18 +4,23 @@
 
 #include <QPointer>
 
-// The learning program's list of training programs: "Выбрать" opens the study of the current
-// program.
+struct StudyChoice;
+
+// The learning program's list of training programs: "Выбрать" makes the current program the
+// one in the choice it is given and opens its study on that choice.
 class TfmProgList : public ProgramList {
     Q_OBJECT
 public:
-    explicit TfmProgList(QWidget *owner = nullptr);
+    explicit TfmProgList(StudyChoice &choice, QWidget *owner = nullptr);
 
     // Refuses a program without questions; otherwise makes it the chosen one and studies it.
     void bSelectClick() override;
 
 protected:
     QPair<int, int> openOn() const override;
+
+private:
+    StudyChoice &m_choice;
 };
 
 extern QPointer<TfmProgList> fmProgList;
