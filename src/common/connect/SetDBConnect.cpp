@@ -75,13 +75,8 @@ DbConnectDialog::DbConnectDialog(const Kind &kind, QWidget *parent) : QDialog(pa
     pmBaseList = new QMenu(this);
     pmBaseList->setObjectName(QStringLiteral("pmBaseList"));
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setDefaultSuffix(QStringLiteral("fdb"));
-    OpenDialog1->setNameFilters({QStringLiteral("FDB файлы (*.fdb *.FDB)"), QStringLiteral("Все файлы (*)")});
+    OpenDialog1 = openFileDialog("OpenDialog1", QStringLiteral("fdb"),
+                                 {QStringLiteral("FDB файлы (*.fdb *.FDB)"), QStringLiteral("Все файлы (*)")}, this);
 
     auto *edit = new QHBoxLayout;
     edit->addWidget(DBConnString, 1);

@@ -53,13 +53,8 @@ TfmSetLibraryConnect::TfmSetLibraryConnect(QWidget *parent) : QDialog(parent)
     btnExit = namedButton("btnExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), this);
     btnExit->setAutoDefault(false);
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setDefaultSuffix(QStringLiteral("htm"));
-    OpenDialog1->setNameFilters({QStringLiteral("HTML файлы (*.htm *.html)"), QStringLiteral("Все файлы (*)")});
+    OpenDialog1 = openFileDialog("OpenDialog1", QStringLiteral("htm"),
+                                 {QStringLiteral("HTML файлы (*.htm *.html)"), QStringLiteral("Все файлы (*)")}, this);
 
     auto *edit = new QHBoxLayout;
     edit->addWidget(KatalogString, 1);

@@ -6,6 +6,7 @@
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -33,6 +34,18 @@ QPushButton *namedButton(const char *name, const QString &text, const QString &h
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     return b;
+}
+
+QFileDialog *openFileDialog(const char *name, const QString &suffix, const QStringList &filters, QWidget *parent)
+{
+    auto *d = new QFileDialog(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setFileMode(QFileDialog::ExistingFile);
+    d->setAcceptMode(QFileDialog::AcceptOpen);
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setDefaultSuffix(suffix);
+    d->setNameFilters(filters);
+    return d;
 }
 
 BottomBar::BottomBar(QWidget *form, const char *name) : m_form(form)

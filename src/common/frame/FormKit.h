@@ -10,6 +10,7 @@
 
 class Dataset;
 class DataGrid;
+class QFileDialog;
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
@@ -30,6 +31,9 @@ void inform(const QString &text, const QString &caption, QWidget *parent);
 bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent);
 // A push button with its object name and hint.
 QPushButton *namedButton(const char *name, const QString &text, const QString &hint, QWidget *parent);
+// The dialog a form opens an existing file with: its object name, the suffix a typed name gets
+// and the name filters; Qt's own dialog, so it speaks Russian wherever it runs.
+QFileDialog *openFileDialog(const char *name, const QString &suffix, const QStringList &filters, QWidget *parent);
 // The bar most forms end with: a panel (pnBottom unless named otherwise) whose row the form fills
 // from the left, ended by end() with "Выход" (bExit) at the right. The form places the panel.
 class BottomBar {
