@@ -10,6 +10,7 @@
 #include "content/tickets/QCardSet.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
