@@ -663,9 +663,14 @@ void TfmTesting::typedPosition(Dataset *ds, int answer, QVariant &value)
     value = shownNumber(n);
 }
 
+bool TfmTesting::numberShown() const
+{
+    return !QuestEls.isEmpty() && QuestEls[CurQuestIdx].QuestType == 4 && !QuestEls[CurQuestIdx].Answers.isEmpty();
+}
+
 bool TfmTesting::edNumberEnter()
 {
-    if (QuestEls.isEmpty() || QuestEls[CurQuestIdx].QuestType != 4 || QuestEls[CurQuestIdx].Answers.isEmpty())
+    if (!numberShown())
         return true;
     const QString text = edNumber->text();
     if (!readTypedNumber(text)) {
@@ -680,15 +685,40 @@ bool TfmTesting::edNumberEnter()
     return true;
 }
 
+// The untouched field shows "0": leaving it with that text, or after the answer is in, reads
+// nothing, so a "0" counts only when Enter stores it.
 bool TfmTesting::leaveNumber(bool refuseUnreadable)
 {
-    if (QuestEls.isEmpty() || QuestEls[CurQuestIdx].QuestType != 4 || !edNumber->isModified())
+    if (!numberShown() || !edNumber->isModified())
+        return true;
+    if (QuestEls[CurQuestIdx].Answers.first().Selected || edNumber->text() == QLatin1String("0"))
         return true;
     if (!refuseUnreadable && !readTypedNumber(edNumber->text())) {
         edNumber->setModified(false);
         return true;
     }
     return edNumberEnter();
+}
+
+// Moving to another question: a number other than the stored one becomes the answer, the same
+// number changes nothing.
+bool TfmTesting::moveNumber()
+{
+    if (!numberShown() || !edNumber->isModified())
+        return true;
+    const std::optional<double> v = readTypedNumber(edNumber->text());
+    if (!v) {
+        box(QStringLiteral("Ошибка при вводе ответа."), QStringLiteral("Ошибка"), QMessageBox::NoIcon);
+        return false;
+    }
+    edNumber->setModified(false);
+    TAnsEl &a = QuestEls[CurQuestIdx].Answers.first();
+    if (*v == a.AnsNumSet)
+        return true;
+    a.AnsNumSet = *v;
+    a.Selected = true;
+    answerChanged();
+    return true;
 }
 
 void TfmTesting::bNavClick(int tag)
@@ -705,7 +735,7 @@ void TfmTesting::bNavClick(int tag)
         ++CurQuestIdx;
     } else {
         QuestEls[CurQuestIdx].Marked = cbLabel->isChecked();
-        if (!leaveNumber(true) || !TestRunning)
+        if (!moveNumber() || !TestRunning)
             return;
         switch (tag) {
         case 1: CurQuestIdx = 0; break;

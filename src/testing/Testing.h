@@ -167,10 +167,13 @@ private:
     void ehAnswerColumns2UpdateData(int row);
     void typedPosition(Dataset *ds, int answer, QVariant &value);
     int statementCount() const;
-    // Enter or leaving the numeric field: a readable text is the answer, else the input error.
+    bool numberShown() const;
+    // Enter in the numeric field: a readable text is the answer, else the input error.
     bool edNumberEnter();
-    // The typed number of the shown question on leaving it; false when it must stay.
+    // The typed number of the shown question on leaving the field; false when it must stay.
     bool leaveNumber(bool refuseUnreadable);
+    // The typed number of the question left by a move; false when it must stay.
+    bool moveNumber();
     void showNumber(double v);
     void setColor(QWidget *w, const QColor &c);
     int box(const QString &text, const QString &caption, QMessageBox::Icon icon,

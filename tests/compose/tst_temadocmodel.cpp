@@ -73,7 +73,7 @@ void type(TemaDocModel &m, int num, const QString &text)
     m.setSelQuest(num, TemaDocModel::countEntry(text, row->QuestCnt).value);
 }
 
-const QString GroupOf12 = QStringLiteral("{11/1} n1\n{12/1} n2");
+const QString GroupOf12 = QStringLiteral("{11/1} n1\n\n{12/1} n2");
 
 // Grp values of a theme: "0 0 3" -> one document per number.
 void addDocsWithGrp(TemaDocModel &m, int tema, const QString &spec, bool withCounts)
@@ -139,10 +139,10 @@ void TemaDocModelTest::composing_data()
     // The marked group is merged with d3 into a new group; d3 stays ahead of d1, d2 as in the
     // array before the sort, not in load order.
     QTest::newRow("group d3 with the group") << 4 << "n4 0 -2, n3 2 0, n1 2 0, n2 2 0"
-                                             << "1:n4:0:-2/4:2:14 | 2:{13/2} n3\n" + GroupOf12 + ":2:0/10:-:-"
+                                             << "1:n4:0:-2/4:2:14 | 2:{13/2} n3\n\n" + GroupOf12 + ":2:0/10:-:-"
                                              << 3 << -2 << "";
     QTest::newRow("RenGroup") << 5 << "n4 0 -2, n3 1 0, n1 1 0, n2 1 0"
-                              << "1:n4:0:-2/4:2:14 | 2:{13/2} n3\n" + GroupOf12 + ":2:0/10:-:-"
+                              << "1:n4:0:-2/4:2:14 | 2:{13/2} n3\n\n" + GroupOf12 + ":2:0/10:-:-"
                               << 2 << -2 << "";
     QTest::newRow("ungroup") << 6 << "n4 0 -2, n3 0 0, n1 0 0, n2 0 0"
                              << "1:n4:0:-2/4:2:14 | 2:n3:0:0/2:2:13 | 3:n1:0:0/3:1:11 | 4:n2:0:0/5:1:12"
@@ -193,7 +193,7 @@ void TemaDocModelTest::groupNumberAfterWriteBack_data()
     QTest::addColumn<QString>("rows");
 
     QTest::newRow("beside a group") << true << "n1 1 0, n2 1 0, n3 2 0, n4 2 0"
-                                    << "1:" + GroupOf12 + ":1:0/8:-:- | 2:{13/2} n3\n{14/2} n4:2:0/6:-:-";
+                                    << "1:" + GroupOf12 + ":1:0/8:-:- | 2:{13/2} n3\n\n{14/2} n4:2:0/6:-:-";
     QTest::newRow("in a theme without groups") << false << "n3 0 0, n4 0 0, n1 1 0, n2 1 0"
                                                << "1:n3:0:0/2:2:13 | 2:n4:0:0/4:2:14 | 3:" + GroupOf12 + ":1:0/8:-:-";
 }

@@ -463,7 +463,10 @@ void TestLessons::groupCounts()
     markRow(f, 3);
     f->bGruop->click();
     QCOMPARE(docRows(f), (QStringList{QStringLiteral("1|Документ 1|12|1|0"),
-                                      QStringLiteral("|{2/1} Документ 2\n{3/1} Документ 3|25|0|1")}));
+                                      QStringLiteral("|{2/1} Документ 2\n\n{3/1} Документ 3|25|0|1")}));
+    // The group's row is as high as its two names and the empty line between them.
+    const QTableView *docView = f->ehDoc->view();
+    QVERIFY(docView->rowHeight(1) >= 3 * docView->fontMetrics().lineSpacing());
     typeCount(f, 2, QStringLiteral("8"));
     QCOMPARE(totals(f), QStringLiteral("40|9|9"));
     QCOMPARE(temaCell(f, 0), QStringLiteral("9"));
@@ -476,7 +479,7 @@ void TestLessons::groupCounts()
     QCOMPARE(totals(f), QStringLiteral("40|2|11"));
     moveTema(f, false);
     QCOMPARE(totals(f), QStringLiteral("40|9|11"));
-    QCOMPARE(docRows(f).last(), QStringLiteral("|{2/1} Документ 2\n{3/1} Документ 3|25|8|1"));
+    QCOMPARE(docRows(f).last(), QStringLiteral("|{2/1} Документ 2\n\n{3/1} Документ 3|25|8|1"));
 
     // What the runner reads: every member carries the group's count.
     const QList<TDoc> &docs = m_choice.CurThemes.at(1).Docs;

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <map>
+
 using namespace testingtest;
 using testsupport::DialogDriver;
 using testsupport::TestChoiceBuilder;
@@ -265,6 +267,8 @@ private slots:
     void typedPositions();
     void numeric_data();
     void numeric();
+    void zeroLeft_data();
+    void zeroLeft();
     void navigation_data();
     void navigation();
     void marksAndCount();
@@ -444,7 +448,8 @@ void TestRunner::numeric_data()
     QTest::newRow("2,5 and Enter") << "2,5" << "enter" << true << 2.5 << "2,5" << 0 << QStringList();
     QTest::newRow("untouched and left") << QString() << "leave" << false << 0.0 << "0" << 0 << QStringList();
     QTest::newRow("untouched, Enter") << QString() << "enter" << true << 0.0 << "0" << 0 << QStringList();
-    QTest::newRow("0 typed and left") << "0" << "leave" << true << 0.0 << "0" << 0 << QStringList();
+    QTest::newRow("0 typed and left") << "0" << "leave" << false << 0.0 << "0" << 0 << QStringList();
+    QTest::newRow("0,0 typed and left") << "0,0" << "leave" << true << 0.0 << "0" << 0 << QStringList();
     QTest::newRow("unreadable and left") << "2,5x" << "leave" << false << 0.0 << "2,5x" << 0 << error;
     QTest::newRow("typed, then the next question") << " 1e1 " << "next" << true << 10.0 << "" << 1 << QStringList();
     QTest::newRow("a large number shows as it reads") << "12345,5" << "enter" << true << 12345.5 << "12345,5" << 0
@@ -480,6 +485,83 @@ void TestRunner::numeric()
     QTEST(r->CurQuestIdx, "shownAfter");
     if (r->CurQuestIdx == 0)
         QTEST(r->edNumber->text(), "field");
+}
+
+void TestRunner::zeroLeft_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("numeric"); // Correct SelAnsCnt flSelAns AnsNumSet
+    QTest::addColumn<QString>("mark");
+    // Three questions: the first right, the numeric one (2.5) second, the third untouched.
+    // Points 5 right, -2 wrong, -1 skipped; four-point bounds 0.9, 0.75, 0.5.
+    const QString skipped = QStringLiteral("0|0|0|0");
+    const char *ways[] = {"|<", "<", ">", ">|", "Tab", "mouse", "clock", "end"};
+    for (const char *how : ways)
+        QTest::newRow(qPrintable(QStringLiteral("%1, penalties").arg(how))) << false << how << 3 << skipped << "3";
+    QTest::newRow("forward-only next, penalties") << true << ">" << 3 << skipped << "3";
+    QTest::newRow("forward-only clock, penalties") << true << "clock" << 3 << skipped << "3";
+    QTest::newRow(">, four-point") << false << ">" << 1 << skipped << "2";
+    QTest::newRow(">, sum of points") << false << ">" << 2 << skipped << "5";
+    QTest::newRow("Enter stores 0, penalties") << false << "Enter" << 3 << "2|1|1|0" << "2";
+    QTest::newRow("Enter stores 0, four-point") << false << "Enter" << 1 << "2|1|1|0" << "2";
+}
+
+// "0" typed over the untouched "0" of a numeric question and left without Enter answers
+// nothing, however the field is left; Enter stores it.
+void TestRunner::zeroLeft()
+{
+    QFETCH(bool, keep);
+    QFETCH(QString, how);
+    QFETCH(int, type);
+    m_chosen.keepQuest(keep).testType(type).points(5, -2, 1, -1);
+    ProbeRunner *r = open({6, 4, 7}, 1);
+    QVERIFY(r);
+    r->realProtocol = true;
+    r->testDate = QDate(2026, 3, 4);
+    clickCell(r->ehAnswer, 0, 2);
+    r->bNext->click();
+    QCOMPARE(r->CurQuestIdx, 1);
+    r->edNumber->setFocus();
+    QTRY_VERIFY(r->edNumber->hasFocus());
+    r->edNumber->selectAll();
+    QTest::keyClicks(r->edNumber, QStringLiteral("0"));
+    QPointer<ProbeRunner> guard(r);
+    DialogDriver driver;
+    const std::map<QString, QPushButton *> buttons{
+        {"|<", r->bFirst}, {"<", r->bPrev}, {">", r->bNext}, {">|", r->bLast}};
+    if (buttons.count(how)) {
+        QTest::mouseClick(buttons.at(how), Qt::LeftButton);
+    } else if (how == QLatin1String("Tab")) {
+        QTest::keyClick(r->edNumber, Qt::Key_Tab);
+        QVERIFY(!r->edNumber->hasFocus());
+    } else if (how == QLatin1String("mouse")) {
+        QTest::mouseClick(r->mQuest->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!r->edNumber->hasFocus());
+    } else if (how == QLatin1String("Enter")) {
+        QTest::keyClick(r->edNumber, Qt::Key_Return);
+    }
+    if (guard && how != QLatin1String("clock") && how != QLatin1String("end"))
+        QCOMPARE(r->lbqAswered->text(), how == QLatin1String("Enter") ? QStringLiteral("2") : QStringLiteral("1"));
+    if (how == QLatin1String("clock")) {
+        driver.handleNext([](QWidget *view) { view->close(); });
+        tickAt(r, 61000);
+    } else {
+        driver.pressNext(QMessageBox::Yes);
+        driver.handleNext([](QWidget *view) { view->close(); });
+        QTest::mouseClick(r->bEndTest, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!guard);
+    QVERIFY(m_choice.CurProtCode > 0);
+    const QString code = QString::number(m_choice.CurProtCode);
+    QTEST(m_fx.rows(DbKind::Prot, "select q.Correct, q.SelAnsCnt, a.flSelAns, a.AnsNumSet from ProtQuest q join ProtAns a"
+                                  " on a.ProtCode = q.ProtCode and a.SysQuestCode = q.SysQuestCode"
+                                  " and a.SysQuestLevel = q.SysQuestLevel where q.ProtCode = " + code
+                                  + " and q.QuestType = 4")
+              .value(0),
+          "numeric");
+    QTEST(m_fx.rows(DbKind::Prot, "select Mark from Protocol where ProtCode = " + code).value(0), "mark");
 }
 
 void TestRunner::navigation_data()

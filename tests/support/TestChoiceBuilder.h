@@ -60,6 +60,15 @@ public:
         m_c.CurSatisf = satisf;
         return *this;
     }
+    // The points of a type-2 or type-3 regulation.
+    TestChoiceBuilder &points(double correct, double wrong, double missed, double missed2)
+    {
+        m_c.CurCorrect = correct;
+        m_c.CurWrong = wrong;
+        m_c.CurMissed = missed;
+        m_c.CurMissed2 = missed2;
+        return *this;
+    }
     TestChoiceBuilder &keepQuest(bool on)
     {
         m_c.CurKeepQuest = on;

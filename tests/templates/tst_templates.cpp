@@ -95,7 +95,7 @@ QStringList docRows(TfmTaskCard *card)
 // The group of documents 1 and 2 with its count.
 QString groupRow(int count)
 {
-    return QStringLiteral("||{1/1} Документ 1\n{2/1} Документ 2|8|%1|1").arg(count);
+    return QStringLiteral("||{1/1} Документ 1\n\n{2/1} Документ 2|8|%1|1").arg(count);
 }
 
 int rowOfNum(TfmTaskCard *card, int num)

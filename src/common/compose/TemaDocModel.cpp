@@ -227,7 +227,7 @@ int TemaDocModel::FillTemaDocMem(int tema)
         for (; j <= n && docs[j].Grp == group.Group; ++j) {
             const TDoc &d = docs[j];
             if (!group.Name.isEmpty())
-                group.Name += QLatin1Char('\n');
+                group.Name += QStringLiteral("\n\n");
             group.Name += QStringLiteral("{%1/%2} %3").arg(d.DocCode).arg(d.DocLevel).arg(d.DocName);
             group.QuestCnt += d.qCnt;
             group.SelQuest = d.SelQuest;
