@@ -4,6 +4,7 @@
 #include "ReadBack.h"
 #include "TypedNumbers.h"
 
+#include "app/Application.h"
 #include "common/protocols/ProtList.h"
 #include "common/protocols/ProtView.h"
 #include "data/Dataset.h"
@@ -13,6 +14,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DataNavigator.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTimer>
@@ -218,6 +221,7 @@ private slots:
     void markText_data();
     void markText();
     void listLayout();
+    void listColumnsFitTheirTexts();
     void deletion_data();
     void deletion();
     void deleteManyAtOnce();
@@ -282,6 +286,37 @@ void TestProtocols::listLayout()
     QCOMPARE(list->dstProtList->value(QStringLiteral("PROTCODE")).toInt(), 99);
     const QModelIndex date = list->ehProt->view()->model()->index(0, 1);
     QCOMPARE(date.data().toString(), QStringLiteral("05.03.2024"));
+}
+
+// At its own size with no saved layout, no column cuts a text there is room for.
+void TestProtocols::listColumnsFitTheirTexts()
+{
+    m_fx.run(QStringLiteral("update Protocol set FIO = 'Смирнова Е.А.', TestName = 'Ежегодная',"
+                            " ProgName = iif(mod(ProtCode, 2) = 0, 'Работы на высоте', 'Электробезопасность II группа');\n"));
+    // In the programs' own font, for this case only.
+    struct FormFont {
+        QFont before = QApplication::font();
+        FormFont() { app::useFormFont(); }
+        ~FormFont() { QApplication::setFont(before); }
+    } formFont;
+    TfmProtList *list = openList();
+    QVERIFY(list);
+    QCOMPARE(list->size(), QSize(800, 600));
+    const QTableView *view = list->ehProt->view();
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    int checked = 0;
+    for (int c = 0; c < list->ehProt->columnCount(); ++c) {
+        if (!list->ehProt->column(c).isVisible() || !list->ehProt->column(c).buttons().isEmpty())
+            continue;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            const QString text = view->model()->index(r, c).data().toString();
+            const int needs = view->fontMetrics().horizontalAdvance(text) + margin;
+            QVERIFY2(needs <= view->columnWidth(c), qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
+                                                                  .arg(text).arg(needs).arg(view->columnWidth(c))));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 0);
 }
 
 void TestProtocols::deletion_data()

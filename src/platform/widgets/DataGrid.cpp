@@ -240,8 +240,8 @@ void DataGrid::connectDataset()
     m_conns << connect(ds, &Dataset::rowsInserted, this, dataChanged);
     m_conns << connect(ds, &Dataset::rowsRemoved, this, dataChanged);
     m_conns << connect(ds, &Dataset::reset, this, [this, dataChanged] {
-        // Fitted before the dataset had its fields: its text columns are known now.
-        if (m_fitWidth && !m_fitFields && m_ds->fieldCount() > 0)
+        // Its text columns and their texts are known now.
+        if (m_fitWidth && m_ds->fieldCount() > 0)
             fitColumns();
         clearUncountedFooters();
         dataChanged();
@@ -665,6 +665,21 @@ int DataGrid::columnBase(int logical) const
     return qMax(base, columnFloor(logical));
 }
 
+int DataGrid::columnContent(int logical) const
+{
+    if (m_rowLines > 1 || m_autoHeight || !m_model)
+        return 0;
+    // The rows read so far, a bounded number of them: a list read on demand is not read for it.
+    const int rows = qMin(m_model->rowCount(), 500);
+    const QFontMetrics cells = m_view->fontMetrics();
+    int widest = 0;
+    for (int r = 0; r < rows; ++r)
+        widest = qMax(widest, cells.horizontalAdvance(m_model->index(r, logical).data().toString()));
+    if (widest == 0)
+        return 0;
+    return widest + 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
+}
+
 void DataGrid::fitColumns()
 {
     QHeaderView *h = m_view->horizontalHeader();
@@ -677,7 +692,6 @@ void DataGrid::fitColumns()
     }
     if (shown.isEmpty() || avail <= 0)
         return;
-    m_fitFields = m_ds && m_ds->fieldCount() > 0;
     // Each column's share of the width follows its base width, and none gets less than the room
     // its title (and its buttons) need: the columns held at that room leave the rest to the others.
     const int n = static_cast<int>(shown.size());
@@ -689,6 +703,32 @@ void DataGrid::fitColumns()
         floor[i] = columnFloor(shown.at(i));
         baseSum += base[i];
         anyText = anyText || isTextColumn(shown.at(i));
+    }
+    // No text column is cut when all their texts fit; else the widest column, the names, gives
+    // way when the others' texts then fit and leave it the widest; else the shares decide.
+    QVector<int> need = floor;
+    int needSum = 0;
+    int names = -1;
+    for (int i = 0; i < n; ++i) {
+        if (isTextColumn(shown.at(i))) {
+            need[i] = qMax(floor[i], columnContent(shown.at(i)));
+            if (names < 0 || base[i] > base[names])
+                names = i;
+        }
+        needSum += need[i];
+    }
+    if (needSum <= avail) {
+        floor = need;
+    } else if (names >= 0) {
+        // The names keep the room left, as long as it leaves them the widest.
+        const int left = avail - (needSum - need[names]);
+        bool widest = left >= floor[names];
+        for (int i = 0; i < n && widest; ++i)
+            widest = i == names || need[i] <= left;
+        if (widest) {
+            need[names] = floor[names];
+            floor = need;
+        }
     }
     int freeWidth = avail;
     // Room to spare goes to the text columns: a number or date column the form gave no width

@@ -156,6 +156,8 @@ private:
     int columnFloor(int logical) const;
     // The width a column's share of a fitted grid follows: its own, or one after its field.
     int columnBase(int logical) const;
+    // The room the widest text a single-line column shows in the rows read so far needs.
+    int columnContent(int logical) const;
     bool isTextColumn(int logical) const;
     void sectionResizedByUser(int logical, int newSize);
     // The search panel beside the navigator, or under it when the grid is too narrow for both.
@@ -201,7 +203,6 @@ private:
     bool m_autoHeight = false;
     bool m_fitWidth = false;
     bool m_fitting = false;   // the grid sets its sections' widths itself
-    bool m_fitFields = false; // the fitted widths knew the dataset's fields
     QString m_emptyText;
     bool m_inPlace = false;
     bool m_syncing = false;
