@@ -138,12 +138,11 @@ void TemaDocModelTest::composing_data()
                                         << 2 << 4 << "1/1 13/2 2 0, 1/1 11/1 4 1, 1/1 12/1 4 1";
     // The marked group is merged with d3 into a new group; d3 stays ahead of d1, d2 as in the
     // array before the sort, not in load order.
-    QTest::newRow("group d3 with the group") << 4 << "n4 0 -2, n3 2 0, n1 2 0, n2 2 0"
-                                             << "1:n4:0:-2/4:2:14 | 2:{13/2} n3\n\n" + GroupOf12 + ":2:0/10:-:-"
-                                             << 3 << -2 << "";
+    QTest::newRow("group d3 with the group")
+        << 4 << "n4 0 -2, n3 2 0, n1 2 0, n2 2 0"
+        << "1:n4:0:-2/4:2:14 | 2:{13/2} n3\n\n" + GroupOf12 + ":2:0/10:-:-" << 3 << -2 << "";
     QTest::newRow("RenGroup") << 5 << "n4 0 -2, n3 1 0, n1 1 0, n2 1 0"
-                              << "1:n4:0:-2/4:2:14 | 2:{13/2} n3\n\n" + GroupOf12 + ":2:0/10:-:-"
-                              << 2 << -2 << "";
+                              << "1:n4:0:-2/4:2:14 | 2:{13/2} n3\n\n" + GroupOf12 + ":2:0/10:-:-" << 2 << -2 << "";
     QTest::newRow("ungroup") << 6 << "n4 0 -2, n3 0 0, n1 0 0, n2 0 0"
                              << "1:n4:0:-2/4:2:14 | 2:n3:0:0/2:2:13 | 3:n1:0:0/3:1:11 | 4:n2:0:0/5:1:12"
                              << 1 << -2 << "";

@@ -19,16 +19,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTemporaryDir>
-#include <QToolButton>
-#include <QTimer>
-#include <QLocale>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace prottest;
 using testsupport::DialogDriver;
@@ -291,8 +291,9 @@ void TestProtocols::listLayout()
 // At its own size with no saved layout, no column cuts a text there is room for.
 void TestProtocols::listColumnsFitTheirTexts()
 {
-    m_fx.run(QStringLiteral("update Protocol set FIO = 'Смирнова Е.А.', TestName = 'Ежегодная',"
-                            " ProgName = iif(mod(ProtCode, 2) = 0, 'Работы на высоте', 'Электробезопасность II группа');\n"));
+    m_fx.run(QStringLiteral(
+        "update Protocol set FIO = 'Смирнова Е.А.', TestName = 'Ежегодная',"
+        " ProgName = iif(mod(ProtCode, 2) = 0, 'Работы на высоте', 'Электробезопасность II группа');\n"));
     // In the programs' own font, for this case only.
     struct FormFont {
         QFont before = QApplication::font();
@@ -311,8 +312,9 @@ void TestProtocols::listColumnsFitTheirTexts()
         for (int r = 0; r < view->model()->rowCount(); ++r) {
             const QString text = view->model()->index(r, c).data().toString();
             const int needs = view->fontMetrics().horizontalAdvance(text) + margin;
-            QVERIFY2(needs <= view->columnWidth(c), qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
-                                                                  .arg(text).arg(needs).arg(view->columnWidth(c))));
+            QVERIFY2(
+                needs <= view->columnWidth(c),
+                qPrintable(QStringLiteral("\"%1\" needs %2, has %3").arg(text).arg(needs).arg(view->columnWidth(c))));
             ++checked;
         }
     }

@@ -448,8 +448,10 @@ void TestRunner::numeric_data()
     QTest::newRow("2,5 and Enter") << "2,5" << "enter" << true << 2.5 << "2,5" << 0 << QStringList();
     QTest::newRow("untouched and left") << QString() << "leave" << false << 0.0 << "0" << 0 << QStringList();
     QTest::newRow("untouched, Enter") << QString() << "enter" << true << 0.0 << "0" << 0 << QStringList();
-    QTest::newRow("0 typed and left") << "0" << "leave" << false << 0.0 << "0" << 0 << QStringList();
-    QTest::newRow("0,0 typed and left") << "0,0" << "leave" << true << 0.0 << "0" << 0 << QStringList();
+    QTest::newRow("0 typed and left") << "0"
+                                      << "leave" << false << 0.0 << "0" << 0 << QStringList();
+    QTest::newRow("0,0 typed and left") << "0,0"
+                                        << "leave" << true << 0.0 << "0" << 0 << QStringList();
     QTest::newRow("unreadable and left") << "2,5x" << "leave" << false << 0.0 << "2,5x" << 0 << error;
     QTest::newRow("typed, then the next question") << " 1e1 " << "next" << true << 10.0 << "" << 1 << QStringList();
     QTest::newRow("a large number shows as it reads") << "12345,5" << "enter" << true << 12345.5 << "12345,5" << 0
@@ -504,8 +506,10 @@ void TestRunner::zeroLeft_data()
     QTest::newRow("forward-only clock, penalties") << true << "clock" << 3 << skipped << "3";
     QTest::newRow(">, four-point") << false << ">" << 1 << skipped << "2";
     QTest::newRow(">, sum of points") << false << ">" << 2 << skipped << "5";
-    QTest::newRow("Enter stores 0, penalties") << false << "Enter" << 3 << "2|1|1|0" << "2";
-    QTest::newRow("Enter stores 0, four-point") << false << "Enter" << 1 << "2|1|1|0" << "2";
+    QTest::newRow("Enter stores 0, penalties") << false << "Enter" << 3 << "2|1|1|0"
+                                               << "2";
+    QTest::newRow("Enter stores 0, four-point") << false << "Enter" << 1 << "2|1|1|0"
+                                                << "2";
 }
 
 // "0" typed over the untouched "0" of a numeric question and left without Enter answers
@@ -555,12 +559,13 @@ void TestRunner::zeroLeft()
     QTRY_VERIFY(!guard);
     QVERIFY(m_choice.CurProtCode > 0);
     const QString code = QString::number(m_choice.CurProtCode);
-    QTEST(m_fx.rows(DbKind::Prot, "select q.Correct, q.SelAnsCnt, a.flSelAns, a.AnsNumSet from ProtQuest q join ProtAns a"
-                                  " on a.ProtCode = q.ProtCode and a.SysQuestCode = q.SysQuestCode"
-                                  " and a.SysQuestLevel = q.SysQuestLevel where q.ProtCode = " + code
-                                  + " and q.QuestType = 4")
-              .value(0),
-          "numeric");
+    QTEST(
+        m_fx.rows(DbKind::Prot, "select q.Correct, q.SelAnsCnt, a.flSelAns, a.AnsNumSet from ProtQuest q join ProtAns a"
+                                " on a.ProtCode = q.ProtCode and a.SysQuestCode = q.SysQuestCode"
+                                " and a.SysQuestLevel = q.SysQuestLevel where q.ProtCode = "
+                                    + code + " and q.QuestType = 4")
+            .value(0),
+        "numeric");
     QTEST(m_fx.rows(DbKind::Prot, "select Mark from Protocol where ProtCode = " + code).value(0), "mark");
 }
 

@@ -202,7 +202,7 @@ private:
     int m_rowLines = 1;
     bool m_autoHeight = false;
     bool m_fitWidth = false;
-    bool m_fitting = false;   // the grid sets its sections' widths itself
+    bool m_fitting = false; // the grid sets its sections' widths itself
     QString m_emptyText;
     bool m_inPlace = false;
     bool m_syncing = false;
