@@ -3,7 +3,7 @@
 #include "Harness.h"
 
 #include "common/account/DbAccount.h"
-#include "common/frame/DbKind.h"
+#include "common/account/DbKind.h"
 
 #include <QString>
 #include <QTemporaryDir>

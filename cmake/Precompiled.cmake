@@ -37,17 +37,6 @@ set(velt_pch_widgets ${velt_pch_core}
   <QtWidgets/QToolButton> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>)
 set(velt_pch_test ${velt_pch_widgets} <QtTest/QSignalSpy> <QtTest/QTest>)
 
-# The targets of a folder and of all folders below it.
-function(velt_collect_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    velt_collect_targets(${sub} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # True in <out> when <target> links a library matching <regex>, directly or through what it links.
 function(velt_links target regex out)
   set(todo ${target})

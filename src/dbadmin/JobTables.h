@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/frame/DbKind.h"
+#include "common/account/DbKind.h"
 
 #include <QList>
 #include <functional>
