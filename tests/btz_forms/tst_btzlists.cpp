@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "app/UserSettings.h"
+#include "common/library/LibraryPaths.h"
 #include "common/library/LibraryView.h"
 #include "common/library/ViewLib.h"
 #include "content/Main.h"
@@ -473,8 +474,8 @@ void TestBtzLists::documentFileButton()
     QCOMPARE(ds->value(QStringLiteral("DOCFILE")).toString(), stored);
     if (refused) {
         QCOMPARE(driver.count(), 2);
-        QCOMPARE(shown(driver).at(1), QStringLiteral("Внимание|Information|") + TfmDocList::outsideLibraryText());
-        QVERIFY(TfmDocList::outsideLibraryText().startsWith(QStringLiteral("Файл библиотеки должен находиться в каталоге\n")
+        QCOMPARE(shown(driver).at(1), QStringLiteral("Внимание|Information|") + outsideLibraryText());
+        QVERIFY(outsideLibraryText().startsWith(QStringLiteral("Файл библиотеки должен находиться в каталоге\n")
                                                             + moduleState.LibraryDir + QStringLiteral("\nили его подкаталогах.\n")));
     } else {
         QCOMPARE(driver.count(), 1);

@@ -7,6 +7,7 @@
 #include "TypedNumbers.h"
 
 #include "app/UserSettings.h"
+#include "common/library/LibraryPaths.h"
 #include "common/library/LibraryView.h"
 #include "common/library/ViewLib.h"
 #include "common/library/ViewPict.h"
@@ -905,7 +906,7 @@ void TestQuest::attachLink()
     driver.clear();
     chooseFile(driver, m_fx.outsideFile());
     clickCellButton(f->ehQuestList, f->dstQuest->currentRow(), QStringLiteral("HELPFILE"), 1);
-    QCOMPARE(shown(driver).mid(1), QStringList{Info + TfmDocList::outsideLibraryText()});
+    QCOMPARE(shown(driver).mid(1), QStringList{Info + outsideLibraryText()});
     QVERIFY(!fmSelectLibFile);
 
     // No library set: nothing opens.

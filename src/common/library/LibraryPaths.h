@@ -24,5 +24,12 @@ bool resolveLibraryLink(const QString &link, LibraryLink *out);
 // also after following symbolic links.
 bool isLibraryFile(const QString &path);
 
+// What a chosen file outside the library folder is told.
+QString outsideLibraryText();
+
+// A chosen full path as a link: its part after the library folder (compared without regard to
+// letter case); empty when it does not lie inside the folder.
+QString libraryRelativePath(const QString &chosen);
+
 // The folder part of a path, up to and with its last "/" or "\\"; empty without one.
 QString folderPart(const QString &path);

@@ -9,7 +9,6 @@
 #include "content/dmMain.h"
 #include "content/library/SelectLibFile.h"
 #include "content/quest/QuestSearch.h"
-#include "content/themes/DocList.h"
 #include "data/Abort.h"
 #include "data/NamedDataset.h"
 #include "fb/Errors.h"
@@ -932,8 +931,8 @@ void TfmQuest::attachLinkClick()
                                     QStringLiteral("Выбор документа"), dir, file);
     if (chosen.isEmpty())
         return;
-    if (TfmDocList::libraryRelativePath(chosen).isEmpty() || !isLibraryFile(chosen)) {
-        inform(TfmDocList::outsideLibraryText(), AttentionCaption, this);
+    if (libraryRelativePath(chosen).isEmpty() || !isLibraryFile(chosen)) {
+        inform(outsideLibraryText(), AttentionCaption, this);
         return;
     }
     fmSelectLibFile = new TfmSelectLibFile(this);

@@ -144,30 +144,6 @@ void TfmDocList::bViewLibClick()
     OpenLibraryLink(link, this, false);
 }
 
-QString TfmDocList::outsideLibraryText()
-{
-    return QStringLiteral("Файл библиотеки должен находиться в каталоге\n") + moduleState.LibraryDir
-           + QStringLiteral("\n") + QStringLiteral("или его подкаталогах.") + QStringLiteral("\n")
-           + QStringLiteral("(настроить путь можно из главного меню программы: \"Настройки --> Библиотека\"");
-}
-
-QString TfmDocList::libraryRelativePath(const QString &chosen)
-{
-    const QString &dir = moduleState.LibraryDir;
-    // The folder is compared without regard to letter case, and cut as long as it is spelled;
-    // the rest keeps the letters the user chose.
-    if (dir.isEmpty() || !chosen.startsWith(dir, Qt::CaseInsensitive))
-        return QString();
-    const QString relative = chosen.mid(dir.size());
-    // A path that climbs back out of the folder is not inside it, whatever its beginning says.
-    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
-        return QString();
-    const QStringList parts = relative.split(QRegularExpression(QStringLiteral("[/\\\\]")));
-    if (parts.contains(QStringLiteral("..")))
-        return QString();
-    return relative;
-}
-
 void TfmDocList::bSelectFileClick()
 {
     Dataset *ds = docs();

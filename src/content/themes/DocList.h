@@ -35,8 +35,6 @@ public:
     void bDocMoveClick();
 
     // The chosen file's path inside the library folder; empty when the file lies outside it.
-    static QString libraryRelativePath(const QString &chosen);
-    static QString outsideLibraryText();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
