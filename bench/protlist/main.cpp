@@ -4,13 +4,15 @@
 // Besides the harness's figures each size prints what the list costs per row shown and per
 // protocol in the base: the list should cost what it shows, flat however many protocols there are.
 //
-//   velt-bench-protlist [--size tiny|mid|full|huge] [--runs N] [--keep DIR] [--list-only]
+//   velt-bench-protlist [--size tiny|mid|full|huge] [--runs N] [--keep DIR] [--list-only | --walk]
 //
 // tiny: 300 protocols (a quick check that the benchmark still works); mid: 2,000; full: 2,000 and
 // 100,000; huge: 2,000, 100,000 and 1,000,000. An odd --runs is raised to the next even number,
 // so each side goes first as often as the other. --keep DIR keeps the generated bases in DIR
 // (prot-N.fdb) and uses them again in later runs; --list-only opens the list once on the largest
-// base and stops (for a peak-memory figure of the list alone, /usr/bin/time -v).
+// base and stops (for a peak-memory figure of the list alone, /usr/bin/time -v); --walk goes through
+// the list's commands once on a copy of the largest base (scrolling back, a search back, the
+// footer count, deleting two marked protocols, a sort), printing what each costs in time and memory.
 #include "Bare.h"
 #include "BenchMain.h"
 #include "Harness.h"
@@ -24,6 +26,7 @@
 #include "fb/ScriptRunner.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridColumn.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +34,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -130,8 +134,9 @@ bench::RunResult listRun(int protocols)
                                   .arg(ds->rowCount())
                                   .arg(screenRows));
     for (int i = firstVisible; i < end; ++i)
-        r.checksum += rowSum(ds->value(i, code).toLongLong(), ds->value(i, ds->fieldIndex(QStringLiteral("FIO"))).toString(),
-                             ds->value(i, ds->fieldIndex(QStringLiteral("TESTNAME"))).toString());
+        r.checksum +=
+            rowSum(ds->value(i, code).toLongLong(), ds->value(i, ds->fieldIndex(QStringLiteral("FIO"))).toString(),
+                   ds->value(i, ds->fieldIndex(QStringLiteral("TESTNAME"))).toString());
     r.rows = screenRows;
     list->close();
     delete list;
@@ -158,9 +163,9 @@ bench::RunResult bareRun(bare::Session &s)
             const QString fio = q.getString(10), test = q.getString(9);
             r.checksum += rowSum(code, fio, test);
             ++r.rows;
-            model.insertRow(0, {new QStandardItem(QString::number(code)), new QStandardItem(fio),
-                                new QStandardItem(test), new QStandardItem(q.getString(5)),
-                                new QStandardItem(QString::number(q.getInt(7)))});
+            model.insertRow(0,
+                            {new QStandardItem(QString::number(code)), new QStandardItem(fio), new QStandardItem(test),
+                             new QStandardItem(q.getString(5)), new QStandardItem(QString::number(q.getInt(7)))});
         }
         q.closeCursor(s.st);
     }
@@ -171,6 +176,77 @@ bench::RunResult bareRun(bare::Session &s)
     r.nanos = t.nsecsElapsed();
     s.commit();
     return r;
+}
+
+// The resident memory of the process now, in MB.
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The list's commands once, each timed, on a base of `protocols`.
+void walk(int protocols)
+{
+    QElapsedTimer t;
+    auto done = [&](const QString &what, Dataset *ds) {
+        const qint64 nanos = t.nsecsElapsed();
+        bench::print(QStringLiteral("  %1: %2 ms, %3 rows held, current %4 (record %5), %6 MB resident")
+                         .arg(what)
+                         .arg(nanos / 1e6, 0, 'f', 1)
+                         .arg(ds->rowCount())
+                         .arg(ds->value(QStringLiteral("PROTCODE")).toInt())
+                         .arg(ds->recNo())
+                         .arg(residentMb(), 0, 'f', 0));
+        t.start();
+    };
+    bench::print(QStringLiteral("the protocol list's commands at %1 protocols").arg(protocols));
+    t.start();
+    TfmProtList *list = new TfmProtList(dm->choice);
+    fmProtList = list;
+    list->show();
+    QTableView *view = list->ehProt->view();
+    while (!view->isVisible() || view->verticalScrollBar()->value() == 0)
+        QCoreApplication::processEvents();
+    Dataset *ds = list->dstProtList;
+    bench::print(QStringLiteral("  opened on the newest: %1 ms").arg(t.nsecsElapsed() / 1e6, 0, 'f', 1));
+    t.start();
+    const int recNo = ds->recNo();
+    done(QStringLiteral("record number %1 (the rows not read counted by the engine)").arg(recNo), ds);
+    for (int i = 0; i < 5; ++i) {
+        const int held = ds->rowCount();
+        view->verticalScrollBar()->setValue(0);
+        while (ds->rowCount() == held && ds->canFetchEarlier())
+            QCoreApplication::processEvents();
+    }
+    done(QStringLiteral("scrolled back to the top five times"), ds);
+    list->ehProt->column(0).setFooter(GridColumn::Footer::Count);
+    list->ehProt->updateFooters();
+    bench::print(QStringLiteral("  footer count %1").arg(list->ehProt->footerText(0)));
+    done(QStringLiteral("footer count"), ds);
+    const QString wanted = QStringLiteral("Сотрудник %1 ").arg(protocols - 5000);
+    if (!list->ehProt->findText(wanted, false))
+        throw fb::ClientError(QStringLiteral("the search back found no %1").arg(wanted));
+    done(QStringLiteral("searched back for \"%1\"").arg(wanted), ds);
+    list->ehProt->setRowMarked(ds->currentRow(), true);
+    ds->last();
+    list->ehProt->setRowMarked(ds->currentRow(), true);
+    t.start();
+    // What the navigator's delete does once the question is answered yes.
+    list->deleteProtocols(list->markedCodes());
+    done(QStringLiteral("deleted %1 and %2").arg(protocols - 5000).arg(protocols), ds);
+    if (ds->recordCount() != protocols - 2)
+        throw fb::ClientError(QStringLiteral("%1 protocols left, not %2").arg(ds->recordCount()).arg(protocols - 2));
+    list->ehProt->setSortMarkers({{QStringLiteral("FIO"), false}});
+    list->ehProt->applySortMarkers();
+    done(QStringLiteral("sorted by the name"), ds);
+    list->close();
+    delete list;
 }
 
 // A base of `protocols` protocols at path, made and filled unless it is there already.
@@ -201,7 +277,7 @@ int main(int argc, char **argv)
 {
     // Our own options go before the shared parser sees the command line.
     QString keep;
-    bool huge = false, listOnly = false;
+    bool huge = false, listOnly = false, walking = false;
     std::vector<char *> args;
     static char full[] = "full";
     for (int i = 0; i < argc; ++i) {
@@ -209,6 +285,8 @@ int main(int argc, char **argv)
             keep = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--list-only") == 0) {
             listOnly = true;
+        } else if (std::strcmp(argv[i], "--walk") == 0) {
+            walking = true;
         } else if (std::strcmp(argv[i], "huge") == 0 && i > 0 && std::strcmp(argv[i - 1], "--size") == 0) {
             huge = true;
             args.push_back(full);
@@ -219,7 +297,8 @@ int main(int argc, char **argv)
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     bench::Program<QApplication> program(
-        count, args.data(), "velt-bench-protlist [--size tiny|mid|full|huge] [--runs N] [--keep DIR] [--list-only]",
+        count, args.data(),
+        "velt-bench-protlist [--size tiny|mid|full|huge] [--runs N] [--keep DIR] [--list-only | --walk]",
         bench::Settings{4});
     if (!program.ok)
         return 2;
@@ -233,7 +312,7 @@ int main(int argc, char **argv)
         sizes = {2000};
     else if (huge)
         sizes.push_back(1000000);
-    if (listOnly)
+    if (listOnly || walking)
         sizes = {sizes.back()};
 
     bool same = true;
@@ -248,6 +327,18 @@ int main(int argc, char **argv)
         for (int protocols : sizes) {
             const QString path = QDir(folder).filePath(QStringLiteral("prot-%1.fdb").arg(protocols));
             ensureBase(path, protocols, base.account);
+            if (walking) {
+                // The deletions go into a copy: the kept base stays as generated.
+                const QString copy = base.filePath(QStringLiteral("walk.fdb"));
+                QFile::remove(copy);
+                if (!QFile::copy(path, copy))
+                    throw fb::ClientError(QStringLiteral("the base could not be copied"));
+                dm->DB_Prot->setConnectionString(copy);
+                dm->DB_Prot->connect();
+                walk(protocols);
+                dm->DB_Prot->disconnect();
+                break;
+            }
             dm->DB_Prot->setConnectionString(path);
             dm->DB_Prot->connect();
             screenRows = 0;

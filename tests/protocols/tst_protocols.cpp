@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,10 +26,9 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QToolButton>
-#include <QTimer>
-#include <QLocale>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace prottest;
 using testsupport::DialogDriver;
@@ -431,7 +431,8 @@ set term ;^
     QVERIFY(ds->rowCount() < 100);
     QVERIFY(ds->canFetchEarlier());
     // The newest protocol is in sight.
-    QVERIFY(view->rowAt(view->viewport()->height() - 1) < 0 || view->rowAt(view->viewport()->height() - 1) == ds->rowCount() - 1);
+    QVERIFY(view->rowAt(view->viewport()->height() - 1) < 0
+            || view->rowAt(view->viewport()->height() - 1) == ds->rowCount() - 1);
 
     if (step == QLatin1String("scroll")) {
         while (ds->canFetchEarlier()) {

@@ -25,9 +25,9 @@ const QString SqlProtList = QStringLiteral(
     "select CURDATE, MARK, NEXTDATE, ShowNEXTDATE, flQCardSet, ProgName, PROTCODE, QUESTCNT, TESTTIME,"
     " TESTNAME, FIO from Protocol ORDER BY PROTCODE");
 // The same rows last first: the list opens on its last protocol without reading the others.
-const QString SqlProtListLastFirst = QStringLiteral(
-    "select CURDATE, MARK, NEXTDATE, ShowNEXTDATE, flQCardSet, ProgName, PROTCODE, QUESTCNT, TESTTIME,"
-    " TESTNAME, FIO from Protocol ORDER BY PROTCODE DESC");
+const QString SqlProtListLastFirst =
+    QStringLiteral("select CURDATE, MARK, NEXTDATE, ShowNEXTDATE, flQCardSet, ProgName, PROTCODE, QUESTCNT, TESTTIME,"
+                   " TESTNAME, FIO from Protocol ORDER BY PROTCODE DESC");
 // One code at a time, bound: no list spliced into the text and no limit from an IN list.
 const QString SqlDelAns = QStringLiteral("Delete from ProtAns where ProtCode = :ProtCode");
 const QString SqlDelQuest = QStringLiteral("Delete from ProtQuest where ProtCode = :ProtCode");

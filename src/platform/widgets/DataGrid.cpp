@@ -988,7 +988,8 @@ void DataGrid::scheduleEarlierRows()
     if (bar->value() != bar->minimum())
         return;
     m_earlierPending = true;
-    QMetaObject::invokeMethod(this, [this] { fetchEarlierAtTop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { fetchEarlierAtTop(); }, Qt::QueuedConnection);
 }
 
 void DataGrid::fetchEarlierAtTop()
