@@ -397,6 +397,7 @@ void TestProtocols::longList_data()
     QTest::addColumn<QString>("step");
     QTest::newRow("opens on the newest") << "open";
     QTest::newRow("scrolling back keeps the rows in sight") << "scroll";
+    QTest::newRow("navigator back from the first row held") << "prior";
     QTest::newRow("sort over every protocol") << "sort";
     QTest::newRow("search back") << "search";
     QTest::newRow("marked rows read on demand are deleted") << "delete";
@@ -445,6 +446,13 @@ set term ;^
         QCOMPARE(ds->rowCount(), total);
         QCOMPARE(code(0), 7);
         QCOMPARE(ds->value(QStringLiteral("PROTCODE")).toInt(), 1399);
+    } else if (step == QLatin1String("prior")) {
+        const int first = code(0);
+        ds->setCurrentRow(0);
+        QVERIFY(list->ehProt->navigator()->button(DataNavigator::Prior)->isEnabled());
+        list->ehProt->navigator()->click(DataNavigator::Prior);
+        QCOMPARE(ds->value(QStringLiteral("PROTCODE")).toInt(), first - 1);
+        QVERIFY(ds->currentRow() > 0);
     } else if (step == QLatin1String("sort")) {
         list->ehProt->setSortMarkers({{QStringLiteral("PROTCODE"), true}});
         list->ehProt->applySortMarkers();

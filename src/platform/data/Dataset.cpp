@@ -644,12 +644,7 @@ int Dataset::fetchRows(int n)
     // A listener told that rows are about to come may not fetch others in between.
     if (!cursorHasRows() || n <= 0 || m_fetching)
         return 0;
-    struct Guard {
-        bool &flag;
-        Guard(bool &f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    };
-    std::optional<Guard> guard(std::in_place, m_fetching);
+    QScopedValueRollback<bool> guard(m_fetching, true);
     const QVector<int> kc = m_rows->keepsIds() ? keyColumns() : QVector<int>();
     std::vector<Row> got;
     std::exception_ptr failure;
@@ -681,7 +676,8 @@ int Dataset::fetchRows(int n)
         else
             for (auto &r : got)
                 m_rows->append(std::move(r));
-        guard.reset();
+        m_fetching = false;
+        guard.commit();
         if (!m_inReset)
             emit rowsInserted(first, first + count - 1);
     }
