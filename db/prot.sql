@@ -55,6 +55,9 @@ CREATE TABLE Protocol (
   CONSTRAINT PK_Protocol PRIMARY KEY (ProtCode)
 );
 
+/* The protocol list opens at the newest protocol, read through this index. */
+CREATE DESCENDING INDEX IX_Protocol_Newest ON Protocol (ProtCode);
+
 /*
   Themes and documents of a protocol go with it: deleting a protocol names only its
   answers, questions and the protocol row. The keys refuse a second row for the same

@@ -90,6 +90,8 @@ private slots:
     void bookmarksSurviveRefresh();
     void refreshRecord();
     void onDemandFetch();
+    void openAtEnd_data();
+    void openAtEnd();
     void transactionEnd_data();
     void transactionEnd();
     void readsApart_data();
@@ -742,6 +744,84 @@ void TestDataset::onDemandFetch()
     QCOMPARE(big.rowCount(), 10000);
     QCOMPARE(big.value(QStringLiteral("Name")).toString(), QStringLiteral("Строка 10000"));
     QVERIFY(!big.canFetchMore());
+}
+
+// Opened at its end through the reverse select, a dataset stands on the last row having read a
+// few and reads the rows before them as a move, a search, a sort or a count needs them: the rows,
+// their order and their record numbers stay those of the select read from its start.
+void TestDataset::openAtEnd_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("id");       // of the current row afterwards (Id is the record number)
+    QTest::addColumn<bool>("allRead"); // no row is left before those held
+    QTest::newRow("open") << "open" << 300 << false;
+    QTest::newRow("prior past the first row held") << "prior" << 295 << false;
+    QTest::newRow("back by more than is held") << "moveBy" << 280 << false;
+    QTest::newRow("to a record number") << "recNo" << 100 << false;
+    QTest::newRow("first") << "first" << 1 << true;
+    QTest::newRow("locate from the start") << "locate" << 7 << true;
+    QTest::newRow("sort") << "sort" << 300 << true;
+    QTest::newRow("refresh keeps the row") << "refresh" << 290 << false;
+    QTest::newRow("count and sum") << "totals" << 300 << false;
+}
+
+void TestDataset::openAtEnd()
+{
+    QFETCH(QString, action);
+    QFETCH(int, id);
+    QFETCH(bool, allRead);
+    TestBase base(300);
+    Dataset big;
+    big.setTransaction(&base.tr);
+    big.setSelectSql(QStringLiteral("select Id, Name from Big order by Id"));
+    big.setReverseSelectSql(QStringLiteral("select Id, Name from Big order by Id desc"));
+    big.setKeyFields({QStringLiteral("Id")});
+    big.setOpenFetch(5);
+    DatasetModel model(&big);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    big.open();
+    QCOMPARE(big.rowCount(), 5);
+    const int idField = big.fieldIndex(QStringLiteral("Id"));
+
+    if (action == QLatin1String("prior")) {
+        big.setCurrentRow(0);
+        big.prior();
+    } else if (action == QLatin1String("moveBy")) {
+        big.moveBy(-20);
+    } else if (action == QLatin1String("recNo")) {
+        big.setRecNo(100);
+    } else if (action == QLatin1String("first")) {
+        big.first();
+        QVERIFY(big.isBof());
+    } else if (action == QLatin1String("locate")) {
+        QVERIFY(big.locate(QStringLiteral("Id"), 7));
+    } else if (action == QLatin1String("sort")) {
+        big.setSortOrder({{QStringLiteral("Id"), true}});
+        QCOMPARE(big.value(0, idField).toInt(), 300);
+        QCOMPARE(big.value(299, idField).toInt(), 1);
+    } else if (action == QLatin1String("refresh")) {
+        big.setRecNo(290);
+        big.refresh();
+    } else if (action == QLatin1String("totals")) {
+        const Dataset::Totals t = big.totals({idField});
+        QCOMPARE(t.rows, 300);
+        QCOMPARE(t.sums.value(0), 300.0 * 301 / 2);
+    }
+
+    QCOMPARE(big.value(QStringLiteral("Id")).toInt(), id);
+    QCOMPARE(big.recNo(), action == QLatin1String("sort") ? 1 : id);
+    QCOMPARE(!big.canFetchEarlier(), allRead);
+    QVERIFY(!big.canFetchMore());
+    QCOMPARE(big.recordCount(), 300);
+    QCOMPARE(big.rowCount() == 300, allRead);
+    if (action != QLatin1String("sort")) {
+        // The rows held are the select's last ones, in its order.
+        for (int r = 0; r < big.rowCount(); ++r)
+            QCOMPARE(big.value(r, idField).toInt(), 300 - big.rowCount() + 1 + r);
+    }
+    big.last();
+    QCOMPARE(big.value(QStringLiteral("Id")).toInt(), action == QLatin1String("sort") ? 1 : 300);
+    QCOMPARE(model.rowCount(), big.rowCount());
 }
 
 void TestDataset::transactionEnd_data()

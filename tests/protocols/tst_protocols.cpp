@@ -13,6 +13,7 @@
 #include "report/ReportWriters.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataNavigator.h"
+#include "widgets/GridColumn.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,8 +24,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +228,8 @@ private slots:
     void deletion_data();
     void deletion();
     void deleteManyAtOnce();
+    void longList_data();
+    void longList();
     void viewOnlyList();
     void cellButtonOpensTheViewer();
     void viewByType_data();
@@ -419,6 +424,104 @@ set term ;^
     QCOMPARE(codes(), AllCodes);
     QCOMPARE(m_fx.rows(QStringLiteral("select count(*) from ProtAns where ProtCode >= 1000")), QStringList{"0"});
     QCOMPARE(list->dstProtList->value(QStringLiteral("PROTCODE")).toInt(), 99);
+}
+
+// A list longer than its screen opens on the newest protocol having read about a screen of rows
+// and reads the older ones as the user scrolls back, searches back, sorts or marks them; counts
+// and deletions cover every protocol.
+void TestProtocols::longList_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("opens on the newest") << "open";
+    QTest::newRow("scrolling back keeps the rows in sight") << "scroll";
+    QTest::newRow("navigator back from the first row held") << "prior";
+    QTest::newRow("sort over every protocol") << "sort";
+    QTest::newRow("search back") << "search";
+    QTest::newRow("marked rows read on demand are deleted") << "delete";
+    QTest::newRow("footer count") << "count";
+}
+
+void TestProtocols::longList()
+{
+    QFETCH(QString, step);
+    m_fx.run(QStringLiteral(R"(
+set term ^;
+execute block as
+declare i integer = 1000;
+begin
+  while (i < 1400) do
+  begin
+    insert into Protocol (ProtCode, FIO, ProgName, Mark) values (:i, 'Петров', 'Поток', 4);
+    i = i + 1;
+  end
+end^
+set term ;^
+)"));
+    const int total = AllCodes.size() + 400;
+    TfmProtList *list = openList();
+    QVERIFY(list);
+    Dataset *ds = list->dstProtList;
+    QTableView *view = list->ehProt->view();
+    const int codeField = ds->fieldIndex(QStringLiteral("PROTCODE"));
+    auto code = [&](int row) { return ds->value(row, codeField).toInt(); };
+    QCOMPARE(ds->value(QStringLiteral("PROTCODE")).toInt(), 1399);
+    QCOMPARE(ds->recNo(), total);
+    QVERIFY(ds->rowCount() < 100);
+    QVERIFY(ds->canFetchEarlier());
+    // The newest protocol is in sight.
+    QVERIFY(view->rowAt(view->viewport()->height() - 1) < 0
+            || view->rowAt(view->viewport()->height() - 1) == ds->rowCount() - 1);
+
+    if (step == QLatin1String("scroll")) {
+        while (ds->canFetchEarlier()) {
+            const int held = ds->rowCount();
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+            const int top = code(view->rowAt(0));
+            QTRY_VERIFY(ds->rowCount() > held);
+            QCOMPARE(code(view->rowAt(0)), top);
+        }
+        QCOMPARE(ds->rowCount(), total);
+        QCOMPARE(code(0), 7);
+        QCOMPARE(ds->value(QStringLiteral("PROTCODE")).toInt(), 1399);
+    } else if (step == QLatin1String("prior")) {
+        const int first = code(0);
+        ds->setCurrentRow(0);
+        QVERIFY(list->ehProt->navigator()->button(DataNavigator::Prior)->isEnabled());
+        list->ehProt->navigator()->click(DataNavigator::Prior);
+        QCOMPARE(ds->value(QStringLiteral("PROTCODE")).toInt(), first - 1);
+        QVERIFY(ds->currentRow() > 0);
+    } else if (step == QLatin1String("sort")) {
+        list->ehProt->setSortMarkers({{QStringLiteral("PROTCODE"), true}});
+        list->ehProt->applySortMarkers();
+        QCOMPARE(ds->rowCount(), total);
+        QCOMPARE(code(0), 1399);
+        QCOMPARE(code(total - 1), 7);
+        QCOMPARE(ds->value(QStringLiteral("PROTCODE")).toInt(), 1399);
+    } else if (step == QLatin1String("search")) {
+        QVERIFY(list->ehProt->findText(QStringLiteral("Программа 40"), false));
+        QCOMPARE(ds->value(QStringLiteral("PROTCODE")).toInt(), 40);
+        QCOMPARE(ds->recNo(), AllCodes.indexOf(QStringLiteral("40")) + 1);
+    } else if (step == QLatin1String("delete")) {
+        list->ehProt->setRowMarked(ds->currentRow(), true);
+        ds->setRecNo(AllCodes.indexOf(QStringLiteral("12")) + 1);
+        QCOMPARE(ds->value(QStringLiteral("PROTCODE")).toInt(), 12);
+        list->ehProt->setRowMarked(ds->currentRow(), true);
+        QCOMPARE(list->markedCodes(), (QList<int>{12, 1399}));
+        DialogDriver driver;
+        driver.pressNext(QMessageBox::Yes);
+        list->ehProt->navigator()->click(DataNavigator::Delete);
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(m_fx.rows(QStringLiteral("select count(*) from Protocol where ProtCode in (12, 1399)")),
+                 QStringList{"0"});
+        QCOMPARE(ds->value(QStringLiteral("PROTCODE")).toInt(), 1398);
+        QCOMPARE(ds->recordCount(), total - 2);
+        QVERIFY(ds->rowCount() < 100);
+    } else if (step == QLatin1String("count")) {
+        list->ehProt->column(0).setFooter(GridColumn::Footer::Count);
+        list->ehProt->updateFooters();
+        QCOMPARE(list->ehProt->footerText(0), QString::number(total));
+        QVERIFY(ds->rowCount() < 100);
+    }
 }
 
 void TestProtocols::viewOnlyList()

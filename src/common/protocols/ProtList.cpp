@@ -24,6 +24,10 @@ namespace {
 const QString SqlProtList = QStringLiteral(
     "select CURDATE, MARK, NEXTDATE, ShowNEXTDATE, flQCardSet, ProgName, PROTCODE, QUESTCNT, TESTTIME,"
     " TESTNAME, FIO from Protocol ORDER BY PROTCODE");
+// The same rows last first: the list opens on its last protocol without reading the others.
+const QString SqlProtListLastFirst =
+    QStringLiteral("select CURDATE, MARK, NEXTDATE, ShowNEXTDATE, flQCardSet, ProgName, PROTCODE, QUESTCNT, TESTTIME,"
+                   " TESTNAME, FIO from Protocol ORDER BY PROTCODE DESC");
 // One code at a time, bound: no list spliced into the text and no limit from an IN list.
 const QString SqlDelAns = QStringLiteral("Delete from ProtAns where ProtCode = :ProtCode");
 const QString SqlDelQuest = QStringLiteral("Delete from ProtQuest where ProtCode = :ProtCode");
@@ -61,6 +65,7 @@ TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner
     dstProtList->setObjectName(QStringLiteral("dstProtList"));
     dstProtList->setTransaction(protTransaction());
     dstProtList->setSelectSql(SqlProtList);
+    dstProtList->setReverseSelectSql(SqlProtListLastFirst);
     dstProtList->setCachedUpdates(true);
     // The navigator offers delete only for a dataset that can delete; its own delete never runs,
     // bDelClick takes it over.

@@ -17,6 +17,7 @@
 #include <QScopedValueRollback>
 #include <QtDebug>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -125,9 +126,9 @@ void Dataset::setSelectSql(const QString &sql)
 {
     if (isActive())
         close();
-    if (!sql.isEmpty())
-        m_select->setSql(sql);
     m_selectSql = sql;
+    if (!sql.isEmpty())
+        m_select->setSql(m_reverseSql.isEmpty() ? sql : m_reverseSql);
     m_rest->release();
     m_fields.clear();
     m_fieldIndex.clear();
@@ -387,6 +388,7 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
     m_modified = false;
     m_current = -1;
     m_cursorOpen = false;
+    m_cursorReversed = false;
     m_emptyByMaster = false;
     m_rest->forget();
     try {
@@ -419,21 +421,18 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
                 }
                 describeFields();
                 m_cursorOpen = true;
+                m_cursorReversed = !m_reverseSql.isEmpty();
                 m_masterRow = m_master ? m_master->bookmark() : 0;
             }
         }
         m_state = State::Browse;
         fetchRows(keepPosition ? qMax(m_openFetch, keepFetched) : m_openFetch);
-        int row = m_rows->empty() ? -1 : 0;
+        // Opened at its end, the dataset stands on its last row.
+        int row = m_rows->empty() ? -1 : (m_cursorReversed ? rowCount() - 1 : 0);
         if (keepPosition) {
             row = keep ? rowOfId(keep) : -1;
-            while (row < 0 && keep && canFetchMore()) {
-                const int from = rowCount();
-                fetchRows(kFetchBatch);
-                for (int r = from; r < rowCount() && row < 0; ++r)
-                    if ((*m_rows)[r].id == keep)
-                        row = r;
-            }
+            if (row < 0 && keep)
+                row = fetchUntilId(keep);
             if (row < 0)
                 row = qMin(keepIndex, rowCount() - 1);
         }
@@ -444,7 +443,7 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
             row = id ? rowOfId(id) : (m_rows->empty() ? -1 : 0);
         }
         m_current = row;
-        m_bof = row <= 0;
+        m_bof = row <= 0 && !canFetchEarlier();
         m_eof = m_rows->empty();
     } catch (...) {
         m_inReset = false;
@@ -554,7 +553,7 @@ void Dataset::onMasterChanged()
 void Dataset::contextKeeping(fb::Transaction *tr)
 {
     // The rows stay while the transaction ends: those its own cursor has still to give are read now.
-    if (isActive() && canFetchMore() && m_select->runTransaction() == tr) {
+    if (isActive() && cursorHasRows() && m_select->runTransaction() == tr) {
         try {
             fetchAll();
         } catch (const std::exception &e) {
@@ -614,9 +613,14 @@ void Dataset::onTransactionEnded(bool committed, bool retaining)
 
 // ---------------------------------------------------------------- fetching
 
-bool Dataset::canFetchMore() const
+bool Dataset::cursorHasRows() const
 {
     return m_cursorOpen && m_select->isActive();
+}
+
+bool Dataset::canFetchMore() const
+{
+    return cursorHasRows() && !m_cursorReversed;
 }
 
 QVector<QVariant> Dataset::readRow()
@@ -638,14 +642,9 @@ QVector<QVariant> Dataset::readRow()
 int Dataset::fetchRows(int n)
 {
     // A listener told that rows are about to come may not fetch others in between.
-    if (!canFetchMore() || n <= 0 || m_fetching)
+    if (!cursorHasRows() || n <= 0 || m_fetching)
         return 0;
-    struct Guard {
-        bool &flag;
-        Guard(bool &f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    };
-    std::optional<Guard> guard(std::in_place, m_fetching);
+    QScopedValueRollback<bool> guard(m_fetching, true);
     const QVector<int> kc = m_rows->keepsIds() ? keyColumns() : QVector<int>();
     std::vector<Row> got;
     std::exception_ptr failure;
@@ -669,12 +668,16 @@ int Dataset::fetchRows(int n)
     }
     const int count = static_cast<int>(got.size());
     if (count > 0) {
-        const int first = rowCount();
+        const int first = m_cursorReversed ? 0 : rowCount();
         if (!m_inReset)
             emit rowsAboutToBeInserted(first, first + count - 1);
-        for (auto &r : got)
-            m_rows->append(std::move(r));
-        guard.reset();
+        if (m_cursorReversed)
+            prependRows(std::move(got));
+        else
+            for (auto &r : got)
+                m_rows->append(std::move(r));
+        m_fetching = false;
+        guard.commit();
         if (!m_inReset)
             emit rowsInserted(first, first + count - 1);
     }
@@ -685,7 +688,7 @@ int Dataset::fetchRows(int n)
 
 int Dataset::fetchMore(int rows)
 {
-    return fetchRows(rows);
+    return canFetchMore() ? fetchRows(rows) : 0;
 }
 
 void Dataset::fetchAll()
@@ -693,15 +696,86 @@ void Dataset::fetchAll()
     fetchRows(std::numeric_limits<int>::max());
 }
 
+// ---------------------------------------------------------------- opened at the end
+
+void Dataset::setReverseSelectSql(const QString &sql)
+{
+    if (isActive())
+        close();
+    m_reverseSql = sql;
+    m_rest->release();
+    if (!m_selectSql.isEmpty())
+        m_select->setSql(sql.isEmpty() ? m_selectSql : sql);
+}
+
+bool Dataset::canFetchEarlier() const
+{
+    return cursorHasRows() && m_cursorReversed;
+}
+
+int Dataset::fetchEarlier(int rows)
+{
+    return canFetchEarlier() ? fetchRows(rows) : 0;
+}
+
+int Dataset::rowsBefore() const
+{
+    if (!canFetchEarlier())
+        return 0;
+    // The reverse cursor has given every row after the first one held: the rest stands before.
+    if (!m_rest->known() && !readRest({})) {
+        const_cast<Dataset *>(this)->fetchAll();
+        return 0;
+    }
+    return static_cast<int>(qMax<qint64>(0, m_rest->rows()));
+}
+
+int Dataset::recNo() const
+{
+    return m_current < 0 ? 0 : m_current + 1 + rowsBefore();
+}
+
+void Dataset::setRecNo(int recNo)
+{
+    setCurrentRow(recNo - 1 - rowsBefore());
+}
+
+void Dataset::prependRows(std::vector<Row> &&rows)
+{
+    // They came last first.
+    std::reverse(rows.begin(), rows.end());
+    const int count = static_cast<int>(rows.size());
+    m_rows->prepend(std::move(rows));
+    if (m_current >= 0)
+        m_current += count;
+}
+
+int Dataset::fetchUntilId(quint64 id)
+{
+    while (cursorHasRows()) {
+        const int before = rowCount();
+        const int got = fetchRows(kFetchBatch);
+        if (got == 0)
+            break;
+        const int from = m_cursorReversed ? 0 : before;
+        for (int r = from; r < from + got; ++r)
+            if ((*m_rows)[r].id == id)
+                return r;
+    }
+    return -1;
+}
+
 int Dataset::recordCount()
 {
+    if (canFetchEarlier())
+        return rowCount() + rowsBefore();
     fetchAll();
     return rowCount();
 }
 
 bool Dataset::totalsAtHand(const QVector<int> &sumFields) const
 {
-    if (!canFetchMore())
+    if (!cursorHasRows())
         return true;
     if (!m_rest->known())
         return false;
@@ -727,7 +801,7 @@ Dataset::Totals Dataset::totals(const QVector<int> &sumFields)
             t.whole[k] = t.whole[k] && valuekinds::isWhole(v);
         }
     }
-    if (canFetchMore()) {
+    if (cursorHasRows()) {
         t.rows += qMax<qint64>(0, m_rest->rows());
         for (int k = 0; k < sumFields.size(); ++k) {
             t.sums[k] += m_rest->sum(sumFields.at(k));
@@ -737,7 +811,7 @@ Dataset::Totals Dataset::totals(const QVector<int> &sumFields)
     return t;
 }
 
-bool Dataset::readRest(const QVector<int> &fields)
+bool Dataset::readRest(const QVector<int> &fields) const
 {
     if (!m_rest->read(m_tr, m_selectSql, m_fields, fields, m_openParams))
         return false;
@@ -824,6 +898,12 @@ void Dataset::setCurrentRow(int row)
     checkActive();
     while (row >= rowCount() && canFetchMore())
         fetchRows(qMax(kFetchBatch, row - rowCount() + 1));
+    while (row < 0 && canFetchEarlier()) {
+        const int got = fetchRows(qMax(kFetchBatch, -row));
+        if (got == 0)
+            break;
+        row += got;
+    }
     const bool beyond = row >= rowCount();
     const bool before = row < 0;
     row = qBound(m_rows->empty() ? -1 : 0, row, rowCount() - 1);
@@ -837,6 +917,10 @@ void Dataset::setCurrentRow(int row)
 void Dataset::first()
 {
     checkActive();
+    if (canFetchEarlier()) {
+        checkBrowseMode();
+        fetchAll();
+    }
     moveTo(m_rows->empty() ? -1 : 0, true);
     m_bof = true;
     m_eof = m_rows->empty();
@@ -846,7 +930,8 @@ void Dataset::last()
 {
     checkActive();
     checkBrowseMode();
-    fetchAll();
+    if (canFetchMore())
+        fetchAll();
     moveTo(rowCount() - 1, true);
     m_eof = true;
     m_bof = m_rows->empty();
@@ -856,7 +941,7 @@ void Dataset::next()
 {
     checkActive();
     checkBrowseMode();
-    if (m_current + 1 >= rowCount())
+    if (m_current + 1 >= rowCount() && canFetchMore())
         fetchRows(kFetchBatch);
     if (m_current + 1 < rowCount()) {
         moveTo(m_current + 1, true);
@@ -872,6 +957,8 @@ void Dataset::prior()
 {
     checkActive();
     checkBrowseMode();
+    if (m_current == 0 && canFetchEarlier())
+        fetchRows(kFetchBatch);
     if (m_current > 0) {
         moveTo(m_current - 1, true);
         m_bof = false;
@@ -1058,7 +1145,7 @@ void Dataset::insertAt(bool atEnd)
     checkBrowseMode();
     fire(BeforeInsert);
     fire(BeforeScroll);
-    if (atEnd)
+    if (atEnd && canFetchMore())
         fetchAll();
     const int pos = atEnd ? rowCount() : qMax(0, m_current);
     const int previous = m_current;
@@ -1540,6 +1627,9 @@ int Dataset::findRow(const QString &fields, const QVariantList &values, LocateOp
     }
     if (cols.size() != values.size())
         throw fb::ClientError(QStringLiteral("Число значений поиска не совпадает с числом полей"));
+    // The first match from the start may stand among the rows not read yet before those held.
+    if (from <= 0 && canFetchEarlier())
+        fetchAll();
     for (int r = qMax(0, from);; ++r) {
         if (r >= rowCount() && (!canFetchMore() || fetchRows(kFetchBatch * 4) == 0))
             return -1;
@@ -1606,7 +1696,6 @@ void Dataset::setRows(const QList<QVector<QVariant>> &rows)
     emit aboutToReset();
     m_rows->clear();
     m_log->clear();
-    m_rows->reserve(rows.size());
     for (const QVector<QVariant> &values : rows) {
         Row row;
         row.id = m_rows->newId();

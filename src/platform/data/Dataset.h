@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class RefusedRow;
 class RestTotals;
@@ -132,6 +133,14 @@ public:
     void setOpenFetch(int rows) { m_openFetch = qMax(1, rows); }
     int openFetch() const { return m_openFetch; }
     void setReadOnly(bool on) { m_readOnly = on; }
+    // The select's rows in the opposite order (its ORDER BY turned round, on columns that order
+    // every row), with the same parameters. Given, the dataset opens at its end: it reads the last
+    // rows through this statement and stands on the last one; the rows before them are read as
+    // they are needed (moving or searching back past the first row held, first, fetchAll, a sort,
+    // a locate from the start). recordCount, recNo and totals count the rows not read yet
+    // through the engine, as totals does. Row indices then shift by the rows read in front.
+    void setReverseSelectSql(const QString &sql);
+    const QString &reverseSelectSql() const { return m_reverseSql; }
     // Fields of an in-memory dataset (used when there is no select).
     void setFields(const QList<FieldInfo> &fields);
     bool isInMemory() const { return m_selectSql.isEmpty(); }
@@ -189,8 +198,12 @@ public:
     Totals totals(const QVector<int> &sumFields);
     // True when totals needs neither the query nor a fetch.
     bool totalsAtHand(const QVector<int> &sumFields) const;
-    bool canFetchMore() const;
+    bool canFetchMore() const; // rows after the last one held
     int fetchMore(int rows);
+    // Rows before the first one held (a dataset opened at its end); fetchEarlier returns how many
+    // came, now standing at the front.
+    bool canFetchEarlier() const;
+    int fetchEarlier(int rows);
     void fetchAll();
     bool isEmpty() const { return rowCount() == 0; }
     bool isBof() const { return m_bof; }
@@ -198,8 +211,8 @@ public:
     int currentRow() const { return m_current; }
     // Open and on a row.
     bool hasCurrentRow() const { return isActive() && m_current >= 0; }
-    int recNo() const { return m_current + 1; } // 1-based, 0 without a row
-    void setRecNo(int recNo) { setCurrentRow(recNo - 1); }
+    int recNo() const; // 1-based over all rows of the select, 0 without a row
+    void setRecNo(int recNo);
     void setCurrentRow(int row);
     void first();
     void last();
@@ -334,7 +347,11 @@ private:
     void bindSelectParams();
     void describeFields();
     int fetchRows(int n);
-    bool readRest(const QVector<int> &fields);
+    bool cursorHasRows() const;
+    int rowsBefore() const;
+    void prependRows(std::vector<Row> &&rows);
+    int fetchUntilId(quint64 id);
+    bool readRest(const QVector<int> &fields) const;
     QVector<QVariant> readRow();
     Row takeRow(int row);
     void insertRow(int index, Row row);
@@ -355,6 +372,7 @@ private:
 
     fb::Transaction *m_tr = nullptr;
     QString m_selectSql;
+    QString m_reverseSql;
     const std::unique_ptr<fb::Query> m_select;
     const std::unique_ptr<RowStatement> m_insert, m_modify, m_delete, m_refresh;
     std::unique_ptr<fb::Query> m_gen; // draws the generator field's value
@@ -396,6 +414,7 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     bool m_cursorOpen = false;
+    bool m_cursorReversed = false; // the open cursor is the reverse select's
     bool m_emptyByMaster = false;
     bool m_settingReadValue = false; // details keep their rows through setReadValue
     bool m_inReset = false;

@@ -280,6 +280,14 @@ void DatasetModel::setScreenRows(int rows)
         m_ds->setOpenFetch(rows);
     if (!m_notifying && !m_resetting && m_ds->rowCount() < rows && m_ds->canFetchMore())
         fetchMore(QModelIndex());
+    // A dataset opened at its end fills the screen from before its first row.
+    if (!m_notifying && !m_resetting && m_ds->rowCount() < rows && m_ds->canFetchEarlier()) {
+        try {
+            m_ds->fetchEarlier(rows - m_ds->rowCount());
+        } catch (const std::exception &e) {
+            m_ds->reportError(e);
+        }
+    }
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const

@@ -73,6 +73,11 @@ void RowStore::insert(int i, Row row)
     m_rows.insert(m_rows.begin() + i, std::move(row));
 }
 
+void RowStore::prepend(std::vector<Row> &&rows)
+{
+    m_rows.insert(m_rows.begin(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}
+
 void RowStore::keepIds(const QVector<int> &keyColumns)
 {
     m_idByKey.clear();

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <deque>
 #include <vector>
 
 // The rows of a dataset in their order, each under an id that stays while the dataset is open.
@@ -27,8 +28,9 @@ public:
     quint64 newId() { return m_nextId++; }
 
     void clear() { m_rows.clear(); }
-    void reserve(int rows) { m_rows.reserve(static_cast<size_t>(rows)); }
     void append(Row &&row) { m_rows.push_back(std::move(row)); }
+    // Rows that stand before the first one, in their order.
+    void prepend(std::vector<Row> &&rows);
     Row take(int i);
     void insert(int i, Row row);
 
@@ -47,7 +49,8 @@ public:
                         Dataset::LocateOptions options);
 
 private:
-    std::vector<Row> m_rows;
+    // A deque: a list opened at its end takes its earlier rows at the front.
+    std::deque<Row> m_rows;
     QHash<QString, quint64> m_idByKey;
     quint64 m_nextId = 1;
 };

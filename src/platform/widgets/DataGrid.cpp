@@ -147,6 +147,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(sortHeader, &QHeaderView::sectionMoved, this, repaintFooter);
     connect(sortHeader, &QHeaderView::geometriesChanged, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::scheduleEarlierRows);
     auto rowsReset = [this] {
         m_rowsPainted = false;
         syncViewToDataset();
@@ -1015,6 +1016,46 @@ void DataGrid::rowsPainted()
         m_footerAfterPaint = false;
         m_totalsTimer->start();
     }
+    // Held rows that fill no screen leave the scroll bar where it is: the paint asks instead.
+    scheduleEarlierRows();
+}
+
+void DataGrid::scheduleEarlierRows()
+{
+    if (m_earlierPending || !m_ds || !m_ds->canFetchEarlier())
+        return;
+    const QScrollBar *bar = m_view->verticalScrollBar();
+    if (bar->value() != bar->minimum())
+        return;
+    m_earlierPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { fetchEarlierAtTop(); }, Qt::QueuedConnection);
+}
+
+void DataGrid::fetchEarlierAtTop()
+{
+    m_earlierPending = false;
+    QScrollBar *bar = m_view->verticalScrollBar();
+    // Not while the view is still on its way to the current row (a list just opened at its end).
+    if (!m_ds || !m_ds->canFetchEarlier() || m_scrollPending || !m_view->isVisible() || bar->value() != bar->minimum())
+        return;
+    // Steps that grow with what is held, as the model's own fetching at the end.
+    const int step = qBound(m_ds->fetchBatch(), m_ds->rowCount(), 2048);
+    int got = 0;
+    try {
+        got = m_ds->fetchEarlier(step);
+    } catch (const std::exception &e) {
+        m_ds->reportError(e);
+        return;
+    }
+    if (got <= 0)
+        return;
+    // The rows in sight stay in sight: the new ones stand above them.
+    QMetaObject::invokeMethod(m_view, "updateGeometries");
+    if (m_view->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+        bar->setValue(bar->value() + got);
+    else
+        bar->setValue(bar->value() + m_view->rowViewportPosition(got) - m_view->rowViewportPosition(0));
 }
 
 void DataGrid::updateFooters()
@@ -1182,7 +1223,14 @@ bool DataGrid::findText(const QString &text, bool forward, bool includeCurrent)
             r += step;
         if (r < 0 && forward)
             r = 0;
-        for (; r >= 0; r += step) {
+        for (;; r += step) {
+            if (r < 0) {
+                // Back past the first row held of a list opened at its end.
+                const int got = forward ? 0 : m_ds->fetchEarlier(m_ds->fetchBatch() * 4);
+                if (got <= 0)
+                    break;
+                r += got;
+            }
             if (r >= m_ds->rowCount()) {
                 if (!forward || !m_ds->canFetchMore())
                     break;

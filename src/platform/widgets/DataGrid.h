@@ -149,6 +149,9 @@ private:
     bool clearUncountedFooters(); // true when the totals wait for a query
     QVector<int> sumFields(QVector<int> *fieldOfColumn, bool *counted) const;
     void rowsPainted();
+    // A dataset opened at its end: the rows before those held are read when the view reaches its top.
+    void scheduleEarlierRows();
+    void fetchEarlierAtTop();
     void applyFilter();
     bool rowMatches(int row, const QString &text) const;
     void fitColumns();
@@ -214,6 +217,7 @@ private:
     bool m_marksEnabled = false;
     QSet<quint64> m_marks;
     bool m_filtering = false;
+    bool m_earlierPending = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DataGrid::Operations)

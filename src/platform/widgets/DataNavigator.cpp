@@ -148,7 +148,7 @@ void DataNavigator::updateButtons()
     const int cur = active ? ds->currentRow() : -1;
     const int n = active ? ds->rowCount() : 0;
     bool on[ButtonCount];
-    on[First] = on[Prior] = active && cur > 0;
+    on[First] = on[Prior] = active && (cur > 0 || ds->canFetchEarlier());
     on[Next] = on[Last] = active && (cur < n - 1 || ds->canFetchMore());
     on[Insert] = active && ds->canInsert();
     on[Delete] = active && cur >= 0 && ds->canDelete();
