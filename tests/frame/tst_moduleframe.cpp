@@ -129,12 +129,15 @@ const Program Programs[] = {
      File + ContentFunctions + ThreeBases + Library + View + Help + SeparatedAbout, AllBases, "VELT_K.pdf",
      "Модуль управления контентом"},
     {"testing", "ВЕЛТ - Модуль тестирования",
-     File + TestingFunctions + ThreeBases + Library + View + FontMenu + Help + SeparatedAbout, AllBases,
-     "VELT_OT.pdf", "Модуль тестирования"},
-    {"learning", "ВЕЛТ - Модуль обучения",
+     File + TestingFunctions + ThreeBases + Library + View + FontMenu + Help + SeparatedAbout, AllBases, "VELT_OT.pdf",
+     "Модуль тестирования"},
+    {"learning",
+     "ВЕЛТ - Модуль обучения",
      File + LearningFunctions + QStringList{"nSet Настройки", "  nSetDBBTZ БД тестовых заданий"} + Library + View
          + FontMenu + Help + About,
-     {"DB_BTZ", "", ""}, "VELT_OT.pdf", "Модуль обучения"},
+     {"DB_BTZ", "", ""},
+     "VELT_OT.pdf",
+     "Модуль обучения"},
     {"dbadmin", "ВЕЛТ-Администрирование ",
      File + AdminFunctions + ThreeBases
          + QStringList{"  nSetVELT Создание пользователя VELT", "  nSetSYSDBA Изменение пароля для SYSDBA"} + Help
