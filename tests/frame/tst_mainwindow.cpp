@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -401,8 +402,12 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, setup);
         m_fx.create();
+        // The build puts the real documents beside the test program; these rows look in a folder
+        // of their own.
+        QTemporaryDir exeDir;
+        QVERIFY(exeDir.isValid());
+        moduleState.ExePath = exeDir.path() + QLatin1Char('/');
         const QString path = moduleState.ExePath + file;
-        QVERIFY2(!QFileInfo::exists(path), "no help documents beside the test program");
         struct Remove {
             QString p;
             ~Remove() { QFileInfo(p).isDir() ? void(QDir().rmdir(p)) : void(QFile::remove(p)); }

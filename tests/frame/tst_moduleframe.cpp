@@ -3,6 +3,7 @@
 // cannot share one executable); each build runs the rows of its own program.
 #include "DialogDriver.h"
 #include "MenuText.h"
+#include "ReadBack.h"
 
 #if defined(FRAME_CONTENT)
 #include "content/Main.h"
@@ -23,6 +24,7 @@
 #include "fb/Database.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QFile>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -32,12 +34,22 @@ using testsupport::DialogDriver;
 
 namespace {
 
+// The desktop's document opener, as QDesktopServices hands it a URL.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
 struct Program {
     const char *name;
     const char *title;
     QStringList menu;    // the menu bar as testsupport::describeMenuBar writes it
     QStringList bases;   // objectName of the base of kind 1, 2, 3; empty: the program has none
     const char *helpPdf; // "Справка по модулю"
+    const char *helpName; // the program as its help document names it
 };
 
 const QStringList ContentFunctions = {
@@ -114,19 +126,23 @@ const QStringList AllBases = {"DB_BTZ", "DB_Person", "DB_Prot"};
 
 const Program Programs[] = {
     {"content", "ВЕЛТ - Модуль управления контентом",
-     File + ContentFunctions + ThreeBases + Library + View + Help + SeparatedAbout, AllBases, "VELT_K.pdf"},
+     File + ContentFunctions + ThreeBases + Library + View + Help + SeparatedAbout, AllBases, "VELT_K.pdf",
+     "Модуль управления контентом"},
     {"testing", "ВЕЛТ - Модуль тестирования",
-     File + TestingFunctions + ThreeBases + Library + View + FontMenu + Help + SeparatedAbout, AllBases,
-     "VELT_OT.pdf"},
-    {"learning", "ВЕЛТ - Модуль обучения",
+     File + TestingFunctions + ThreeBases + Library + View + FontMenu + Help + SeparatedAbout, AllBases, "VELT_OT.pdf",
+     "Модуль тестирования"},
+    {"learning",
+     "ВЕЛТ - Модуль обучения",
      File + LearningFunctions + QStringList{"nSet Настройки", "  nSetDBBTZ БД тестовых заданий"} + Library + View
          + FontMenu + Help + About,
-     {"DB_BTZ", "", ""}, "VELT_OT.pdf"},
+     {"DB_BTZ", "", ""},
+     "VELT_OT.pdf",
+     "Модуль обучения"},
     {"dbadmin", "ВЕЛТ-Администрирование ",
      File + AdminFunctions + ThreeBases
          + QStringList{"  nSetVELT Создание пользователя VELT", "  nSetSYSDBA Изменение пароля для SYSDBA"} + Help
          + About,
-     AllBases, "VELT_A.pdf"},
+     AllBases, "VELT_A.pdf", "Модуль администрирования БД"},
 };
 
 } // namespace
@@ -197,19 +213,43 @@ private slots:
         QCOMPARE(driver.count(), 0);
     }
 
+    // The documents built beside the programs, handed to the desktop's opener: "Общее описание"
+    // names every program, the module help (also F1) the program it is opened from.
     void help_data() { programRows(); }
     void help()
     {
         QFETCH(int, index);
         start(index);
-        const QString pdf = QString::fromLatin1(Programs[index].helpPdf);
-        QVERIFY(!QFile::exists(moduleState.ExePath + pdf));
+        OpenedUrls opener;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+        struct Unset {
+            ~Unset() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+        } unset;
+        fmMain->show();
+        QVERIFY(QTest::qWaitForWindowActive(fmMain));
         DialogDriver driver;
-        fmMain->findChild<QAction *>(QStringLiteral("nDocHowToUse"))->trigger();
-        QCOMPARE(driver.count(), 1);
-        QCOMPARE(driver.last().text,
-                 QStringLiteral("Не удалось открыть документ.\nФайл ") + moduleState.ExePath + pdf + QStringLiteral(" не найден."));
-        QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
+        fmMain->findChild<QAction *>(QStringLiteral("nDocCommon"))->trigger();
+        QTest::keyClick(fmMain, Qt::Key_F1);
+        QCOMPARE(driver.count(), 0);
+        const QString common = moduleState.ExePath + QStringLiteral("VELT_C.pdf");
+        const QString module = moduleState.ExePath + QString::fromLatin1(Programs[index].helpPdf);
+        QCOMPARE(opener.urls, (QList<QUrl>{QUrl::fromLocalFile(common), QUrl::fromLocalFile(module)}));
+
+        QStringList names;
+        for (const Program &p : Programs)
+            names << QString::fromUtf8(p.helpName);
+        const struct {
+            QString file;
+            QStringList names;
+        } docs[] = {{common, names}, {module, {QString::fromUtf8(Programs[index].helpName)}}};
+        for (const auto &doc : docs) {
+            QFile file(doc.file);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(doc.file));
+            QVERIFY(file.read(5) == "%PDF-");
+            const QString text = readback::pdfText(doc.file).simplified();
+            for (const QString &name : doc.names)
+                QVERIFY2(text.contains(name), qPrintable(doc.file + QStringLiteral(": ") + name));
+        }
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace learningtest;
@@ -136,7 +137,10 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, text);
         m_fx.start();
-        QVERIFY(!QFile::exists(moduleState.ExePath + QStringLiteral("VELT_OT.pdf")));
+        // The build puts the real help documents beside the test program; look in an empty folder.
+        QTemporaryDir exeDir;
+        QVERIFY(exeDir.isValid());
+        moduleState.ExePath = exeDir.path() + QLatin1Char('/');
         DialogDriver driver;
         fmMain->findChild<QAction *>(action)->trigger();
         QCOMPARE(driver.count(), 1);
