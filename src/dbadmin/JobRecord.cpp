@@ -54,7 +54,7 @@ QString JobRecord::folder()
 void JobRecord::removeKilledJobFiles()
 {
     // Without the process table nothing can be told dead.
-    if (!canTellOwners())
+    if (!app::canTellOwners())
         return;
     const QString dirPath = folder();
     if (dirPath.isEmpty())
@@ -63,7 +63,7 @@ void JobRecord::removeKilledJobFiles()
     const QDir dir(dirPath);
     for (const QString &entry : dir.entryList(QStringList{QStringLiteral("*.job")}, QDir::Files | QDir::System)) {
         const QRegularExpressionMatch m = noteForm.match(entry);
-        if (!m.hasMatch() || ownerRuns(m.captured(2), m.captured(3)))
+        if (!m.hasMatch() || app::ownerRuns(m.captured(2), m.captured(3)))
             continue;
         const QString notePath = dir.filePath(entry);
         struct stat st;
