@@ -161,7 +161,7 @@ void TfmQuest::bLoadClick()
 {
     const QString chosen = openFile({QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("CSV-файлы (*.csv)"),
                                      QStringLiteral("Все файлы (*)")},
-                                    QStringLiteral("Выбор файла"), QString(), QString());
+                                    QStringLiteral("Выбор файла"), QString(), QString(), false);
     if (chosen.isEmpty())
         return;
     QByteArray bytes;

@@ -1,7 +1,6 @@
 #include "app/FileRead.h"
 
 #include <QFile>
-#include <QLocale>
 
 #include <cerrno>
 #include <cstring>
@@ -18,14 +17,14 @@ QString readFailure(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-QString sizeText(qint64 bytes)
+// A bound as people read it: whole kilo-, mega- or gigabytes.
+QString boundText(qint64 bytes)
 {
-    const QLocale ru(QLocale::Russian, QLocale::Russia);
     if (bytes >= qint64(1) << 30)
-        return ru.toString(double(bytes) / double(qint64(1) << 30), 'f', 1) + QStringLiteral(" ГБ");
+        return QString::number(bytes >> 30) + QStringLiteral(" ГБ");
     if (bytes >= qint64(1) << 20)
-        return ru.toString(double(bytes) / double(1 << 20), 'f', 1) + QStringLiteral(" МБ");
-    return ru.toString(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" КБ");
+        return QString::number(bytes >> 20) + QStringLiteral(" МБ");
+    return QString::number(bytes >> 10) + QStringLiteral(" КБ");
 }
 
 // Why a name that is not a regular file is refused.
@@ -44,9 +43,9 @@ QString kindReason(mode_t mode)
     return QStringLiteral("это не обычный файл");
 }
 
-QString tooLarge(qint64 size, qint64 bound)
+QString tooLarge(qint64 bound)
 {
-    return QStringLiteral("он слишком велик (%1, допустимо не более %2)").arg(sizeText(size), sizeText(bound));
+    return QStringLiteral("он слишком велик (больше %1)").arg(boundText(bound));
 }
 
 // Opens path for reading after its checks; -1 with outcome and reason otherwise.
@@ -99,7 +98,7 @@ int openChecked(const QString &path, const FileReadRules &rules, FileRead *outco
     }
     if (rules.maxBytes > 0 && st.st_size > rules.maxBytes) {
         ::close(fd);
-        return refuse(tooLarge(st.st_size, rules.maxBytes));
+        return refuse(tooLarge(rules.maxBytes));
     }
     *outcome = FileRead::Read;
     return fd;
@@ -131,7 +130,7 @@ FileRead readRegularFile(const QString &path, const FileReadRules &rules, QByteA
         bytes->append(buffer, static_cast<qsizetype>(n));
         // A file that grows while it is read is held to the same bound.
         if (rules.maxBytes > 0 && bytes->size() > rules.maxBytes) {
-            *reason = tooLarge(bytes->size(), rules.maxBytes);
+            *reason = tooLarge(rules.maxBytes);
             break;
         }
     }
