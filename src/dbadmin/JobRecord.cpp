@@ -59,6 +59,8 @@ void JobRecord::removeKilledJobFiles()
     const QString dirPath = folder();
     if (dirPath.isEmpty())
         return;
+    // A note whose own rewrite was killed left its temporary file here.
+    app::removeDeadTemporaries(dirPath);
     static const QRegularExpression noteForm(QStringLiteral("\\A(([0-9]{1,10})-([0-9]{1,20})-[0-9a-f]{8})\\.job\\z"));
     const QDir dir(dirPath);
     for (const QString &entry : dir.entryList(QStringList{QStringLiteral("*.job")}, QDir::Files | QDir::System)) {

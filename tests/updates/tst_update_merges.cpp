@@ -5,6 +5,7 @@
 #include "app/FileReplace.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -391,6 +392,34 @@ private slots:
         // What the killed accept left under its own name goes at the next start.
         app::removeDeadTemporaries(dir.path());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // The list cannot take its name after the commit (a folder took it meanwhile): the merge
+    // stands, and its whole list stays under the name it was written to, which the box names.
+    void listNameTakenAfterCommit()
+    {
+        auto receiving = base(2, Receiving);
+        auto package = base(2, Package);
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("list.txt"));
+        UpdateAccept::setBeforeCommitForTest([&] {
+            QDir().mkpath(list + QStringLiteral("/inside"));
+        });
+        const auto unhook = qScopeGuard([] { UpdateAccept::setBeforeCommitForTest({}); });
+        const QStringList seen = accept(receiving->path(), package->path(), list);
+        fmMain->accept->Imp_DB->disconnect();
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(left.size(), 1);
+        const QString written = dir.filePath(left.first());
+        QCOMPARE(seen.size(), 2);
+        QVERIFY2(seen.last().startsWith("Внимание|Обновление БД выполнено, но список изменений остался в файле " + written
+                                        + " и не переименован в " + list + ":\n"),
+                 qPrintable(seen.last()));
+        QVERIFY(readFile(written).startsWith("Список изменений в базе тестовых заданий\n"));
+        QVERIFY(readFile(written).contains("Удалена тема Код/ур.: 2/1 - Старая\n"));
+        dm->DB_BTZ->disconnect();
+        QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"),
+                 (QStringList{"1|1|Тема новая", "3|1|Новая", "5|2|Своя"}));
     }
 };
 

@@ -806,13 +806,15 @@ bool UpdateAccept::run()
     // list is still on disk under the name it was written to, and the box says where.
     QString reason;
     const QString written = list.temporaryName();
-    if (list.commit(&reason))
+    if (list.commit(&reason)) {
         app::messageBox(QStringLiteral("Обновление БД выполнено успешно."), AttentionCaption, QMessageBox::Information,
                         QMessageBox::Ok, m_owner);
-    else
+    } else {
+        list.keep();
         app::messageBox(QStringLiteral("Обновление БД выполнено, но список изменений остался в файле ") + written
                             + QStringLiteral(" и не переименован в ") + listPath + QStringLiteral(":\n") + reason,
                         AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, m_owner);
+    }
     try {
         Imp_DB->disconnect();
     } catch (...) {

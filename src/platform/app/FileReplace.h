@@ -33,6 +33,9 @@ public:
     bool commit(QString *error = nullptr);
     // Removes the written file when it was not committed.
     void discard();
+    // Leaves the written file under temporaryName() for good (a commit that failed after the
+    // change it records was made); the name is forgotten.
+    void keep() { m_temp.clear(); }
 
     // The name the bytes wait under; empty before write() and after commit() or discard().
     QString temporaryName() const { return m_temp; }
