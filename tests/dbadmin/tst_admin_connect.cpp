@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using testsupport::DialogDriver;
 using testsupport::TempBase;

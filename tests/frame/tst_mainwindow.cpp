@@ -283,12 +283,15 @@ private slots:
         QTest::addColumn<QString>("reason");
         for (const bool ini : {true, false}) {
             const char *file = ini ? "INI " : "settings ";
-            QTest::newRow(QByteArray(file).append("FIFO").constData()) << ini << "fifo" << "это канал (FIFO), а не обычный файл";
+            QTest::newRow(QByteArray(file).append("FIFO").constData()) << ini << "fifo"
+                                                                       << "это канал (FIFO), а не обычный файл";
             QTest::newRow(QByteArray(file).append("link to /dev/zero").constData())
-                << ini << "device" << "это устройство, а не обычный файл";
-            QTest::newRow(QByteArray(file).append("folder").constData()) << ini << "folder" << "это папка, а не файл";
-            QTest::newRow(QByteArray(file).append("too large").constData())
-                << ini << "large" << "он слишком велик (больше 8 МБ)";
+                << ini << "device"
+                << "это устройство, а не обычный файл";
+            QTest::newRow(QByteArray(file).append("folder").constData()) << ini << "folder"
+                                                                         << "это папка, а не файл";
+            QTest::newRow(QByteArray(file).append("too large").constData()) << ini << "large"
+                                                                            << "он слишком велик (больше 8 МБ)";
         }
     }
 
@@ -320,8 +323,8 @@ private slots:
         m_fx.create();
         QCOMPARE(driver.count(), 1);
         QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
-        QCOMPARE(driver.last().text, QStringLiteral("Файл ") + file + QStringLiteral(" не прочитан: ") + reason
-                                         + QLatin1Char('.'));
+        QCOMPARE(driver.last().text,
+                 QStringLiteral("Файл ") + file + QStringLiteral(" не прочитан: ") + reason + QLatin1Char('.'));
         QCOMPARE(dm->DB_BTZ->connectionString(), QString());
         QCOMPARE(moduleState.MenuFontSize, -1);
         // Closing writes the menu setting: a file that was not read is not replaced.

@@ -8,7 +8,6 @@
 #include "content/quest/Quest.h"
 #include "widgets/NumberEdit.h"
 
-#include <sys/stat.h>
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QLabel>
@@ -16,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace btztest;
 using testsupport::DialogDriver;
@@ -248,9 +249,12 @@ void TestQuestImport::loadRefused_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     // A folder the open dialog enters instead of choosing it.
-    QTest::newRow("FIFO") << "fifo" << "это канал (FIFO), а не обычный файл";
-    QTest::newRow("link to /dev/zero") << "device" << "это устройство, а не обычный файл";
-    QTest::newRow("too large") << "large" << "он слишком велик (больше 64 МБ)";
+    QTest::newRow("FIFO") << "fifo"
+                          << "это канал (FIFO), а не обычный файл";
+    QTest::newRow("link to /dev/zero") << "device"
+                                       << "это устройство, а не обычный файл";
+    QTest::newRow("too large") << "large"
+                               << "он слишком велик (больше 64 МБ)";
 }
 
 // Only a regular text file within the bound is loaded: nothing waits on a pipe or fills memory.
@@ -275,8 +279,8 @@ void TestQuestImport::loadRefused()
     DialogDriver driver;
     chooseFile(driver, path);
     f->bLoad->click();
-    QCOMPARE(boxes(driver), QStringList{QStringLiteral("Ошибка|Critical|Файл ") + path + QStringLiteral(" не прочитан: ")
-                                        + reason + QLatin1Char('.')});
+    QCOMPARE(boxes(driver), QStringList{QStringLiteral("Ошибка|Critical|Файл ") + path
+                                        + QStringLiteral(" не прочитан: ") + reason + QLatin1Char('.')});
     QCOMPARE(f->mText->toPlainText(), QStringLiteral("было"));
     QFile::remove(path);
 }

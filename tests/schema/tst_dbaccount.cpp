@@ -137,10 +137,14 @@ void TestDbAccount::linkOrFolderIsIgnored_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("link to a private file") << "link" << "это символическая ссылка";
-    QTest::newRow("folder") << "folder" << "это папка, а не файл";
-    QTest::newRow("FIFO") << "fifo" << "это канал (FIFO), а не обычный файл";
-    QTest::newRow("too large") << "large" << "он слишком велик (больше 64 КБ)";
+    QTest::newRow("link to a private file") << "link"
+                                            << "это символическая ссылка";
+    QTest::newRow("folder") << "folder"
+                            << "это папка, а не файл";
+    QTest::newRow("FIFO") << "fifo"
+                          << "это канал (FIFO), а не обычный файл";
+    QTest::newRow("too large") << "large"
+                               << "он слишком велик (больше 64 КБ)";
 }
 
 // Read only when a regular file within its bound: nothing waits on a pipe or reads on without end.

@@ -239,7 +239,8 @@ private slots:
         QTest::newRow("an existing text file") << "existing" << written;
         // The dialog adds ".txt" to a name without one: /dev/full is reached through a link.
         QTest::newRow("/dev/full") << "/dev/full" << "Не является обычным файлом";
-        QTest::newRow("a FIFO") << "fifo" << "Не является обычным файлом";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "Не является обычным файлом";
         QTest::newRow("a read-only folder") << "read-only" << "*";
         QTest::newRow("a folder takes the name during the merge")
             << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
@@ -402,9 +403,7 @@ private slots:
         auto package = base(2, Package);
         QTemporaryDir dir;
         const QString list = dir.filePath(QStringLiteral("list.txt"));
-        UpdateAccept::setBeforeCommitForTest([&] {
-            QDir().mkpath(list + QStringLiteral("/inside"));
-        });
+        UpdateAccept::setBeforeCommitForTest([&] { QDir().mkpath(list + QStringLiteral("/inside")); });
         const auto unhook = qScopeGuard([] { UpdateAccept::setBeforeCommitForTest({}); });
         const QStringList seen = accept(receiving->path(), package->path(), list);
         fmMain->accept->Imp_DB->disconnect();
@@ -412,8 +411,8 @@ private slots:
         QCOMPARE(left.size(), 1);
         const QString written = dir.filePath(left.first());
         QCOMPARE(seen.size(), 2);
-        QVERIFY2(seen.last().startsWith("Внимание|Обновление БД выполнено, но список изменений остался в файле " + written
-                                        + " и не переименован в " + list + ":\n"),
+        QVERIFY2(seen.last().startsWith("Внимание|Обновление БД выполнено, но список изменений остался в файле "
+                                        + written + " и не переименован в " + list + ":\n"),
                  qPrintable(seen.last()));
         QVERIFY(readFile(written).startsWith("Список изменений в базе тестовых заданий\n"));
         QVERIFY(readFile(written).contains("Удалена тема Код/ур.: 2/1 - Старая\n"));

@@ -182,9 +182,9 @@ private slots:
         const QString refused = QStringLiteral("Внимание|Файл %path не прочитан: ");
         QTest::newRow("FIFO") << "fifo" << int(QMessageBox::Yes)
                               << QStringList{warn, refused + "это канал (FIFO), а не обычный файл."} << "" << true;
-        QTest::newRow("link to /dev/zero") << "device" << int(QMessageBox::Yes)
-                                           << QStringList{warn, refused + "это устройство, а не обычный файл."} << ""
-                                           << true;
+        QTest::newRow("link to /dev/zero")
+            << "device" << int(QMessageBox::Yes) << QStringList{warn, refused + "это устройство, а не обычный файл."}
+            << "" << true;
         QTest::newRow("too large") << "large" << int(QMessageBox::Yes)
                                    << QStringList{warn, refused + "он слишком велик (больше 64 ГБ)."} << "" << true;
     }

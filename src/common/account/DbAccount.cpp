@@ -180,8 +180,9 @@ void DbAccount::reportIgnoredFileOnce(QWidget *parent) const
     if (reported || note.isEmpty())
         return;
     reported = true;
-    app::messageBox(note + QStringLiteral(".\nПодключение выполняется с учётной записью по умолчанию или из переменных "
-                                          "окружения VELT_DB_USER и VELT_DB_PASSWORD."),
+    app::messageBox(note
+                        + QStringLiteral(".\nПодключение выполняется с учётной записью по умолчанию или из переменных "
+                                         "окружения VELT_DB_USER и VELT_DB_PASSWORD."),
                     QStringLiteral("Внимание"), QMessageBox::Warning, QMessageBox::Ok, parent);
 }
 

@@ -166,8 +166,8 @@ void TfmQuest::bLoadClick()
         return;
     QByteArray bytes;
     QString reason;
-    const app::FileRead read = app::readRegularFile(chosen, app::FileReadRules{app::ImportFileBound, true, {}}, &bytes,
-                                                    &reason);
+    const app::FileRead read =
+        app::readRegularFile(chosen, app::FileReadRules{app::ImportFileBound, true, {}}, &bytes, &reason);
     if (read != app::FileRead::Read) {
         if (read == app::FileRead::Missing)
             reason = QStringLiteral("такого файла нет");

@@ -739,9 +739,10 @@ bool UpdateAccept::run()
     }
     // The engine would wait for ever on a pipe and read a device without end.
     QString refusal;
-    if (app::checkRegularFile(package, app::FileReadRules{PackageBound, true, {}}, &refusal) == app::FileRead::Refused) {
-        app::messageBox(app::refusedFileText(package, refusal), AttentionCaption, QMessageBox::Warning,
-                        QMessageBox::Ok, m_owner);
+    if (app::checkRegularFile(package, app::FileReadRules{PackageBound, true, {}}, &refusal)
+        == app::FileRead::Refused) {
+        app::messageBox(app::refusedFileText(package, refusal), AttentionCaption, QMessageBox::Warning, QMessageBox::Ok,
+                        m_owner);
         return false;
     }
 

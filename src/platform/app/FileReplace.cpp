@@ -84,8 +84,8 @@ bool writeAll(int fd, const QByteArray &bytes)
 // The rename itself reaches the disk only with its folder.
 void syncFolder(const QString &file)
 {
-    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -104,8 +104,7 @@ StagedFile::~StagedFile()
     discard();
 }
 
-bool StagedFile::write(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error,
-                       int newFileMode)
+bool StagedFile::write(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error, int newFileMode)
 {
     discard();
     const QString target = finalName(path, linkMode);
@@ -201,7 +200,8 @@ void removeDeadTemporaries(const QString &folder, const QString &ofName)
 {
     if (!canTellOwners())
         return;
-    static const QRegularExpression form(QStringLiteral("\\A\\.(.+)\\.([0-9]{1,10})-([0-9]{1,20})-[0-9a-f]{8}\\.new\\z"));
+    static const QRegularExpression form(
+        QStringLiteral("\\A\\.(.+)\\.([0-9]{1,10})-([0-9]{1,20})-[0-9a-f]{8}\\.new\\z"));
     const QDir dir(folder);
     const QStringList entries =
         dir.entryList(QStringList{QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden | QDir::System);
