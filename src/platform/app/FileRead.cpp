@@ -14,7 +14,7 @@ namespace {
 
 QString readFailure(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return QStringLiteral("его не удалось прочитать (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
 }
 
 // A bound as people read it: whole kilo-, mega- or gigabytes.
