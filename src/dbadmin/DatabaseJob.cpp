@@ -1,10 +1,10 @@
 #include "dbadmin/DatabaseJob.h"
 
+#include "app/FileReplace.h"
 #include "app/MessageBox.h"
 #include "common/account/DbAccount.h"
 #include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
-#include "common/library/TempFolders.h"
 #include "dbadmin/JobRecord.h"
 #include "dbadmin/ViewMessage.h"
 #include "fb/Database.h"
@@ -24,8 +24,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
@@ -200,43 +198,19 @@ QString localFileOf(const QString &connectionString)
     return connectionString.mid(colon + 1);
 }
 
-// A name beside the target that no file has yet, ".<name>.<pid>-<start>-<random>.new": it
-// tells its owner, so a killed job's file can be told from a running one's. The engine refuses
-// to create over a file that appears in between, so a race costs the job, never someone else's
-// file.
+// A name beside the target that no file has yet, of the form that tells its owner, so a killed
+// job's file can be told from a running one's. The engine refuses to create over a file that
+// appears in between, so a race costs the job, never someone else's file.
 QString temporaryNameFor(const QString &target)
 {
-    const QFileInfo info(target);
-    const QString owner = ownerTag();
-    for (;;) {
-        const QString name =
-            info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + owner
-            + QStringLiteral("-%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        if (!QFileInfo::exists(name))
-            return name;
-    }
+    return app::temporaryNameBeside(target);
 }
 
-// The temporary files of jobs killed before their end, in the folder a job is about to write
-// into. Only this user's plain files of the jobs' form whose owner no longer runs; without the
-// process table nothing can be told dead.
+// The temporary files of jobs (and rewrites) killed before their end, in the folder a job is
+// about to write into.
 void removeDeadJobFiles(const QString &folder)
 {
-    if (!canTellOwners())
-        return;
-    static const QRegularExpression form(QStringLiteral("\\A\\..+\\.([0-9]{1,10})-([0-9]{1,20})-[0-9a-f]{8}\\.new\\z"));
-    const QDir dir(folder);
-    const QStringList entries =
-        dir.entryList(QStringList{QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        const QRegularExpressionMatch m = form.match(entry);
-        if (!m.hasMatch() || ownerRuns(m.captured(1), m.captured(2)))
-            continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(entry));
-        struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            ::unlink(path.constData());
-    }
+    app::removeDeadTemporaries(folder);
 }
 
 // The password and forced writes of one attach of the new base: afterwards the connection keeps

@@ -54,16 +54,18 @@ QString JobRecord::folder()
 void JobRecord::removeKilledJobFiles()
 {
     // Without the process table nothing can be told dead.
-    if (!canTellOwners())
+    if (!app::canTellOwners())
         return;
     const QString dirPath = folder();
     if (dirPath.isEmpty())
         return;
+    // A note whose own rewrite was killed left its temporary file here.
+    app::removeDeadTemporaries(dirPath);
     static const QRegularExpression noteForm(QStringLiteral("\\A(([0-9]{1,10})-([0-9]{1,20})-[0-9a-f]{8})\\.job\\z"));
     const QDir dir(dirPath);
     for (const QString &entry : dir.entryList(QStringList{QStringLiteral("*.job")}, QDir::Files | QDir::System)) {
         const QRegularExpressionMatch m = noteForm.match(entry);
-        if (!m.hasMatch() || ownerRuns(m.captured(2), m.captured(3)))
+        if (!m.hasMatch() || app::ownerRuns(m.captured(2), m.captured(3)))
             continue;
         const QString notePath = dir.filePath(entry);
         struct stat st;

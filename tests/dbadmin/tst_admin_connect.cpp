@@ -4,8 +4,10 @@
 #include "common/connect/SetDB_BTZConnect.h"
 #include "fb/Database.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using testsupport::DialogDriver;
 using testsupport::TempBase;
@@ -81,6 +83,38 @@ private slots:
     }
 
     // The test-task dialog names the level; the dialog and the about box are kept between uses.
+    // An account file that is refused is not passed over in silence: the first connection says
+    // which file was ignored and why, once per run, without a value of the file.
+    void refusedAccountFileSaidOnce()
+    {
+        const QString file = DbAccount::settingsFilePath();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Account]\nDbUserName=ALICE\nDbPassword=s3cret\n");
+        }
+        const auto removeIt = qScopeGuard([&] { QFile::remove(file); });
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        TempBase base(DbKind::BTZ, 2);
+        dm->DB_BTZ->setConnectionString(base.path());
+        DialogDriver driver;
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
+        QCOMPARE(driver.last().icon, QMessageBox::Warning);
+        QVERIFY2(driver.last().text.startsWith(
+                     QStringLiteral("Файл учётной записи БД %1 не используется: доступ к нему есть не только у "
+                                    "владельца (права 604, нужны 600).\n")
+                         .arg(file)),
+                 qPrintable(driver.last().text));
+        QVERIFY(!driver.last().text.contains(QLatin1String("s3cret")));
+        dm->DB_BTZ->disconnect();
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        QCOMPARE(driver.count(), 1);
+        dm->DB_BTZ->disconnect();
+    }
+
     void dialogsKept()
     {
         TempBase btz(DbKind::BTZ, 3);

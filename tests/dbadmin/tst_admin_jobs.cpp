@@ -134,7 +134,7 @@ int runJobChild()
     const QFileInfo target(qEnvironmentVariable("VELT_JOB_TARGET"));
     dm->DB_BTZ->setConnectionString(qEnvironmentVariable("VELT_JOB_SOURCE"));
     QObject::connect(fmMain->job, &DatabaseJob::progressStep, fmMain, [target] {
-        const QString own = QLatin1Char('.') + ownerTag() + QLatin1Char('-');
+        const QString own = QLatin1Char('.') + app::ownerTag() + QLatin1Char('-');
         for (const QString &f : filesIn(target.absolutePath())) {
             if (f.contains(own)) {
                 std::printf("%s\n", QFile::encodeName(f).constData());
@@ -490,7 +490,7 @@ private slots:
         // Names of the jobs' form: of this process, of a process of this id that started at
         // another time, and a file of another form.
         const QString pid = QString::number(QCoreApplication::applicationPid());
-        const QString ours = ".copy.fdb." + ownerTag() + "-0123abcd.new";
+        const QString ours = ".copy.fdb." + app::ownerTag() + "-0123abcd.new";
         const QString reused = ".copy.fdb." + pid + "-1-0123abcd.new";
         const QString other = QStringLiteral(".copy.fdb.new");
         for (const QString &name : {ours, reused, other}) {

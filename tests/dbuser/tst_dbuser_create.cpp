@@ -251,6 +251,67 @@ private slots:
         QCOMPARE(canCreateDatabase(m_server, user, password), texts.last() == Granted);
         QCOMPARE(closed.count(), 1);
     }
+
+    // The public default password never reaches a server unasked: the command says so, names the
+    // ignored account file when there is one, and stops on "Нет".
+    void defaultPassword_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("refusedFile"); // the account file is readable by others
+        const QString p = pid();
+        QTest::newRow("no") << "VDEFN" + p << false << false;
+        QTest::newRow("yes") << "VDEFY" + p << true << false;
+        QTest::newRow("no, with a refused account file") << "VDEFR" + p << false << true;
+    }
+
+    void defaultPassword()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, yes);
+        QFETCH(bool, refusedFile);
+        qputenv("VELT_DB_USER", user.toUtf8());
+        const QByteArray own = "[Account]\nDefaultSysdbaPassword=" + m_server.sysdbaPassword().toUtf8() + "\n";
+        const auto restore = qScopeGuard([&] { writeAccountFile(own); });
+        if (refusedFile)
+            writeAccountFile(own + "DbPassword=Velt3013\n", 0644);
+
+        QSignalSpy closed(fmMain.data(), &TfmMain::closed);
+        DialogDriver driver;
+        // A refused file does not give the prompt its value either.
+        answerPrompt(driver, false, refusedFile ? m_server.sysdbaPassword() : QString());
+        driver.pressNext(yes ? QMessageBox::Yes : QMessageBox::No);
+        run(m_server.connectionString(m_btzFile));
+
+        const QList<testsupport::SeenDialog> seen = boxes(driver);
+        QVERIFY(!seen.isEmpty());
+        const testsupport::SeenDialog &question = seen.first();
+        QCOMPARE(question.caption, QStringLiteral("Внимание!"));
+        QCOMPARE(question.icon, QMessageBox::Warning);
+        QCOMPARE(question.buttons, (QStringList{"Yes", "No"}));
+        QVERIFY2(question.text.startsWith(QStringLiteral("Пользователю VELT на сервере %1 будет установлен "
+                                                         "общеизвестный пароль по умолчанию")
+                                              .arg(serverName())),
+                 qPrintable(question.text));
+        QVERIFY(question.text.endsWith(QStringLiteral("\nУстановить пароль по умолчанию?")));
+        QVERIFY(!question.text.contains(DbAccount::defaultPassword()));
+        QCOMPARE(question.text.contains(QStringLiteral("Файл учётной записи БД %1 не используется: доступ к нему есть "
+                                                       "не только у владельца (права 644, нужны 600).")
+                                            .arg(DbAccount::settingsFilePath())),
+                 refusedFile);
+        QVERIFY(!fmPass);
+        if (!yes) {
+            QCOMPARE(seen.size(), 1);
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(!userExists(user));
+            return;
+        }
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.at(1).text, Created);
+        QCOMPARE(seen.at(2).text, Granted);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(logsIn(m_server, m_btzFile, user, DbAccount::defaultPassword()));
+    }
 };
 
 QTEST_MAIN(TestDbUserCreate)

@@ -172,7 +172,14 @@ private slots:
             QCOMPARE(driver.count(), 0);
             return;
         }
-        QCOMPARE(driver.count(), 1);
+        // The first refused file of a run is also said on its own, before the connection.
+        static bool said = false;
+        QCOMPARE(driver.count(), said ? 1 : 2);
+        if (!said)
+            QVERIFY2(driver.seen().first().text.startsWith(QStringLiteral("Файл учётной записи БД ") + file
+                                                           + QStringLiteral(" не используется: ") + why + "."),
+                     qPrintable(driver.seen().first().text));
+        said = true;
         QCOMPARE(driver.last().text, loginFailed() + QStringLiteral("\nФайл учётной записи БД ") + file
                                          + QStringLiteral(" не используется: ") + why);
         QVERIFY(!driver.last().text.contains(m_server.sysdbaPassword()));

@@ -5,7 +5,9 @@
 #include "ReadOnlyFolder.h"
 #include "SampleForms.h"
 #include "TempBase.h"
+#include "app/FileRead.h"
 #include "app/IniFile.h"
+#include "app/ProcessOwner.h"
 #include "common/frame/About.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,6 +273,107 @@ private slots:
                  QStringLiteral("В результате попытки подключения к БД\n  получено сообщение об ошибке:\n") + layerText);
         QCOMPARE(driver.last().buttons, QStringList{"Ok"});
         QVERIFY(!dm->DB_BTZ->isConnected());
+    }
+
+    // An INI or settings file that is no regular file within the bound is not read: the start
+    // says which file and why, goes on with empty values and never rewrites what is there.
+    void badFilesAtStart_data()
+    {
+        QTest::addColumn<bool>("ini"); // else the per-user settings file
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        for (const bool ini : {true, false}) {
+            const char *file = ini ? "INI " : "settings ";
+            QTest::newRow(QByteArray(file).append("FIFO").constData()) << ini << "fifo"
+                                                                       << "это канал (FIFO), а не обычный файл";
+            QTest::newRow(QByteArray(file).append("link to /dev/zero").constData())
+                << ini << "device"
+                << "это устройство, а не обычный файл";
+            QTest::newRow(QByteArray(file).append("folder").constData()) << ini << "folder"
+                                                                         << "это папка, а не файл";
+            QTest::newRow(QByteArray(file).append("too large").constData()) << ini << "large"
+                                                                            << "он слишком велик (больше 8 МБ)";
+        }
+    }
+
+    void badFilesAtStart()
+    {
+        QFETCH(bool, ini);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString file = ini ? MainFixture::iniFile() : settingsFile();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        const QByteArray name = QFile::encodeName(file);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            // One byte over the bound, as a sparse file.
+            QVERIFY(writeAll(file, "[DB_BTZ]\nName=x.fdb\n"));
+            QCOMPARE(::truncate(name.constData(), app::SettingsFileBound + 1), 0);
+        }
+        const auto removeIt = qScopeGuard([&] {
+            if (kind == QLatin1String("folder"))
+                QDir(file).removeRecursively();
+            QFile::remove(file);
+        });
+        DialogDriver driver;
+        m_fx.create();
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
+        QCOMPARE(driver.last().text,
+                 QStringLiteral("Файл ") + file + QStringLiteral(" не прочитан: ") + reason + QLatin1Char('.'));
+        QCOMPARE(dm->DB_BTZ->connectionString(), QString());
+        QCOMPARE(moduleState.MenuFontSize, -1);
+        // Closing writes the menu setting: a file that was not read is not replaced.
+        fmMain->close();
+        struct stat st;
+        QCOMPARE(::lstat(name.constData(), &st), 0);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(S_ISFIFO(st.st_mode));
+        else if (kind == QLatin1String("device"))
+            QVERIFY(S_ISLNK(st.st_mode));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(S_ISDIR(st.st_mode));
+        else
+            QCOMPARE(qint64(st.st_size), app::SettingsFileBound + 1);
+    }
+
+    // A rewrite of the INI or the settings killed before its rename leaves its file beside the
+    // name; the next start removes those whose owner is gone and no other file.
+    void killedRewritesRemovedAtStart()
+    {
+        QVERIFY(MainFixture::writeIni("[DB_BTZ]\nName=b.fdb\n"));
+        QVERIFY(writeAll(settingsFile(), "[fmMain]\nMenuFontSize=1\n"));
+        const QString own = app::ownerTag();
+        const QString pid = own.section(QLatin1Char('-'), 0, 0);
+        auto beside = [](const QString &file, const QString &tag) {
+            const QFileInfo info(file);
+            return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + tag
+                   + QStringLiteral("-0123abcd.new");
+        };
+        // This process's id with another start time: a process that is gone.
+        const QStringList gone = {beside(MainFixture::iniFile(), pid + QStringLiteral("-1")),
+                                  beside(settingsFile(), pid + QStringLiteral("-1"))};
+        const QStringList kept = {beside(MainFixture::iniFile(), own), beside(settingsFile(), own),
+                                  beside(QFileInfo(settingsFile()).absolutePath() + QStringLiteral("/other.cfg"),
+                                         pid + QStringLiteral("-1"))};
+        for (const QString &f : gone + kept)
+            QVERIFY(writeAll(f, "half"));
+        const auto removeThem = qScopeGuard([&] {
+            for (const QString &f : kept)
+                QFile::remove(f);
+        });
+        m_fx.create();
+        for (const QString &f : gone)
+            QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+        for (const QString &f : kept)
+            QVERIFY2(QFileInfo::exists(f), qPrintable(f));
+        QCOMPARE(dm->DB_BTZ->connectionString(), QStringLiteral("b.fdb"));
+        QCOMPARE(moduleState.MenuFontSize, 1);
     }
 
     void firstStartWritesTheMenuSetting()

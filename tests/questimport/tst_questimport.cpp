@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace btztest;
 using testsupport::DialogDriver;
 
@@ -174,6 +176,8 @@ private slots:
 
     void notepad_data();
     void notepad();
+    void loadRefused_data();
+    void loadRefused();
     void importStores();
     void importNumbersByGroup();
     void importRefused_data();
@@ -238,6 +242,47 @@ void TestQuestImport::notepad()
     QVERIFY(f->mText->toPlainText().isEmpty());
     for (QPushButton *b : {f->bSave, f->bAutoInput, f->bClearText})
         QVERIFY(!b->isEnabled());
+}
+
+void TestQuestImport::loadRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    // A folder the open dialog enters instead of choosing it.
+    QTest::newRow("FIFO") << "fifo"
+                          << "это канал (FIFO), а не обычный файл";
+    QTest::newRow("link to /dev/zero") << "device"
+                                       << "это устройство, а не обычный файл";
+    QTest::newRow("too large") << "large"
+                               << "он слишком велик (больше 64 МБ)";
+}
+
+// Only a regular text file within the bound is loaded: nothing waits on a pipe or fills memory.
+void TestQuestImport::loadRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TfmQuest *f = open();
+    QVERIFY(f);
+    f->mText->setPlainText(QStringLiteral("было"));
+    const QString path = m_files.filePath(kind + QStringLiteral(".txt"));
+    QFile::remove(path);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.resize(64 * 1024 * 1024 + 1));
+    }
+    DialogDriver driver;
+    chooseFile(driver, path);
+    f->bLoad->click();
+    QCOMPARE(boxes(driver), QStringList{QStringLiteral("Ошибка|Critical|Файл ") + path
+                                        + QStringLiteral(" не прочитан: ") + reason + QLatin1Char('.')});
+    QCOMPARE(f->mText->toPlainText(), QStringLiteral("было"));
+    QFile::remove(path);
 }
 
 void TestQuestImport::importStores()

@@ -135,25 +135,40 @@ void TestDbAccount::sources()
 
 void TestDbAccount::linkOrFolderIsIgnored_data()
 {
-    QTest::addColumn<bool>("link");
-    QTest::newRow("link to a private file") << true;
-    QTest::newRow("folder") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a private file") << "link"
+                                            << "это символическая ссылка";
+    QTest::newRow("folder") << "folder"
+                            << "это папка, а не файл";
+    QTest::newRow("FIFO") << "fifo"
+                          << "это канал (FIFO), а не обычный файл";
+    QTest::newRow("too large") << "large"
+                               << "он слишком велик (больше 64 КБ)";
 }
 
+// Read only when a regular file within its bound: nothing waits on a pipe or reads on without end.
 void TestDbAccount::linkOrFolderIsIgnored()
 {
-    QFETCH(bool, link);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     const QString target = QDir(m_home->path()).filePath(QStringLiteral("real.ini"));
     QDir().mkpath(QFileInfo(path()).absolutePath());
-    if (link) {
+    const QByteArray name = QFile::encodeName(path());
+    if (kind == QLatin1String("link")) {
         writeFile(target, "[Account]\nDbUserName=ALICE\n", 0600);
         QVERIFY(QFile::link(target, path()));
-    } else {
+    } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path()));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else {
+        writeFile(path(), "[Account]\nDbUserName=ALICE\n", 0600);
+        QCOMPARE(::truncate(name.constData(), 64 * 1024 + 1), 0);
     }
     const DbAccount a = DbAccount::load();
     QCOMPARE(a.userName(), QStringLiteral("VELT"));
-    QVERIFY(!a.fileError().isEmpty());
+    QCOMPARE(a.fileError(), QStringLiteral("Файл учётной записи БД %1 не используется: %2").arg(path(), reason));
 }
 
 void TestDbAccount::ownerAndHardLinks_data()

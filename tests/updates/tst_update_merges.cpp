@@ -2,6 +2,10 @@
 // removal in the change list, and the names the list may and may not take.
 #include "ReadOnlyFolder.h"
 #include "UpdateSuite.h"
+#include "app/FileReplace.h"
+
+#include <QProcess>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -218,8 +222,8 @@ private slots:
     }
 
     // The change list's name: a base the program has open is refused and the dialog comes
-    // again (cancelled here); any other name is replaced after the commit, and a name that cannot
-    // take the list leaves the merge and says why.
+    // again (cancelled here); any other name takes the list once the merge is committed, and a
+    // name that cannot take the list rolls the merge back and says why.
     void listNames_data()
     {
         QTest::addColumn<QString>("name");    // what the name is
@@ -235,6 +239,8 @@ private slots:
         QTest::newRow("an existing text file") << "existing" << written;
         // The dialog adds ".txt" to a name without one: /dev/full is reached through a link.
         QTest::newRow("/dev/full") << "/dev/full" << "Не является обычным файлом";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "Не является обычным файлом";
         QTest::newRow("a read-only folder") << "read-only" << "*";
         QTest::newRow("a folder takes the name during the merge")
             << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
@@ -266,6 +272,8 @@ private slots:
             f.write("older text\n");
         } else if (name == QLatin1String("/dev/full")) {
             QVERIFY(QFile::link(name, list));
+        } else if (name == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
         } else if (name == QLatin1String("read-only")) {
             readOnly = std::make_unique<ReadOnlyFolder>(dir.path());
             if (!readOnly->ok())
@@ -315,15 +323,20 @@ private slots:
             QVERIFY(readFile(list).contains("Удалена тема Код/ур.: 2/1 - Старая\n"));
         } else {
             QCOMPARE(dialogs, 2);
-            QCOMPARE(boxes.size(), 1);
-            const QString head = "Внимание|Обновление БД выполнено, но список изменений не удалось записать в файл "
-                                 + list + ":\n";
-            QVERIFY2(boxes.first().startsWith(head), qPrintable(boxes.first()));
-            const QString reason = boxes.first().mid(head.size());
+            QCOMPARE(boxes.size(), 2);
+            QCOMPARE(boxes.first(), QStringLiteral("Ошибка|Ошибка при попытке обновления БД."));
+            const QString head = "|Не удалось записать список изменений в файл " + list + ": ";
+            const qsizetype at = boxes.last().indexOf(head);
+            QVERIFY2(at >= 0, qPrintable(boxes.last()));
+            const QString reason = boxes.last().mid(at + head.size());
             QVERIFY(!reason.isEmpty());
             if (outcome != QLatin1String("*"))
                 QCOMPARE(reason, outcome);
             QVERIFY(!QFileInfo(list).isFile());
+            QVERIFY(!fmViewMessage);
+            dm->DB_BTZ->disconnect();
+            QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"), tables);
+            QCOMPARE(rowsOf(receiving->path(), "select count(*) from Quest"), QStringList{"5"});
         }
         if (name == QLatin1String("/dev/full")) {
             struct stat st;
@@ -332,7 +345,7 @@ private slots:
         // Nothing of the list's writing is left beside its name.
         for (const QString &f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
             QVERIFY2(f == QLatin1String("list.txt"), qPrintable(f));
-        if (outcome != refused) {
+        if (outcome == written) {
             dm->DB_BTZ->disconnect();
             QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"), merged);
         }
@@ -344,6 +357,68 @@ private slots:
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QCOMPARE(quiet.count(), 0);
         dm->DB_BTZ->disconnect();
+    }
+
+    // An accept killed with its change list written and the merge not committed: the base is as
+    // it was and no list stands at the chosen name.
+    void killedBeforeCommit()
+    {
+        auto receiving = base(2, Receiving);
+        auto package = base(2, Package);
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("list.txt"));
+        const QString themes = QStringLiteral("select TemaCode, TemaLevel, TemaName from Tema order by 2, 1");
+        const QStringList before = rowsOf(receiving->path(), themes);
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(ACCEPT_CHILD_EXE), {receiving->path(), package->path(), list});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains("ready\n") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+            out += child.readAllStandardOutput();
+        QVERIFY2(out.contains("ready\n"), out.constData());
+        // The list is whole on disk before the commit.
+        const QStringList waiting = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(waiting.size(), 1);
+        QVERIFY2(waiting.first().startsWith(QLatin1String(".list.txt.")), qPrintable(waiting.first()));
+        QVERIFY(readFile(dir.filePath(waiting.first())).contains("Удалена тема Код/ур.: 2/1 - Старая\n"));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        QVERIFY(!QFileInfo::exists(list));
+        QCOMPARE(rowsOf(receiving->path(), themes), before);
+        QCOMPARE(rowsOf(receiving->path(), "select count(*) from Quest"), QStringList{"5"});
+        // What the killed accept left under its own name goes at the next start.
+        app::removeDeadTemporaries(dir.path());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // The list cannot take its name after the commit (a folder took it meanwhile): the merge
+    // stands, and its whole list stays under the name it was written to, which the box names.
+    void listNameTakenAfterCommit()
+    {
+        auto receiving = base(2, Receiving);
+        auto package = base(2, Package);
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("list.txt"));
+        UpdateAccept::setBeforeCommitForTest([&] { QDir().mkpath(list + QStringLiteral("/inside")); });
+        const auto unhook = qScopeGuard([] { UpdateAccept::setBeforeCommitForTest({}); });
+        const QStringList seen = accept(receiving->path(), package->path(), list);
+        fmMain->accept->Imp_DB->disconnect();
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(left.size(), 1);
+        const QString written = dir.filePath(left.first());
+        QCOMPARE(seen.size(), 2);
+        QVERIFY2(seen.last().startsWith("Внимание|Обновление БД выполнено, но список изменений остался в файле "
+                                        + written + " и не переименован в " + list + ":\n"),
+                 qPrintable(seen.last()));
+        QVERIFY(readFile(written).startsWith("Список изменений в базе тестовых заданий\n"));
+        QVERIFY(readFile(written).contains("Удалена тема Код/ур.: 2/1 - Старая\n"));
+        dm->DB_BTZ->disconnect();
+        QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"),
+                 (QStringList{"1|1|Тема новая", "3|1|Новая", "5|2|Своя"}));
     }
 };
 

@@ -2,6 +2,8 @@
 // level 2 against its golden change list with its progress, and the list's date line.
 #include "UpdateSuite.h"
 
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -175,6 +177,16 @@ private slots:
                                  "\nОбновление невозможно."}
             << "" << true;
         QTest::newRow("list dialog cancelled") << Package << int(QMessageBox::Yes) << QStringList{warn} << "" << false;
+        // The engine is never handed what no base can be: nothing waits on a pipe or reads a device.
+        // (A folder the dialog opens instead of choosing it.)
+        const QString refused = QStringLiteral("Внимание|Файл %path не прочитан: ");
+        QTest::newRow("FIFO") << "fifo" << int(QMessageBox::Yes)
+                              << QStringList{warn, refused + "это канал (FIFO), а не обычный файл."} << "" << true;
+        QTest::newRow("link to /dev/zero")
+            << "device" << int(QMessageBox::Yes) << QStringList{warn, refused + "это устройство, а не обычный файл."}
+            << "" << true;
+        QTest::newRow("too large") << "large" << int(QMessageBox::Yes)
+                                   << QStringList{warn, refused + "он слишком велик (больше 64 ГБ)."} << "" << true;
     }
 
     void checks()
@@ -193,6 +205,19 @@ private slots:
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a base");
+        } else if (package == QLatin1String("fifo")) {
+            path = dir.filePath(QStringLiteral("fifo.fdb"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (package == QLatin1String("device")) {
+            path = dir.filePath(QStringLiteral("zero.fdb"));
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (package == QLatin1String("large")) {
+            // One byte over the bound, as a sparse file.
+            path = dir.filePath(QStringLiteral("large.fdb"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (!f.resize((qint64(64) << 30) + 1))
+                QSKIP("no sparse file of 64 GB here");
         } else if (package != QLatin1String("missing")) {
             pkg = base(2, package);
             path = pkg->path();
@@ -225,6 +250,7 @@ private slots:
                 QVERIFY(!fmMain->accept->Imp_DB->isConnected());
             }
         }
+        boxes.replaceInStrings(QStringLiteral("%path"), path);
         QCOMPARE(seen, boxes);
         QVERIFY(!QFileInfo::exists(list));
         QCOMPARE(QStringList({dlgSave->nameFilters().join(";"), dlgSave->defaultSuffix(), dlgSave->windowTitle()}),

@@ -1,5 +1,8 @@
 #include "DbAccount.h"
 
+#include "app/FileRead.h"
+#include "app/MessageBox.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -53,84 +56,34 @@ QString lookup(const QString &text, const QString &key)
     return QString();
 }
 
-QString unreadable(const QString &path, int code)
-{
-    return QStringLiteral("Файл учётной записи БД %1 не используется: его не удалось прочитать (%2)")
-        .arg(path, systemError(code));
-}
-
 // Reads the settings file when it may be used. false with a reason when it exists but
 // must be ignored; true with an empty text when there is no file.
 bool readSettingsFile(const QString &path, QString *text, QString *error)
 {
-    const QByteArray name = QFile::encodeName(path);
+    app::FileReadRules rules;
+    rules.maxBytes = kMaxFileSize;
     // No following of links: the file itself must be a private regular file.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int code = errno;
-        if (code == ENOENT || code == ENOTDIR)
-            return true;
-        if (code == ELOOP)
-            *error = QStringLiteral("Файл учётной записи БД %1 не используется: это символическая ссылка").arg(path);
-        else
-            *error = unreadable(path, code);
-        return false;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        *error = unreadable(path, errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *error = QStringLiteral("Файл учётной записи БД %1 не используется: это не обычный файл").arg(path);
-        return false;
-    }
+    rules.followLinks = false;
     // Checked on the opened file itself: a hard link of ours to someone else's private file
     // must not lend it our name, nor a file of another owner stand for ours.
-    if (st.st_uid != ::geteuid()) {
-        *error =
-            QStringLiteral("Файл учётной записи БД %1 не используется: он принадлежит другому пользователю").arg(path);
-        return false;
-    }
-    if (st.st_nlink > 1) {
-        *error = QStringLiteral("Файл учётной записи БД %1 не используется: у него есть другие имена (жёсткие ссылки)")
-                     .arg(path);
-        return false;
-    }
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        *error = QStringLiteral("Файл учётной записи БД %1 не используется: доступ к нему есть не только у владельца "
-                                "(права %2, нужны 600)")
-                     .arg(path)
-                     .arg(st.st_mode & 07777, 3, 8, QLatin1Char('0'));
-        return false;
-    }
-    if (st.st_size > kMaxFileSize) {
-        *error = QStringLiteral("Файл учётной записи БД %1 не используется: он слишком велик").arg(path);
-        return false;
-    }
-
+    rules.check = [](const app::FileFacts &f) {
+        if (f.uid != ::geteuid())
+            return QStringLiteral("он принадлежит другому пользователю");
+        if (f.links > 1)
+            return QStringLiteral("у него есть другие имена (жёсткие ссылки)");
+        if ((f.mode & (S_IRWXG | S_IRWXO)) != 0)
+            return QStringLiteral("доступ к нему есть не только у владельца (права %1, нужны 600)")
+                .arg(f.mode, 3, 8, QLatin1Char('0'));
+        return QString();
+    };
     QByteArray bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = unreadable(path, errno);
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<qsizetype>(n));
-        if (bytes.size() > kMaxFileSize) {
-            *error = QStringLiteral("Файл учётной записи БД %1 не используется: он слишком велик").arg(path);
-            return false;
-        }
+    QString reason;
+    switch (app::readRegularFile(path, rules, &bytes, &reason)) {
+    case app::FileRead::Missing: return true;
+    case app::FileRead::Refused:
+        *error = QStringLiteral("Файл учётной записи БД %1 не используется: %2").arg(path, reason);
+        return false;
+    case app::FileRead::Read: break;
     }
     *text = QString::fromUtf8(bytes);
     return true;
@@ -218,6 +171,19 @@ DbAccount DbAccount::load()
     const QString sysdba = lookup(text, QLatin1String(kSysdbaKey));
     account.m_defaultSysdbaPassword = sysdba.isEmpty() ? shippedSysdbaPassword() : sysdba;
     return account;
+}
+
+void DbAccount::reportIgnoredFileOnce(QWidget *parent) const
+{
+    static bool reported = false;
+    const QString note = ignoredFileNote();
+    if (reported || note.isEmpty())
+        return;
+    reported = true;
+    app::messageBox(note
+                        + QStringLiteral(".\nПодключение выполняется с учётной записью по умолчанию или из переменных "
+                                         "окружения VELT_DB_USER и VELT_DB_PASSWORD."),
+                    QStringLiteral("Внимание"), QMessageBox::Warning, QMessageBox::Ok, parent);
 }
 
 bool DbAccount::save(const QString &userName, const QString &password, QString *error)

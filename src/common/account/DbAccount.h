@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The system's database account: the settings DbUserName and DbPassword.
 //
 // Each value comes from the environment (VELT_DB_USER, VELT_DB_PASSWORD) when it is set
@@ -35,6 +37,9 @@ public:
     // a value that the environment did not; empty otherwise. It names the file and the reason,
     // never a value of the file.
     QString ignoredFileNote() const { return m_fileNeeded ? m_fileError : QString(); }
+    // Says once per program run, in a message box, which file was ignored and why, when
+    // ignoredFileNote() is not empty: a refused file must not pass for a login failure.
+    void reportIgnoredFileOnce(QWidget *parent = nullptr) const;
 
     // Writes the settings file (its folder is made with mode 0700 when missing). The file
     // is created with mode 0600 under a temporary name and renamed over the old one, so

@@ -174,6 +174,7 @@ bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel, IdentityTex
         return false;
     db->disconnect();
     const DbAccount account = DbAccount::load();
+    account.reportIgnoredFileOnce();
     try {
         connectWith(db, account);
 

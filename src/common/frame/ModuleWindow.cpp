@@ -1,6 +1,7 @@
 #include "common/frame/ModuleWindow.h"
 
 #include "app/Application.h"
+#include "app/FileReplace.h"
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
 #include "app/UserSettings.h"
@@ -112,7 +113,9 @@ void ModuleWindow::FormCreate()
                      + m_frame.moduleName);
 
     app::IniFile ini(moduleState.IniFileName);
-    ini.load(); // unreadable reads as empty
+    QString iniProblem;
+    if (!ini.load(&iniProblem)) // read as empty, and said so
+        app::messageBox(iniProblem, AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, this);
     const char *const sections[] = {"DB_BTZ", "DB_Pers", "DB_Prot"};
     for (std::size_t i = 0; i < m_bases.size(); ++i) {
         if (m_bases[i])
@@ -168,6 +171,9 @@ void ModuleWindow::setModulePaths()
                                        + QLatin1Char('/') + title + QLatin1Char('/') + title + QStringLiteral(".cfg");
     }
     moduleState.LibraryDir.clear();
+    // A rewrite killed before its rename leaves its file beside the name.
+    app::removeDeadTemporariesOf(moduleState.IniFileName);
+    app::removeDeadTemporariesOf(moduleState.FormSettingsFile);
 }
 
 void ModuleWindow::addFileMenu()
@@ -309,7 +315,9 @@ void ModuleWindow::nAboutClick()
 void ModuleWindow::LoadCfgSettings()
 {
     app::IniFile ini(moduleState.FormSettingsFile);
-    ini.load();
+    QString problem;
+    if (!ini.load(&problem))
+        app::messageBox(problem, AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, this);
     moduleState.MenuFontSize = ini.intValue(QStringLiteral("fmMain"), QStringLiteral("MenuFontSize"), -1);
 }
 

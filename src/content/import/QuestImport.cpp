@@ -1,6 +1,7 @@
 // The question editor's notepad with the question text import, and its search bar.
 #include "content/quest/Quest.h"
 
+#include "app/FileRead.h"
 #include "app/FileReplace.h"
 #include "app/MessageBox.h"
 #include "common/frame/FormKit.h"
@@ -160,19 +161,22 @@ void TfmQuest::bLoadClick()
 {
     const QString chosen = openFile({QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("CSV-файлы (*.csv)"),
                                      QStringLiteral("Все файлы (*)")},
-                                    QStringLiteral("Выбор файла"), QString(), QString());
+                                    QStringLiteral("Выбор файла"), QString(), QString(), false);
     if (chosen.isEmpty())
         return;
-    QFile f(chosen);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error(QStringLiteral("Не удалось прочитать файл ") + QDir::toNativeSeparators(chosen) + QStringLiteral(": ")
-                  + f.errorString(),
-              QStringLiteral("Ошибка"), this);
+    QByteArray bytes;
+    QString reason;
+    const app::FileRead read =
+        app::readRegularFile(chosen, app::FileReadRules{app::ImportFileBound, true, {}}, &bytes, &reason);
+    if (read != app::FileRead::Read) {
+        if (read == app::FileRead::Missing)
+            reason = QStringLiteral("такого файла нет");
+        error(app::refusedFileText(QDir::toNativeSeparators(chosen), reason), QStringLiteral("Ошибка"), this);
         return;
     }
     QString text;
     // Another encoding would reach the base as replacement characters.
-    if (!questtext::decodeFile(f.readAll(), &text)) {
+    if (!questtext::decodeFile(bytes, &text)) {
         error(QStringLiteral("Файл должен быть в кодировке UTF-8"), QStringLiteral("Ошибка"), this);
         return;
     }

@@ -860,7 +860,8 @@ bool TfmQuest::eventFilter(QObject *watched, QEvent *e)
 
 // ---------------------------------------------------------------- pictures and library links
 
-QString TfmQuest::openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file)
+QString TfmQuest::openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file,
+                           bool filesOnly)
 {
     // A dialog of its own each time: nothing of the last command's filters or folder stays.
     QFileDialog dialog(this, title);
@@ -873,7 +874,8 @@ QString TfmQuest::openFile(const QStringList &filters, const QString &title, con
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     const QString chosen = dialog.selectedFiles().value(0);
-    return QFileInfo(chosen).isFile() ? chosen : QString();
+    const QFileInfo info(chosen);
+    return info.isFile() || (!filesOnly && (info.exists() || info.isSymLink())) ? chosen : QString();
 }
 
 void TfmQuest::viewLinkClick()

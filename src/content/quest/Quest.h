@@ -189,8 +189,10 @@ private:
     void answerAfterDelete(Dataset &ds);
     QList<int> storedAnswerCodes() const;
 
-    // The open dialog ("OpenDialog") with the command's filters and title; the chosen existing file.
-    QString openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file);
+    // The open dialog ("OpenDialog") with the command's filters and title; the chosen existing file
+    // (with filesOnly false any existing name, for a caller that refuses the others with a message).
+    QString openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file,
+                     bool filesOnly = true);
 
     int m_curType = 0;        // type of the current question (0 or 1: choice)
     int m_typeBeforeEdit = 0; // its type when its edit began

@@ -83,6 +83,22 @@ void grantOnChosenFile(TfmMain *main, const QString &btzName, const QString &ser
     information(QStringLiteral("Права пользователю ВЕЛТ успешно выданы."));
 }
 
+// The default password is public: it goes to a server only when the administrator, told so,
+// answers yes. The password itself is never shown.
+bool defaultPasswordAccepted(const DbAccount &account, const QString &server)
+{
+    QString text = QStringLiteral("Пользователю VELT на сервере %1 будет установлен общеизвестный пароль по "
+                                  "умолчанию: любой, кто его знает, сможет подключиться к базам данных.\n"
+                                  "Свой пароль задаётся в файле %2 (права 600) или в переменной окружения "
+                                  "VELT_DB_PASSWORD.")
+                       .arg(server, DbAccount::settingsFilePath());
+    if (!account.fileError().isEmpty())
+        text += QLatin1Char('\n') + account.fileError() + QLatin1Char('.');
+    text += QStringLiteral("\nУстановить пароль по умолчанию?");
+    return app::messageBox(text, QStringLiteral("Внимание!"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
+           == app::mrYes;
+}
+
 } // namespace
 
 QString serverName()
@@ -135,6 +151,8 @@ void createUser(TfmMain *main)
     }
 
     const QString server = serverName();
+    if (account.password() == DbAccount::defaultPassword() && !defaultPasswordAccepted(account, server))
+        return;
     {
         fb::Services ssCrtVELT;
         ssCrtVELT.setServerName(server);

@@ -1,6 +1,7 @@
 #include "dbadmin/updates/UpdateAccept.h"
 
 #include "app/Application.h"
+#include "app/FileRead.h"
 #include "app/FileReplace.h"
 #include "app/MessageBox.h"
 #include "common/account/DbAccount.h"
@@ -33,6 +34,14 @@
 namespace {
 
 const QString Impossible = QStringLiteral("\nОбновление невозможно.");
+// A package is a database file: the bound only keeps out what no base of ours can be.
+constexpr qint64 PackageBound = qint64(64) << 30;
+
+std::function<void()> &beforeCommitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 enum class Kind { Int, Float, Text };
 
@@ -570,6 +579,11 @@ struct UpdateAccept::Merge {
     }
 };
 
+void UpdateAccept::setBeforeCommitForTest(std::function<void()> hook)
+{
+    beforeCommitHook() = std::move(hook);
+}
+
 UpdateAccept::UpdateAccept(ConnectionHost *host, DatabaseJob *job, QWidget *owner)
     : QObject(owner), m_host(host), m_job(job), m_owner(owner)
 {
@@ -723,12 +737,23 @@ bool UpdateAccept::run()
                         QMessageBox::Ok, m_owner);
         return false;
     }
+    // The engine would wait for ever on a pipe and read a device without end.
+    QString refusal;
+    if (app::checkRegularFile(package, app::FileReadRules{PackageBound, true, {}}, &refusal)
+        == app::FileRead::Refused) {
+        app::messageBox(app::refusedFileText(package, refusal), AttentionCaption, QMessageBox::Warning, QMessageBox::Ok,
+                        m_owner);
+        return false;
+    }
 
     const int L = moduleState.CurLevel;
     fb::Transaction *tr = btz->defaultTransaction();
     const fb::Transaction::EndAction endAction = tr->endAction();
     QString listPath;
-    QByteArray listBytes;
+    // The change list is complete and synced under a name of its own before the merge commits,
+    // and takes its name only after the commit: a failed or killed accept leaves no list that
+    // claims a merge the base does not hold.
+    app::StagedFile list;
     try {
         // 4 to 8: nothing of the base changes before the merge.
         Imp_DB->disconnect();
@@ -745,11 +770,19 @@ bool UpdateAccept::run()
             return false;
 
         m_job->runExclusive([&] {
-            listBytes = merge(tr, L, packageLevel);
+            const QByteArray listBytes = merge(tr, L, packageLevel);
+            // A name that is a link gets the list at the link's end, as the user sees the file there.
+            QString reason;
+            if (!list.write(listPath, listBytes, app::LinkMode::FollowLink, &reason))
+                throw fb::ClientError(QStringLiteral("Не удалось записать список изменений в файл ") + listPath
+                                      + QStringLiteral(": ") + reason);
+            if (beforeCommitHook())
+                beforeCommitHook()();
             tr->commit();
             moduleState.CurLevel = packageLevel.trimmed().toInt();
         });
     } catch (...) {
+        list.discard();
         if (fmViewMessage) {
             fmViewMessage->hide();
             delete fmViewMessage;
@@ -770,16 +803,19 @@ bool UpdateAccept::run()
         fmViewMessage->hide();
         delete fmViewMessage;
     }
-    // Written only for a committed merge; a list that cannot be written leaves the merge as it is.
-    // A name that is a link gets the list at the link's end, as the user sees the file there.
+    // The merge is committed: its list goes to its name. Should even the rename fail, the whole
+    // list is still on disk under the name it was written to, and the box says where.
     QString reason;
-    if (app::replaceFile(listPath, listBytes, app::LinkMode::FollowLink, &reason))
+    const QString written = list.temporaryName();
+    if (list.commit(&reason)) {
         app::messageBox(QStringLiteral("Обновление БД выполнено успешно."), AttentionCaption, QMessageBox::Information,
                         QMessageBox::Ok, m_owner);
-    else
-        app::messageBox(QStringLiteral("Обновление БД выполнено, но список изменений не удалось записать в файл ")
-                            + listPath + QStringLiteral(":\n") + reason,
+    } else {
+        list.keep();
+        app::messageBox(QStringLiteral("Обновление БД выполнено, но список изменений остался в файле ") + written
+                            + QStringLiteral(" и не переименован в ") + listPath + QStringLiteral(":\n") + reason,
                         AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, m_owner);
+    }
     try {
         Imp_DB->disconnect();
     } catch (...) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ConnectionHost;
 class DatabaseJob;
 class QFileDialog;
@@ -73,6 +75,9 @@ public:
     // receiving base's transaction at level L. Leaves tr uncommitted with the end action rollback
     // and returns the change list. For timing the merge itself.
     QByteArray merge(fb::Transaction *tr, int L, const QString &packageLevel);
+
+    // For tests: runs between the written change list and the commit of the merge.
+    static void setBeforeCommitForTest(std::function<void()> hook);
 
 signals:
     void progressStep(const QString &text, int position);

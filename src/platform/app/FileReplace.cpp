@@ -1,8 +1,12 @@
 #include "app/FileReplace.h"
 
+#include "app/ProcessOwner.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -33,15 +37,19 @@ QString finalName(const QString &path, LinkMode linkMode)
     return info.isSymLink() ? path : info.filePath();
 }
 
-// A new file beside target, created exclusively (never through an existing name or link).
-int createBeside(const QByteArray &target, int mode, QByteArray *tempName)
+QString candidateBeside(const QString &target)
 {
-    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + ownerTag()
+           + QStringLiteral("-%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// A new file beside target, created exclusively (never through an existing name or link).
+int createBeside(const QString &target, int mode, QString *tempName)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = target + '.';
-        for (int i = 0; i < 6; ++i)
-            name += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        const QString name = candidateBeside(target);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               static_cast<mode_t>(mode));
         if (fd >= 0 || errno != EEXIST) {
             *tempName = name;
@@ -73,6 +81,17 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// The rename itself reaches the disk only with its folder.
+void syncFolder(const QString &file)
+{
+    const int fd =
+        ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 void failFileWritesForTest(int errorCode)
@@ -80,8 +99,14 @@ void failFileWritesForTest(int errorCode)
     injectedWriteError = errorCode;
 }
 
-bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error, int newFileMode)
+StagedFile::~StagedFile()
 {
+    discard();
+}
+
+bool StagedFile::write(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error, int newFileMode)
+{
+    discard();
     const QString target = finalName(path, linkMode);
     const QByteArray targetName = QFile::encodeName(target);
     auto fail = [&](int code) {
@@ -102,8 +127,8 @@ bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode
         return false;
     }
 
-    QByteArray temp;
-    const int fd = createBeside(targetName, newFileMode, &temp);
+    QString temp;
+    const int fd = createBeside(target, newFileMode, &temp);
     if (fd < 0)
         return fail(errno);
     bool ok = true;
@@ -117,15 +142,86 @@ bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode
         ok = false;
         code = errno;
     }
-    if (ok && ::rename(temp.constData(), targetName.constData()) != 0) {
-        ok = false;
-        code = errno;
-    }
     if (!ok) {
-        ::unlink(temp.constData());
+        ::unlink(QFile::encodeName(temp).constData());
         return fail(code);
     }
+    m_target = target;
+    m_temp = temp;
     return true;
+}
+
+bool StagedFile::commit(QString *error)
+{
+    if (m_temp.isEmpty()) {
+        if (error)
+            *error = systemError(ENOENT);
+        return false;
+    }
+    if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        if (error)
+            *error = systemError(errno);
+        return false;
+    }
+    m_temp.clear();
+    syncFolder(m_target);
+    return true;
+}
+
+void StagedFile::discard()
+{
+    if (!m_temp.isEmpty())
+        ::unlink(QFile::encodeName(m_temp).constData());
+    m_temp.clear();
+}
+
+bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error, int newFileMode)
+{
+    StagedFile staged;
+    if (!staged.write(path, bytes, linkMode, error, newFileMode))
+        return false;
+    if (!staged.commit(error)) {
+        staged.discard();
+        return false;
+    }
+    return true;
+}
+
+QString temporaryNameBeside(const QString &target)
+{
+    for (;;) {
+        const QString name = candidateBeside(target);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+}
+
+void removeDeadTemporaries(const QString &folder, const QString &ofName)
+{
+    if (!canTellOwners())
+        return;
+    static const QRegularExpression form(
+        QStringLiteral("\\A\\.(.+)\\.([0-9]{1,10})-([0-9]{1,20})-[0-9a-f]{8}\\.new\\z"));
+    const QDir dir(folder);
+    const QStringList entries =
+        dir.entryList(QStringList{QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = form.match(entry);
+        if (!m.hasMatch() || (!ofName.isEmpty() && m.captured(1) != ofName) || ownerRuns(m.captured(2), m.captured(3)))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(entry));
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(path.constData());
+    }
+}
+
+void removeDeadTemporariesOf(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    const QFileInfo target(finalName(file, LinkMode::FollowLink));
+    removeDeadTemporaries(target.absolutePath(), target.fileName());
 }
 
 } // namespace app

@@ -11,6 +11,42 @@ enum class LinkMode {
     ReplaceLink, // the link itself is replaced by the new file; its target is never written
 };
 
+// The bytes of a file written beside its name and synced, waiting to be put in its place: what
+// replaceFile does in two steps, for a writer that must know the file complete on disk before
+// something else happens and put it in place only after. The file is written under a hidden
+// name that tells its owner (".<name>.<pid>-<start>-<random>.new"); one left by a killed process
+// is removed by removeDeadTemporaries. Dropped without commit(), the written file is removed.
+class StagedFile {
+public:
+    StagedFile() = default;
+    ~StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    // Writes bytes beside path without buffering and syncs them. An existing file's mode is kept;
+    // a new file gets newFileMode, narrowed by the umask. A name that is a folder, a device or any
+    // other non-file is refused. False with the system's reason in *error; nothing is left behind.
+    bool write(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error = nullptr,
+               int newFileMode = 0666);
+    // Renames the written file over its name and syncs the folder. False with the reason; the
+    // written file then stays under temporaryName().
+    bool commit(QString *error = nullptr);
+    // Removes the written file when it was not committed.
+    void discard();
+    // Leaves the written file under temporaryName() for good (a commit that failed after the
+    // change it records was made); the name is forgotten.
+    void keep() { m_temp.clear(); }
+
+    // The name the bytes wait under; empty before write() and after commit() or discard().
+    QString temporaryName() const { return m_temp; }
+    // The name the bytes go to (with FollowLink, the end of a chain of links).
+    QString targetName() const { return m_target; }
+
+private:
+    QString m_target;
+    QString m_temp;
+};
+
 // Replaces the file with bytes: a new file beside it is written without buffering, synced and
 // renamed over the name only when every byte has reached the disk, so a full disk or any other
 // failure leaves the old file as it was and no temporary file behind. An existing file's mode is
@@ -18,6 +54,17 @@ enum class LinkMode {
 // any other non-file is left alone. False with the system's reason in *error.
 bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error = nullptr,
                  int newFileMode = 0666);
+
+// A free hidden name beside target of the form the rewrites and the database jobs use,
+// ".<name>.<pid>-<start>-<8 hex digits>.new": it tells its owner.
+QString temporaryNameBeside(const QString &target);
+
+// Removes from folder the temporary files of rewrites and jobs whose owner no longer runs: only
+// this user's plain files of the form above, and when ofName is given only those of that name.
+// Without the process table nothing can be told dead and nothing is removed.
+void removeDeadTemporaries(const QString &folder, const QString &ofName = QString());
+// The same for the folder of a file the program rewrites (its settings, its INI), for its own name.
+void removeDeadTemporariesOf(const QString &file);
 
 // For tests where no small file system can be filled: while errorCode is not 0, every write
 // of replaceFile fails with it (ENOSPC stands for a full disk).

@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 
+#include "app/FileRead.h"
 #include "app/FileReplace.h"
 #include "fb/Win1251.h"
 
@@ -36,19 +37,15 @@ bool hasLineBreak(const QString &s)
 bool IniFile::load(QString *error)
 {
     m_sections.clear();
-    QFile f(m_fileName);
-    if (!f.exists())
-        return true;
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray data;
+    QString reason;
+    switch (readRegularFile(m_fileName, FileReadRules{SettingsFileBound, true, {}}, &data, &reason)) {
+    case FileRead::Missing: return true;
+    case FileRead::Refused:
         if (error)
-            *error = f.errorString();
+            *error = refusedFileText(QDir::toNativeSeparators(m_fileName), reason);
         return false;
-    }
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    case FileRead::Read: break;
     }
     loadFromData(data);
     return true;

@@ -28,7 +28,8 @@ public:
     void setFileName(const QString &fileName) { m_fileName = fileName; }
 
     // Reads the file. A missing file gives an empty INI and true; a file that exists but cannot be
-    // read gives false, an empty INI and the reason in *error.
+    // read, or is no regular file within the settings bound (a pipe, a device, a folder), gives
+    // false, an empty INI and the message in *error.
     bool load(QString *error = nullptr);
     void loadFromData(const QByteArray &data);
     QByteArray toData() const;
