@@ -1,5 +1,6 @@
 #include "testing/Testing.h"
 
+#include "data/NumberText.h"
 #include "app/Application.h"
 #include "app/MessageBox.h"
 #include "app/TerminationSignals.h"
@@ -71,9 +72,7 @@ QVariant shownNumber(int n)
 // separator, no group separators (the typed-number reader takes none).
 QString realText(double v)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'g', 15);
+    return numberText(v);
 }
 
 // A row of MTAnswer or MTAssociative in field order, with the number its grid shows.

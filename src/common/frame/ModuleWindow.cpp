@@ -144,7 +144,7 @@ void ModuleWindow::FormClose()
             if (db)
                 db->disconnect();
         } catch (const fb::Error &e) {
-            app::showError(e.message());
+            app::showError(e);
         }
     }
 }

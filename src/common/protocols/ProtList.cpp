@@ -1,5 +1,6 @@
 #include "common/protocols/ProtList.h"
 
+#include "data/NumberText.h"
 #include "app/MessageBox.h"
 #include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
@@ -40,14 +41,14 @@ QString markText(double mark)
 {
     // Half away from zero, on the value rounded to hundredths.
     const double hundredths = std::round(mark * 100.0);
-    QString text = QString::number(hundredths / 100.0, 'f', 2);
+    QString text = fixedNumberText(hundredths / 100.0, 2);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
+    if (text.endsWith(QLatin1Char(',')))
         text.chop(1);
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text;
 }
 
 TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
@@ -100,7 +101,7 @@ TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner
         .setVisible(false)
         .setCellText([ds](int row) {
             const QVariant v = ds->value(row, ds->fieldIndex(QStringLiteral("MARK")));
-            return v.isNull() ? QString() : QString::number(std::round(v.toDouble() * 100.0) / 100.0);
+            return v.isNull() ? QString() : numberText(std::round(v.toDouble() * 100.0) / 100.0);
         });
     ehProt->addColumn(QStringLiteral("TESTNAME"), QStringLiteral("Регламент тестирования"), 100);
     ehProt->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"), 100);

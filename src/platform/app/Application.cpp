@@ -3,17 +3,23 @@
 #include "app/DeferredIcons.h"
 #include "app/MessageBox.h"
 #include "data/Abort.h"
+#include "data/NumberText.h"
 #include "fb/Errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QStyle>
 #include <QTranslator>
 
+#include <iterator>
+
 #include <cerrno>
+#include <clocale>
 #include <exception>
 #include <sys/stat.h>
 
@@ -38,7 +44,70 @@ bool makePrivateFolders(const QString &dir)
     return ::mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(dir).isDir());
 }
 
+// Texts of Qt's file dialogs that its Russian translation leaves out.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
+            return QString();
+        static const QHash<QByteArray, QString> texts = {
+            {"Drive", QStringLiteral("Диск")},   {"Folder", QStringLiteral("Папка")},
+            {"File", QStringLiteral("Файл")},    {"Shortcut", QStringLiteral("Ярлык")},
+            {"Alias", QStringLiteral("Ярлык")},  {"File Folder", QStringLiteral("Папка")},
+        };
+        return texts.value(QByteArray(sourceText));
+    }
+};
+
+// Qt takes the system locale (the one its file dialogs write sizes and dates in) from LC_ALL,
+// LC_* and LANG while the application object is made, and keeps it. These hold the Russian
+// locale for that moment; Qt carries its own locale data, so it need not be installed.
+const char *const LocaleVariables[] = {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LANG"};
+
+struct SavedLocaleEnvironment {
+    QByteArray values[std::size(LocaleVariables)];
+    bool set[std::size(LocaleVariables)] = {};
+};
+
+SavedLocaleEnvironment &savedLocaleEnvironment()
+{
+    static SavedLocaleEnvironment saved;
+    return saved;
+}
+
+int &withRussianSystemLocale(int &argc)
+{
+    SavedLocaleEnvironment &saved = savedLocaleEnvironment();
+    for (size_t i = 0; i < std::size(LocaleVariables); ++i) {
+        saved.set[i] = qEnvironmentVariableIsSet(LocaleVariables[i]);
+        saved.values[i] = qgetenv(LocaleVariables[i]);
+    }
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    return argc;
+}
+
+// The processes a program starts and the C library go on with the user's own settings.
+void restoreLocaleEnvironment()
+{
+    const SavedLocaleEnvironment &saved = savedLocaleEnvironment();
+    for (size_t i = 0; i < std::size(LocaleVariables); ++i) {
+        if (saved.set[i])
+            qputenv(LocaleVariables[i], saved.values[i]);
+        else
+            qunsetenv(LocaleVariables[i]);
+    }
+    std::setlocale(LC_ALL, "");
+}
+
 } // namespace
+
+void useRussianLocale()
+{
+    QLocale::setDefault(russianLocale());
+}
 
 void useFormFont()
 {
@@ -60,6 +129,8 @@ bool loadQtTranslation()
         return false;
     }
     t->setObjectName(name);
+    // Installed first, asked last: Qt's own catalogue wins where it has a text.
+    QCoreApplication::installTranslator(new MissingQtTexts(application));
     QCoreApplication::installTranslator(t);
     return true;
 }
@@ -122,8 +193,11 @@ void showCurrentException()
     }
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+Application::Application(int &argc, char **argv) : QApplication(withRussianSystemLocale(argc), argv)
 {
+    (void)QLocale::system(); // read now, under the Russian settings
+    restoreLocaleEnvironment();
+    useRussianLocale();
     setStyle(new DeferredIconStyle(style()->name()));
     useFormFont();
     loadQtTranslation();
