@@ -189,7 +189,7 @@ void showCurrentException()
     } catch (const std::exception &e) {
         showError(e);
     } catch (...) {
-        showError(QStringLiteral("Неизвестная ошибка"));
+        showError(QStringLiteral("Неизвестная ошибка"), QStringLiteral("Ошибка"));
     }
 }
 

@@ -53,7 +53,7 @@ QString title();
 void showError(const QString &message);
 // The same box under caption, or under the program's title when caption is empty.
 void showError(const QString &message, const QString &caption);
-// An error's box: its user text under its caption (fb::userCaption) or the program's title.
+// An error's box: its user text (fb::userMessage) under its caption (fb::userCaption).
 void showError(const std::exception &e);
 // Shows the exception that is being handled (call inside a catch block).
 void showCurrentException();
