@@ -2,13 +2,11 @@
 
 #include "app/Application.h"
 #include "app/TerminationSignals.h"
-#include "common/frame/BaseNames.h"
 #include "common/frame/SharedState.h"
 #include "common/frame/Splash.h"
 #include "common/library/TempFolders.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
-#include "fb/ObjectNames.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -112,7 +110,6 @@ int runModule(app::Application &application, const ModuleStart &start, const std
         removeDeadTempDirs();
 
     app::setTitle(start.title);
-    fb::ObjectNames::use(baseObjectNames());
 
     QWidget *window = make();
     if (start.splash) {

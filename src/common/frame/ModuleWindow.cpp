@@ -1,5 +1,7 @@
 #include "common/frame/ModuleWindow.h"
 
+#include "common/frame/BaseNames.h"
+#include "fb/ObjectNames.h"
 #include "app/Application.h"
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
@@ -57,6 +59,8 @@ ModuleWindow::ModuleWindow(const ModuleFrame &frame, const ModuleBases &bases, Q
     MainMenu = menuBar();
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     connectionHost = this;
+    // Before any base is reached: the engine's errors name the tables in the programs' words.
+    fb::ObjectNames::use(baseObjectNames());
 }
 
 ModuleWindow::~ModuleWindow()

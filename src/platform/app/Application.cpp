@@ -129,9 +129,9 @@ bool loadQtTranslation()
         return false;
     }
     t->setObjectName(name);
-    // Installed first, asked last: Qt's own catalogue wins where it has a text.
-    QCoreApplication::installTranslator(new MissingQtTexts(application));
     QCoreApplication::installTranslator(t);
+    // Installed last, asked first; for any other text it has none and Qt's catalogue answers.
+    QCoreApplication::installTranslator(new MissingQtTexts(application));
     return true;
 }
 
