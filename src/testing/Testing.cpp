@@ -1,6 +1,5 @@
 #include "testing/Testing.h"
 
-#include "data/NumberText.h"
 #include "app/Application.h"
 #include "app/MessageBox.h"
 #include "app/TerminationSignals.h"
@@ -10,6 +9,7 @@
 #include "common/library/ViewPict.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "testing/ProtocolWrite.h"
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"

@@ -481,7 +481,8 @@ void TestContentDm::refusedByBase_data()
            "  constraint FK_Hold foreign key (TemaCode, TemaLevel) references Tema (TemaCode, TemaLevel));\n"
            "commit;\ninsert into Hold values (7, 2);\ncommit;\n"
         << "dstTema" << S(kThemeRows) << QVariantList{7, 2} << "TemaName" << qlonglong(fb::codes::foreign_key)
-        << "Запись нельзя удалить: на неё ссылаются записи таблицы «HOLD»." << "5|2";
+        << "Запись нельзя удалить: на неё ссылаются записи таблицы «HOLD»."
+        << "5|2";
     QTest::newRow("program kept by a trigger")
         << "create exception E_KEEP 'Программа используется';\ncommit;\nset term ^;\n"
            "create trigger Programm_Keep for Programm before delete as\n"

@@ -19,8 +19,8 @@ const QString Granted = QStringLiteral("Права пользователю ВЕ
 const QString NotGranted = QStringLiteral("Права пользователю ВЕЛТ добавить не удалось.\nПридется повторить");
 const QString OpenTitle = QStringLiteral("Выберите любую базу данных для настройки прав пользователя ВЕЛТ");
 // An error is shown under one of the programs' own captions, never the title.
-const QStringList ErrorCaptions = {QStringLiteral("Внимание!"), QStringLiteral("Ошибка"), QStringLiteral("Ошибка сервера"),
-                                   QStringLiteral("Ошибка клиента базы данных")};
+const QStringList ErrorCaptions = {QStringLiteral("Внимание!"), QStringLiteral("Ошибка"),
+                                   QStringLiteral("Ошибка сервера"), QStringLiteral("Ошибка клиента базы данных")};
 
 } // namespace
 

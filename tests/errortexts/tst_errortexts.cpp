@@ -60,7 +60,8 @@ class TestErrorTexts : public QObject {
                 run(*c, QStringLiteral("delete from Firm"));
             } else if (kind == QLatin1String("conflict")) {
                 auto a = m_btz->connect();
-                run(*a, QStringLiteral("update or insert into Tema values (3, 1, 'Тема') matching (TemaCode, TemaLevel)"));
+                run(*a,
+                    QStringLiteral("update or insert into Tema values (3, 1, 'Тема') matching (TemaCode, TemaLevel)"));
                 a->tr.commit();
                 auto b = m_btz->connect();
                 run(*a, QStringLiteral("update Tema set TemaName = 'а' where TemaCode = 3"));
@@ -123,7 +124,7 @@ private slots:
     void shownInRussian_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<qint64>("code"); // the engine's code the text is chosen by
+        QTest::addColumn<qint64>("code");  // the engine's code the text is chosen by
         QTest::addColumn<QString>("text"); // "%1": this run's folder
         QTest::addColumn<QString>("caption");
         const QString error = QStringLiteral("Ошибка");
@@ -138,9 +139,9 @@ private slots:
         QTest::newRow("a row another table still names, table without a name of its own")
             << "still named" << qint64(fb::codes::fk_references)
             << "Запись нельзя удалить: на неё ссылаются записи таблицы «EXTRA»." << error;
-        QTest::newRow("a trigger's refusal") << "trigger" << qint64(fb::codes::user_exception)
-                                             << "Нельзя удалить предприятие, пока в списке сотрудников есть его работники"
-                                             << error;
+        QTest::newRow("a trigger's refusal")
+            << "trigger" << qint64(fb::codes::user_exception)
+            << "Нельзя удалить предприятие, пока в списке сотрудников есть его работники" << error;
         QTest::newRow("update conflict") << "conflict" << qint64(fb::codes::concurrent_update)
                                          << "Запись изменяется другим пользователем. Повторите попытку позже." << error;
         QTest::newRow("no right") << "right" << qint64(fb::codes::no_priv)
@@ -196,8 +197,9 @@ private slots:
         try {
             std::rethrow_exception(raised);
         } catch (const fb::ServerError &e) {
-            QCOMPARE(fb::userMessage(e), QStringLiteral("Сервер базы данных сообщил об ошибке (код %1):\n").arg(e.errorCode())
-                                             + e.message());
+            QCOMPARE(fb::userMessage(e),
+                     QStringLiteral("Сервер базы данных сообщил об ошибке (код %1):\n").arg(e.errorCode())
+                         + e.message());
             QCOMPARE(fb::userCaption(e), QStringLiteral("Ошибка сервера"));
         } catch (const std::exception &e) {
             QFAIL(qPrintable(fb::userMessage(e)));

@@ -575,7 +575,8 @@ private slots:
             QVERIFY2(e.errorCode() == codes::update_conflict || e.hasCode(codes::lock_conflict), qPrintable(e.message()));
             QVERIFY(e.hasCode(codes::concurrent_update) || e.hasCode(codes::lock_conflict));
             // The user reads what happened and what to do, in Russian alone.
-            QCOMPARE(userMessage(e), QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже."));
+            QCOMPARE(userMessage(e),
+                     QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже."));
         }
         a.tr.commit();
         b.tr.rollback();

@@ -240,20 +240,30 @@ private slots:
         QTest::addColumn<QString>("caption");
         // Every error under one of the programs' captions, the engine's in Russian words alone.
         QTest::newRow("server does not answer")
-            << "server" << "Сервер базы данных не отвечает.\nПроверьте, что сервер запущен и доступен по сети."
+            << "server"
+            << "Сервер базы данных не отвечает.\nПроверьте, что сервер запущен и доступен по сети."
             << "Ошибка сервера";
-        QTest::newRow("lost connection") << "lost" << "Потеряна связь с сервером базы данных. Подключитесь заново."
+        QTest::newRow("lost connection") << "lost"
+                                         << "Потеряна связь с сервером базы данных. Подключитесь заново."
                                          << "Ошибка сервера";
-        QTest::newRow("client error") << "client" << "Параметр :Code не найден" << "Ошибка клиента базы данных";
-        QTest::newRow("standard exception") << "std" << "Нет места на диске" << "Ошибка";
-        QTest::newRow("anything else") << "other" << "Неизвестная ошибка" << "Ошибка";
+        QTest::newRow("client error") << "client"
+                                      << "Параметр :Code не найден"
+                                      << "Ошибка клиента базы данных";
+        QTest::newRow("standard exception") << "std"
+                                            << "Нет места на диске"
+                                            << "Ошибка";
+        QTest::newRow("anything else") << "other"
+                                       << "Неизвестная ошибка"
+                                       << "Ошибка";
         // Our own refusals are captioned as the forms' checks are.
         QTest::newRow("a character WIN1251 lacks")
             << "character" << "Символ «≤» (U+2264) нельзя записать в базу данных: его нет в кодировке WIN1251"
             << "Ошибка";
         QTest::newRow("a row another user changed") << "refusal" << "Запись изменена другим пользователем." << "Ошибка";
         QTest::newRow("a row another user is changing")
-            << "conflict" << "Запись изменяется другим пользователем. Повторите попытку позже." << "Ошибка";
+            << "conflict"
+            << "Запись изменяется другим пользователем. Повторите попытку позже."
+            << "Ошибка";
     }
 
     void errorsStopAtTheEventLoop()

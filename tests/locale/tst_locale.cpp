@@ -77,10 +77,14 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("fixed2");
-        QTest::newRow("a half") << 0.5 << "0,5" << "0,50";
-        QTest::newRow("whole") << 12.0 << "12" << "12,00";
-        QTest::newRow("thousands, no group separator") << 12345.25 << "12345,25" << "12345,25";
-        QTest::newRow("negative") << -0.125 << "-0,125" << "-0,13";
+        QTest::newRow("a half") << 0.5 << "0,5"
+                                << "0,50";
+        QTest::newRow("whole") << 12.0 << "12"
+                               << "12,00";
+        QTest::newRow("thousands, no group separator") << 12345.25 << "12345,25"
+                                                       << "12345,25";
+        QTest::newRow("negative") << -0.125 << "-0,125"
+                                  << "-0,13";
     }
 
     // The formatter the windows and printouts use, and a number field of the editors.

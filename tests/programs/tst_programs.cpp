@@ -215,7 +215,8 @@ void TestPrograms::listOpensSet()
     QCOMPARE(driver.count(), 1);
     if (how == QLatin1String("refused")) {
         // The base's refusal in the program's words, the row still being inserted, the set not opened.
-        QCOMPARE(driver.last().text, QStringLiteral("Такая запись уже есть в таблице «Программы обучения»: запись не сохранена."));
+        QCOMPARE(driver.last().text,
+                 QStringLiteral("Такая запись уже есть в таблице «Программы обучения»: запись не сохранена."));
         QCOMPARE(mode, -1);
         QCOMPARE(ds->state(), Dataset::State::Insert);
         QVERIFY(fmProgQuest.isNull());

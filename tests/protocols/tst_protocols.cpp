@@ -796,7 +796,9 @@ void TestProtocols::numbersInTheLocale_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("set");
     QTest::addColumn<QString>("etalon");
-    QTest::newRow("C") << "C" << "3,25" << "3,5";
+    QTest::newRow("C") << "C"
+                       << "3,25"
+                       << "3,5";
     QTest::newRow("ru_RU") << "ru_RU" << "3,25" << "3,5";
 }
 

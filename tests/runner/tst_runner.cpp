@@ -302,7 +302,8 @@ void TestRunner::promptInTheLocale_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("C") << "C" << "Введите число с допустимым отклонением: 0,1";
+    QTest::newRow("C") << "C"
+                       << "Введите число с допустимым отклонением: 0,1";
     QTest::newRow("ru_RU") << "ru_RU" << "Введите число с допустимым отклонением: 0,1";
 }
 

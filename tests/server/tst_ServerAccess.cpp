@@ -82,16 +82,15 @@ void TestServerAccess::access_data()
     QTest::addColumn<qint64>("error");     // engine code expected, 0 for a row read
     QTest::addColumn<QString>("text");     // what the user reads of it
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<bool>("noServer");    // a port no server listens on, in place of the private server's
+    QTest::addColumn<bool>("noServer"); // a port no server listens on, in place of the private server's
 
     const QString granted = QStringLiteral("SELECT ID, NAME FROM GRANTED_T");
     const QString closed = QStringLiteral("SELECT ID FROM CLOSED_T");
     const QString login =
         QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.");
     const QString attention = QStringLiteral("Внимание!");
-    QTest::newRow("account reads granted table")
-        << QStringLiteral("VELT") << QStringLiteral("*account*") << granted << qint64(0) << QString() << QString()
-        << false;
+    QTest::newRow("account reads granted table") << QStringLiteral("VELT") << QStringLiteral("*account*") << granted
+                                                 << qint64(0) << QString() << QString() << false;
     QTest::newRow("account, wrong password") << QStringLiteral("VELT") << QStringLiteral("not-the-password") << granted
                                              << qint64(fb::codes::login) << login << attention << false;
     QTest::newRow("SYSDBA, wrong password") << QStringLiteral("SYSDBA") << QStringLiteral("masterkey") << granted
@@ -104,7 +103,8 @@ void TestServerAccess::access_data()
         << attention << false;
     QTest::newRow("server stopped")
         << QStringLiteral("VELT") << QStringLiteral("*account*") << granted << qint64(fb::codes::network_error)
-        << QStringLiteral("Сервер базы данных «127.0.0.1» не отвечает.\nПроверьте, что сервер запущен и доступен по сети.")
+        << QStringLiteral(
+               "Сервер базы данных «127.0.0.1» не отвечает.\nПроверьте, что сервер запущен и доступен по сети.")
         << QStringLiteral("Ошибка сервера") << true;
 }
 

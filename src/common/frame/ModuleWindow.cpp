@@ -1,7 +1,5 @@
 #include "common/frame/ModuleWindow.h"
 
-#include "common/frame/BaseNames.h"
-#include "fb/ObjectNames.h"
 #include "app/Application.h"
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
@@ -12,11 +10,13 @@
 #include "common/connect/SetLibraryConnect.h"
 #include "common/frame/About.h"
 #include "common/frame/BaseFormUnit.h"
+#include "common/frame/BaseNames.h"
 #include "common/frame/FormKit.h"
 #include "common/frame/MainFrame.h"
 #include "common/library/TempFolders.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
+#include "fb/ObjectNames.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

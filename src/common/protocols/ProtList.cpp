@@ -1,11 +1,11 @@
 #include "common/protocols/ProtList.h"
 
-#include "data/NumberText.h"
 #include "app/MessageBox.h"
 #include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
 #include "common/protocols/ProtView.h"
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"

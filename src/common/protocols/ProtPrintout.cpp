@@ -1,8 +1,8 @@
 #include "common/protocols/ProtPrintout.h"
 
-#include "data/NumberText.h"
 #include "common/protocols/ProtView.h"
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "fb/Query.h"
 #include "report/Report.h"
 

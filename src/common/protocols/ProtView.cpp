@@ -1,12 +1,12 @@
 #include "common/protocols/ProtView.h"
 
-#include "data/NumberText.h"
 #include "app/MessageBox.h"
 #include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
 #include "common/library/LibraryLinks.h"
 #include "data/Dataset.h"
 #include "data/NamedDataset.h"
+#include "data/NumberText.h"
 #include "fb/Errors.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"

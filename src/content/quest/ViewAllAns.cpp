@@ -1,9 +1,9 @@
 #include "content/quest/ViewAllAns.h"
 
-#include "data/NumberText.h"
 #include "common/frame/FormKit.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "widgets/DataGrid.h"
 
 #include <QCheckBox>

@@ -54,9 +54,9 @@ public:
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
             return QString();
         static const QHash<QByteArray, QString> texts = {
-            {"Drive", QStringLiteral("Диск")},   {"Folder", QStringLiteral("Папка")},
-            {"File", QStringLiteral("Файл")},    {"Shortcut", QStringLiteral("Ярлык")},
-            {"Alias", QStringLiteral("Ярлык")},  {"File Folder", QStringLiteral("Папка")},
+            {"Drive", QStringLiteral("Диск")},  {"Folder", QStringLiteral("Папка")},
+            {"File", QStringLiteral("Файл")},   {"Shortcut", QStringLiteral("Ярлык")},
+            {"Alias", QStringLiteral("Ярлык")}, {"File Folder", QStringLiteral("Папка")},
         };
         return texts.value(QByteArray(sourceText));
     }

@@ -18,11 +18,10 @@ Error::Error(const QString &message)
 {
 }
 
-ServerError::ServerError(const QString &message, intptr_t errorCode, int sqlCode,
-                         const QString &sqlState, QVector<intptr_t> codes, QVector<StatusEntry> entries,
-                         int osError)
-    : Error(message), m_errorCode(errorCode), m_sqlCode(sqlCode), m_sqlState(sqlState),
-      m_codes(std::move(codes)), m_entries(std::move(entries)), m_osError(osError)
+ServerError::ServerError(const QString &message, intptr_t errorCode, int sqlCode, const QString &sqlState,
+                         QVector<intptr_t> codes, QVector<StatusEntry> entries, int osError)
+    : Error(message), m_errorCode(errorCode), m_sqlCode(sqlCode), m_sqlState(sqlState), m_codes(std::move(codes)),
+      m_entries(std::move(entries)), m_osError(osError)
 {
 }
 
@@ -63,8 +62,9 @@ bool isLogin(const ServerError &e)
 // "Ошибка" kind: what the user asked, refused by the base itself.
 bool isRefusedByBase(const ServerError &e)
 {
-    return isConflict(e) || hasAny(e, {codes::unique_key, codes::no_dup, codes::foreign_key, codes::user_exception,
-                                       codes::string_truncation, codes::not_valid});
+    return isConflict(e)
+           || hasAny(e, {codes::unique_key, codes::no_dup, codes::foreign_key, codes::user_exception,
+                         codes::string_truncation, codes::not_valid});
 }
 
 // The table in the programs' words, else as the base names it.
@@ -94,8 +94,8 @@ QString foreignKeyText(const ServerError &e, const ObjectNames &names)
     const QString child = arg(args, 1);
     const QString parent = names.parentOf(arg(args, 0));
     if (e.hasCode(codes::fk_references)) {
-        const QString named = parent.isEmpty() ? QStringLiteral("Запись") : QStringLiteral("Запись таблицы ")
-                                                                                 + tableName(parent, names);
+        const QString named =
+            parent.isEmpty() ? QStringLiteral("Запись") : QStringLiteral("Запись таблицы ") + tableName(parent, names);
         return named + QStringLiteral(" нельзя удалить: на неё ссылаются записи таблицы ") + tableName(child, names)
                + QLatin1Char('.');
     }
@@ -135,7 +135,8 @@ QString notValidText(const ServerError &e, const ObjectNames &names)
     const QString column = m.hasMatch() ? m.captured(2) : arg(args, 0);
     const QString where = m.hasMatch() ? QStringLiteral(" таблицы ") + tableName(m.captured(1), names) : QString();
     if (arg(args, 1) == QLatin1String("*** null ***"))
-        return QStringLiteral("Не заполнено обязательное поле ") + column + where + QStringLiteral(": запись не сохранена.");
+        return QStringLiteral("Не заполнено обязательное поле ") + column + where
+               + QStringLiteral(": запись не сохранена.");
     return QStringLiteral("Недопустимое значение поля ") + column + where + QStringLiteral(": запись не сохранена.");
 }
 
@@ -146,11 +147,16 @@ QString privilegeText(const ServerError &e, const ObjectNames &names)
     const QString kind = arg(args, 1).toUpper();
     const QString object = arg(args, 2);
     static const QHash<QString, QString> ops = {
-        {QStringLiteral("SELECT"), QStringLiteral("чтение")},        {QStringLiteral("INSERT"), QStringLiteral("добавление")},
-        {QStringLiteral("UPDATE"), QStringLiteral("изменение")},     {QStringLiteral("DELETE"), QStringLiteral("удаление")},
-        {QStringLiteral("EXECUTE"), QStringLiteral("выполнение")},   {QStringLiteral("USAGE"), QStringLiteral("использование")},
-        {QStringLiteral("REFERENCES"), QStringLiteral("ссылки")},    {QStringLiteral("CREATE"), QStringLiteral("создание")},
-        {QStringLiteral("ALTER"), QStringLiteral("изменение")},      {QStringLiteral("DROP"), QStringLiteral("удаление")},
+        {QStringLiteral("SELECT"), QStringLiteral("чтение")},
+        {QStringLiteral("INSERT"), QStringLiteral("добавление")},
+        {QStringLiteral("UPDATE"), QStringLiteral("изменение")},
+        {QStringLiteral("DELETE"), QStringLiteral("удаление")},
+        {QStringLiteral("EXECUTE"), QStringLiteral("выполнение")},
+        {QStringLiteral("USAGE"), QStringLiteral("использование")},
+        {QStringLiteral("REFERENCES"), QStringLiteral("ссылки")},
+        {QStringLiteral("CREATE"), QStringLiteral("создание")},
+        {QStringLiteral("ALTER"), QStringLiteral("изменение")},
+        {QStringLiteral("DROP"), QStringLiteral("удаление")},
     };
     QString target;
     if (kind == QLatin1String("TABLE"))
@@ -166,7 +172,8 @@ QString privilegeText(const ServerError &e, const ObjectNames &names)
     else
         target = QStringLiteral("объекту базы данных «") + object + QStringLiteral("»");
     const QString what = ops.value(op, op.toLower());
-    return QStringLiteral("Нет прав доступа к ") + target + (what.isEmpty() ? QString() : QStringLiteral(" (") + what + QLatin1Char(')'))
+    return QStringLiteral("Нет прав доступа к ") + target
+           + (what.isEmpty() ? QString() : QStringLiteral(" (") + what + QLatin1Char(')'))
            + QStringLiteral(".\nОбратитесь к Администратору БД.");
 }
 
@@ -204,8 +211,8 @@ QString fileText(const ServerError &e)
     else if (op == QLatin1String("close"))
         verb = QStringLiteral("закрыть");
     const QString reason = systemReason(e.osError());
-    return QStringLiteral("Не удалось ") + verb + QStringLiteral(" файл базы данных «") + arg(args, 1) + QStringLiteral("»")
-           + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + QLatin1Char('.');
+    return QStringLiteral("Не удалось ") + verb + QStringLiteral(" файл базы данных «") + arg(args, 1)
+           + QStringLiteral("»") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + QLatin1Char('.');
 }
 
 } // namespace
@@ -224,7 +231,8 @@ QString serverErrorText(const ServerError &e, const ObjectNames &names)
         return QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
     if (e.hasCode(codes::network_error)) {
         const QString host = arg(e.argsOf(codes::network_error), 0);
-        return QStringLiteral("Сервер базы данных") + (host.isEmpty() ? QString() : QStringLiteral(" «") + host + QStringLiteral("»"))
+        return QStringLiteral("Сервер базы данных")
+               + (host.isEmpty() ? QString() : QStringLiteral(" «") + host + QStringLiteral("»"))
                + QStringLiteral(" не отвечает.\nПроверьте, что сервер запущен и доступен по сети.");
     }
     if (isLogin(e))

@@ -88,12 +88,12 @@ constexpr intptr_t net_read_err = 335544726;
 constexpr intptr_t net_write_err = 335544727;
 constexpr intptr_t att_shutdown = 335544856;
 constexpr intptr_t lock_timeout = 335544510;
-constexpr intptr_t fk_target_missing = 335544838;  // isc_foreign_key_target_doesnt_exist
-constexpr intptr_t fk_references = 335544839;      // isc_foreign_key_references_present
-constexpr intptr_t random = 335544382;             // isc_random: a text of its own (an exception's name, message)
-constexpr intptr_t not_valid = 335544347;          // a column's value refused (NULL into NOT NULL)
+constexpr intptr_t fk_target_missing = 335544838; // isc_foreign_key_target_doesnt_exist
+constexpr intptr_t fk_references = 335544839;     // isc_foreign_key_references_present
+constexpr intptr_t random = 335544382;            // isc_random: a text of its own (an exception's name, message)
+constexpr intptr_t not_valid = 335544347;         // a column's value refused (NULL into NOT NULL)
 constexpr intptr_t string_truncation = 335544914;
-constexpr intptr_t trunc_limits = 335545033;       // isc_trunc_limits: expected and actual length
+constexpr intptr_t trunc_limits = 335545033; // isc_trunc_limits: expected and actual length
 } // namespace codes
 
 // The error says the connection to the server is gone (a lost network, a server that stopped
