@@ -11,11 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -122,21 +118,8 @@ void TestServerAccess::access()
         password = testsupport::FbServer::accountPassword();
 
     auto db = m_server.database(kFile, user, password);
-    if (noServer) {
-        // A port that was free a moment ago: nothing answers there.
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        QVERIFY(probe >= 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof at;
-        const bool bound = ::bind(probe, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0
-                           && ::getsockname(probe, reinterpret_cast<sockaddr *>(&at), &length) == 0;
-        ::close(probe);
-        QVERIFY(bound);
-        const int port = ntohs(at.sin_port);
-        db->setConnectionString(QStringLiteral("127.0.0.1/%1:/nowhere.fdb").arg(port));
-    }
+    if (noServer)
+        db->setConnectionString(testsupport::FbServer::silentConnectionString());
     try {
         db->connect();
         fb::Transaction tr(db.get());
