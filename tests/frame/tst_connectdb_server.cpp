@@ -130,9 +130,10 @@ private slots:
         QCOMPARE(driver.count(), 1);
         QCOMPARE(driver.last().caption, QStringLiteral("Ошибка сервера"));
         QCOMPARE(driver.last().icon, QMessageBox::Critical);
-        QCOMPARE(driver.last().text, QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об "
-                                                    "ошибке:\nСервер базы данных «127.0.0.1» не отвечает.\nПроверьте, "
-                                                    "что сервер запущен и доступен по сети.\nКод ошибки: 335544721"));
+        QCOMPARE(driver.last().text,
+                 QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об "
+                                "ошибке:\nСервер базы данных «127.0.0.1» не отвечает.\nПроверьте, "
+                                "что сервер запущен и доступен по сети.\nКод ошибки: 335544721"));
     }
 
     // The environment names the user, the account file is to give its password. A file the

@@ -9,12 +9,12 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace testsupport {
 
