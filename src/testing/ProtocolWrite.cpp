@@ -5,6 +5,7 @@
 #include "common/frame/SharedState.h"
 #include "common/protocols/ProtView.h"
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"
@@ -87,7 +88,7 @@ void bindProtocol(fb::Query &q, int protCode, const FinishedTest &t)
     q.setParam(QStringLiteral("ShowAnsCnt"), t.choice.CurShowAnsCnt ? 1 : 0);
     q.setParam(QStringLiteral("ShowNextDate"), t.choice.CurShowNextDate ? 1 : 0);
     q.setParam(QStringLiteral("NextDate"),
-               t.choice.CurShowNextDate ? QLocale().toString(t.nextDate, QLocale::ShortFormat) : QString());
+               t.choice.CurShowNextDate ? russianLocale().toString(t.nextDate, QLocale::ShortFormat) : QString());
     q.setParam(QStringLiteral("QuestCnt"), static_cast<int>(t.quests.size()));
     q.setParam(QStringLiteral("FIO"), t.choice.CurFio);
     q.setParam(QStringLiteral("FirmName"), t.choice.CurFirmName);

@@ -9,6 +9,7 @@
 #include "common/library/ViewPict.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "testing/ProtocolWrite.h"
 #include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
@@ -71,9 +72,7 @@ QVariant shownNumber(int n)
 // separator, no group separators (the typed-number reader takes none).
 QString realText(double v)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'g', 15);
+    return numberText(v);
 }
 
 // A row of MTAnswer or MTAssociative in field order, with the number its grid shows.

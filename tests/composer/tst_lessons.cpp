@@ -660,9 +660,9 @@ void TestLessons::loadRefused()
     });
     f->bProg->click();
     QVERIFY2(driver.waitFor(2), qPrintable(shown(driver).join(QLatin1Char(';'))));
-    QCOMPARE(driver.seen().at(1).caption, TestingFixture::title());
-    QVERIFY2(driver.seen().at(1).text.contains(QLatin1String("DOC"), Qt::CaseInsensitive),
-             qPrintable(driver.seen().at(1).text));
+    QCOMPARE(driver.seen().at(1).caption, QStringLiteral("Внимание!"));
+    QCOMPARE(driver.seen().at(1).text,
+             QStringLiteral("Нет прав доступа к таблице «Документы» (чтение).\nОбратитесь к Администратору БД."));
     QVERIFY(!f->ThemesLoaded);
     QVERIFY(m_choice.CurThemes.isEmpty());
     QCOMPARE(f->dstTema->rowCount(), 0);

@@ -481,7 +481,8 @@ void TestContentDm::refusedByBase_data()
            "  constraint FK_Hold foreign key (TemaCode, TemaLevel) references Tema (TemaCode, TemaLevel));\n"
            "commit;\ninsert into Hold values (7, 2);\ncommit;\n"
         << "dstTema" << S(kThemeRows) << QVariantList{7, 2} << "TemaName" << qlonglong(fb::codes::foreign_key)
-        << "FK_HOLD" << "5|2";
+        << "Запись нельзя удалить: на неё ссылаются записи таблицы «HOLD»."
+        << "5|2";
     QTest::newRow("program kept by a trigger")
         << "create exception E_KEEP 'Программа используется';\ncommit;\nset term ^;\n"
            "create trigger Programm_Keep for Programm before delete as\n"
@@ -516,7 +517,7 @@ void TestContentDm::refusedByBase()
 
     QCOMPARE(driver.count(), 2);
     const auto error = driver.seen().at(1);
-    QCOMPARE(error.caption, S(kTitle));
+    QCOMPARE(error.caption, QStringLiteral("Ошибка"));
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.buttons, QStringList{"Ok"});
     QVERIFY2(error.text.contains(messagePart), qPrintable(error.text));
@@ -574,8 +575,7 @@ void TestContentDm::lockConflict()
     const auto error = driver.last();
     QCOMPARE(error.caption, QStringLiteral("Ошибка"));
     QCOMPARE(error.icon, QMessageBox::Critical);
-    QVERIFY2(error.text.startsWith(QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.\n")),
-             qPrintable(error.text));
+    QCOMPARE(error.text, QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже."));
     QCOMPARE(dm->dstTema->lastErrorCode(), fb::codes::update_conflict);
     QCOMPARE(f.rows(S(kThemeRows)), before);
     if (!deleteRow) {

@@ -253,7 +253,6 @@ private slots:
         QTest::addColumn<QString>("shown");      // caption of the message; empty: none shown
 
         const QString own = QStringLiteral("its caption");
-        const QString programs = QStringLiteral("the program's caption");
         QTest::newRow("insert refused: a new row again where it stood")
             << "edit:1 insert:7" << 1 << "base" << true << true << false << false << "insert 3: 7|Новая"
             << "1 2 3 -" << false << own;
@@ -282,11 +281,11 @@ private slots:
             << "edit:3" << 0 << "other user" << true << true << false << true << QString() << "1 2" << false
             << own;
         QTest::newRow("lost connection: nothing rolled back or read again, the row in editing")
-            << "edit:1 edit:3" << 1 << "lost" << true << true << false << true << "edit 2: 3|Моя" << "1 2 3"
-            << true << programs;
+            << "edit:1 edit:3" << 1 << "lost" << true << true << false << true << "edit 2: 3|Моя"
+            << "1 2 3" << true << own;
         QTest::newRow("lost connection on a new row")
-            << "insert:7" << 0 << "lost" << true << true << false << false << "insert 3: 7|Новая" << "1 2 3 -"
-            << false << programs;
+            << "insert:7" << 0 << "lost" << true << true << false << false << "insert 3: 7|Новая"
+            << "1 2 3 -" << false << own;
         QTest::newRow("keepRefused false: the statement's row does not come back")
             << "edit:1 edit:2" << 1 << "base" << false << true << false << false << QString() << "1 2 3" << false
             << own;

@@ -18,6 +18,9 @@ const QString Created = QStringLiteral("Создан пользователь VE
 const QString Granted = QStringLiteral("Права пользователю ВЕЛТ успешно выданы.");
 const QString NotGranted = QStringLiteral("Права пользователю ВЕЛТ добавить не удалось.\nПридется повторить");
 const QString OpenTitle = QStringLiteral("Выберите любую базу данных для настройки прав пользователя ВЕЛТ");
+// An error is shown under one of the programs' own captions, never the title.
+const QStringList ErrorCaptions = {QStringLiteral("Внимание!"), QStringLiteral("Ошибка"),
+                                   QStringLiteral("Ошибка сервера"), QStringLiteral("Ошибка клиента базы данных")};
 
 } // namespace
 
@@ -152,7 +155,7 @@ private slots:
         QCOMPARE(seen.size(), texts.size());
         for (int i = 0; i < texts.size(); ++i) {
             if (texts.at(i) == QLatin1String("*")) {
-                QCOMPARE(seen.at(i).caption, app::title());
+                QVERIFY2(ErrorCaptions.contains(seen.at(i).caption), qPrintable(seen.at(i).caption));
                 QCOMPARE(seen.at(i).icon, QMessageBox::Critical);
                 QVERIFY(!seen.at(i).text.contains(typed));
             } else {

@@ -574,9 +574,9 @@ private slots:
             // The engine reports a no-wait conflict as isc_deadlock followed by isc_update_conflict.
             QVERIFY2(e.errorCode() == codes::update_conflict || e.hasCode(codes::lock_conflict), qPrintable(e.message()));
             QVERIFY(e.hasCode(codes::concurrent_update) || e.hasCode(codes::lock_conflict));
-            // The user reads what happened and what to do, then the engine's own words.
-            QCOMPARE(userMessage(e), QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.\n")
-                                         + e.message());
+            // The user reads what happened and what to do, in Russian alone.
+            QCOMPARE(userMessage(e),
+                     QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже."));
         }
         a.tr.commit();
         b.tr.rollback();

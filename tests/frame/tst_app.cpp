@@ -237,22 +237,33 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("caption"); // empty: the program's title
-        QTest::newRow("server error") << "server" << "Сервер не отвечает" << "";
+        QTest::addColumn<QString>("caption");
+        // Every error under one of the programs' captions, the engine's in Russian words alone.
+        QTest::newRow("server does not answer")
+            << "server"
+            << "Сервер базы данных не отвечает.\nПроверьте, что сервер запущен и доступен по сети."
+            << "Ошибка сервера";
         QTest::newRow("lost connection") << "lost"
-                                         << "Потеряна связь с сервером базы данных. Подключитесь заново.\n"
-                                            "Error reading data from the connection."
-                                         << "";
-        QTest::newRow("client error") << "client" << "Параметр :Code не найден" << "";
-        QTest::newRow("standard exception") << "std" << "Нет места на диске" << "";
-        QTest::newRow("anything else") << "other" << "Неизвестная ошибка" << "";
+                                         << "Потеряна связь с сервером базы данных. Подключитесь заново."
+                                         << "Ошибка сервера";
+        QTest::newRow("client error") << "client"
+                                      << "Параметр :Code не найден"
+                                      << "Ошибка клиента базы данных";
+        QTest::newRow("standard exception") << "std"
+                                            << "Нет места на диске"
+                                            << "Ошибка";
+        QTest::newRow("anything else") << "other"
+                                       << "Неизвестная ошибка"
+                                       << "Ошибка";
         // Our own refusals are captioned as the forms' checks are.
         QTest::newRow("a character WIN1251 lacks")
             << "character" << "Символ «≤» (U+2264) нельзя записать в базу данных: его нет в кодировке WIN1251"
             << "Ошибка";
         QTest::newRow("a row another user changed") << "refusal" << "Запись изменена другим пользователем." << "Ошибка";
         QTest::newRow("a row another user is changing")
-            << "conflict" << "Запись изменяется другим пользователем. Повторите попытку позже.\ndeadlock" << "Ошибка";
+            << "conflict"
+            << "Запись изменяется другим пользователем. Повторите попытку позже."
+            << "Ошибка";
     }
 
     void errorsStopAtTheEventLoop()
@@ -265,7 +276,7 @@ private slots:
         QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
         QVERIFY(driver.waitFor(1));
         QFETCH(QString, caption);
-        QCOMPARE(driver.last().caption, caption.isEmpty() ? QStringLiteral("ВЕЛТ - Проверка") : caption);
+        QCOMPARE(driver.last().caption, caption);
         QCOMPARE(driver.last().text, text);
         QCOMPARE(driver.last().icon, QMessageBox::Critical);
         QCOMPARE(driver.last().buttons, QStringList{"Ok"});

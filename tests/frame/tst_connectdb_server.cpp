@@ -1,6 +1,6 @@
 // The connection routine against the private server: the login message for a wrong password,
-// while a base connected before stays connected, and the line it gains when the account file
-// that held the right password was not used.
+// while a base connected before stays connected, the line it gains when the account file
+// that held the right password was not used, and a server that does not answer.
 #include "DialogDriver.h"
 #include "FbServer.h"
 #include "MainFixture.h"
@@ -119,6 +119,21 @@ private slots:
         QCOMPARE(driver.last().icon, QMessageBox::Information);
         QCOMPARE(driver.last().buttons, QStringList{"Ok"});
         QCOMPARE(driver.last().text, loginFailed());
+    }
+
+    // A server that does not answer: the routine's server message, in Russian words alone.
+    void serverDoesNotAnswer()
+    {
+        dm->DB_Person->setConnectionString(FbServer::silentConnectionString());
+        DialogDriver driver;
+        fmMain->ConnectDB(DbKind::Person);
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.last().caption, QStringLiteral("Ошибка сервера"));
+        QCOMPARE(driver.last().icon, QMessageBox::Critical);
+        QCOMPARE(driver.last().text,
+                 QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об "
+                                "ошибке:\nСервер базы данных «127.0.0.1» не отвечает.\nПроверьте, "
+                                "что сервер запущен и доступен по сети.\nКод ошибки: 335544721"));
     }
 
     // The environment names the user, the account file is to give its password. A file the

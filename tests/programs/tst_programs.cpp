@@ -214,8 +214,9 @@ void TestPrograms::listOpensSet()
     fmProgList->bEditClick();
     QCOMPARE(driver.count(), 1);
     if (how == QLatin1String("refused")) {
-        // The engine's message, the row still being inserted, the set not opened.
-        QVERIFY2(driver.last().text.contains(QStringLiteral("PK_PROGRAMM")), qPrintable(driver.last().text));
+        // The base's refusal in the program's words, the row still being inserted, the set not opened.
+        QCOMPARE(driver.last().text,
+                 QStringLiteral("Такая запись уже есть в таблице «Программы обучения»: запись не сохранена."));
         QCOMPARE(mode, -1);
         QCOMPARE(ds->state(), Dataset::State::Insert);
         QVERIFY(fmProgQuest.isNull());

@@ -936,12 +936,14 @@ void TestProtocols::numbersInTheLocale_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("set");
     QTest::addColumn<QString>("etalon");
-    QTest::newRow("C") << "C" << "3.25" << "3.5";
+    QTest::newRow("C") << "C"
+                       << "3,25"
+                       << "3,5";
     QTest::newRow("ru_RU") << "ru_RU" << "3,25" << "3,5";
 }
 
-// The viewer and its printout write numbers with the locale's decimal separator, as the runner
-// of the same program does.
+// The viewer and its printout write numbers the Russian way (decimal comma) whatever the locale,
+// as the runner of the same program does.
 void TestProtocols::numbersInTheLocale()
 {
     QFETCH(QString, locale);

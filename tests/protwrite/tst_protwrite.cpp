@@ -172,7 +172,7 @@ void ProtWriteTest::timesAndDates_data()
     QTest::addColumn<bool>("showNextDate");
     QTest::addColumn<bool>("byTicket");
     QTest::addColumn<QString>("expected"); // TestTime|TestInterval|ShowNextDate|NextDate|flQCardSet|QCardName
-    const QString next = QLocale().toString(QDate(2027, 3, 4), QLocale::ShortFormat);
+    const QString next = QStringLiteral("04.03.2027"); // the Russian form whatever the locale
     QTest::newRow("59 s") << 59 << QTime(10, 0, 59) << false << false
                           << QStringLiteral("0|00:00:59.000|0||0|<null>");
     QTest::newRow("125 s") << 125 << QTime(10, 2, 5) << false << false

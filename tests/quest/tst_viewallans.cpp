@@ -130,9 +130,9 @@ void TestViewAllAns::followsTheCurrentQuestion()
         "Множественный выбор:choice Да,Нет",
         "Восстановление последовательности:sequence Первое,Второе",
         "Установление соответствия:matching У1,У2/А1",
-        "Ввод числового ответа:number " + QLocale().toString(2.5) + "~" + QLocale().toString(0.5),
+        "Ввод числового ответа:number 2,5~0,5",
         "Множественный выбор:choice Без типа", // type 0 is shown as a choice
-        "Множественный выбор:choice ", // type 5 leaves the view as it was, over its own (no) answers
+        "Множественный выбор:choice ",         // type 5 leaves the view as it was, over its own (no) answers
     };
     for (int i = 0; i < expected.size(); ++i) {
         opener.quests.setRecNo(i + 1);

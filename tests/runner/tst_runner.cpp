@@ -306,11 +306,12 @@ void TestRunner::promptInTheLocale_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("C") << "C" << "Введите число с допустимым отклонением: 0.1";
+    QTest::newRow("C") << "C"
+                       << "Введите число с допустимым отклонением: 0,1";
     QTest::newRow("ru_RU") << "ru_RU" << "Введите число с допустимым отклонением: 0,1";
 }
 
-// The tolerance in the locale's decimal separator, as the protocol viewer shows its numbers.
+// The tolerance with a decimal comma whatever the locale, as the protocol viewer shows its numbers.
 void TestRunner::promptInTheLocale()
 {
     QFETCH(QString, locale);

@@ -76,19 +76,32 @@ void TestServerAccess::access_data()
     QTest::addColumn<QString>("password"); // "*account*" stands for the account's real one
     QTest::addColumn<QString>("sql");
     QTest::addColumn<qint64>("error");     // engine code expected, 0 for a row read
+    QTest::addColumn<QString>("text");     // what the user reads of it
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("noServer"); // a port no server listens on, in place of the private server's
 
     const QString granted = QStringLiteral("SELECT ID, NAME FROM GRANTED_T");
     const QString closed = QStringLiteral("SELECT ID FROM CLOSED_T");
-    QTest::newRow("account reads granted table")
-        << QStringLiteral("VELT") << QStringLiteral("*account*") << granted << qint64(0);
-    QTest::newRow("account, wrong password")
-        << QStringLiteral("VELT") << QStringLiteral("not-the-password") << granted << qint64(fb::codes::login);
-    QTest::newRow("SYSDBA, wrong password")
-        << QStringLiteral("SYSDBA") << QStringLiteral("masterkey") << granted << qint64(fb::codes::login);
-    QTest::newRow("unknown user")
-        << QStringLiteral("NOBODY_HERE") << QStringLiteral("*account*") << granted << qint64(fb::codes::login);
+    const QString login =
+        QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.");
+    const QString attention = QStringLiteral("Внимание!");
+    QTest::newRow("account reads granted table") << QStringLiteral("VELT") << QStringLiteral("*account*") << granted
+                                                 << qint64(0) << QString() << QString() << false;
+    QTest::newRow("account, wrong password") << QStringLiteral("VELT") << QStringLiteral("not-the-password") << granted
+                                             << qint64(fb::codes::login) << login << attention << false;
+    QTest::newRow("SYSDBA, wrong password") << QStringLiteral("SYSDBA") << QStringLiteral("masterkey") << granted
+                                            << qint64(fb::codes::login) << login << attention << false;
+    QTest::newRow("unknown user") << QStringLiteral("NOBODY_HERE") << QStringLiteral("*account*") << granted
+                                  << qint64(fb::codes::login) << login << attention << false;
     QTest::newRow("account, table without right")
-        << QStringLiteral("VELT") << QStringLiteral("*account*") << closed << qint64(fb::codes::no_priv);
+        << QStringLiteral("VELT") << QStringLiteral("*account*") << closed << qint64(fb::codes::no_priv)
+        << QStringLiteral("Нет прав доступа к таблице «CLOSED_T» (чтение).\nОбратитесь к Администратору БД.")
+        << attention << false;
+    QTest::newRow("server stopped")
+        << QStringLiteral("VELT") << QStringLiteral("*account*") << granted << qint64(fb::codes::network_error)
+        << QStringLiteral(
+               "Сервер базы данных «127.0.0.1» не отвечает.\nПроверьте, что сервер запущен и доступен по сети.")
+        << QStringLiteral("Ошибка сервера") << true;
 }
 
 void TestServerAccess::access()
@@ -97,10 +110,16 @@ void TestServerAccess::access()
     QFETCH(QString, password);
     QFETCH(QString, sql);
     QFETCH(qint64, error);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QFETCH(bool, noServer);
+    VELT_REQUIRE_FBSERVER(m_server);
     if (password == QLatin1String("*account*"))
         password = testsupport::FbServer::accountPassword();
 
     auto db = m_server.database(kFile, user, password);
+    if (noServer)
+        db->setConnectionString(testsupport::FbServer::silentConnectionString());
     try {
         db->connect();
         fb::Transaction tr(db.get());
@@ -116,12 +135,8 @@ void TestServerAccess::access()
             QFAIL(qPrintable(QStringLiteral("unexpected %1: %2").arg(e.errorCode()).arg(e.message())));
         QCOMPARE(qint64(e.errorCode()), error);
         QVERIFY(e.hasCode(error));
-        if (error == fb::codes::login)
-            QCOMPARE(fb::userMessage(e),
-                     QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.\n")
-                         + e.message());
-        else
-            QCOMPARE(fb::userMessage(e), e.message());
+        QCOMPARE(fb::userMessage(e), text);
+        QCOMPARE(fb::userCaption(e), caption);
     }
 }
 
@@ -158,9 +173,9 @@ void TestServerAccess::lostConnection()
         QFAIL("the dropped connection still answered");
     } catch (const fb::ServerError &e) {
         const QString text = fb::userMessage(e);
-        QVERIFY2(text.startsWith(QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.\n")),
-                 qPrintable(text + QStringLiteral(" / %1").arg(e.errorCode())));
-        QVERIFY(text.endsWith(e.message()));
+        // The engine's "Error reading data from the connection." does not follow the Russian words.
+        QCOMPARE(text, QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново."));
+        QCOMPARE(fb::userCaption(e), QStringLiteral("Ошибка сервера"));
     }
 }
 
@@ -211,8 +226,7 @@ void TestServerAccess::lostServer()
     } catch (const fb::ServerError &e) {
         QVERIFY2(e.hasCode(fb::codes::net_read_err) || e.hasCode(fb::codes::net_write_err),
                  qPrintable(e.message()));
-        QCOMPARE(fb::userMessage(e),
-                 QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.\n") + e.message());
+        QCOMPARE(fb::userMessage(e), QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново."));
     }
 }
 

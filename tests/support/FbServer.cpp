@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -110,6 +114,22 @@ std::unique_ptr<fb::Database> FbServer::database(const QString &fileName, const 
     db->setUser(user);
     db->setPassword(password);
     return db;
+}
+
+QString FbServer::silentConnectionString()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    const bool bound = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0
+                       && ::getsockname(probe, reinterpret_cast<sockaddr *>(&at), &length) == 0;
+    if (probe >= 0)
+        ::close(probe);
+    if (!bound)
+        throw std::runtime_error("no free loopback port");
+    return QStringLiteral("127.0.0.1/%1:/nowhere.fdb").arg(ntohs(at.sin_port));
 }
 
 } // namespace testsupport

@@ -43,6 +43,9 @@ public:
     // default password.
     static QString accountUser();
     static QString accountPassword();
+    // "127.0.0.1/<port>:/nowhere.fdb" on a loopback port that was free a moment ago: no server
+    // answers there, as when the server is stopped.
+    static QString silentConnectionString();
 
     // A new empty database <databaseDir>/<fileName> (WIN1251, page size 8192), created on the
     // server as SYSDBA and returned connected as SYSDBA. A file of that name is replaced.

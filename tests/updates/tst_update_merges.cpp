@@ -27,7 +27,8 @@ private slots:
             << "CREATE EXCEPTION E_REFUSED 'отклонено';\nSET TERM ^ ;\nCREATE TRIGGER ANS_REFUSE FOR Answer BEFORE "
                "UPDATE AS BEGIN EXCEPTION E_REFUSED; END^\nSET TERM ; ^\n"
             << false << "отклонено";
-        QTest::newRow("a row locked by a second connection") << "" << true << "update conflicts with concurrent update";
+        QTest::newRow("a row locked by a second connection")
+            << "" << true << "Ошибка|Запись изменяется другим пользователем. Повторите попытку позже.";
     }
 
     void failureInMidMerge()

@@ -166,9 +166,9 @@ private slots:
                                                       "Обновление невозможно."}
                                  << "" << true;
         QTest::newRow("no level") << "DELETE FROM Sys WHERE Param = 'CurLevel';" << int(QMessageBox::Yes)
-                                  << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"} << "" << true;
-        QTest::newRow("junk file") << "junk" << int(QMessageBox::Yes)
-                                   << QStringList{warn, failed, "ВЕЛТ-Администрирование|*"} << "" << true;
+                                  << QStringList{warn, failed, "Ошибка клиента базы данных|*"} << "" << true;
+        QTest::newRow("junk file") << "junk" << int(QMessageBox::Yes) << QStringList{warn, failed, "Ошибка сервера|*"}
+                                   << "" << true;
         QTest::newRow("a question of level 2")
             << "INSERT INTO Tema VALUES (1, 1, 'т');\nINSERT INTO Doc (DocCode, DocLevel) VALUES (1, 1);\n"
                "INSERT INTO TemaDoc VALUES (1, 1, 1, 1);\n" + quest(1, 2, 1, 1, 1, "x")

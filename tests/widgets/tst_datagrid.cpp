@@ -2,6 +2,7 @@
 #include "DataFixture.h"
 
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "fb/Query.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataNavigator.h"
@@ -352,7 +353,7 @@ void TestDataGrid::footersOverRowsNotFetched_data()
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("sum");
     QTest::addColumn<bool>("fetchesAll");
-    const QString fractions = QLocale().toString(2250750.0, 'g', 15);
+    const QString fractions = numberText(2250750.0);
     QTest::newRow("integers") << "select Id, Name from Big order by Id" << "ID" << "3000" << "4501500" << false;
     QTest::newRow("bound parameter") << "select Id, Name from Big where Id <= :Upto order by Id" << "ID" << "2000"
                                      << "2001000" << false;

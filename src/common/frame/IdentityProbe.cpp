@@ -6,6 +6,7 @@
 #include "common/frame/FormKit.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
+#include "fb/ObjectNames.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 
@@ -76,10 +77,13 @@ void showConnectError(const fb::Error &e, const QString &note)
                  + number,
              AttentionMarkCaption, QMessageBox::Information);
         break;
-    default:
+    default: {
+        // The engine's own words only where no Russian ones say what happened.
+        const QString said = fb::serverErrorText(*server, fb::ObjectNames::current());
         show(QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об ошибке:\n")
-                 + server->message() + QStringLiteral("\nКод ошибки: ") + number,
+                 + (said.isEmpty() ? server->message() : said) + QStringLiteral("\nКод ошибки: ") + number,
              QStringLiteral("Ошибка сервера"), QMessageBox::Critical);
+    }
     }
 }
 

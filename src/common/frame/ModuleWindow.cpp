@@ -11,11 +11,13 @@
 #include "common/connect/SetLibraryConnect.h"
 #include "common/frame/About.h"
 #include "common/frame/BaseFormUnit.h"
+#include "common/frame/BaseNames.h"
 #include "common/frame/FormKit.h"
 #include "common/frame/MainFrame.h"
 #include "common/library/TempFolders.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
+#include "fb/ObjectNames.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -58,6 +60,8 @@ ModuleWindow::ModuleWindow(const ModuleFrame &frame, const ModuleBases &bases, Q
     MainMenu = menuBar();
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     connectionHost = this;
+    // Before any base is reached: the engine's errors name the tables in the programs' words.
+    fb::ObjectNames::use(baseObjectNames());
 }
 
 ModuleWindow::~ModuleWindow()
@@ -147,7 +151,7 @@ void ModuleWindow::FormClose()
             if (db)
                 db->disconnect();
         } catch (const fb::Error &e) {
-            app::showError(e.message());
+            app::showError(e);
         }
     }
 }

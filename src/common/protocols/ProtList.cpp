@@ -5,6 +5,7 @@
 #include "common/frame/SharedState.h"
 #include "common/protocols/ProtView.h"
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
@@ -44,14 +45,14 @@ QString markText(double mark)
 {
     // Half away from zero, on the value rounded to hundredths.
     const double hundredths = std::round(mark * 100.0);
-    QString text = QString::number(hundredths / 100.0, 'f', 2);
+    QString text = fixedNumberText(hundredths / 100.0, 2);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
+    if (text.endsWith(QLatin1Char(',')))
         text.chop(1);
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text;
 }
 
 TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
@@ -105,7 +106,7 @@ TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner
         .setVisible(false)
         .setCellText([ds](int row) {
             const QVariant v = ds->value(row, ds->fieldIndex(QStringLiteral("MARK")));
-            return v.isNull() ? QString() : QString::number(std::round(v.toDouble() * 100.0) / 100.0);
+            return v.isNull() ? QString() : numberText(std::round(v.toDouble() * 100.0) / 100.0);
         });
     ehProt->addColumn(QStringLiteral("TESTNAME"), QStringLiteral("Регламент тестирования"), 100);
     ehProt->addColumn(QStringLiteral("PROGNAME"), QStringLiteral("Программа"), 100);

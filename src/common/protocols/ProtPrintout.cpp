@@ -2,6 +2,7 @@
 
 #include "common/protocols/ProtView.h"
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "fb/Query.h"
 #include "report/Report.h"
 
@@ -73,22 +74,15 @@ struct Counts {
     }
 };
 
-// The program's decimal separator (the user's locale, or the comma an import set) in a number
-// written with a point.
-QString localDecimal(QString s)
-{
-    return s.replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
-
 QString fixed2(double v)
 {
-    return localDecimal(QString::number(v, 'f', 2));
+    return fixedNumberText(v, 2);
 }
 
 // The value as a number field shows it: no trailing zeros, the program's decimal separator.
 QString fieldNumber(const QVariant &v)
 {
-    return v.isNull() ? QString() : localDecimal(QString::number(v.toDouble(), 'g', 15));
+    return v.isNull() ? QString() : numberText(v.toDouble());
 }
 
 // k (share of n, rounded half away from zero); 0 of 0 is "0 (0%)".

@@ -6,6 +6,7 @@
 #include "common/library/LibraryLinks.h"
 #include "data/Dataset.h"
 #include "data/NamedDataset.h"
+#include "data/NumberText.h"
 #include "fb/Errors.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
@@ -93,10 +94,9 @@ void paint(QWidget *w, const QColor &color)
     w->setAutoFillBackground(true);
 }
 
-QString numberText(const QVariant &v)
+QString valueText(const QVariant &v)
 {
-    return v.isNull() ? QString()
-                      : QString::number(v.toDouble(), 'g', 10).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return v.isNull() ? QString() : ::numberText(v.toDouble(), 10);
 }
 
 // "Верно?": 0 "Неверно" on red, 1 "Верно" on lime, other values as they are.
@@ -529,7 +529,7 @@ void TfmProtView::fillParameters()
     edTestTime->setText(text("TESTTIME"));
     edTestName->setText(text("TESTNAME"));
     memEx->setPlainText(text("EXAMINER"));
-    edMark->setText(p->isEmpty() ? QString() : numberText(p->value(QStringLiteral("MARK"))));
+    edMark->setText(p->isEmpty() ? QString() : valueText(p->value(QStringLiteral("MARK"))));
 }
 
 void TfmProtView::edMarkChange()
@@ -550,7 +550,7 @@ void TfmProtView::edMarkChange()
     paint(edMark, QApplication::palette().color(QPalette::Button));
     paint(lbMark, QApplication::palette().color(QPalette::Window));
     const double mark = dstProtView->isEmpty() ? 0.0 : dstProtView->value(QStringLiteral("MARK")).toDouble();
-    edMark->setText(QString::number(mark, 'f', 2).replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    edMark->setText(fixedNumberText(mark, 2));
 }
 
 bool TfmProtView::questionHas(int row, const QString &field) const
@@ -594,11 +594,11 @@ void TfmProtView::dstPAnsSequenceAfterScroll()
     Dataset *ds = dstPAnsSequence;
     const bool any = ds->currentRow() >= 0;
     auto value = [ds, any](const char *field) { return any ? ds->value(QString::fromLatin1(field)) : QVariant(); };
-    edAnsNumEtalon->setText(numberText(value("ANSNUMETALON")));
-    edAnsNumSet->setText(numberText(value("ANSNUMSET")));
-    edAnsNumPrec->setText(numberText(value("ANSNUMPREC")));
-    edAllAnsEtalon->setText(numberText(value("ANSNUMETALON")));
-    edAllAnsPrec->setText(numberText(value("ANSNUMPREC")));
+    edAnsNumEtalon->setText(valueText(value("ANSNUMETALON")));
+    edAnsNumSet->setText(valueText(value("ANSNUMSET")));
+    edAnsNumPrec->setText(valueText(value("ANSNUMPREC")));
+    edAllAnsEtalon->setText(valueText(value("ANSNUMETALON")));
+    edAllAnsPrec->setText(valueText(value("ANSNUMPREC")));
     const bool right = value("FLSELCORRANS").toInt() == 1;
     meSelCorrAns->setText(right ? QStringLiteral("Верно") : QStringLiteral("Неверно"));
     paint(meSelCorrAns, right ? Lime : Red);

@@ -3,6 +3,7 @@
 #include "common/frame/FormKit.h"
 #include "content/dmMain.h"
 #include "data/Dataset.h"
+#include "data/NumberText.h"
 #include "widgets/DataGrid.h"
 
 #include <QCheckBox>
@@ -21,9 +22,9 @@ const QString SqlColumns = QStringLiteral(
     "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
     " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
 
-QString numberText(const QVariant &v)
+QString answerNumberText(const QVariant &v)
 {
-    return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'g', 15);
+    return v.isNull() ? QString() : numberText(v.toDouble());
 }
 
 DataGrid *answerGrid(const char *name, QWidget *parent)
@@ -142,8 +143,8 @@ void TfmViewAllAns::reopen(Dataset *ds)
 void TfmViewAllAns::showNumbers()
 {
     const bool has = dstAllAnswer->hasCurrentRow();
-    edAllAnsNumber->setText(has ? numberText(dstAllAnswer->value(QStringLiteral("ANSNUMBER"))) : QString());
-    edAllAnsPrec->setText(has ? numberText(dstAllAnswer->value(QStringLiteral("PREC"))) : QString());
+    edAllAnsNumber->setText(has ? answerNumberText(dstAllAnswer->value(QStringLiteral("ANSNUMBER"))) : QString());
+    edAllAnsPrec->setText(has ? answerNumberText(dstAllAnswer->value(QStringLiteral("PREC"))) : QString());
 }
 
 void TfmViewAllAns::SetViewAllAns()

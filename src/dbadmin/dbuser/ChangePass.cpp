@@ -119,7 +119,7 @@ void TfmChangePass::bChangeClick()
             app::messageBox(QStringLiteral("Неверно введен старый пароль пользователя SYSDBA."),
                             AttentionCaption, QMessageBox::Critical, QMessageBox::Ok, this);
         else
-            error(e.message(), this);
+            error(fb::userMessage(e), this);
         return;
     }
     ssChPw->setPassword(QString());

@@ -3,17 +3,23 @@
 #include "app/DeferredIcons.h"
 #include "app/MessageBox.h"
 #include "data/Abort.h"
+#include "data/NumberText.h"
 #include "fb/Errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QStyle>
 #include <QTranslator>
 
+#include <iterator>
+
 #include <cerrno>
+#include <clocale>
 #include <exception>
 #include <sys/stat.h>
 
@@ -38,7 +44,70 @@ bool makePrivateFolders(const QString &dir)
     return ::mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(dir).isDir());
 }
 
+// Texts of Qt's file dialogs that its Russian translation leaves out.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
+            return QString();
+        static const QHash<QByteArray, QString> texts = {
+            {"Drive", QStringLiteral("Диск")},  {"Folder", QStringLiteral("Папка")},
+            {"File", QStringLiteral("Файл")},   {"Shortcut", QStringLiteral("Ярлык")},
+            {"Alias", QStringLiteral("Ярлык")}, {"File Folder", QStringLiteral("Папка")},
+        };
+        return texts.value(QByteArray(sourceText));
+    }
+};
+
+// Qt takes the system locale (the one its file dialogs write sizes and dates in) from LC_ALL,
+// LC_* and LANG while the application object is made, and keeps it. These hold the Russian
+// locale for that moment; Qt carries its own locale data, so it need not be installed.
+const char *const LocaleVariables[] = {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LANG"};
+
+struct SavedLocaleEnvironment {
+    QByteArray values[std::size(LocaleVariables)];
+    bool set[std::size(LocaleVariables)] = {};
+};
+
+SavedLocaleEnvironment &savedLocaleEnvironment()
+{
+    static SavedLocaleEnvironment saved;
+    return saved;
+}
+
+int &withRussianSystemLocale(int &argc)
+{
+    SavedLocaleEnvironment &saved = savedLocaleEnvironment();
+    for (size_t i = 0; i < std::size(LocaleVariables); ++i) {
+        saved.set[i] = qEnvironmentVariableIsSet(LocaleVariables[i]);
+        saved.values[i] = qgetenv(LocaleVariables[i]);
+    }
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    return argc;
+}
+
+// The processes a program starts and the C library go on with the user's own settings.
+void restoreLocaleEnvironment()
+{
+    const SavedLocaleEnvironment &saved = savedLocaleEnvironment();
+    for (size_t i = 0; i < std::size(LocaleVariables); ++i) {
+        if (saved.set[i])
+            qputenv(LocaleVariables[i], saved.values[i]);
+        else
+            qunsetenv(LocaleVariables[i]);
+    }
+    std::setlocale(LC_ALL, "");
+}
+
 } // namespace
+
+void useRussianLocale()
+{
+    QLocale::setDefault(russianLocale());
+}
 
 void useFormFont()
 {
@@ -61,6 +130,8 @@ bool loadQtTranslation()
     }
     t->setObjectName(name);
     QCoreApplication::installTranslator(t);
+    // Installed last, asked first; for any other text it has none and Qt's catalogue answers.
+    QCoreApplication::installTranslator(new MissingQtTexts(application));
     return true;
 }
 
@@ -118,12 +189,15 @@ void showCurrentException()
     } catch (const std::exception &e) {
         showError(e);
     } catch (...) {
-        showError(QStringLiteral("Неизвестная ошибка"));
+        showError(QStringLiteral("Неизвестная ошибка"), QStringLiteral("Ошибка"));
     }
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+Application::Application(int &argc, char **argv) : QApplication(withRussianSystemLocale(argc), argv)
 {
+    (void)QLocale::system(); // read now, under the Russian settings
+    restoreLocaleEnvironment();
+    useRussianLocale();
     setStyle(new DeferredIconStyle(style()->name()));
     useFormFont();
     loadQtTranslation();

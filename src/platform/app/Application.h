@@ -10,8 +10,9 @@ namespace app {
 // exception crosses the event loop.
 //
 // Its construction is the start every program shares: the forms' font (useFormFont), Qt's own texts (standard buttons,
-// file and print dialogs, context menus) turn Russian, and the embedded engine gets a private lock folder, both before
-// the first window and before the database client is first used.
+// file and print dialogs, context menus) turn Russian, numbers and dates are written the Russian way whatever the
+// environment's locale (Qt's system locale too, which its file dialogs use), and the embedded engine gets a private
+// lock folder, all before the first window and before the database client is first used.
 class Application : public QApplication {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
 // about a third wider and cuts their texts. Sets that face as the application's font: Liberation
 // Sans, metric-compatible with Arial, in design pixels, so a scaled screen scales it with the forms.
 void useFormFont();
+
+// Makes the programs' locale (russianLocale, data/NumberText.h) the default one.
+void useRussianLocale();
 
 // Installs Qt's Russian translation (qtbase_ru from Qt's translations folder) in the running
 // application; false when it is not there, and Qt's texts stay English.
@@ -49,7 +53,7 @@ QString title();
 void showError(const QString &message);
 // The same box under caption, or under the program's title when caption is empty.
 void showError(const QString &message, const QString &caption);
-// An error's box: its user text under its caption (fb::userCaption) or the program's title.
+// An error's box: its user text (fb::userMessage) under its caption (fb::userCaption).
 void showError(const std::exception &e);
 // Shows the exception that is being handled (call inside a catch block).
 void showCurrentException();

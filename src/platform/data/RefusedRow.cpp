@@ -55,8 +55,9 @@ void RefusedRow::recover(RefusalHost &host, fb::Transaction *tr, const std::exce
                 reenter(host, *kept);
         }
         m_recovering = false;
+        // Under the error's own caption, "Ошибка сервера" for a lost connection.
         if (show)
-            host.showError(false);
+            host.showError(true);
         return;
     }
     if (tr && tr->isActive()) {

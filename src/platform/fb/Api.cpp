@@ -101,17 +101,33 @@ void raise(IStatus *status)
 {
     const intptr_t *vector = status->getErrors();
     QVector<intptr_t> codes;
+    QVector<StatusEntry> entries;
+    int osError = 0;
     intptr_t first = 0;
+    auto addArg = [&entries](const QString &arg) {
+        if (!entries.isEmpty())
+            entries.last().args.append(arg);
+    };
     for (const intptr_t *p = vector; p && *p != isc_arg_end;) {
         const intptr_t kind = p[0];
         if (kind == isc_arg_gds) {
             if (first == 0)
                 first = p[1];
             codes.append(p[1]);
+            entries.append(StatusEntry{p[1], {}});
             p += 2;
         } else if (kind == isc_arg_cstring) {
+            addArg(decodeEngineText(QByteArray(reinterpret_cast<const char *>(p[2]), int(p[1]))));
             p += 3;
+        } else if (kind == isc_arg_string || kind == isc_arg_interpreted) {
+            addArg(decodeEngineText(QByteArray(reinterpret_cast<const char *>(p[1]))));
+            p += 2;
+        } else if (kind == isc_arg_number) {
+            addArg(QString::number(qint64(p[1])));
+            p += 2;
         } else {
+            if (kind == isc_arg_unix && osError == 0)
+                osError = int(p[1]);
             p += 2;
         }
     }
@@ -124,7 +140,7 @@ void raise(IStatus *status)
     const int sqlCode = static_cast<int>(client().sqlcode(iscVector));
     char state[6] = {};
     client().sqlstate(state, iscVector);
-    throw ServerError(text, first, sqlCode, QString::fromLatin1(state, 5), codes);
+    throw ServerError(text, first, sqlCode, QString::fromLatin1(state, 5), codes, entries, osError);
 }
 
 } // namespace fb::api

@@ -1,5 +1,6 @@
 #include "widgets/DataGrid.h"
 
+#include "data/NumberText.h"
 #include "widgets/grid/FooterBar.h"
 #include "widgets/grid/GridCells.h"
 #include "widgets/grid/GridDelegate.h"
@@ -1091,7 +1092,7 @@ void DataGrid::updateFooters()
             if (totals && sumOf.at(i) >= 0) {
                 const double sum = totals->sums.at(sumOf.at(i));
                 text = totals->whole.at(sumOf.at(i)) ? QString::number(static_cast<qlonglong>(std::llround(sum)))
-                                                     : QLocale().toString(sum, 'g', 15);
+                                                     : numberText(sum);
             }
             break;
         case GridColumn::Footer::Custom:
