@@ -153,7 +153,8 @@ void TestTermination::hangupIgnoredUnderNohup()
         struct sigaction current {};
         return ::sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
     };
-    struct sigaction ignore {}, before {};
+    struct sigaction ignore {};
+    struct sigaction before {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     QCOMPARE(::sigaction(SIGHUP, &ignore, &before), 0);

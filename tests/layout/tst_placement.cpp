@@ -108,7 +108,8 @@ private slots:
         // The opener away from the screen's centre, so that centred over it is not centred on the screen.
         QVERIFY(shownOnScreen(fmMain));
         fmMain->move(area().topLeft() + QPoint(area().width() / 20, area().height() / 20));
-        QTRY_COMPARE(fmMain->frameGeometry().topLeft(), area().topLeft() + QPoint(area().width() / 20, area().height() / 20));
+        QTRY_COMPARE(fmMain->frameGeometry().topLeft(),
+                     area().topLeft() + QPoint(area().width() / 20, area().height() / 20));
     }
     void cleanupTestCase()
     {
@@ -137,8 +138,8 @@ private slots:
         QVERIFY(shownOnScreen(f));
         const QRect frame = f->frameGeometry();
         const QRect opener = fmMain->frameGeometry();
-        const QString where = describe(frame) + QStringLiteral(" in ") + describe(area()) + QStringLiteral(" over ")
-                              + describe(opener);
+        const QString where =
+            describe(frame) + QStringLiteral(" in ") + describe(area()) + QStringLiteral(" over ") + describe(opener);
         QVERIFY2(frame.width() > f->width(), "the platform gives no frame: the check would not see it");
         QVERIFY2(area().contains(frame), qPrintable(where));
         const QSize framing = frame.size() - f->size();
@@ -155,8 +156,10 @@ private slots:
                 return start + length == areaStart + areaLength;
             return qAbs(start - centred) <= 1;
         };
-        QVERIFY2(placed(frame.left(), frame.width(), opener.center().x(), area().left(), area().width()), qPrintable(where));
-        QVERIFY2(placed(frame.top(), frame.height(), opener.center().y(), area().top(), area().height()), qPrintable(where));
+        QVERIFY2(placed(frame.left(), frame.width(), opener.center().x(), area().left(), area().width()),
+                 qPrintable(where));
+        QVERIFY2(placed(frame.top(), frame.height(), opener.center().y(), area().top(), area().height()),
+                 qPrintable(where));
         closeAndDelete(f);
     }
 

@@ -1,6 +1,6 @@
 // A logout, a shutdown or a closed terminal during a test: the testing program (a real process,
-// runner_host) gets a real SIGTERM, SIGINT or SIGHUP in each state of the runner and ends within seconds, through its own
-// closing, without the abort question and without a protocol for the unfinished test.
+// runner_host) gets a real SIGTERM, SIGINT or SIGHUP in each state of the runner and ends within seconds, through its
+// own closing, without the abort question and without a protocol for the unfinished test.
 #include "Rows.h"
 #include "SignalledHost.h"
 #include "TempBase.h"
@@ -100,9 +100,10 @@ void TestRunnerSignal::endsWithoutProtocol_data()
     QTest::newRow("abort question up") << "closebox" << "6,7" << SIGTERM << (QStringList{AbortQuestion} + closed);
     QTest::newRow("end question up") << "endbox" << "6,7" << SIGTERM << (QStringList{EndQuestion} + closed);
     QTest::newRow("Ctrl+C, abort question up") << "closebox" << "6,7" << SIGINT << (QStringList{AbortQuestion} + closed);
-    QTest::newRow("terminal closed, picture open") << "picture" << "1" << SIGHUP << closed;
-    QTest::newRow("terminal closed, end question up")
-        << "endbox" << "6,7" << SIGHUP << (QStringList{EndQuestion} + closed);
+    QTest::newRow("terminal closed, picture open") << "picture"
+                                                   << "1" << SIGHUP << closed;
+    QTest::newRow("terminal closed, end question up") << "endbox"
+                                                      << "6,7" << SIGHUP << (QStringList{EndQuestion} + closed);
 }
 
 void TestRunnerSignal::endsWithoutProtocol()

@@ -4,13 +4,13 @@
 // and mapped again).
 #include <QCoreApplication>
 #include <QEvent>
-#include <QShowEvent>
 #include <QHideEvent>
-#include <QWidget>
 #include <QList>
 #include <QPointer>
-#include <QTimer>
+#include <QShowEvent>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <functional>

@@ -8,9 +8,9 @@
 #include <QWidget>
 
 #include <cerrno>
-#include <iterator>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,8 +82,8 @@ TerminationSignals::TerminationSignals(QWidget *mainWindow, QObject *parent) : Q
     connect(m_retry, &QTimer::timeout, this, &TerminationSignals::step);
     for (size_t i = 0; i < std::size(Signals); ++i) {
         struct sigaction current {};
-        handled[i] = Signals[i] != SIGHUP || ::sigaction(SIGHUP, nullptr, &current) != 0
-                     || current.sa_handler != SIG_IGN;
+        handled[i] =
+            Signals[i] != SIGHUP || ::sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_IGN;
         if (handled[i])
             install(Signals[i]);
     }
