@@ -167,7 +167,7 @@ private slots:
     void preview()
     {
         report::Report report;
-        QRect frame, opener = fmMain->frameGeometry();
+        QRect frame;
         testsupport::DialogDriver driver;
         driver.handleNext([&frame](QWidget *w) {
             frame = w->frameGeometry();
