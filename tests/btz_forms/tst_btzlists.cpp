@@ -1,6 +1,7 @@
 // The theme and document lists on a real base, driven through their widgets: opening from the
 // menu, new rows, deletions, the level rule, the document's file and the saved layouts.
 #include "BtzFixture.h"
+#include "Minimise.h"
 #include "TestSupport.h"
 
 #include "app/UserSettings.h"
@@ -139,6 +140,8 @@ private slots:
 
     void menuOpensListModally_data();
     void menuOpensListModally();
+    void minimisedKeepsUnsavedRow_data();
+    void minimisedKeepsUnsavedRow();
     void insertAppendsWithLevelAndCode_data();
     void insertAppendsWithLevelAndCode();
     void deleteCases_data();
@@ -219,6 +222,47 @@ void TestBtzLists::menuOpensListModally()
     flushDeletes();
     QVERIFY(k.themes ? fmTemaList.isNull() : fmDocList.isNull());
     QVERIFY(!datasetOf(k)->isActive());
+}
+
+void TestBtzLists::minimisedKeepsUnsavedRow_data()
+{
+    QTest::addColumn<testsupport::Minimising>("how");
+    QTest::newRow("window state") << testsupport::Minimising::WindowState;
+    QTest::newRow("spontaneous hide") << testsupport::Minimising::SpontaneousHide;
+}
+
+// The list opened by the menu, minimised with a new row typed and not saved: restored, the row is
+// still being edited with what was typed, and its post stores it.
+void TestBtzLists::minimisedKeepsUnsavedRow()
+{
+    QFETCH(testsupport::Minimising, how);
+    const ListKind k = kindOf(QStringLiteral("themes"));
+    m_fx.start(2, Seed);
+    const QString typed = QStringLiteral("Тема, набранная до сворачивания");
+    QStringList steps;
+    DialogDriver driver;
+    driver.handleNext([&, how](QWidget *w) {
+        DataGrid *grid = gridOf(static_cast<TBaseForm *>(w), k);
+        QTest::mouseClick(nav(grid, "navInsert"), Qt::LeftButton);
+        dm->dstTema->setValue(k.name, typed);
+        testsupport::minimise(w, how);
+        testsupport::runSteps(w, {[&, w, how] {
+                                      steps << QStringLiteral("minimised");
+                                      QVERIFY(w->isVisible());
+                                      testsupport::restore(w, how);
+                                  },
+                                  [&, w, grid] {
+                                      steps << QStringLiteral("restored");
+                                      QCOMPARE(dm->dstTema->state(), Dataset::State::Insert);
+                                      QCOMPARE(dm->dstTema->value(k.name).toString(), typed);
+                                      QTest::mouseClick(nav(grid, "navPost"), Qt::LeftButton);
+                                      w->close();
+                                  }});
+    });
+    fmMain->findChild<QAction *>(QStringLiteral("nBTZTema"))->trigger();
+    QCOMPARE(steps, (QStringList{"minimised", "restored"}));
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(m_fx.rows("select TemaName from Tema where TemaCode = 11"), QStringList{typed});
 }
 
 void TestBtzLists::insertAppendsWithLevelAndCode_data()

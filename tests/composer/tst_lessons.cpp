@@ -1,6 +1,7 @@
 // The test composer on real bases, driven through its widgets: the start's checks, the free
 // mode's empty start, loading a program, typed counts, groups and their totals, the next testing
 // date, the choosers it opens, a load the base refuses and the kept layout.
+#include "Minimise.h"
 #include "TestChoiceBuilder.h"
 #include "TestingFixture.h"
 
@@ -202,6 +203,8 @@ private slots:
     void CalcNextDateTime();
     void startChecks_data();
     void startChecks();
+    void minimisedRunner_data();
+    void minimisedRunner();
     void freeModeAfterEarlierTest();
     void loadProgram();
     void countEntry_data();
@@ -328,6 +331,52 @@ void TestLessons::startChecks()
         QTRY_VERIFY(!fmTesting);
         QTRY_VERIFY(!fmLessons);
     }
+}
+
+void TestLessons::minimisedRunner_data()
+{
+    QTest::addColumn<testsupport::Minimising>("how");
+    QTest::newRow("window state") << testsupport::Minimising::WindowState;
+    QTest::newRow("spontaneous hide") << testsupport::Minimising::SpontaneousHide;
+}
+
+// The runner minimised over the composer: both stay as they were; the composer closes only after
+// the runner did.
+void TestLessons::minimisedRunner()
+{
+    QFETCH(testsupport::Minimising, how);
+    start();
+    TfmLessons *f = open();
+    QVERIFY(f);
+    chooseRegulation(f, 1);
+    choosePerson(f);
+    chooseProgram(f, 1);
+    typeCount(f, 1, QStringLiteral("3"));
+    const QStringList rows = docRows(f);
+    QStringList steps;
+    DialogDriver driver;
+    driver.pressNext(QMessageBox::Yes);
+    driver.handleNext([&steps, how, rows](QWidget *runner) {
+        testsupport::minimise(runner, how);
+        testsupport::runSteps(runner, {[&steps, runner, how, rows] {
+                                           steps << QStringLiteral("minimised");
+                                           QVERIFY(runner->isVisible());
+                                           QVERIFY(fmLessons && fmLessons->isVisible());
+                                           QCOMPARE(docRows(fmLessons), rows);
+                                           testsupport::restore(runner, how);
+                                       },
+                                       [&steps, runner] {
+                                           steps << QStringLiteral("restored");
+                                           QVERIFY(fmLessons);
+                                           runner->close();
+                                       }});
+    });
+    driver.pressNext(QMessageBox::Yes);
+    f->bTest->click();
+    QCOMPARE(steps, (QStringList{"minimised", "restored"}));
+    QCOMPARE(shown(driver).last(), QStringLiteral("Внимание!|Вы уверены, что хотите прервать тестирование?"));
+    QTRY_VERIFY(!fmTesting);
+    QTRY_VERIFY(!fmLessons);
 }
 
 // The menu's command after a test: empty lists, totals "0", the next date hidden, CurThemes empty.

@@ -1,5 +1,6 @@
 // The base form: per-user layouts restored after construction and saved on close.
 #include "DialogDriver.h"
+#include "Minimise.h"
 #include "ReadOnlyFolder.h"
 #include "SampleForms.h"
 #include "app/IniFile.h"
@@ -280,6 +281,43 @@ private slots:
         QCOMPARE(driver.count(), 1);
         QCOMPARE(driver.last().className, QStringLiteral("TfmSample"));
         QVERIFY(!entry(QStringLiteral("TfmSample")).isEmpty());
+    }
+
+    // Minimising a modally shown form hides it without closing it: the modal loop goes on until
+    // the form is closed after it was restored.
+    void minimisingIsNotClosing_data()
+    {
+        QTest::addColumn<testsupport::Minimising>("how");
+        QTest::newRow("window state") << testsupport::Minimising::WindowState;
+        QTest::newRow("spontaneous hide") << testsupport::Minimising::SpontaneousHide;
+    }
+
+    void minimisingIsNotClosing()
+    {
+        QFETCH(testsupport::Minimising, how);
+        QStringList steps;
+        DialogDriver driver;
+        driver.handleNext([&steps, how](QWidget *w) {
+            testsupport::minimise(w, how);
+            testsupport::runSteps(w, {[&steps, w, how] {
+                                          steps << QStringLiteral("minimised");
+                                          QVERIFY(w->isVisible());
+                                          testsupport::restore(w, how);
+                                      },
+                                      [&steps, w] {
+                                          steps << QStringLiteral("restored");
+                                          QVERIFY(!w->isMinimized());
+                                          static_cast<TBaseForm *>(w)->setModalResult(app::mrOk);
+                                      }});
+        });
+        QPointer<TfmSample> f = new TfmSample;
+        const int result = f->showModal();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool closed = !f;
+        delete f.data(); // a form left open takes its pending steps with it
+        QCOMPARE(result, int(app::mrOk));
+        QCOMPARE(steps, (QStringList{"minimised", "restored"}));
+        QVERIFY(closed);
     }
 
     // A settings folder that cannot be written: a message, and the file keeps what it held.

@@ -1,5 +1,6 @@
 // The base form on a screen at 1.5 times the design density (144 pixels per inch): sizes are
 // stored in design units and come back at the same size on the screen.
+#include "OffscreenScreen.h"
 #include "SampleForms.h"
 #include "app/IniFile.h"
 #include "common/frame/SharedState.h"
@@ -63,6 +64,9 @@ int main(int argc, char **argv)
 {
     // Before the application exists: the factor applies to every screen.
     qputenv("QT_SCALE_FACTOR", "1.5");
+    // Room for the form at that scale: a larger form would be brought inside the screen.
+    if (!testsupport::useOffscreenScreen(QSize(1920, 1080)))
+        return 1;
     QApplication application(argc, argv);
     TestBaseFormScaled test;
     return QTest::qExec(&test, argc, argv);

@@ -1,4 +1,4 @@
-// A logout or a shutdown (SIGTERM, and SIGINT from a terminal) ends a program as closing its main
+// A logout or a shutdown (SIGTERM, SIGINT from a terminal, SIGHUP from a closed one) ends a program as closing its main
 // window does, also with a message box or a modal form open and the embedded engine attached:
 // the program is a real process (termination_host), the signal a real one.
 #include "SignalledHost.h"
@@ -53,6 +53,7 @@ private slots:
     void engineHandlerGivesWay();
     void closesAsTheWindow_data();
     void closesAsTheWindow();
+    void hangupIgnoredUnderNohup();
 };
 
 // The engine puts its own handlers in at the process's first attachment (this function runs first)
@@ -68,7 +69,7 @@ void TestTermination::engineHandlerGivesWay()
     auto c = m_btz->connect();
     QSignalSpy waited(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock);
     QVERIFY(waited.wait());
-    for (int sig : {SIGTERM, SIGINT})
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
         QVERIFY2(!handlerFile(sig).contains(QLatin1String("fbclient")), qPrintable(handlerFile(sig)));
 
     QCOMPARE(::raise(SIGTERM), 0);
@@ -92,6 +93,7 @@ void TestTermination::closesAsTheWindow_data()
     QTest::newRow("modal form") << "form" << SIGTERM << QStringList{} << true;
     QTest::newRow("message box over a modal form") << "formbox" << SIGTERM << QStringList{"box: Удалить тему?"} << true;
     QTest::newRow("Ctrl+C in the terminal") << "box" << SIGINT << QStringList{"box: Продолжить?", no} << false;
+    QTest::newRow("terminal closed") << "formbox" << SIGHUP << QStringList{"box: Удалить тему?"} << true;
 }
 
 void TestTermination::closesAsTheWindow()
@@ -142,6 +144,29 @@ void TestTermination::closesAsTheWindow()
     q.execute();
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+// Started under nohup, the program keeps the hangup ignored, and leaves it so.
+void TestTermination::hangupIgnoredUnderNohup()
+{
+    const auto ignored = [] {
+        struct sigaction current {};
+        return ::sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+    };
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    QCOMPARE(::sigaction(SIGHUP, &ignore, &before), 0);
+    {
+        QWidget window;
+        app::TerminationSignals termination(&window);
+        QVERIFY(termination.isActive());
+        QVERIFY(ignored());
+        QVERIFY(!handlerFile(SIGTERM).isEmpty());
+    }
+    QVERIFY(ignored());
+    ::sigaction(SIGHUP, &before, nullptr);
 }
 
 QTEST_MAIN(TestTermination)

@@ -1,6 +1,7 @@
 // The test runner on a real base, driven through its widgets, with a scripted draw and a clock
 // the test moves: how each question type is shown and answered, navigation, the measured time,
 // ending and aborting a test, pictures.
+#include "Minimise.h"
 #include "ScriptedRandom.h"
 #include "TestChoiceBuilder.h"
 #include "TestingFixture.h"
@@ -281,6 +282,8 @@ private slots:
     void endTest();
     void refusedProtocol();
     void protocolWrittenAndShown();
+    void minimised_data();
+    void minimised();
     void abort();
     void emptyDraw();
     void pictures();
@@ -850,6 +853,67 @@ void TestRunner::protocolWrittenAndShown()
     QCOMPARE(owner, static_cast<QObject *>(r));
     QCOMPARE(rowsSeen, 2);
     QTRY_VERIFY(!guard);
+}
+
+void TestRunner::minimised_data()
+{
+    QTest::addColumn<testsupport::Minimising>("how");
+    QTest::newRow("window state") << testsupport::Minimising::WindowState;
+    QTest::newRow("spontaneous hide") << testsupport::Minimising::SpontaneousHide;
+}
+
+// Minimised during the test, as the program shows it (modally): nothing asked, the clock runs on,
+// restoring shows the question and its tick as they were, and the end writes the protocol.
+void TestRunner::minimised()
+{
+    QFETCH(testsupport::Minimising, how);
+    m_choice = m_chosen.themes(compositionOf({6, 4})).minutes(45);
+    m_random = std::make_unique<ScriptedRandom>(identityScript({6, 4}));
+    QPointer<ProbeRunner> r = new ProbeRunner(m_choice, fmMain);
+    r->setRandomSource(m_random.get());
+    r->setTimeSource(&m_time);
+    r->setClock(&m_clock);
+    r->realProtocol = true;
+    r->testDate = QDate(2026, 3, 4);
+    fmTesting = r.data();
+    QStringList steps;
+    QString tick;
+    DialogDriver driver;
+    driver.handleNext([&, how](QWidget *) {
+        QVERIFY(r->DrawDone);
+        clickCell(r->ehAnswer, 0, 2);
+        tick = cellText(r->ehAnswer, 0, 2);
+        testsupport::minimise(r, how);
+        testsupport::runSteps(r, {[&, how] {
+                                      steps << QStringLiteral("minimised");
+                                      QVERIFY(r->isVisible());
+                                      QVERIFY(r->tTime->isActive());
+                                      tickAt(r, 5000);
+                                      QCOMPARE(r->pbTime->value(), 5);
+                                      testsupport::restore(r, how);
+                                  },
+                                  [&] {
+                                      steps << QStringLiteral("restored");
+                                      QVERIFY(!r->isMinimized());
+                                      QCOMPARE(r->CurQuestIdx, 0);
+                                      QCOMPARE(cellText(r->ehAnswer, 0, 2), tick);
+                                      QCOMPARE(r->saves, 0);
+                                      r->bEndTest->click();
+                                  }});
+    });
+    driver.pressNext(QMessageBox::Yes);
+    driver.handleNext([](QWidget *view) { view->close(); });
+    r->showModal();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const bool closed = !r;
+    delete r.data();
+    QCOMPARE(steps, (QStringList{"minimised", "restored"}));
+    QVERIFY(closed);
+    QCOMPARE(shown(driver).value(1), QStringLiteral("Внимание!|Вы уверены, что хотите завершить тестирование?"));
+    QVERIFY(m_choice.CurProtCode > 0);
+    QCOMPARE(m_fx.rows(DbKind::Prot, "select QuestType, Correct from ProtQuest where ProtCode = "
+                                         + QString::number(m_choice.CurProtCode) + " order by QuestType"),
+             (QStringList{"1|1", "4|0"}));
 }
 
 // A protocol that could not be written keeps the runner open with its marks; the button then

@@ -1,6 +1,6 @@
-// A logout or a shutdown during a test: the testing program (a real process, runner_host) gets a
-// real SIGTERM or SIGINT in each state of the runner and ends within seconds, through its own
-// closing, without the abort question and without a protocol for the unfinished test.
+// A logout, a shutdown or a closed terminal during a test: the testing program (a real process,
+// runner_host) gets a real SIGTERM, SIGINT or SIGHUP in each state of the runner and ends within seconds, through its
+// own closing, without the abort question and without a protocol for the unfinished test.
 #include "Rows.h"
 #include "SignalledHost.h"
 #include "TempBase.h"
@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -99,6 +100,10 @@ void TestRunnerSignal::endsWithoutProtocol_data()
     QTest::newRow("abort question up") << "closebox" << "6,7" << SIGTERM << (QStringList{AbortQuestion} + closed);
     QTest::newRow("end question up") << "endbox" << "6,7" << SIGTERM << (QStringList{EndQuestion} + closed);
     QTest::newRow("Ctrl+C, abort question up") << "closebox" << "6,7" << SIGINT << (QStringList{AbortQuestion} + closed);
+    QTest::newRow("terminal closed, picture open") << "picture"
+                                                   << "1" << SIGHUP << closed;
+    QTest::newRow("terminal closed, end question up") << "endbox"
+                                                      << "6,7" << SIGHUP << (QStringList{EndQuestion} + closed);
 }
 
 void TestRunnerSignal::endsWithoutProtocol()
@@ -137,6 +142,8 @@ void TestRunnerSignal::endsWithoutProtocol()
     QStringList seen = host.lines();
     QVERIFY(seen.removeOne(QStringLiteral("ready")));
     QCOMPARE(seen, output);
+    // The pictures shown went with their folder.
+    QCOMPARE(QDir(home.path()).entryList({QStringLiteral("velt-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 
     auto c = m_prot->connect();
     fb::Query q(&c->tr, QStringLiteral("select count(*) from Protocol"));

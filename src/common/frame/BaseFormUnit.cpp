@@ -9,6 +9,7 @@
 
 #include "app/MessageBox.h"
 #include "app/UserSettings.h"
+#include "app/WindowPlacement.h"
 #include "common/frame/SharedState.h"
 
 #include <QCloseEvent>
@@ -130,6 +131,7 @@ void TBaseForm::loadBounds(const app::SettingsNode &keeper)
     }
     if (moved)
         move(p);
+    m_positionKept = moved;
     QSize s = size();
     bool sized = false;
     if (bounds.intValue(QStringLiteral("Width"), &v)) {
@@ -225,8 +227,10 @@ void TBaseForm::saveIfShown()
 void TBaseForm::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
-        if (!m_restored)
+        if (!m_restored) {
             restoreLayout();
+            app::placeWindow(this, m_positionKept);
+        }
         m_unsaved = true;
     }
     QWidget::setVisible(visible);
@@ -261,6 +265,10 @@ bool TBaseForm::event(QEvent *e)
 void TBaseForm::hideEvent(QHideEvent *e)
 {
     QWidget::hideEvent(e);
+    // Minimising (the window manager's iconify, a window-state change) hides the form while it
+    // stays visible: its modal loop, its clock and its unsaved rows go on. Only a real hide ends it.
+    if (isVisible())
+        return;
     if (m_modalResultOut)
         *m_modalResultOut = m_modalResult == app::mrNone ? int(app::mrCancel) : m_modalResult;
     if (m_modalLoop)

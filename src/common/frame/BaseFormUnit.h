@@ -37,6 +37,10 @@ class QEventLoop;
 // A form that keeps more overrides LoadSettings/SaveSettings, which run after the base's part
 // and need not call the inherited version.
 //
+// A form without a position of its own opens centred over its opener; one larger than the
+// screen's available area, or a saved layout beyond it, is brought inside it. Minimising is never
+// closing: the modal loop of showModal() ends only when the form is really hidden.
+//
 // The form deletes itself when it closes (WA_DeleteOnClose): create it with new, opener as parent.
 class TBaseForm : public QWidget {
     Q_OBJECT
@@ -91,6 +95,7 @@ private:
     QList<const QObject *> m_seen; // kept grids and splitters shown in this session
     bool m_shownOnce = false;
     bool m_restored = false;
+    bool m_positionKept = false; // the restored layout gave a position
     bool m_unsaved = false;
     int m_modalResult = 0;
     QEventLoop *m_modalLoop = nullptr;

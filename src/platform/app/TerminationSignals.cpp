@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,7 +18,8 @@ namespace app {
 
 namespace {
 
-const int Signals[] = {SIGTERM, SIGINT};
+// A closed terminal or a logout hangs up as a shutdown terminates.
+const int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 // Long enough for a closing that saves settings and ends transactions, short enough for a
 // logout that waits for the program.
 constexpr int CutShortMs = 5000;
@@ -26,6 +28,8 @@ constexpr int RetryMs = 100;
 int pipeRead = -1;
 int pipeWrite = -1;
 bool bySignal = false;
+// The signals taken over; one ignored at the start (SIGHUP under nohup) stays ignored.
+bool handled[std::size(Signals)] = {};
 
 extern "C" void onTerminationSignal(int sig)
 {
@@ -76,8 +80,13 @@ TerminationSignals::TerminationSignals(QWidget *mainWindow, QObject *parent) : Q
     m_retry = new QTimer(this);
     m_retry->setInterval(RetryMs);
     connect(m_retry, &QTimer::timeout, this, &TerminationSignals::step);
-    for (int sig : Signals)
-        install(sig);
+    for (size_t i = 0; i < std::size(Signals); ++i) {
+        struct sigaction current {};
+        handled[i] =
+            Signals[i] != SIGHUP || ::sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_IGN;
+        if (handled[i])
+            install(Signals[i]);
+    }
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TerminationSignals::reinstall);
 }
@@ -88,8 +97,9 @@ TerminationSignals::~TerminationSignals()
     bySignal = false;
     if (pipeRead < 0)
         return;
-    for (int sig : Signals)
-        restoreDefault(sig);
+    for (size_t i = 0; i < std::size(Signals); ++i)
+        if (handled[i])
+            restoreDefault(Signals[i]);
     ::close(pipeRead);
     ::close(pipeWrite);
     pipeRead = pipeWrite = -1;
@@ -98,9 +108,9 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::reinstall()
 {
     // Two system calls per wait: nothing beside the waiting itself.
-    for (int sig : Signals)
-        if (!isOurs(sig))
-            install(sig);
+    for (size_t i = 0; i < std::size(Signals); ++i)
+        if (handled[i] && !isOurs(Signals[i]))
+            install(Signals[i]);
 }
 
 void TerminationSignals::received()

@@ -13,9 +13,10 @@ class QWidget;
 
 namespace app {
 
-// SIGTERM and SIGINT (a logout, a shutdown, Ctrl+C in the terminal) end the program as closing
-// its main window does: the open modal forms, message boxes and menus are closed first, the
-// innermost first, then the main window, so what its closing saves and commits is kept.
+// SIGTERM, SIGINT and SIGHUP (a shutdown, Ctrl+C in the terminal, a logout or a closed terminal)
+// end the program as closing its main window does: the open modal forms, message boxes and menus
+// are closed first, the innermost first, then the main window, so what its closing saves and
+// commits is kept. A SIGHUP ignored when the program starts (nohup) stays ignored.
 //
 // The handler only writes a byte into a socket pair; the rest runs in the event loop. The
 // embedded engine puts its own handler in at its first attachment, which would shut the

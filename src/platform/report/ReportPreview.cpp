@@ -2,6 +2,7 @@
 
 #include "app/MessageBox.h"
 #include "app/WaitCursor.h"
+#include "app/WindowPlacement.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -191,6 +192,8 @@ ReportPreview::~ReportPreview() = default;
 void ReportPreview::showReport(Report &report, QWidget *parent)
 {
     ReportPreview preview(&report, parent);
+    // Centred over its opener as a dialog is, and no larger than the screen.
+    app::placeWindow(&preview, false);
     preview.exec();
 }
 
