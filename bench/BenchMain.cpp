@@ -60,7 +60,8 @@ bool parseSizeAndRuns(Settings &settings, bool *tiny, bool *mid, const char *usa
             if (growth)
                 growth->huge = huge;
             if (!*tiny && !*mid && !huge && v != QLatin1String("full")) {
-                std::fprintf(stderr, growth ? "--size takes tiny, mid, full or huge\n" : "--size takes tiny, mid or full\n");
+                std::fprintf(stderr,
+                             growth ? "--size takes tiny, mid, full or huge\n" : "--size takes tiny, mid or full\n");
                 return false;
             }
         } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {

@@ -25,7 +25,7 @@ struct Comparison {
     Side bare;
     int runsFactor = 1; // short runs are repeated more often, to steady their median
     bool informational = false; // a figure beside the goal, not judged against it
-    qint64 baseRows = 0; // rows of the base the screen reads from, for the cost per base row; 0: none
+    qint64 baseRows = 0;        // rows of the base the screen reads from, for the cost per base row; 0: none
 };
 
 struct Settings {

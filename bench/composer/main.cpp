@@ -7,10 +7,11 @@
 // full: 500 themes of 20 documents, 10 questions each (100,000); tiny: 10 themes of 5
 // documents, 4 questions each; huge: 40 themes of 25 documents, 1,000 questions each
 // (1,000,000). Template 1 stores the first two documents of every other theme, the second in a
-// group. --base opens an existing base instead (program 1, template 1); --dump writes what both
-// composers show there to FILE and ends.
+// group. --base opens an existing base instead (program 1, template 1); --dump writes what one of
+// the two shows there (--screen: free, the default, or template) to FILE and ends.
 #include "Bare.h"
 #include "BenchMain.h"
+#include "CompositionDump.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
@@ -27,10 +28,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTextStream>
-
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -50,7 +49,8 @@ void generate(fb::Database &db)
     fb::Query(&tr, QStringLiteral("insert into TestOpt (TestCode, TestName, TestType) values (1, 'Регламент', 1)"))
         .execute();
     fb::Query(&tr, QStringLiteral("insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode)"
-                                  " values (1, 'Шаблон', 1, 1, 1)")).execute();
+                                  " values (1, 'Шаблон', 1, 1, 1)"))
+        .execute();
     bench::ThemeGrid g(size.themes, size.docs, size.questions, {QStringLiteral("Программа")}, bench::everyQuestion);
     g.taskRow = [](int t, int j, int *questCnt, int *grp) {
         if (t % 2 == 0 || j > 2)
@@ -72,39 +72,13 @@ const QByteArray kLinkedDocsText = bench::positional(composition::docsSql(compos
 const char *const kTema = kTemaText.constData();
 const char *const kDoc = kDocText.constData();
 const char *const kLinkedDocs = kLinkedDocsText.constData();
-const char *const kHeader =
-    "Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
-    " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= ?";
+const char *const kHeader = "Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
+                            " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= ?";
 const char *const kRegulation = "Select * from TestOpt where TestCode= ?";
 const char *const kStored =
     "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t where TaskCode= ?";
 
 TfmLessons *composer;
-
-void dump(const QList<TTema> &themes, QTextStream &out)
-{
-    for (int i = 1; i < themes.size(); ++i) {
-        const TTema &t = themes.at(i);
-        out << "T " << t.TemaCode << '/' << t.TemaLevel << ' ' << t.TemaName << " qCnt " << t.qCnt << " sel "
-            << t.SelQuest << '\n';
-        for (int j = 1; j < t.Docs.size(); ++j) {
-            const TDoc &d = t.Docs.at(j);
-            out << "  D " << d.DocCode << '/' << d.DocLevel << ' ' << d.DocName << " qCnt " << d.qCnt << " sel "
-                << d.SelQuest << " grp " << d.Grp << '\n';
-        }
-    }
-}
-
-qint64 questionsIn(fb::Database &db)
-{
-    fb::Transaction tr(&db);
-    fb::Query q(&tr, QStringLiteral("select count(*) from Quest"));
-    q.execute();
-    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
-    q.close();
-    tr.commit();
-    return n;
-}
 
 // A test from template 1: loaded by the template list, shown by a composer of its own.
 bench::RunResult templateRun(TfmLessons **shown)
@@ -261,13 +235,9 @@ int main(int argc, char **argv)
                              .arg(size.themes * size.docs * size.questions)
                              .arg(made / 1e6, 0, 'f', 1));
         }
-        const qint64 baseRows = questionsIn(*dm->DB_BTZ);
+        const qint64 baseRows = bench::questionsIn(*dm->DB_BTZ);
 
         if (!growth.dump.isEmpty()) {
-            QFile f(growth.dump);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw std::runtime_error("cannot write the dump");
-            QTextStream out(&f);
             if (growth.screen == QLatin1String("template")) {
                 TfmLessons *shown = nullptr;
                 const bench::RunResult r = templateRun(&shown);
@@ -275,7 +245,7 @@ int main(int argc, char **argv)
                                  .arg(r.nanos / 1e6, 0, 'f', 1)
                                  .arg(baseRows));
                 if (shown)
-                    dump(shown->model().Themes(), out);
+                    bench::dumpComposition(shown->model().Themes(), growth.dump);
             } else {
                 dm->choice.CurTestCode = 0;
                 dm->choice.CurPersCode = 0;
@@ -284,12 +254,12 @@ int main(int argc, char **argv)
                 composer->show();
                 QCoreApplication::processEvents();
                 const bench::RunResult r = layerRun();
-                bench::print(QStringLiteral("test composer: program loaded to its first theme in %1 ms over %2 questions")
-                                 .arg(r.nanos / 1e6, 0, 'f', 1)
-                                 .arg(baseRows));
-                dump(composer->model().Themes(), out);
+                bench::print(
+                    QStringLiteral("test composer: program loaded to its first theme in %1 ms over %2 questions")
+                        .arg(r.nanos / 1e6, 0, 'f', 1)
+                        .arg(baseRows));
+                bench::dumpComposition(composer->model().Themes(), growth.dump);
             }
-            f.close();
             std::fflush(stdout);
             std::_Exit(0); // the forms and the connection go with the process
         }

@@ -73,7 +73,7 @@ bench::RunResult bareRun(bare::Session &s)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> program(argc, argv, "velt-bench-perschoice [--size tiny|mid|full|huge] [--runs N]",
-                                          bench::Settings{4}, true);
+                                         bench::Settings{4}, true);
     if (!program.ok)
         return 2;
     int persons = 50000;
@@ -103,7 +103,8 @@ int main(int argc, char **argv)
         chooserRun(); // takes the list's statement for the bare side
         bare::Session session(base.path, base.user(), false);
         bench::Comparison choose;
-        choose.name = QStringLiteral("person chooser: opened, shown and chosen, against the bare fetch of the chosen row");
+        choose.name =
+            QStringLiteral("person chooser: opened, shown and chosen, against the bare fetch of the chosen row");
         choose.rowsText = QStringLiteral("the person chosen, of %1").arg(persons);
         choose.layer = chooserRun;
         choose.bare = [&session] { return bareRun(session); };

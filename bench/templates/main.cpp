@@ -11,6 +11,7 @@
 // template 1); --dump writes what the composer shows there to FILE and ends.
 #include "Bare.h"
 #include "BenchMain.h"
+#include "CompositionDump.h"
 #include "ContentBase.h"
 #include "Harness.h"
 #include "Synthetic.h"
@@ -28,10 +29,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTextStream>
-
-#include <stdexcept>
 
 namespace {
 
@@ -212,42 +209,13 @@ bench::RunResult bareSaveRun(Firebird::IAttachment *att, const QList<TaskListRow
     return r;
 }
 
-// Every theme and document with its counts and group, as the composer holds them.
-void dump(const TemaDocModel &m, const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write the dump");
-    QTextStream out(&f);
-    for (int i = 1; i <= m.lastTema(); ++i) {
-        const TTema &t = m.Themes().at(i);
-        out << "T " << t.TemaCode << '/' << t.TemaLevel << ' ' << t.TemaName << " qCnt " << t.qCnt << " sel "
-            << t.SelQuest << '\n';
-        for (int j = 1; j < t.Docs.size(); ++j) {
-            const TDoc &d = t.Docs.at(j);
-            out << "  D " << d.DocCode << '/' << d.DocLevel << ' ' << d.DocName << " qCnt " << d.qCnt << " sel "
-                << d.SelQuest << " grp " << d.Grp << '\n';
-        }
-    }
-}
-
-qint64 questionsIn(fb::Database &db)
-{
-    fb::Transaction tr(&db);
-    fb::Query q(&tr, QStringLiteral("select count(*) from Quest"));
-    q.execute();
-    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
-    q.close();
-    tr.commit();
-    return n;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> program(
-        argc, argv, "velt-bench-templates [--size tiny|mid|full|huge] [--runs N] [--base PATH] [--dump FILE]", {}, true);
+        argc, argv, "velt-bench-templates [--size tiny|mid|full|huge] [--runs N] [--base PATH] [--dump FILE]", {},
+        true);
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
@@ -275,7 +243,7 @@ int main(int argc, char **argv)
             dm->DB_BTZ->disconnect();
             bench::connectAs(dm->DB_BTZ, path, base.account);
         }
-        const qint64 baseRows = questionsIn(*dm->DB_BTZ);
+        const qint64 baseRows = bench::questionsIn(*dm->DB_BTZ);
 
         dm->choice.EditMode = 1;
         fmTaskList = new TfmTaskList(dm->choice);
@@ -291,7 +259,7 @@ int main(int argc, char **argv)
                 bench::print(QStringLiteral("template composer opened to its first theme in %1 ms over %2 questions")
                                  .arg(opened / 1e6, 0, 'f', 1)
                                  .arg(baseRows));
-                dump(card->model(), growth.dump);
+                bench::dumpComposition(card->model().Themes(), growth.dump);
                 drop(card);
                 delete fmTaskList.data();
                 bench::closeContentBase();

@@ -290,7 +290,6 @@ DatabaseJob::DatabaseJob(ConnectionHost *host, QWidget *owner) : QObject(owner),
     dstOldDB = std::make_unique<fb::Query>();
     // Pictures are read only for the rows that name one.
     dstOldDB->setDeferBlobs(true);
-
 }
 
 QFileDialog *DatabaseJob::saveDialog()

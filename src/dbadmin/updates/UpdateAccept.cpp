@@ -579,7 +579,6 @@ UpdateAccept::UpdateAccept(ConnectionHost *host, DatabaseJob *job, QWidget *owne
     trImp->setObjectName(QStringLiteral("trImp"));
     trImp->setEndAction(fb::Transaction::EndAction::Rollback);
     Imp_DB->setDefaultTransaction(trImp);
-
 }
 
 QFileDialog *UpdateAccept::openDialog()
