@@ -720,11 +720,11 @@ bool UpdateAccept::run()
         return false;
     m_job->dstOldDB->setTransaction(btz->defaultTransaction());
 
-    QFileDialog *dlgOpen = openDialog();
-    dlgOpen->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
-    if (dlgOpen->exec() != QDialog::Accepted || dlgOpen->selectedFiles().isEmpty())
+    QFileDialog *dialog = openDialog();
+    dialog->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    const QString package = dlgOpen->selectedFiles().constFirst();
+    const QString package = dialog->selectedFiles().constFirst();
     if (!QFileInfo::exists(package)) {
         app::messageBox(QStringLiteral("Выбран несуществующий файл"), AttentionCaption, QMessageBox::Information,
                         QMessageBox::Ok, m_owner);
