@@ -372,33 +372,27 @@ void readThemesAndDocs(Status &st, Firebird::IAttachment *att, Firebird::ITransa
                        const char *docSql, int prog, quint64 &checksum, qint64 &rows)
 {
     Statement tema(st, att, tra, temaSql);
-    Statement doc(st, att, tra, docSql);
     tema.setInt(0, prog);
     tema.setInt(1, 1);
     tema.open(st, tra);
-    std::vector<std::pair<int, int>> themes;
     while (tema.fetch(st)) {
         unsigned len = 0;
-        themes.push_back({tema.getInt(1), tema.getInt(0)});
         QString::fromLocal8Bit(tema.getText(2, &len), int(len));
         checksum += quint64(tema.getInt(1));
         ++rows;
     }
     tema.closeCursor(st);
-    for (const auto &th : themes) {
-        doc.setInt(0, th.first);
-        doc.setInt(1, th.second);
-        doc.setInt(2, prog);
-        doc.setInt(3, 1);
-        doc.open(st, tra);
-        while (doc.fetch(st)) {
-            unsigned len = 0;
-            QString::fromLocal8Bit(doc.getText(2, &len), int(len));
-            checksum += quint64(doc.getInt(1)) * 7 + quint64(doc.getInt(3));
-            ++rows;
-        }
-        doc.closeCursor(st);
+    Statement doc(st, att, tra, docSql);
+    doc.setInt(0, prog);
+    doc.setInt(1, 1);
+    doc.open(st, tra);
+    while (doc.fetch(st)) {
+        unsigned len = 0;
+        QString::fromLocal8Bit(doc.getText(4, &len), int(len));
+        checksum += quint64(doc.getInt(3)) * 7 + quint64(doc.getInt(5));
+        ++rows;
     }
+    doc.closeCursor(st);
 }
 
 } // namespace bare

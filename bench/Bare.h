@@ -105,10 +105,10 @@ ISC_QUAD writeBlob(Status &st, Firebird::IAttachment *att, Firebird::ITransactio
 void readBlob(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const ISC_QUAD &id,
               QByteArray &out);
 
-// The composers' read of a program's themes and then of each theme's documents. temaSql takes
-// the program (code, level 1) and gives TemaLevel, TemaCode, TemaName; docSql takes the theme
-// (level, code) and the program and gives DocLevel, DocCode, DocName and a count. Each row adds
-// its codes and count to checksum and one to rows.
+// The composers' read of a program's themes and then of the documents of all its themes. Both
+// take the program (code, level 1); temaSql gives TemaLevel, TemaCode, TemaName, docSql gives
+// TemaLevel, TemaCode, DocLevel, DocCode, DocName and a count. Each row adds its codes and count
+// to checksum and one to rows.
 void readThemesAndDocs(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const char *temaSql,
                        const char *docSql, int prog, quint64 &checksum, qint64 &rows);
 

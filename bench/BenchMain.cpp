@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -45,7 +46,7 @@ bool useEmbeddedEngine()
     return true;
 }
 
-bool parseSizeAndRuns(Settings &settings, bool *tiny, bool *mid, const char *usage)
+bool parseSizeAndRuns(Settings &settings, bool *tiny, bool *mid, const char *usage, Growth *growth)
 {
     *tiny = false;
     *mid = false;
@@ -55,12 +56,22 @@ bool parseSizeAndRuns(Settings &settings, bool *tiny, bool *mid, const char *usa
             const QString v = args.at(++i);
             *tiny = v == QLatin1String("tiny");
             *mid = v == QLatin1String("mid");
-            if (!*tiny && !*mid && v != QLatin1String("full")) {
-                std::fprintf(stderr, "--size takes tiny, mid or full\n");
+            const bool huge = growth && v == QLatin1String("huge");
+            if (growth)
+                growth->huge = huge;
+            if (!*tiny && !*mid && !huge && v != QLatin1String("full")) {
+                std::fprintf(stderr,
+                             growth ? "--size takes tiny, mid, full or huge\n" : "--size takes tiny, mid or full\n");
                 return false;
             }
         } else if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size()) {
             settings.runs = qMax(1, args.at(++i).toInt());
+        } else if (growth && args.at(i) == QLatin1String("--base") && i + 1 < args.size()) {
+            growth->base = args.at(++i);
+        } else if (growth && args.at(i) == QLatin1String("--dump") && i + 1 < args.size()) {
+            growth->dump = args.at(++i);
+        } else if (growth && args.at(i) == QLatin1String("--screen") && i + 1 < args.size()) {
+            growth->screen = args.at(++i);
         } else {
             std::fprintf(stderr, "usage: %s\n", usage);
             return false;
@@ -111,6 +122,13 @@ QString FreshBase::add(DbKind kind, const QString &fileName, int level, Writes w
 void FreshBase::connect(fb::Database *db, const QString &at) const
 {
     connectAs(db, at.isEmpty() ? path : at, account);
+}
+
+QByteArray positional(const QString &sql)
+{
+    QString out = sql;
+    out.replace(QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*")), QStringLiteral("?"));
+    return out.toUtf8();
 }
 
 int failed(const std::exception &e)

@@ -54,7 +54,7 @@ bool compare(const Comparison &c, const Settings &s)
     bool same = wl.rows == wb.rows && wl.checksum == wb.checksum;
 
     std::vector<double> layer, bare, paired;
-    const int runs = s.runs * c.runsFactor;
+    const int runs = (s.runs * c.runsFactor + 1) / 2 * 2;
     for (int i = 0; i < runs; ++i) {
         RunResult l, b;
         if (i % 2 == 0) {
@@ -90,6 +90,14 @@ bool compare(const Comparison &c, const Settings &s)
     print(QStringLiteral("  bare   best %1 rows/s  median %2 rows/s").arg(fmtRate(bBest), fmtRate(bMed)));
     // What one row costs: the figure to hold against another size of the same benchmark.
     print(QStringLiteral("  cost per row  layer %1 us  bare %2 us (medians)").arg(perRow(lMed), perRow(bMed)));
+    if (c.baseRows > 0 && lMed > 0 && bMed > 0) {
+        // The same medians spread over the base's rows: flat across sizes when the screen's cost
+        // follows what it shows.
+        const double perShown = double(wl.rows) / double(c.baseRows);
+        print(QStringLiteral("  cost per row of the base (%1 rows)  layer %2 us  bare %3 us")
+                  .arg(c.baseRows)
+                  .arg(perRow(lMed / perShown), perRow(bMed / perShown)));
+    }
     const QString judged = c.informational ? QStringLiteral("  (informational, no goal)")
                            : QStringLiteral("  (goal >= %1)%2")
                                  .arg(s.goal, 0, 'f', 2)

@@ -25,6 +25,7 @@ struct Comparison {
     Side bare;
     int runsFactor = 1; // short runs are repeated more often, to steady their median
     bool informational = false; // a figure beside the goal, not judged against it
+    qint64 baseRows = 0;        // rows of the base the screen reads from, for the cost per base row; 0: none
 };
 
 struct Settings {
@@ -32,7 +33,8 @@ struct Settings {
     double goal = 0.9;  // layer / bare
 };
 
-// Warms up each side once, then runs both sides `runs` times, alternating which goes first,
+// Warms up each side once, then runs both sides `runs` times (made even, so that each side goes
+// first equally often: the first of a pair runs measurably slower), alternating which goes first,
 // and prints the best and the median rows per second of each side and their ratios.
 // Returns false when the two sides disagree on rows or checksum.
 bool compare(const Comparison &c, const Settings &s);

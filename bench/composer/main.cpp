@@ -1,15 +1,21 @@
 // The test composer choosing a program of many themes and documents, until its first theme is
-// shown; against the same statements through the bare client in the same run (the theme query
-// and one document query per theme).
+// shown, and a test from a template of that program, until the composer shows it; against the
+// same statements through the bare client in the same run.
 //
-//   velt-bench-composer [--size tiny|mid|full] [--runs N]
+//   velt-bench-composer [--size tiny|mid|full|huge] [--runs N] [--base PATH] [--dump FILE]
 //
 // full: 500 themes of 20 documents, 10 questions each (100,000); tiny: 10 themes of 5
-// documents, 4 questions each.
+// documents, 4 questions each; huge: 40 themes of 25 documents, 1,000 questions each
+// (1,000,000). Template 1 stores the first two documents of every other theme, the second in a
+// group. --base opens an existing base instead (program 1, template 1); --dump writes what one of
+// the two shows there (--screen: free, the default, or template) to FILE and ends.
 #include "Bare.h"
 #include "BenchMain.h"
+#include "CompositionDump.h"
 #include "Harness.h"
 #include "Synthetic.h"
+
+#include "common/compose/CompositionSql.h"
 
 #include "common/frame/SharedState.h"
 #include "data/Dataset.h"
@@ -18,9 +24,12 @@
 #include "fb/Transaction.h"
 #include "testing/composer/Lessons.h"
 #include "testing/dmMain.h"
+#include "testing/tickets/TaskList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -37,35 +46,78 @@ constexpr int kProg = 1;
 void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
+    fb::Query(&tr, QStringLiteral("insert into TestOpt (TestCode, TestName, TestType) values (1, 'Регламент', 1)"))
+        .execute();
+    fb::Query(&tr, QStringLiteral("insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode)"
+                                  " values (1, 'Шаблон', 1, 1, 1)"))
+        .execute();
     bench::ThemeGrid g(size.themes, size.docs, size.questions, {QStringLiteral("Программа")}, bench::everyQuestion);
+    g.taskRow = [](int t, int j, int *questCnt, int *grp) {
+        if (t % 2 == 0 || j > 2)
+            return false;
+        *questCnt = j == 1 ? 3 : 2;
+        *grp = j == 1 ? 0 : 1;
+        return true;
+    };
     bench::fillThemeGrid(&tr, g);
     tr.commit();
 }
 
-// The composer's statements, as the bare side runs them.
-const char *const kTema =
-    "select t.TemaLevel, t.TemaCode, t.TemaName,\n"
-    "COUNT(q.SYSQUESTCODE) as qCnt\n"
-    "from Tema t, QUEST q \n"
-    "where \n"
-    "q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel AND \n"
-    "  EXISTS(Select * from QuestProg qp where q.SysQuestCode= qp.SysQuestCode AND q.SysQuestLevel= qp.SysQuestLevel"
-    " AND qp.ProgCode= ? AND qp.ProgLevel= ? \n"
-    "  )\n"
-    "GROUP BY t.TemaCode, t.TemaName, t.TemaLevel\n"
-    "ORDER BY t.TemaLevel, t.TemaCode";
-const char *const kDoc =
-    "select d.DocLevel, d.DOCCODE, d.DocName, \n"
-    "COUNT(q.SYSQUESTCODE) as qCnt\n"
-    "from DOC d, QUEST q\n"
-    "where \n"
-    " q.DocCode= d.DocCode AND q.DocLevel= d.DocLevel AND q.TemaCode = ? AND q.TemaLevel = ? AND\n"
-    "     EXISTS (Select * from QuestProg qp where qp.SysQuestCode= q.SysQuestCode AND qp.SysQuestLevel= q.SysQuestLevel"
-    " AND qp.ProgCode= ? AND qp.ProgLevel= ?)\n"
-    "GROUP BY d.DocLevel, d.DOCCODE, d.DocName\n"
-    "ORDER BY d.DocLevel, d.DOCCODE";
+// The composers' statements, as the bare side runs them: the program's themes, then the documents
+// of all themes (any document for the composer's own load, those linked to the theme for a
+// template).
+const QByteArray kTemaText = bench::positional(composition::themesSql());
+const QByteArray kDocText = bench::positional(composition::docsSql(composition::Docs::Any));
+const QByteArray kLinkedDocsText = bench::positional(composition::docsSql(composition::Docs::LinkedToTheme));
+const char *const kTema = kTemaText.constData();
+const char *const kDoc = kDocText.constData();
+const char *const kLinkedDocs = kLinkedDocsText.constData();
+const char *const kHeader = "Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
+                            " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= ?";
+const char *const kRegulation = "Select * from TestOpt where TestCode= ?";
+const char *const kStored =
+    "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t where TaskCode= ?";
 
 TfmLessons *composer;
+
+// A test from template 1: loaded by the template list, shown by a composer of its own.
+bench::RunResult templateRun(TfmLessons **shown)
+{
+    bench::RunResult r;
+    dm->choice.CurProgCode = 0;
+    dm->choice.CurThemes.clear();
+    auto *list = new TfmTaskList(dm->choice);
+    QElapsedTimer t;
+    t.start();
+    const bool loaded = list->loadTemplate();
+    if (loaded) {
+        fmLessons->show();
+        QCoreApplication::processEvents();
+    }
+    r.nanos = t.nsecsElapsed();
+    if (!loaded)
+        return {0, -1, 0};
+    const TemaDocModel &m = fmLessons->model();
+    for (int i = 1; i <= m.lastTema(); ++i) {
+        const TTema &tema = m.Themes().at(i);
+        r.checksum += quint64(tema.TemaCode);
+        ++r.rows;
+        for (int j = 1; j < tema.Docs.size(); ++j) {
+            const TDoc &d = tema.Docs.at(j);
+            r.checksum += quint64(d.DocCode) * 7 + quint64(d.qCnt) + quint64(d.SelQuest) * 3;
+            r.rows += d.SelQuest > 0 ? 2 : 1;
+        }
+    }
+    if (shown) {
+        *shown = fmLessons;
+        return r;
+    }
+    fmLessons->close();
+    list->close();
+    delete list;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return r;
+}
 
 bench::RunResult layerRun()
 {
@@ -110,11 +162,54 @@ bench::RunResult bareRun(const QString &path, const QString &user)
     return r;
 }
 
+// The statements of a test from template 1 as the template list and the composer run them: the
+// template's header, its regulation, the themes, the documents of all themes and the stored rows.
+bench::RunResult bareTemplateRun(const QString &path, const QString &user)
+{
+    bench::RunResult r;
+    bare::Status st;
+    Firebird::IAttachment *att = bare::attach(st, path, user);
+    Firebird::ITransaction *tra = bare::startTransaction(st, att);
+    QElapsedTimer t;
+    t.start();
+    {
+        bare::Statement header(st, att, tra, kHeader);
+        header.setInt(0, 1);
+        header.open(st, tra);
+        while (header.fetch(st))
+            header.getString(3);
+        header.closeCursor(st);
+        bare::Statement reg(st, att, tra, kRegulation);
+        reg.setInt(0, 1);
+        reg.open(st, tra);
+        while (reg.fetch(st)) {
+        }
+        reg.closeCursor(st);
+        bare::readThemesAndDocs(st, att, tra, kTema, kLinkedDocs, kProg, r.checksum, r.rows);
+        bare::Statement stored(st, att, tra, kStored);
+        stored.setInt(0, 1);
+        stored.open(st, tra);
+        while (stored.fetch(st)) {
+            r.checksum += quint64(stored.getInt(4)) * 3;
+            ++r.rows;
+        }
+        stored.closeCursor(st);
+    }
+    r.nanos = t.nsecsElapsed();
+    tra->commit(&st);
+    tra->release();
+    bare::detach(st, att);
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-composer [--size tiny|mid|full] [--runs N]");
+    bench::Program<QApplication> program(
+        argc, argv,
+        "velt-bench-composer [--size tiny|mid|full|huge] [--runs N] [--base PATH] [--dump FILE [--screen free|template]]",
+        {}, true);
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
@@ -122,18 +217,52 @@ int main(int argc, char **argv)
         size = Size{10, 5, 4};
     else if (program.mid)
         size = Size{125, 20, 10};
+    else if (program.growth.huge)
+        size = Size{40, 25, 1000};
+    const bench::Growth &growth = program.growth;
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("composer.fdb"), 1);
         moduleState.FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
         dm = new Tdm;
-        base.connect(dm->DB_BTZ);
-        const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
-        bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions in %4 ms")
-                         .arg(size.themes)
-                         .arg(size.docs)
-                         .arg(size.themes * size.docs * size.questions)
-                         .arg(made / 1e6, 0, 'f', 1));
+        const QString path = growth.base.isEmpty() ? base.path : growth.base;
+        base.connect(dm->DB_BTZ, path);
+        if (growth.base.isEmpty()) {
+            const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
+            bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions in %4 ms")
+                             .arg(size.themes)
+                             .arg(size.docs)
+                             .arg(size.themes * size.docs * size.questions)
+                             .arg(made / 1e6, 0, 'f', 1));
+        }
+        const qint64 baseRows = bench::questionsIn(*dm->DB_BTZ);
+
+        if (!growth.dump.isEmpty()) {
+            if (growth.screen == QLatin1String("template")) {
+                TfmLessons *shown = nullptr;
+                const bench::RunResult r = templateRun(&shown);
+                bench::print(QStringLiteral("test from a template shown in %1 ms over %2 questions")
+                                 .arg(r.nanos / 1e6, 0, 'f', 1)
+                                 .arg(baseRows));
+                if (shown)
+                    bench::dumpComposition(shown->model().Themes(), growth.dump);
+            } else {
+                dm->choice.CurTestCode = 0;
+                dm->choice.CurPersCode = 0;
+                dm->choice.CurProgCode = 0;
+                composer = new TfmLessons(dm->choice);
+                composer->show();
+                QCoreApplication::processEvents();
+                const bench::RunResult r = layerRun();
+                bench::print(
+                    QStringLiteral("test composer: program loaded to its first theme in %1 ms over %2 questions")
+                        .arg(r.nanos / 1e6, 0, 'f', 1)
+                        .arg(baseRows));
+                bench::dumpComposition(composer->model().Themes(), growth.dump);
+            }
+            std::fflush(stdout);
+            std::_Exit(0); // the forms and the connection go with the process
+        }
 
         // The composer in free mode, shown; each run chooses the program anew.
         dm->choice.CurTestCode = 0;
@@ -150,14 +279,23 @@ int main(int argc, char **argv)
         load.name = QStringLiteral("test composer: a program chosen, to the first theme shown");
         load.rowsText = QStringLiteral("themes and documents");
         load.layer = [] { return layerRun(); };
-        load.bare = [&] { return bareRun(base.path, base.user()); };
+        load.bare = [&] { return bareRun(path, base.user()); };
+        load.baseRows = baseRows;
         const bool same = bench::compare(load, settings);
+
+        bench::Comparison tpl;
+        tpl.name = QStringLiteral("test from a template: loaded, to the composer shown");
+        tpl.rowsText = QStringLiteral("themes, documents and stored rows");
+        tpl.layer = [] { return templateRun(nullptr); };
+        tpl.bare = [&] { return bareTemplateRun(path, base.user()); };
+        tpl.baseRows = baseRows;
+        const bool tplSame = bench::compare(tpl, settings);
 
         composer->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dm->DB_BTZ->disconnect();
         delete dm.data();
-        return same ? 0 : 1;
+        return same && tplSame ? 0 : 1;
     } catch (const std::exception &e) {
         return bench::failed(e);
     }

@@ -3,15 +3,20 @@
 // bare client in the same run (the theme query, one document query per theme and the stored-row
 // query; the save's update, delete and inserts in one transaction).
 //
-//   velt-bench-templates [--size tiny|mid|full] [--runs N]
+//   velt-bench-templates [--size tiny|mid|full|huge] [--runs N] [--base PATH] [--dump FILE]
 //
 // full: 200 themes of 25 documents, 20 questions each (100,000), 2,000 stored rows; tiny: 10
-// themes of 5 documents, 4 questions each, 40 stored rows.
+// themes of 5 documents, 4 questions each, 40 stored rows; huge: 40 themes of 25 documents, 1,000
+// questions each (1,000,000), 40 stored rows. --base opens an existing base instead (program 1,
+// template 1); --dump writes what the composer shows there to FILE and ends.
 #include "Bare.h"
 #include "BenchMain.h"
+#include "CompositionDump.h"
 #include "ContentBase.h"
 #include "Harness.h"
 #include "Synthetic.h"
+
+#include "common/compose/CompositionSql.h"
 
 #include "common/frame/SharedState.h"
 #include "content/dmMain.h"
@@ -64,22 +69,12 @@ void generate(fb::Database &db)
     tr.commit();
 }
 
-// The composer's statements, as the bare side runs them.
-const char *const kTema =
-    "select t.TemaLevel, t.TemaCode, t.TemaName, COUNT(q.SYSQUESTCODE) as qCnt"
-    " from Tema t join Quest q on q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel"
-    " where exists (select 1 from QuestProg qp where qp.ProgCode = ? and qp.ProgLevel = ?"
-    "   and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
-    " group by t.TemaLevel, t.TemaCode, t.TemaName ORDER BY t.TemaLevel, t.TemaCode";
-const char *const kDoc =
-    "select d.DocLevel, d.DocCode, d.DocName, COUNT(q.SYSQUESTCODE) as qCnt"
-    " from TemaDoc td join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
-    " join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
-    "   and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel"
-    " where td.TemaCode = ? and td.TemaLevel = ?"
-    "   and exists (select 1 from QuestProg qp where qp.ProgCode = ? and qp.ProgLevel = ?"
-    "   and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
-    " group by d.DocLevel, d.DocCode, d.DocName ORDER BY d.DocLevel, d.DOCCODE";
+// The composer's statements, as the bare side runs them: the program's themes, then the documents
+// of all themes linked to them.
+const QByteArray kTemaText = bench::positional(composition::themesSql());
+const QByteArray kDocText = bench::positional(composition::docsSql(composition::Docs::LinkedToTheme));
+const char *const kTema = kTemaText.constData();
+const char *const kDoc = kDocText.constData();
 const char *const kStored =
     "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t where TaskCode = ?";
 const char *const kUpdate = "update Task set PROGCODE = ?, PROGLEVEL = ?, TESTCODE = ? where TASKCODE = ?";
@@ -218,7 +213,9 @@ bench::RunResult bareSaveRun(Firebird::IAttachment *att, const QList<TaskListRow
 
 int main(int argc, char **argv)
 {
-    bench::Program<QApplication> program(argc, argv, "velt-bench-templates [--size tiny|mid|full] [--runs N]");
+    bench::Program<QApplication> program(
+        argc, argv, "velt-bench-templates [--size tiny|mid|full|huge] [--runs N] [--base PATH] [--dump FILE]", {},
+        true);
     if (!program.ok)
         return 2;
     bench::Settings &settings = program.settings;
@@ -226,25 +223,48 @@ int main(int argc, char **argv)
         size = Size{10, 5, 4, 40};
     else if (program.mid)
         size = Size{50, 25, 20, 500};
+    else if (program.growth.huge)
+        size = Size{40, 25, 1000, 40};
+    const bench::Growth &growth = program.growth;
 
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("templates.fdb"), 1);
         bench::openContentBase(base, 1);
-        const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
-        bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions, %4 stored rows in %5 ms")
-                         .arg(size.themes)
-                         .arg(size.docs)
-                         .arg(size.themes * size.docs * size.questions)
-                         .arg(size.stored)
-                         .arg(made / 1e6, 0, 'f', 1));
+        const QString path = growth.base.isEmpty() ? base.path : growth.base;
+        if (growth.base.isEmpty()) {
+            const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
+            bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions, %4 stored rows in %5 ms")
+                             .arg(size.themes)
+                             .arg(size.docs)
+                             .arg(size.themes * size.docs * size.questions)
+                             .arg(size.stored)
+                             .arg(made / 1e6, 0, 'f', 1));
+        } else {
+            dm->DB_BTZ->disconnect();
+            bench::connectAs(dm->DB_BTZ, path, base.account);
+        }
+        const qint64 baseRows = bench::questionsIn(*dm->DB_BTZ);
 
         dm->choice.EditMode = 1;
         fmTaskList = new TfmTaskList(dm->choice);
         fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), kTask);
         QList<TaskListRow> rows;
         {
+            QElapsedTimer t;
+            t.start();
             TfmTaskCard *card = makeCard();
+            const qint64 opened = t.nsecsElapsed();
             rows = card->model().rowsToStore();
+            if (!growth.dump.isEmpty()) {
+                bench::print(QStringLiteral("template composer opened to its first theme in %1 ms over %2 questions")
+                                 .arg(opened / 1e6, 0, 'f', 1)
+                                 .arg(baseRows));
+                bench::dumpComposition(card->model().Themes(), growth.dump);
+                drop(card);
+                delete fmTaskList.data();
+                bench::closeContentBase();
+                return 0;
+            }
             drop(card);
         }
 
@@ -255,11 +275,19 @@ int main(int argc, char **argv)
         open.name = QStringLiteral("template composer: open to the first theme shown");
         open.rowsText = QStringLiteral("themes, documents and stored rows");
         open.layer = [] { return cardOpenRun(); };
+        open.baseRows = baseRows;
         bare::Status st;
-        Firebird::IAttachment *att = bare::attach(st, base.path, base.user());
+        Firebird::IAttachment *att = bare::attach(st, path, base.user());
         open.bare = [&] { return bareOpenRun(att); };
         const bool openSame = bench::compare(open, settings);
 
+        // An existing base keeps its template as it is.
+        if (!growth.base.isEmpty()) {
+            bare::detach(st, att);
+            delete fmTaskList.data();
+            bench::closeContentBase();
+            return openSame ? 0 : 1;
+        }
         bench::Comparison save;
         save.name = QStringLiteral("template composer: save");
         save.rowsText = QStringLiteral("rows stored");

@@ -264,8 +264,13 @@ DatabaseJob::DatabaseJob(ConnectionHost *host, QWidget *owner) : QObject(owner),
     dstOldDB = std::make_unique<fb::Query>();
     // Pictures are read only for the rows that name one.
     dstOldDB->setDeferBlobs(true);
+}
 
-    dlgSave = new QFileDialog(owner);
+QFileDialog *DatabaseJob::saveDialog()
+{
+    if (dlgSave)
+        return dlgSave;
+    dlgSave = new QFileDialog(m_owner);
     dlgSave->setObjectName(QStringLiteral("dlgSave"));
     dlgSave->setAcceptMode(QFileDialog::AcceptSave);
     dlgSave->setFileMode(QFileDialog::AnyFile);
@@ -274,6 +279,7 @@ DatabaseJob::DatabaseJob(ConnectionHost *host, QWidget *owner) : QObject(owner),
     dlgSave->setOption(QFileDialog::DontConfirmOverwrite);
     dlgSave->setDefaultSuffix(QStringLiteral("fdb"));
     dlgSave->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
+    return dlgSave;
 }
 
 DatabaseJob::~DatabaseJob()
@@ -306,9 +312,10 @@ QString DatabaseJob::openBaseRefusal(const QString &path, const QList<const fb::
 
 bool DatabaseJob::chooseTarget(QString *target)
 {
-    if (dlgSave->exec() != QDialog::Accepted || dlgSave->selectedFiles().isEmpty())
+    QFileDialog *dialog = saveDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    *target = dlgSave->selectedFiles().constFirst();
+    *target = dialog->selectedFiles().constFirst();
     // Renaming the new file onto a connected base would destroy that base under its connection.
     const QString refusal = openBaseRefusal(*target);
     if (!refusal.isEmpty()) {

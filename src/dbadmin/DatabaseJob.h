@@ -45,7 +45,9 @@ public:
     std::unique_ptr<fb::Query> qExp;     // the insert of the table being copied
     std::unique_ptr<fb::Query> qExp_;    // the picture update
     std::unique_ptr<fb::Query> dstOldDB; // the source reader; it only selects
-    QFileDialog *dlgSave = nullptr;
+    // The save dialog of the new file, built when first asked for: a dialog reads its folder as it
+    // is built, and the program's start must not wait for whatever folder it last visited.
+    QFileDialog *saveDialog();
 
     // Runs the job to its end, showing every outcome itself. True when the new file was written.
     bool run(const jobs::Job &job);
@@ -70,6 +72,8 @@ signals:
 
 private:
     bool chooseTarget(QString *target);
+
+    QFileDialog *dlgSave = nullptr;
     void build(const jobs::Job &job, const QString &temp);
     void copyTable(const jobs::Table &table);
     // Inactive: the new base's load indexes (jobs::loadIndexesSql) switched off, their names

@@ -34,7 +34,8 @@ void TfmPersList::firstShow()
 
 void TfmPersList::bSelectClick()
 {
-    if (!dstPers->isActive() || dstPers->recordCount() <= 0) {
+    // An open list with rows stands on one: "no rows" needs no count, which would read every person.
+    if (!dstPers->hasCurrentRow()) {
         m_choice.CurPersCode = -1;
         m_choice.CurFio.clear();
         m_choice.CurFirmName.clear();

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -214,6 +215,17 @@ private slots:
         pointAtSources();
     }
     void cleanup() { m_fx.destroy(); }
+
+    // A file dialog reads its folder as it is built: the start builds none, whatever folder the
+    // last one visited; the first job that asks for a file builds its own.
+    void startBuildsNoFileDialog()
+    {
+        QVERIFY(fmMain->findChildren<QFileDialog *>().isEmpty());
+        DialogDriver driver;
+        answerSaveDialog(driver, m_out.filePath(QStringLiteral("first.fdb")));
+        QVERIFY(fmMain->job->run(jobs::copyBTZ()));
+        QCOMPARE(fmMain->findChildren<QFileDialog *>().size(), 1);
+    }
 
     void jobs_data()
     {

@@ -145,6 +145,42 @@ private slots:
                  chosen);
     }
 
+    // Choosing tests the list for rows without reading it to its end.
+    void choosePersonAmongMany()
+    {
+        m_fx.run(DbKind::Person, ClearStaff + QStringLiteral(R"(
+set term ^;
+execute block as
+declare i integer = 1;
+begin
+  while (i <= 500) do begin
+    insert into Person (PersCode, FIO) values (:i, 'Сотрудник ' || :i);
+    i = i + 1;
+  end
+end^
+set term ;^
+commit;
+)"));
+        m_fx.run(DbKind::BTZ, ClearRegulations);
+        m_fx.start(QStringLiteral("PersEdit=1"));
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        QVERIFY(fmMain->ConnectDB(DbKind::Person));
+        m_choice = TestChoice();
+        fmPersList = new TfmPersList(m_choice, fmMain);
+        fmPersList->bSelect->show();
+        DialogDriver driver;
+        int fetched = -1;
+        driver.handleNext([&](QWidget *) {
+            Dataset *ds = fmPersList->dstPers;
+            // The list closes with the choice: what it had read is taken as it closes.
+            ds->setHook(Dataset::BeforeClose, [&fetched](Dataset &d) { fetched = d.rowCount(); });
+            fmPersList->bSelect->click();
+        });
+        fmPersList->showModal();
+        QCOMPARE(m_choice.CurPersCode, 1);
+        QVERIFY2(fetched >= 0 && fetched < 500, qPrintable(QString::number(fetched)));
+    }
+
     void chooseRegulation_data()
     {
         QTest::addColumn<bool>("rows");

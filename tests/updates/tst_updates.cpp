@@ -231,7 +231,7 @@ private slots:
         const QString all = "select SysQuestCode, SysQuestLevel, TemaCode, QuestCode, QuestText from Quest order by 2, 1";
         const QStringList before = rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1")
                                    + rowsOf(receiving->path(), all);
-        QFileDialog *dlgSave = fmMain->job->dlgSave;
+        QFileDialog *dlgSave = fmMain->job->saveDialog();
         const QStringList saveDialog = {dlgSave->nameFilters().join(";"), dlgSave->defaultSuffix(), dlgSave->windowTitle()};
         const QString list = dir.filePath(QStringLiteral("list.txt"));
         QStringList seen =
@@ -268,7 +268,7 @@ private slots:
         auto package = base(2, Package);
         QTemporaryDir dir;
         const QString list = dir.filePath(QStringLiteral("list.txt"));
-        const QString filterBefore = fmMain->job->dlgSave->nameFilters().join(";");
+        const QString filterBefore = fmMain->job->saveDialog()->nameFilters().join(";");
         QStringList progress;
         const auto recorder = connect(fmMain->accept, &UpdateAccept::progressStep, this,
                                       [&progress](const QString &text, int position) {
@@ -299,8 +299,8 @@ private slots:
         QVERIFY(shown.forward);
         QCOMPARE(seen.last(), QStringLiteral("Внимание|Обновление БД выполнено успешно."));
         QCOMPARE(seen.size(), 2);
-        QCOMPARE(fmMain->job->dlgSave->nameFilters().join(";"), filterBefore);
-        QCOMPARE(fmMain->job->dlgSave->defaultSuffix(), QStringLiteral("fdb"));
+        QCOMPARE(fmMain->job->saveDialog()->nameFilters().join(";"), filterBefore);
+        QCOMPARE(fmMain->job->saveDialog()->defaultSuffix(), QStringLiteral("fdb"));
         QVERIFY(!fmViewMessage);
         dm->DB_BTZ->disconnect();
 

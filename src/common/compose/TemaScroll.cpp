@@ -97,17 +97,17 @@ int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql
     fb::Query docs(tr, docSql);
     docs.setParam(QStringLiteral("ProgCode"), progCode);
     docs.setParam(QStringLiteral("ProgLevel"), progLevel);
-    int questions = 0;
-    for (int tema = 1; tema <= model.lastTema(); ++tema) {
-        const TTema &t = model.Themes().at(tema);
-        docs.setParam(QStringLiteral("TemaCode"), t.TemaCode);
-        docs.setParam(QStringLiteral("TemaLevel"), t.TemaLevel);
-        docs.execute();
-        while (docs.next())
-            model.addDoc(tema, docs.value(0).toInt(), docs.value(1).toInt(), docs.value(2).toString(),
-                         docs.value(3).toInt());
-        docs.close();
-        questions += model.Themes().at(tema).qCnt;
+    docs.execute();
+    // The rows come theme by theme; a theme the list does not hold takes none of them.
+    while (docs.next()) {
+        const int tema = model.temaOf(docs.value(1).toInt(), docs.value(0).toInt());
+        if (tema > 0)
+            model.addDoc(tema, docs.value(2).toInt(), docs.value(3).toInt(), docs.value(4).toString(),
+                         docs.value(5).toInt());
     }
+    docs.close();
+    int questions = 0;
+    for (int tema = 1; tema <= model.lastTema(); ++tema)
+        questions += model.Themes().at(tema).qCnt;
     return questions;
 }

@@ -52,7 +52,8 @@ private:
     DocCountGrid *m_docs = nullptr;
 };
 
-// Every theme of the model gets its documents from docSql (parameters :ProgCode, :ProgLevel,
-// :TemaCode, :TemaLevel; columns DocLevel, DocCode, DocName, qCnt), one query per theme, in the
-// order read; returns the program's question total.
+// Every theme of the model gets its documents from docSql, one query for all themes (parameters
+// :ProgCode, :ProgLevel; columns TemaLevel, TemaCode, DocLevel, DocCode, DocName, qCnt, as
+// composition::docsSql gives them), each theme's in the order read; returns the program's
+// question total.
 int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql, int progCode, int progLevel);

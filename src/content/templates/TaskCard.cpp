@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "common/compose/CompositionSql.h"
 #include "common/compose/DocCountGrid.h"
 #include "common/compose/TemaScroll.h"
 #include "common/frame/FormKit.h"
@@ -30,24 +31,9 @@ QPointer<TfmTaskCard> fmTaskCard;
 
 namespace {
 
-const QString TaskTemaSql = QStringLiteral(
-    "select t.TemaLevel, t.TemaCode, t.TemaName, COUNT(q.SYSQUESTCODE) as qCnt"
-    " from Tema t join Quest q on q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel"
-    " where exists (select 1 from QuestProg qp where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
-    "   and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
-    " group by t.TemaLevel, t.TemaCode, t.TemaName"
-    " ORDER BY t.TemaLevel, t.TemaCode");
-
-const QString TaskDocSql = QStringLiteral(
-    "select d.DocLevel, d.DocCode, d.DocName, COUNT(q.SYSQUESTCODE) as qCnt"
-    " from TemaDoc td join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
-    " join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
-    "   and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel"
-    " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel"
-    "   and exists (select 1 from QuestProg qp where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
-    "   and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
-    " group by d.DocLevel, d.DocCode, d.DocName"
-    " ORDER BY d.DocLevel, d.DOCCODE");
+const QString TaskTemaSql = composition::themesSql();
+// Only the documents that TemaDoc links to their theme.
+const QString TaskDocSql = composition::docsSql(composition::Docs::LinkedToTheme);
 
 const QString SqlStoredRows = QStringLiteral(
     "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t"

@@ -593,8 +593,13 @@ UpdateAccept::UpdateAccept(ConnectionHost *host, DatabaseJob *job, QWidget *owne
     trImp->setObjectName(QStringLiteral("trImp"));
     trImp->setEndAction(fb::Transaction::EndAction::Rollback);
     Imp_DB->setDefaultTransaction(trImp);
+}
 
-    dlgOpen = new QFileDialog(owner);
+QFileDialog *UpdateAccept::openDialog()
+{
+    if (dlgOpen)
+        return dlgOpen;
+    dlgOpen = new QFileDialog(m_owner);
     dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
     dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name that does not exist is answered by the command itself.
@@ -602,6 +607,7 @@ UpdateAccept::UpdateAccept(ConnectionHost *host, DatabaseJob *job, QWidget *owne
     dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
     dlgOpen->setDefaultSuffix(QStringLiteral("fdb"));
     dlgOpen->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
+    return dlgOpen;
 }
 
 UpdateAccept::~UpdateAccept()
@@ -728,10 +734,11 @@ bool UpdateAccept::run()
         return false;
     m_job->dstOldDB->setTransaction(btz->defaultTransaction());
 
-    dlgOpen->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
-    if (dlgOpen->exec() != QDialog::Accepted || dlgOpen->selectedFiles().isEmpty())
+    QFileDialog *dialog = openDialog();
+    dialog->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    const QString package = dlgOpen->selectedFiles().constFirst();
+    const QString package = dialog->selectedFiles().constFirst();
     if (!QFileInfo::exists(package)) {
         app::messageBox(QStringLiteral("Выбран несуществующий файл"), AttentionCaption, QMessageBox::Information,
                         QMessageBox::Ok, m_owner);
@@ -820,13 +827,13 @@ bool UpdateAccept::run()
         Imp_DB->disconnect();
     } catch (...) {
     }
-    dlgOpen->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
+    openDialog()->setNameFilter(QStringLiteral("Файлы БД (*.fdb *.FDB)"));
     return true;
 }
 
 bool UpdateAccept::chooseList(QString *path)
 {
-    QFileDialog *dlgSave = m_job->dlgSave;
+    QFileDialog *dlgSave = m_job->saveDialog();
     const QStringList filters = dlgSave->nameFilters();
     const QString suffix = dlgSave->defaultSuffix();
     const QString title = dlgSave->windowTitle();

@@ -67,7 +67,9 @@ public:
 
     fb::Database *Imp_DB = nullptr;    // the package; only read
     fb::Transaction *trImp = nullptr;
-    QFileDialog *dlgOpen = nullptr;
+    // The package's open dialog, built when first asked for (a dialog reads its folder as it is
+    // built).
+    QFileDialog *openDialog();
 
     // The whole command, every outcome shown. True when the merge was committed.
     bool run();
@@ -92,4 +94,5 @@ private:
     ConnectionHost *m_host;
     DatabaseJob *m_job;
     QPointer<QWidget> m_owner;
+    QFileDialog *dlgOpen = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "common/compose/CompositionSql.h"
 #include "common/compose/DocCountGrid.h"
 #include "common/compose/TemaScroll.h"
 #include "common/frame/FormKit.h"
@@ -32,33 +33,14 @@
 
 QPointer<TfmLessons> fmLessons;
 
-const QString LessonsTemaSql = QStringLiteral(
-    "select t.TemaLevel, t.TemaCode, t.TemaName,\n"
-    "COUNT(q.SYSQUESTCODE) as qCnt\n"
-    "from Tema t, QUEST q \n"
-    "where \n"
-    "q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel AND \n"
-    "  EXISTS(Select * from QuestProg qp where q.SysQuestCode= qp.SysQuestCode AND q.SysQuestLevel= qp.SysQuestLevel"
-    " AND qp.ProgCode= :ProgCode AND qp.ProgLevel= :ProgLevel \n"
-    "  )\n"
-    "GROUP BY t.TemaCode, t.TemaName, t.TemaLevel\n"
-    "ORDER BY t.TemaLevel, t.TemaCode");
+const QString LessonsTemaSql = composition::themesSql();
 
 namespace {
 
 const QString &SqlTema = LessonsTemaSql;
 
 // Every document with questions of the theme in the program, whether or not TemaDoc links it.
-const QString LessonDocSql = QStringLiteral(
-    "select d.DocLevel, d.DOCCODE, d.DocName, \n"
-    "COUNT(q.SYSQUESTCODE) as qCnt\n"
-    "from DOC d, QUEST q\n"
-    "where \n"
-    " q.DocCode= d.DocCode AND q.DocLevel= d.DocLevel AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND\n"
-    "     EXISTS (Select * from QuestProg qp where qp.SysQuestCode= q.SysQuestCode AND qp.SysQuestLevel= q.SysQuestLevel"
-    " AND qp.ProgCode= :ProgCode AND qp.ProgLevel= :ProgLevel)\n"
-    "GROUP BY d.DocLevel, d.DOCCODE, d.DocName\n"
-    "ORDER BY d.DocLevel, d.DOCCODE");
+const QString LessonDocSql = composition::docsSql(composition::Docs::Any);
 
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 {

@@ -1,6 +1,7 @@
 #include "testing/tickets/TaskList.h"
 
 #include "app/Application.h"
+#include "common/compose/CompositionSql.h"
 #include "common/compose/TemaScroll.h"
 #include "common/frame/FormKit.h"
 #include "data/Dataset.h"
@@ -38,18 +39,7 @@ const QString SqlHeader = QStringLiteral(
 const QString SqlRegulation = QStringLiteral("Select * from TestOpt where TestCode= :TestCode");
 
 // Only documents linked to the theme in TemaDoc, unlike the composer's own program load.
-const QString SqlDoc = QStringLiteral(
-    "select d.DocLevel, d.DOCCODE, d.DocName, \n"
-    "COUNT(q.SYSQUESTCODE) as qCnt\n"
-    "from DOC d, QUEST q\n"
-    "where \n"
-    "  EXISTS (Select * from TEMADOC td where td.DocCode= d.DocCode AND td.DocLevel= d.DocLevel"
-    " AND td.TemaCode = :TemaCode AND td.TemaLevel= :TemaLevel)  \n"
-    "  AND q.DocCode= d.DocCode AND q.DocLevel= d.DocLevel AND q.TemaCode = :TemaCode AND q.TemaLevel = :TemaLevel AND \n"
-    "     EXISTS (Select * from QuestProg qp where qp.SysQuestCode= q.SysQuestCode AND qp.SysQuestLevel= q.SysQuestLevel"
-    " AND qp.ProgCode= :ProgCode AND qp.ProgLevel= :ProgLevel)\n"
-    "GROUP BY d.DocLevel, d.DOCCODE, d.DocName\n"
-    "ORDER BY d.DocLevel, d.DOCCODE");
+const QString SqlDoc = composition::docsSql(composition::Docs::LinkedToTheme);
 
 const QString SqlStoredRows = QStringLiteral(
     "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t where TaskCode= :TaskCode");
@@ -149,16 +139,21 @@ bool TfmTaskList::loadTemplate()
         fmLessons->stNextDate->setVisible(m_choice.CurShowNextDate);
         fmLessons->dtNextDate->setVisible(m_choice.CurShowNextDate);
 
+        // The themes are read through the composer's own list, which its first showing then finds
+        // open with the same program: the program's questions are walked once for the themes.
+        Dataset *themes = fmLessons->dstTema;
+        themes->close();
+        themes->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
+        themes->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
+        themes->open();
+        themes->fetchAll();
         TemaDocModel model;
-        fb::Query themes(dm->IBTransaction1, LessonsTemaSql);
-        themes.setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
-        themes.setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
-        themes.execute();
-        while (themes.next())
-            model.addTema(themes.value(QStringLiteral("TEMALEVEL")).toInt(),
-                          themes.value(QStringLiteral("TEMACODE")).toInt(),
-                          themes.value(QStringLiteral("TEMANAME")).toString());
-        themes.close();
+        const int levelField = themes->fieldIndex(QStringLiteral("TEMALEVEL"));
+        const int codeField = themes->fieldIndex(QStringLiteral("TEMACODE"));
+        const int nameField = themes->fieldIndex(QStringLiteral("TEMANAME"));
+        for (int row = 0; row < themes->rowCount(); ++row)
+            model.addTema(themes->value(row, levelField).toInt(), themes->value(row, codeField).toInt(),
+                          themes->value(row, nameField).toString());
         const int questions =
             loadTemaDocs(model, dm->IBTransaction1, SqlDoc, m_choice.CurProgCode, m_choice.CurProgLevel);
         fmLessons->lbQuestCnt->setText(QString::number(questions));
