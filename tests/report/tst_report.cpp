@@ -367,7 +367,7 @@ void TestReport::labelsBesideValuesInHtml()
     const QString html = QString::fromUtf8(contents(file));
     const QRegularExpression p(QStringLiteral(
         "<p style=\"[^\"]*margin:0\\.00cm 0 0 1\\.80cm;text-indent:-1\\.80cm;[^\"]*\">"
-        "<span style=\"display:inline-block;text-indent:0;white-space:pre;width:1\\.80cm\">"
+        "<span style=\"display:inline-block;text-indent:0;white-space:pre;min-width:1\\.80cm\">"
         "<span style=\"[^\"]*font-weight:bold;[^\"]*\">Тема:</span> </span>"
         "<span style=\"[^\"]*\">Очень длинное"));
     QVERIFY2(p.match(html).hasMatch(), qPrintable(html));
