@@ -198,6 +198,7 @@ ReportPreview::ReportPreview(Report *report, QWidget *parent)
     m_printer->setPageLayout(report->pageSetup().layout());
     m_report->layOutThrough(0);
     pagesChanged();
+    setCurrentPage(0);
 }
 
 void ReportPreview::addKeys()
