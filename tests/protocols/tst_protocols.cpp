@@ -781,7 +781,8 @@ void TestProtocols::exportsAsReadersShowThem()
     // room into their column after a 4 cm label column ("Следующая проверка" fills it but for a
     // few points).
     const QFont labelFont = report::charFormat(r->defaultFont().withBold()).font();
-    const double labelTwips = QFontMetricsF(labelFont).horizontalAdvance(QStringLiteral("      Все ответы:")) / 96.0 * 1440;
+    const double labelTwips =
+        QFontMetricsF(labelFont).horizontalAdvance(QStringLiteral("      Все ответы:")) / 96.0 * 1440;
     const double spaceTwips = QFontMetricsF(labelFont).horizontalAdvance(QLatin1Char(' ')) / 96.0 * 1440;
     int allAnsRtf = 0;
     const QRegularExpression stopAt(QStringLiteral("\\\\tx(\\d+)"));
@@ -817,7 +818,8 @@ void TestProtocols::exportsAsReadersShowThem()
         QVERIFY2(p.contains(QStringLiteral("white-space:pre;min-width:")), qPrintable(p));
     }
     QVERIFY(allAnswers > 0);
-    const QRegularExpression titleValue(QStringLiteral("<td style=\"padding-left:(\\d+\\.\\d+)cm;[^\"]*\">[^<]*<span[^>]*>05\\.03\\.2025"));
+    const QRegularExpression titleValue(
+        QStringLiteral("<td style=\"padding-left:(\\d+\\.\\d+)cm;[^\"]*\">[^<]*<span[^>]*>05\\.03\\.2025"));
     const auto next = titleValue.match(html);
     QVERIFY2(next.hasMatch() && next.captured(1).toDouble() >= 0.1, qPrintable(html.left(3000)));
     QCOMPARE(html.count(QStringLiteral("vertical-align:bottom;")), 15);

@@ -20,10 +20,10 @@
 #include <QPrinterInfo>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
-#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -377,11 +377,11 @@ void TestReport::labelsBesideValuesInHtml()
     const QString file = path(QStringLiteral("hang.html"));
     QVERIFY(exportTo(r, Format::Html, file));
     const QString html = QString::fromUtf8(contents(file));
-    const QRegularExpression p(QStringLiteral(
-        "<p style=\"[^\"]*margin:0\\.00cm 0 0 1\\.80cm;text-indent:-1\\.80cm;[^\"]*\">"
-        "<span style=\"display:inline-block;text-indent:0;white-space:pre;min-width:1\\.80cm\">"
-        "<span style=\"[^\"]*font-weight:bold;[^\"]*\">Тема:</span> </span>"
-        "<span style=\"[^\"]*\">Очень длинное"));
+    const QRegularExpression p(
+        QStringLiteral("<p style=\"[^\"]*margin:0\\.00cm 0 0 1\\.80cm;text-indent:-1\\.80cm;[^\"]*\">"
+                       "<span style=\"display:inline-block;text-indent:0;white-space:pre;min-width:1\\.80cm\">"
+                       "<span style=\"[^\"]*font-weight:bold;[^\"]*\">Тема:</span> </span>"
+                       "<span style=\"[^\"]*\">Очень длинное"));
     QVERIFY2(p.match(html).hasMatch(), qPrintable(html));
     // Only the label is a box.
     QCOMPARE(html.count(QStringLiteral("display:inline-block")), 1);
@@ -596,7 +596,8 @@ void TestReport::findMarksTheMatch()
     QTest::keyClick(p->edFind, Qt::Key_Return);
     const QTextCursor second = p->foundText();
     QVERIFY(second.selectionStart() > first.selectionStart());
-    QVERIFY(r->document()->findBlock(second.selectionStart()).text().startsWith(QStringLiteral("Текст задания номер 200")));
+    QVERIFY(
+        r->document()->findBlock(second.selectionStart()).text().startsWith(QStringLiteral("Текст задания номер 200")));
     QCOMPARE(p->currentPage(), r->pageOf(second));
     QVERIFY(p->currentPage() > 0);
     QVERIFY(markedPixels() > 100);
@@ -667,11 +668,12 @@ void TestReport::zoomQuietAndControlKeys()
     QWidget *view = p->findChild<QWidget *>(QStringLiteral("pageView"));
     static QStringList messages;
     messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-        // The offscreen platform's own note about window sizes is no message of ours.
-        if (!m.contains(QLatin1String("propagateSizeHints")))
-            messages.append(m);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            // The offscreen platform's own note about window sizes is no message of ours.
+            if (!m.contains(QLatin1String("propagateSizeHints")))
+                messages.append(m);
+        });
     // From the smallest zoom to the largest, every page painted on the way.
     while (p->bZoomOut->isEnabled()) {
         QTest::mouseClick(p->bZoomOut, Qt::LeftButton);
@@ -707,7 +709,8 @@ void TestReport::firstPageBeforeTheRest()
     for (int i = 1; i <= 3000; ++i) {
         r->paragraph(QStringLiteral("Строка %1 длинного отчёта").arg(i), arial(), b);
         if (i % 50 == 0)
-            r->table({9.5, 9.5}, {Row{Cell(QStringLiteral("слева %1").arg(i), arial()), Cell(QStringLiteral("справа"), arial())}});
+            r->table({9.5, 9.5},
+                     {Row{Cell(QStringLiteral("слева %1").arg(i), arial()), Cell(QStringLiteral("справа"), arial())}});
     }
     auto p = preview(r.get());
     QVERIFY(!p->allPagesKnown());
@@ -733,8 +736,8 @@ void TestReport::paddedLinesAsTabStops()
 {
     Report r;
     const QString eight(8, QLatin1Char(' '));
-    r.paragraph(QStringLiteral("Тема/ур: 1/2") + eight + QStringLiteral("Документ/ур:1/2") + eight + QStringLiteral("№:5")
-                    + QString(16, QLatin1Char(' ')) + QStringLiteral("Код задания/ур:5/2"),
+    r.paragraph(QStringLiteral("Тема/ур: 1/2") + eight + QStringLiteral("Документ/ур:1/2") + eight
+                    + QStringLiteral("№:5") + QString(16, QLatin1Char(' ')) + QStringLiteral("Код задания/ур:5/2"),
                 arial(10, false, true));
     const QString rtfFile = path(QStringLiteral("padded.rtf"));
     const QString pdfFile = path(QStringLiteral("padded.pdf"));
@@ -752,16 +755,19 @@ void TestReport::paddedLinesAsTabStops()
         stopsPt.append(m.next().captured(1).toDouble() / 20.0 + r.pageSetup().marginsMm.left() / 25.4 * 72.0);
     QCOMPARE(stopsPt.size(), 3);
     // Where the PDF has the words after the runs.
-    const QString boxes = readback::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfFile, QStringLiteral("-")});
+    const QString boxes =
+        readback::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfFile, QStringLiteral("-")});
     QList<double> wordsPt;
     for (const QString &word : {QStringLiteral("Документ/ур:1/2"), QStringLiteral("№:5"), QStringLiteral("Код")}) {
-        const QRegularExpression box(QStringLiteral("xMin=\"([\\d.]+)\"[^>]*>") + QRegularExpression::escape(word) + QLatin1Char('<'));
+        const QRegularExpression box(QStringLiteral("xMin=\"([\\d.]+)\"[^>]*>") + QRegularExpression::escape(word)
+                                     + QLatin1Char('<'));
         const auto m = box.match(boxes);
         QVERIFY2(m.hasMatch(), qPrintable(word));
         wordsPt.append(m.captured(1).toDouble());
     }
     for (int i = 0; i < 3; ++i)
-        QVERIFY2(qAbs(stopsPt.at(i) - wordsPt.at(i)) < 1.0, qPrintable(QStringLiteral("%1 %2").arg(stopsPt.at(i)).arg(wordsPt.at(i))));
+        QVERIFY2(qAbs(stopsPt.at(i) - wordsPt.at(i)) < 1.0,
+                 qPrintable(QStringLiteral("%1 %2").arg(stopsPt.at(i)).arg(wordsPt.at(i))));
     // The same text, read back as a reader shows it: nothing lost.
     const QString text = readback::rtfText(rtfFile, m_unrtf);
     QVERIFY2(text.contains(QStringLiteral("Код задания/ур:5/2")), qPrintable(text));

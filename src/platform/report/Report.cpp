@@ -576,12 +576,13 @@ bool Report::layOutThrough(int page) const
     if (m_laidOut)
         return true;
     if (!isLaidOut(m_doc->lastBlock())) {
-        // Painting a page lays the document out down to the page, no further (a hit test would
-        // walk every block after its point).
+        // Painting lays the document out down to the bottom of what it paints, no further (a hit
+        // test would walk every block after its point): a strip at the page's foot is painted.
         static QImage scratch(1, 1, QImage::Format_RGB32);
         QPainter p(&scratch);
         QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.clip = QRectF(QPointF(0, page * m_doc->pageSize().height()), m_doc->pageSize());
+        const QSizeF size = m_doc->pageSize();
+        ctx.clip = QRectF(0, (page + 1) * size.height() - 1, size.width(), 1);
         m_doc->documentLayout()->draw(&p, ctx);
     }
     if (isLaidOut(m_doc->lastBlock()))

@@ -103,7 +103,11 @@ struct Cell {
     Cell(const Runs &r, const Font &f, Qt::Alignment a = Qt::AlignLeft) : runs(r), font(f), align(a) {}
     Cell &span(int columns, int rows = 1) { columnSpan = columns; rowSpan = rows; return *this; }
     Cell &rules(Rule t, Rule b) { top = t; bottom = b; return *this; }
-    Cell &indented(double cm) { indentCm = cm; return *this; }
+    Cell &indented(double cm)
+    {
+        indentCm = cm;
+        return *this;
+    }
 };
 using Row = QList<Cell>;
 
@@ -202,9 +206,9 @@ private:
     mutable int m_stagedTables = 0;
     mutable bool m_staged = false;    // the stage holds content not yet in the document
     mutable bool m_docFixed = false; // handed out or laid out: the document object stays
-    mutable bool m_laidOut = false;   // laid out to the end (until content is added)
-    mutable int m_pagesLaid = 1;      // pages known to be laid out while m_laidOut is false
-    mutable QTextCursor m_docEdit;    // holds the document's open edit block, if any
+    mutable bool m_laidOut = false;  // laid out to the end (until content is added)
+    mutable int m_pagesLaid = 1;     // pages known to be laid out while m_laidOut is false
+    mutable QTextCursor m_docEdit;   // holds the document's open edit block, if any
     bool m_breakNext = false;         // the next paragraph or table starts a page
     mutable std::vector<int> m_ruled;       // top-level blocks of the document with a rule, in order
     mutable std::vector<int> m_stageRuled;  // the same in the stage

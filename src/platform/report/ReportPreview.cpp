@@ -111,8 +111,7 @@ constexpr int kPagesPerStep = 20;
 
 } // namespace
 
-ReportPreview::ReportPreview(Report *report, QWidget *parent)
-    : QDialog(parent), m_report(report), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+ReportPreview::ReportPreview(Report *report, QWidget *parent) : QDialog(parent), m_report(report)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(report->title().isEmpty() ? QStringLiteral("Предварительный просмотр")
@@ -195,7 +194,6 @@ ReportPreview::ReportPreview(Report *report, QWidget *parent)
     m_layout->setSingleShot(true);
     m_layout->setInterval(0);
     connect(m_layout, &QTimer::timeout, this, &ReportPreview::layOutMore);
-    m_printer->setPageLayout(report->pageSetup().layout());
     m_report->layOutThrough(0);
     pagesChanged();
     setCurrentPage(0);
@@ -214,7 +212,8 @@ void ReportPreview::addKeys()
         edFind->selectAll();
     });
     // The find field keeps +, -, Home and End for its text: a line edit takes them first.
-    for (const QKeySequence &k : {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)})
+    for (const QKeySequence &k :
+         {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)})
         key(k, "keyZoomIn", [this] { setZoom(m_zoom * 1.25); });
     for (const QKeySequence &k : {QKeySequence(Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)})
         key(k, "keyZoomOut", [this] { setZoom(m_zoom / 1.25); });
@@ -222,6 +221,14 @@ void ReportPreview::addKeys()
     key(QKeySequence(Qt::Key_PageDown), "keyNext", [this] { setCurrentPage(m_page + 1); });
     key(QKeySequence(Qt::Key_Home), "keyFirst", [this] { setCurrentPage(0); });
     key(QKeySequence(Qt::Key_End), "keyLast", [this] { setCurrentPage(m_report->pageCount() - 1); });
+}
+
+QPrinter *ReportPreview::printer()
+{
+    // Made when first needed: finding the printers costs more than showing a short report.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
 }
 
 bool ReportPreview::allPagesKnown() const
@@ -346,7 +353,7 @@ bool ReportPreview::findClick()
 void ReportPreview::printClick()
 {
     // With no printer installed the dialog offers Qt's print to a PDF file.
-    m_printer->setPageLayout(m_report->pageSetup().layout());
+    printer()->setPageLayout(m_report->pageSetup().layout());
     QPrintDialog dialog(m_printer.get(), this);
     dialog.setObjectName(QStringLiteral("dlgPrint"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
@@ -358,7 +365,7 @@ void ReportPreview::printClick()
 
 void ReportPreview::pageSetupClick()
 {
-    m_printer->setPageLayout(m_report->pageSetup().layout());
+    printer()->setPageLayout(m_report->pageSetup().layout());
     QPageSetupDialog dialog(m_printer.get(), this);
     dialog.setObjectName(QStringLiteral("dlgPageSetup"));
     if (dialog.exec() != QDialog::Accepted)

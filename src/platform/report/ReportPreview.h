@@ -74,6 +74,7 @@ public:
 
 private:
     void addKeys();
+    QPrinter *printer();
     void layOutMore();
     void pagesChanged();
     void updateNavigation();
