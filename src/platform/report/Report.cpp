@@ -284,10 +284,6 @@ double Report::unitsPerCm()
     return kDpi / 2.54;
 }
 
-namespace {
-constexpr int kTablesPerPiece = 8;
-}
-
 Report::Report(const PageSetup &setup) : m_setup(setup), m_doc(std::make_unique<QTextDocument>())
 {
     m_doc->setUndoRedoEnabled(false);
@@ -323,9 +319,11 @@ void Report::resetStage() const
     m_stageEnd.setBlockFormat(spacerFormat());
     m_stageEnd.setBlockCharFormat(spacerChars());
     m_tailFree = false;
-    m_stagedTables = 0;
     m_staged = false;
     m_stageRuled.clear();
+    // One edit for the whole stage: Qt rescans every frame at the end of each outermost edit.
+    m_stageEdit = QTextCursor(m_stage.get());
+    m_stageEdit.beginEditBlock();
 }
 
 QTextCursor &Report::stageEnd()
@@ -343,9 +341,10 @@ void Report::flush() const
 {
     if (!m_staged)
         return;
+    m_stageEdit.endEditBlock();
+    m_stageEdit = QTextCursor();
     if (!m_docFixed && isBlank(*m_doc)) {
         // Nothing to join: the stage becomes the document, and the blank one the next stage.
-        // Copying a whole report in one fragment costs about a tenth of building it.
         std::swap(m_doc, m_stage);
         m_ruled = m_stageRuled;
         resetStage();
@@ -554,8 +553,6 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
     prepareTail(c);
     m_tailFree = true;
     c.endEditBlock();
-    if (++m_stagedTables >= kTablesPerPiece)
-        flush();
 }
 
 void Report::pageBreak()

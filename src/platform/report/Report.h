@@ -186,9 +186,10 @@ private:
     void relayout();
     void ensureLayout() const;
     void prepareTail(QTextCursor &c);
-    // Content is built in a small staging document and moved over in pieces: every table
-    // inserted into a large document makes Qt scan the whole document's frames again. A piece
-    // for a blank document not yet handed out or laid out becomes the document itself.
+    // Content is built in a staging document, in one edit (Qt scans every frame of a document at
+    // the end of each outermost edit), until the document is needed: then the stage becomes the
+    // document while that is blank and neither handed out nor laid out, else it is copied to the
+    // document's end (content added after the document was shown).
     void flush() const;
     // The document's own edit block, open while pieces are added: Qt rescans every frame of the
     // document at the end of each outermost edit, so the pieces of a report end one edit.
@@ -202,8 +203,8 @@ private:
     mutable std::unique_ptr<QTextDocument> m_doc; // mutable: a flush may put the stage in its place
     mutable std::unique_ptr<QTextDocument> m_stage;
     mutable QTextCursor m_stageEnd;   // at the stage's end
+    mutable QTextCursor m_stageEdit;  // holds the stage's open edit block
     mutable bool m_tailFree = true;   // the stage's last block is empty and unused: the next paragraph takes it
-    mutable int m_stagedTables = 0;
     mutable bool m_staged = false;    // the stage holds content not yet in the document
     mutable bool m_docFixed = false; // handed out or laid out: the document object stays
     mutable bool m_laidOut = false;  // laid out to the end (until content is added)
