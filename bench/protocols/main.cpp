@@ -1,7 +1,8 @@
 // Protocols: the list deleting 1,600 protocols of 50 questions (its three deletes per protocol,
 // bound, in one transaction, and the list read again) against the same deletes in a bare client
 // loop; and the printout of a protocol of 1,000 questions up to its first preview page against
-// the same rows read by plain queries, laid into a plain QTextDocument and its first page painted.
+// the same rows read through the client's object API, laid into a plain QTextDocument and its
+// first page painted.
 //
 //   velt-bench-protocols [--size tiny|mid|full] [--runs N]
 //
@@ -224,78 +225,99 @@ bench::RunResult layerPrint()
     return result;
 }
 
-bench::RunResult barePrint(fb::Database &db)
+// The same rows as the printout reads, through the client's object API: the protocol, its
+// themes, each theme's documents, each document's questions and each question's answers.
+const char *const kBareProt = "select FIO, CurDate, Mark from Protocol where ProtCode = ?";
+const char *const kBareTema = "select TemaCode, TemaLevel, TemaName from ProtTema where ProtCode = ?";
+const char *const kBareDoc =
+    "select DocCode, DocLevel, DocName from ProtDoc where ProtCode = ? and TemaCode = ? and TemaLevel = ?";
+const char *const kBareQuest =
+    "select SysQuestCode, SysQuestLevel, QuestText, Correct from ProtQuest"
+    " where ProtCode = ? and TemaCode = ? and TemaLevel = ? and DocCode = ? and DocLevel = ?";
+const char *const kBareAns = "select AnsCode, AnsText from ProtAns where ProtCode = ?"
+                             " and SysQuestCode = ? and SysQuestLevel = ? order by AnsCode";
+
+void bindInts(bare::Statement &s, std::initializer_list<int> values)
+{
+    unsigned i = 0;
+    for (int v : values) {
+        s.setNull(i, false);
+        s.setInt(i++, v);
+    }
+}
+
+bench::RunResult barePrint(bare::Session &s)
 {
     bench::RunResult result;
+    s.start();
     QElapsedTimer t;
     t.start();
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
     doc.setPageSize(report::Report().pageSizeUnits());
     {
-        fb::Transaction tr(&db);
-        fb::Query prot(&tr, QStringLiteral("select FIO, CurDate, Mark from Protocol where ProtCode = :ProtCode"));
-        fb::Query tema(&tr, QStringLiteral("select TemaCode, TemaLevel, TemaName from ProtTema where ProtCode = :ProtCode"));
-        fb::Query docs(&tr, QStringLiteral("select DocCode, DocLevel, DocName from ProtDoc where ProtCode = :ProtCode"
-                                           " and TemaCode = :TemaCode and TemaLevel = :TemaLevel"));
-        fb::Query quest(&tr, QStringLiteral("select SysQuestCode, SysQuestLevel, QuestText, Correct from ProtQuest"
-                                            " where ProtCode = :ProtCode and TemaCode = :TemaCode and TemaLevel = :TemaLevel"
-                                            " and DocCode = :DocCode and DocLevel = :DocLevel"));
-        fb::Query ans(&tr, QStringLiteral("select AnsCode, AnsText from ProtAns where ProtCode = :ProtCode"
-                                          " and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel order by AnsCode"));
+        bare::Statement prot(s.st, s.att, s.tra, kBareProt);
+        bare::Statement tema(s.st, s.att, s.tra, kBareTema);
+        bare::Statement docs(s.st, s.att, s.tra, kBareDoc);
+        bare::Statement quest(s.st, s.att, s.tra, kBareQuest);
+        bare::Statement ans(s.st, s.att, s.tra, kBareAns);
         QTextCursor c(&doc);
         c.beginEditBlock();
-        auto line = [&c](const QString &s) {
-            c.insertText(s);
+        auto line = [&c](const QString &text) {
+            c.insertText(text);
             c.insertBlock();
         };
-        prot.setParam(QStringLiteral("ProtCode"), kPrintCode);
-        prot.execute();
-        while (prot.next())
-            line(QStringLiteral("ПРОТОКОЛ ") + prot.toString(QStringLiteral("FIO")));
-        tema.setParam(QStringLiteral("ProtCode"), kPrintCode);
-        tema.execute();
-        QList<QVariantList> themes;
-        while (tema.next())
-            themes.append({tema.value(0), tema.value(1), tema.value(2)});
-        for (const QVariantList &th : themes) {
-            line(th[2].toString());
-            docs.setParam(QStringLiteral("ProtCode"), kPrintCode);
-            docs.setParam(QStringLiteral("TemaCode"), th[0]);
-            docs.setParam(QStringLiteral("TemaLevel"), th[1]);
-            docs.execute();
-            QList<QVariantList> docRows;
-            while (docs.next())
-                docRows.append({docs.value(0), docs.value(1), docs.value(2)});
-            for (const QVariantList &d : docRows) {
-                quest.setParam(QStringLiteral("ProtCode"), kPrintCode);
-                quest.setParam(QStringLiteral("TemaCode"), th[0]);
-                quest.setParam(QStringLiteral("TemaLevel"), th[1]);
-                quest.setParam(QStringLiteral("DocCode"), d[0]);
-                quest.setParam(QStringLiteral("DocLevel"), d[1]);
-                quest.execute();
-                QList<QVariantList> quests;
-                while (quest.next())
-                    quests.append({quest.value(0), quest.value(1), quest.value(2)});
-                for (const QVariantList &q : quests) {
-                    line(d[2].toString());
-                    line(QStringLiteral("Тестовое задание № ") + q[0].toString());
-                    line(q[2].toString());
-                    ans.setParam(QStringLiteral("ProtCode"), kPrintCode);
-                    ans.setParam(QStringLiteral("SysQuestCode"), q[0]);
-                    ans.setParam(QStringLiteral("SysQuestLevel"), q[1]);
-                    ans.execute();
-                    while (ans.next())
-                        line(ans.value(0).toString() + QStringLiteral(". ") + ans.toString(QStringLiteral("ANSTEXT")));
+        bindInts(prot, {kPrintCode});
+        prot.open(s.st, s.tra);
+        while (prot.fetch(s.st))
+            line(QStringLiteral("ПРОТОКОЛ ") + prot.getString(0));
+        prot.closeCursor(s.st);
+        struct Named {
+            int code, level;
+            QString name;
+        };
+        QList<Named> themes;
+        bindInts(tema, {kPrintCode});
+        tema.open(s.st, s.tra);
+        while (tema.fetch(s.st))
+            themes.append({tema.getInt(0), tema.getInt(1), tema.getString(2)});
+        tema.closeCursor(s.st);
+        for (const Named &th : themes) {
+            line(th.name);
+            QList<Named> docRows;
+            bindInts(docs, {kPrintCode, th.code, th.level});
+            docs.open(s.st, s.tra);
+            while (docs.fetch(s.st))
+                docRows.append({docs.getInt(0), docs.getInt(1), docs.getString(2)});
+            docs.closeCursor(s.st);
+            for (const Named &d : docRows) {
+                struct Q {
+                    int code, level;
+                    QString text;
+                };
+                QList<Q> quests;
+                bindInts(quest, {kPrintCode, th.code, th.level, d.code, d.level});
+                quest.open(s.st, s.tra);
+                while (quest.fetch(s.st))
+                    quests.append({quest.getInt(0), quest.getInt(1), s.readText(quest, 2)});
+                quest.closeCursor(s.st);
+                for (const Q &q : quests) {
+                    line(d.name);
+                    line(QStringLiteral("Тестовое задание № ") + QString::number(q.code));
+                    line(q.text);
+                    bindInts(ans, {kPrintCode, q.code, q.level});
+                    ans.open(s.st, s.tra);
+                    while (ans.fetch(s.st))
+                        line(QString::number(ans.getInt(0)) + QStringLiteral(". ") + s.readText(ans, 1));
+                    ans.closeCursor(s.st);
                     ++result.rows;
                 }
             }
         }
         c.endEditBlock();
-        tr.commit();
     }
-    doc.pageCount(); // the whole document laid out, as the preview lays out the report
-    paintFirstPage(doc);
+    s.commit();
+    paintFirstPage(doc); // laid out down to its first page, as the preview shows it
     result.nanos = t.nsecsElapsed();
     result.checksum = quint64(result.rows);
     return result;
@@ -359,8 +381,7 @@ int main(int argc, char **argv)
         dm->choice.CurProtCode = kPrintCode;
         fmProtView = new TfmProtView(dm->choice);
         fmProtView->FullView = true;
-        fb::Database bare;
-        base.connect(&bare);
+        bare::Session bare(base.path, account.userName(), false);
         bench::Comparison print;
         print.name = QStringLiteral("printout of %1 questions to its first preview page").arg(printQuestions);
         print.rowsText = QStringLiteral("questions");
@@ -369,7 +390,6 @@ int main(int argc, char **argv)
         settings.goal = 1.0 / 1.5;
         same = bench::compare(print, settings) && same;
         delete fmProtView;
-        bare.disconnect();
         dm->DB_Prot->disconnect();
         return same ? 0 : 1;
     } catch (const std::exception &e) {

@@ -1,7 +1,8 @@
 // The questions of a program as the program printout builds them (themes, their documents and
-// questions through the form's report datasets, the report laid out, its first page shown in the
-// preview and the whole exported to PDF), against the same rows read by plain queries, their text
-// written line by line into a plain QTextDocument and printed by QPdfWriter, in the same run.
+// questions through the form's report datasets, the report's first page shown in the preview and
+// the whole exported to PDF; then once more up to the first page only), against the same
+// statements through the client's object API, their text written line by line into a plain
+// QTextDocument and printed by QPdfWriter (or its first page painted), in the same run.
 //
 //   velt-bench-report [--size tiny|mid|full] [--runs N]
 //
@@ -26,6 +27,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -41,14 +44,14 @@ const char *const kTema =
     " where qp.ProgCode = ? and qp.ProgLevel = ?"
     " group by t.TemaLevel, t.TemaCode, t.TemaName order by t.TemaLevel, t.TemaCode";
 // Parameters: theme, program.
-const char *const kDoc =
-    "select d.DocCode, d.DocLevel, d.DocName, count(*) as qCnt from TemaDoc td"
-    " join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
-    " join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
-    "   and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel"
-    " join QuestProg qp on qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel"
-    " where td.TemaCode = ? and td.TemaLevel = ? and qp.ProgCode = ? and qp.ProgLevel = ?"
-    " group by d.DocLevel, d.DocCode, d.DocName order by d.DocLevel, d.DocCode";
+const char *const kDoc = "select d.DocCode, d.DocLevel, d.DocName, count(*) as qCnt from TemaDoc td"
+                         " join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
+                         " join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
+                         "   and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel"
+                         " where td.TemaCode = ? and td.TemaLevel = ?"
+                         "   and exists (select 1 from QuestProg qp where qp.ProgCode = ? and qp.ProgLevel = ?"
+                         "     and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
+                         " group by d.DocLevel, d.DocCode, d.DocName order by d.DocLevel, d.DocCode";
 // Parameters: theme, document, program.
 const char *const kQuest =
     "select q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode, q.SysQuestLevel, q.SysQuestCode, q.QuestText from Quest q"
@@ -80,6 +83,7 @@ int questionsOf(const report::Report &r, bench::RunResult &result)
     return int(result.rows);
 }
 
+// pdf empty: up to the first page shown in the preview only.
 bench::RunResult layerRun(const QString &pdf)
 {
     bench::RunResult result;
@@ -93,12 +97,24 @@ bench::RunResult layerRun(const QString &pdf)
         QWidget *page = preview.findChild<QWidget *>(QStringLiteral("pageView"));
         page->repaint();
         QCoreApplication::processEvents();
-        if (!report::exportTo(*r, report::Format::Pdf, pdf))
+        if (!pdf.isEmpty() && !report::exportTo(*r, report::Format::Pdf, pdf))
             throw fb::ClientError(QStringLiteral("the PDF was not written"));
     }
     result.nanos = t.nsecsElapsed();
     questionsOf(*r, result);
     return result;
+}
+
+// The first page of a document painted as the preview paints it at 96 dpi: the layout goes
+// down to the page and no further.
+void paintFirstPage(QTextDocument &doc)
+{
+    QImage image(doc.pageSize().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(QPointF(0, 0), doc.pageSize());
+    doc.documentLayout()->draw(&painter, ctx);
 }
 
 void bind(bare::Statement &s, std::initializer_list<int> values)
@@ -108,6 +124,7 @@ void bind(bare::Statement &s, std::initializer_list<int> values)
         s.setInt(i++, v);
 }
 
+// pdf empty: up to the first page painted only.
 bench::RunResult bareRun(bare::Session &s, const QString &pdf)
 {
     bench::RunResult result;
@@ -174,11 +191,16 @@ bench::RunResult bareRun(bare::Session &s, const QString &pdf)
         c.endEditBlock();
     }
     s.commit();
-    QPdfWriter writer(pdf);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    report::setUpPdf(writer, QString());
-    doc.print(&writer);
+    if (pdf.isEmpty()) {
+        doc.setPageSize(report::Report().pageSizeUnits());
+        paintFirstPage(doc);
+    } else {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        report::setUpPdf(writer, QString());
+        doc.print(&writer);
+    }
     result.nanos = t.nsecsElapsed();
     return result;
 }
@@ -243,7 +265,13 @@ int main(int argc, char **argv)
         c.rowsText = QStringLiteral("questions");
         c.layer = [&] { return layerRun(layerPdf); };
         c.bare = [&] { return bareRun(bare, barePdf); };
-        const bool same = bench::compare(c, settings);
+        bool same = bench::compare(c, settings);
+        bench::Comparison first;
+        first.name = QStringLiteral("rAllQuest: built and its first page shown");
+        first.rowsText = QStringLiteral("questions");
+        first.layer = [&] { return layerRun(QString()); };
+        first.bare = [&] { return bareRun(bare, QString()); };
+        same = bench::compare(first, settings) && same;
         delete fmProgPrint;
         bench::closeContentBase();
         return same ? 0 : 1;

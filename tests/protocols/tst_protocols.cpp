@@ -916,6 +916,34 @@ void TestProtocols::exportsAsReadersShowThem()
             ++bottomRows;
     QCOMPARE(bottomRows, 3); // two themes and the totals
 
+    // Label and value keep a gap a reader sees however it sets the label a little wider: the
+    // all-answers value starts a space and a millimetre past its label's text, the title's values some
+    // room into their column after a 4 cm label column ("Следующая проверка" fills it but for a
+    // few points).
+    const QFont labelFont = report::charFormat(r->defaultFont().withBold()).font();
+    const double labelTwips =
+        QFontMetricsF(labelFont).horizontalAdvance(QStringLiteral("      Все ответы:")) / 96.0 * 1440;
+    const double spaceTwips = QFontMetricsF(labelFont).horizontalAdvance(QLatin1Char(' ')) / 96.0 * 1440;
+    int allAnsRtf = 0;
+    const QRegularExpression stopAt(QStringLiteral("\\\\tx(\\d+)"));
+    for (const QByteArray &par : paragraphs)
+        if (par.contains("\\b " + rtfSpelled(QStringLiteral("      Все ответы:")))) {
+            ++allAnsRtf;
+            const auto m = stopAt.match(QString::fromLatin1(par));
+            QVERIFY(m.hasMatch());
+            QVERIFY2(m.captured(1).toDouble() - labelTwips > spaceTwips + 40, par.constData());
+        }
+    QVERIFY(allAnsRtf > 0);
+    int titleRows = 0;
+    for (const QByteArray &line : paragraphs)
+        if (line.startsWith("\\trowd") && line.contains("\\cellx2268")) {
+            ++titleRows;
+            const QRegularExpression pad(QStringLiteral("\\\\cellx2268\\\\clpadt(\\d+)\\\\clpadft3\\\\cellx"));
+            const auto m = pad.match(QString::fromLatin1(line));
+            QVERIFY2(m.hasMatch() && m.captured(1).toInt() >= qRound(0.1 / 2.54 * 1440), line.constData());
+        }
+    QCOMPARE(titleRows, 10);
+
     QFile htmlIn(htmlFile);
     QVERIFY(htmlIn.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(htmlIn.readAll());
@@ -926,8 +954,14 @@ void TestProtocols::exportsAsReadersShowThem()
         ++allAnswers;
         QCOMPARE(p.count(QStringLiteral("display:inline-block")), 1);
         QVERIFY2(p.contains(QRegularExpression(QStringLiteral("Все ответы:</span> </span><span[^>]*>1\\. "))), qPrintable(p));
+        // A box at least as wide as the stop: a wider label pushes its value on.
+        QVERIFY2(p.contains(QStringLiteral("white-space:pre;min-width:")), qPrintable(p));
     }
     QVERIFY(allAnswers > 0);
+    const QRegularExpression titleValue(
+        QStringLiteral("<td style=\"padding-left:(\\d+\\.\\d+)cm;[^\"]*\">[^<]*<span[^>]*>05\\.03\\.2025"));
+    const auto next = titleValue.match(html);
+    QVERIFY2(next.hasMatch() && next.captured(1).toDouble() >= 0.1, qPrintable(html.left(3000)));
     QCOMPARE(html.count(QStringLiteral("vertical-align:bottom;")), 15);
 }
 

@@ -12,6 +12,7 @@
 
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
@@ -19,10 +20,10 @@
 #include <QPrinterInfo>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
-#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -148,11 +149,16 @@ private:
     QString m_unrtf; // unrtf's settings with Unicode printed as numeric references
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    // The preview of a report, shown without its modal loop.
-    std::unique_ptr<ReportPreview> preview(Report *r)
+    // The preview of a report, shown without its modal loop; active when its keys are pressed.
+    std::unique_ptr<ReportPreview> preview(Report *r, bool active = false)
     {
         auto p = std::make_unique<ReportPreview>(r);
         p->show();
+        if (active) {
+            p->activateWindow();
+            if (!QTest::qWaitForWindowActive(p.get()))
+                return nullptr;
+        }
         return p;
     }
 
@@ -183,6 +189,12 @@ private slots:
     void piecesMakeOneReport_data();
     void piecesMakeOneReport();
     void previewButtons();
+    void findMarksTheMatch();
+    void previewKeys_data();
+    void previewKeys();
+    void zoomQuietAndControlKeys();
+    void firstPageBeforeTheRest();
+    void paddedLinesAsTabStops();
     void exportAsksBeforeReplacing_data();
     void exportAsksBeforeReplacing();
     void unwritableFolderWritesNothing();
@@ -365,11 +377,11 @@ void TestReport::labelsBesideValuesInHtml()
     const QString file = path(QStringLiteral("hang.html"));
     QVERIFY(exportTo(r, Format::Html, file));
     const QString html = QString::fromUtf8(contents(file));
-    const QRegularExpression p(QStringLiteral(
-        "<p style=\"[^\"]*margin:0\\.00cm 0 0 1\\.80cm;text-indent:-1\\.80cm;[^\"]*\">"
-        "<span style=\"display:inline-block;text-indent:0;white-space:pre;width:1\\.80cm\">"
-        "<span style=\"[^\"]*font-weight:bold;[^\"]*\">Тема:</span> </span>"
-        "<span style=\"[^\"]*\">Очень длинное"));
+    const QRegularExpression p(
+        QStringLiteral("<p style=\"[^\"]*margin:0\\.00cm 0 0 1\\.80cm;text-indent:-1\\.80cm;[^\"]*\">"
+                       "<span style=\"display:inline-block;text-indent:0;white-space:pre;min-width:1\\.80cm\">"
+                       "<span style=\"[^\"]*font-weight:bold;[^\"]*\">Тема:</span> </span>"
+                       "<span style=\"[^\"]*\">Очень длинное"));
     QVERIFY2(p.match(html).hasMatch(), qPrintable(html));
     // Only the label is a box.
     QCOMPARE(html.count(QStringLiteral("display:inline-block")), 1);
@@ -557,6 +569,208 @@ void TestReport::previewButtons()
     QTest::mouseClick(p->bZoomIn, Qt::LeftButton);
     QVERIFY(p->zoom() > zoom);
     QCOMPARE(ReportPreview::defaultFileName(Format::Rtf), QStringLiteral("try.rtf"));
+}
+
+// Find marks what it found on the page it shows, and the next find goes on after that match.
+void TestReport::findMarksTheMatch()
+{
+    auto r = longReport();
+    auto p = preview(r.get());
+    const QColor marked(255, 210, 0);
+    auto markedPixels = [&p, marked] {
+        const QImage shot = p->findChild<QWidget *>(QStringLiteral("pageView"))->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += QColor(shot.pixel(x, y)) == marked;
+        return n;
+    };
+    QCOMPARE(markedPixels(), 0);
+    // "номер 20" is also the start of "номер 200".
+    p->edFind->setText(QStringLiteral("Текст задания номер 20"));
+    QTest::keyClick(p->edFind, Qt::Key_Return);
+    const QTextCursor first = p->foundText();
+    QCOMPARE(first.selectedText(), QStringLiteral("Текст задания номер 20"));
+    QCOMPARE(p->currentPage(), r->pageOf(first));
+    QVERIFY(markedPixels() > 100);
+    QTest::keyClick(p->edFind, Qt::Key_Return);
+    const QTextCursor second = p->foundText();
+    QVERIFY(second.selectionStart() > first.selectionStart());
+    QVERIFY(
+        r->document()->findBlock(second.selectionStart()).text().startsWith(QStringLiteral("Текст задания номер 200")));
+    QCOMPARE(p->currentPage(), r->pageOf(second));
+    QVERIFY(p->currentPage() > 0);
+    QVERIFY(markedPixels() > 100);
+}
+
+void TestReport::previewKeys_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<int>("page"); // -1: the last
+    QTest::addColumn<int>("zoom"); // the change of the zoom: -1, 0, 1
+    QTest::newRow("PgDn") << QKeyCombination(Qt::Key_PageDown) << 0 << 1 << 0;
+    QTest::newRow("PgUp") << QKeyCombination(Qt::Key_PageUp) << 2 << 1 << 0;
+    QTest::newRow("End") << QKeyCombination(Qt::Key_End) << 0 << -1 << 0;
+    QTest::newRow("Home") << QKeyCombination(Qt::Key_Home) << 3 << 0 << 0;
+    QTest::newRow("+") << QKeyCombination(Qt::Key_Plus) << 1 << 1 << 1;
+    QTest::newRow("+ on the keypad") << QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus) << 1 << 1 << 1;
+    QTest::newRow("-") << QKeyCombination(Qt::Key_Minus) << 1 << 1 << -1;
+    QTest::newRow("Ctrl+-") << QKeyCombination(Qt::ControlModifier, Qt::Key_Minus) << 1 << 1 << -1;
+}
+
+// The usual keys of a preview, on the page view; in the find field the same keys edit its text.
+void TestReport::previewKeys()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(int, startPage);
+    QFETCH(int, page);
+    QFETCH(int, zoom);
+    auto r = longReport();
+    auto p = preview(r.get(), true);
+    QVERIFY(p);
+    QWidget *view = p->findChild<QWidget *>(QStringLiteral("sbPages"));
+    view->setFocus();
+    p->setCurrentPage(startPage);
+    const double before = p->zoom();
+    QTest::keyClick(view, key.key(), key.keyboardModifiers());
+    QCOMPARE(p->currentPage(), page < 0 ? r->pageCount() - 1 : page);
+    QCOMPARE(p->zoom() > before ? 1 : p->zoom() < before ? -1 : 0, zoom);
+
+    // Typed into the find field, a key without Ctrl is text or moves in it.
+    if (key.keyboardModifiers() & Qt::ControlModifier)
+        return;
+    p->setCurrentPage(startPage);
+    p->edFind->setText(QStringLiteral("ab"));
+    p->edFind->setFocus();
+    const double typedZoom = p->zoom();
+    QTest::keyClick(p->edFind, key.key(), key.keyboardModifiers());
+    QCOMPARE(p->zoom(), typedZoom);
+    if (key.key() == Qt::Key_Home || key.key() == Qt::Key_End)
+        QCOMPARE(p->currentPage(), startPage);
+}
+
+// Zooming over its whole range writes nothing to the terminal; Ctrl+F puts the cursor into the
+// find field and Ctrl+P opens the print dialog.
+void TestReport::zoomQuietAndControlKeys()
+{
+    // Fonts set in pixels, down to the one-pixel font of a hairline paragraph.
+    auto r = smallReport();
+    Font px = arial();
+    px.px = 13;
+    r->paragraph(QStringLiteral("Тринадцать пикселей"), px);
+    px.px = 1;
+    Block line;
+    line.below = Rule::Solid;
+    r->paragraph(QString(), px, line);
+    auto p = preview(r.get(), true);
+    QVERIFY(p);
+    QWidget *view = p->findChild<QWidget *>(QStringLiteral("pageView"));
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            // The offscreen platform's own note about window sizes is no message of ours.
+            if (!m.contains(QLatin1String("propagateSizeHints")))
+                messages.append(m);
+        });
+    // From the smallest zoom to the largest, every page painted on the way.
+    while (p->bZoomOut->isEnabled()) {
+        QTest::mouseClick(p->bZoomOut, Qt::LeftButton);
+        view->grab();
+    }
+    while (p->bZoomIn->isEnabled()) {
+        QTest::mouseClick(p->bZoomIn, Qt::LeftButton);
+        view->grab();
+    }
+    QTest::mouseClick(p->bFitWidth, Qt::LeftButton);
+    view->grab();
+    QTest::mouseClick(p->bWholePage, Qt::LeftButton);
+    view->grab();
+    qInstallMessageHandler(previous);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+
+    // Ctrl+F and Ctrl+P.
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(p->edFind->hasFocus());
+    DialogDriver driver;
+    QTest::keyClick(p->edFind, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(driver.seen().at(0).objectName, QStringLiteral("dlgPrint"));
+}
+
+// A long report shows its first page before it is laid out to its end; the rest follows while
+// the preview waits, and the page count then is the report's.
+void TestReport::firstPageBeforeTheRest()
+{
+    auto r = std::make_unique<Report>();
+    Block b;
+    b.below = Rule::Dotted;
+    for (int i = 1; i <= 3000; ++i) {
+        r->paragraph(QStringLiteral("Строка %1 длинного отчёта").arg(i), arial(), b);
+        if (i % 50 == 0)
+            r->table({9.5, 9.5},
+                     {Row{Cell(QStringLiteral("слева %1").arg(i), arial()), Cell(QStringLiteral("справа"), arial())}});
+    }
+    auto p = preview(r.get());
+    QVERIFY(!p->allPagesKnown());
+    QVERIFY(p->lbPages->text().endsWith(QStringLiteral("…")));
+    QVERIFY(p->bNext->isEnabled() && p->bLast->isEnabled());
+    const QImage first = p->findChild<QWidget *>(QStringLiteral("pageView"))->grab().toImage();
+    QVERIFY(first.pixelColor(first.width() / 2, first.height() / 2).isValid());
+    for (int i = 0; i < 10000 && !p->allPagesKnown(); ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(p->allPagesKnown());
+    const int pages = r->pageCount();
+    QVERIFY(pages > 40);
+    QCOMPARE(p->lbPages->text(), QStringLiteral("из %1").arg(pages));
+    QCOMPARE(p->edPage->maximum(), pages);
+    QTest::mouseClick(p->bLast, Qt::LeftButton);
+    QCOMPARE(p->currentPage(), pages - 1);
+    QVERIFY(!p->bNext->isEnabled());
+}
+
+// Text the report places with runs of spaces goes into RTF as tabs to stops where the PDF has
+// the text after each run, so that a reader with slightly other font metrics keeps the line.
+void TestReport::paddedLinesAsTabStops()
+{
+    Report r;
+    const QString eight(8, QLatin1Char(' '));
+    r.paragraph(QStringLiteral("Тема/ур: 1/2") + eight + QStringLiteral("Документ/ур:1/2") + eight
+                    + QStringLiteral("№:5") + QString(16, QLatin1Char(' ')) + QStringLiteral("Код задания/ур:5/2"),
+                arial(10, false, true));
+    const QString rtfFile = path(QStringLiteral("padded.rtf"));
+    const QString pdfFile = path(QStringLiteral("padded.pdf"));
+    QVERIFY(exportTo(r, Format::Rtf, rtfFile));
+    QVERIFY(exportTo(r, Format::Pdf, pdfFile));
+    const QByteArray rtf = contents(rtfFile);
+    const QList<QByteArray> pars = rtf.split('\n');
+    const auto line = std::find_if(pars.begin(), pars.end(), [](const QByteArray &p) { return p.contains("\\'b9:5"); });
+    QVERIFY(line != pars.end());
+    QVERIFY2(!line->contains("  "), line->constData());
+    QCOMPARE(line->count("\\tab "), 3);
+    QList<double> stopsPt;
+    const QRegularExpression tx(QStringLiteral("\\\\tx(\\d+)"));
+    for (auto m = tx.globalMatch(QString::fromLatin1(*line)); m.hasNext();)
+        stopsPt.append(m.next().captured(1).toDouble() / 20.0 + r.pageSetup().marginsMm.left() / 25.4 * 72.0);
+    QCOMPARE(stopsPt.size(), 3);
+    // Where the PDF has the words after the runs.
+    const QString boxes =
+        readback::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfFile, QStringLiteral("-")});
+    QList<double> wordsPt;
+    for (const QString &word : {QStringLiteral("Документ/ур:1/2"), QStringLiteral("№:5"), QStringLiteral("Код")}) {
+        const QRegularExpression box(QStringLiteral("xMin=\"([\\d.]+)\"[^>]*>") + QRegularExpression::escape(word)
+                                     + QLatin1Char('<'));
+        const auto m = box.match(boxes);
+        QVERIFY2(m.hasMatch(), qPrintable(word));
+        wordsPt.append(m.captured(1).toDouble());
+    }
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(qAbs(stopsPt.at(i) - wordsPt.at(i)) < 1.0,
+                 qPrintable(QStringLiteral("%1 %2").arg(stopsPt.at(i)).arg(wordsPt.at(i))));
+    // The same text, read back as a reader shows it: nothing lost.
+    const QString text = readback::rtfText(rtfFile, m_unrtf);
+    QVERIFY2(text.contains(QStringLiteral("Код задания/ур:5/2")), qPrintable(text));
 }
 
 void TestReport::exportAsksBeforeReplacing_data()

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace btztest;
 using testsupport::ContentChoiceBuilder;
 using testsupport::DialogDriver;
@@ -637,10 +639,21 @@ void TestTickets::printoutExports()
             }
         QVERIFY2(found > 0, label.constData());
     }
+    // The info line: its six pieces after the first at tab stops, one tab each, no padding with
+    // spaces for the reader to wrap at "Код задания/ур:".
     int info = 0;
+    const QRegularExpression stop(QStringLiteral("\\\\tx(\\d+)"));
     for (const QByteArray &line : lines)
-        if (line.contains("\\'ca\\'ee\\'e4")) // "Код"
+        if (line.contains("\\'ca\\'ee\\'e4")) { // "Код"
             info += line.contains("\\'ca\\'ee\\'e4\\~\\'e7\\'e0\\'e4\\'e0\\'ed\\'e8\\'ff/\\'f3\\'f0:") ? 1 : -100;
+            QVERIFY2(!line.contains("  ") && line.count("\\tab ") == 6, line.constData());
+            QList<int> stops;
+            for (auto m = stop.globalMatch(QString::fromLatin1(line)); m.hasNext();)
+                stops.append(m.next().captured(1).toInt());
+            QCOMPARE(stops.size(), 6);
+            QVERIFY(std::is_sorted(stops.begin(), stops.end()));
+            QVERIFY2(stops.last() < qRound(19 / 2.54 * 1440) - 2000, line.constData()); // room for the last piece
+        }
     QCOMPARE(info, 4);
 
     QFile htmlIn(htmlFile);

@@ -244,7 +244,9 @@ struct ProtPrintout::State {
         const Font labelFont = font.withBold();
         questLabelCm = textWidthCm(QStringLiteral("Вопрос: "), labelFont);
         ansLabelCm = textWidthCm(QStringLiteral("Ответ: "), labelFont);
-        allAnsLabelCm = qMin(130.0 / PxPerCm, textWidthCm(allAnsLabel, labelFont));
+        // Its text ends without the space the other labels end with: the value keeps the same
+        // gap after it, or a reader whose font is a little wider sets the two together.
+        allAnsLabelCm = qMin(130.0 / PxPerCm, textWidthCm(allAnsLabel + QLatin1Char(' '), labelFont));
         rightLabelCm = textWidthCm(QStringLiteral("Правильный ответ: "), labelFont);
     }
 
@@ -453,9 +455,11 @@ void ProtPrintout::header(report::Report &r) const
          m_options.byTicketSet ? field("QCARDNAME").toString() : QStringLiteral("Не использовался")},
         {QStringLiteral("Тип оценки"), typeName},
     };
+    // The widest label fills its 4 cm but for a few points: each value keeps a gap after the
+    // label column, also where a reader sets the label a little wider.
     QList<Row> titleRows;
     for (const auto &line : title)
-        titleRows.append(Row{Cell(line.first, font.withBold()), Cell(line.second, font)});
+        titleRows.append(Row{Cell(line.first, font.withBold()), Cell(line.second, font).indented(0.15)});
     r.table({4, 15}, titleRows);
 
     // Theme table: header, one row per theme with questions, totals.

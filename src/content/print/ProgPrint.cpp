@@ -36,16 +36,18 @@ const QString PrintTemaSql = QStringLiteral(
     " group by t.TemaLevel, t.TemaCode, t.TemaName, qp.ProgCode, qp.ProgLevel"
     " order by t.TemaLevel, t.TemaCode");
 
-// Documents linked to the theme that hold questions of the theme in the program.
+// Documents linked to the theme that hold questions of the theme in the program. The program's
+// link of each question is looked up by its whole key (a question is in a program at most once):
+// joined, the engine would walk every link of the program for each theme.
 const QString PrintTemaDocSql = QStringLiteral(
     "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, count(*) as qCnt"
     " from TemaDoc td"
     " join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
     " join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
     "   and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel"
-    " join QuestProg qp on qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel"
     " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel"
-    "   and qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
+    "   and exists (select 1 from QuestProg qp where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
+    "     and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)"
     " group by d.DocLevel, d.DocCode, d.DocName, td.TemaCode, td.TemaLevel"
     " order by d.DocLevel, d.DocCode");
 

@@ -178,6 +178,12 @@ bool isBlank(const QTextDocument &doc)
     return doc.blockCount() == 1 && isSpacer(doc.firstBlock());
 }
 
+// A block gets its lines when the layout reaches it; the document is laid out from its start.
+bool isLaidOut(const QTextBlock &b)
+{
+    return b.layout() && b.layout()->lineCount() > 0;
+}
+
 QTextCharFormat spacerChars()
 {
     QTextCharFormat f;
@@ -278,10 +284,6 @@ double Report::unitsPerCm()
     return kDpi / 2.54;
 }
 
-namespace {
-constexpr int kTablesPerPiece = 8;
-}
-
 Report::Report(const PageSetup &setup) : m_setup(setup), m_doc(std::make_unique<QTextDocument>())
 {
     m_doc->setUndoRedoEnabled(false);
@@ -295,7 +297,7 @@ Report::Report(const PageSetup &setup) : m_setup(setup), m_doc(std::make_unique<
 
 QTextDocument *Report::document() const
 {
-    flush();
+    finishEdit();
     m_docFixed = true;
     return m_doc.get();
 }
@@ -317,9 +319,11 @@ void Report::resetStage() const
     m_stageEnd.setBlockFormat(spacerFormat());
     m_stageEnd.setBlockCharFormat(spacerChars());
     m_tailFree = false;
-    m_stagedTables = 0;
     m_staged = false;
     m_stageRuled.clear();
+    // One edit for the whole stage: Qt rescans every frame at the end of each outermost edit.
+    m_stageEdit = QTextCursor(m_stage.get());
+    m_stageEdit.beginEditBlock();
 }
 
 QTextCursor &Report::stageEnd()
@@ -329,6 +333,7 @@ QTextCursor &Report::stageEnd()
     // Every addition ends at the stage's end, so the cursor stays there: moving a new cursor to
     // the end would look up the line of the last block every time.
     m_staged = true;
+    m_laidOut = false;
     return m_stageEnd;
 }
 
@@ -336,25 +341,37 @@ void Report::flush() const
 {
     if (!m_staged)
         return;
+    m_stageEdit.endEditBlock();
+    m_stageEdit = QTextCursor();
     if (!m_docFixed && isBlank(*m_doc)) {
         // Nothing to join: the stage becomes the document, and the blank one the next stage.
-        // Copying a whole report in one fragment costs about a tenth of building it.
         std::swap(m_doc, m_stage);
         m_ruled = m_stageRuled;
         resetStage();
         return;
     }
+    if (m_docEdit.isNull()) {
+        m_docEdit = QTextCursor(m_doc.get());
+        m_docEdit.beginEditBlock();
+    }
     QTextCursor c(m_doc.get());
     c.movePosition(QTextCursor::End);
-    c.beginEditBlock();
     if (!isSpacer(m_doc->lastBlock()))
         c.insertBlock(spacerFormat(), spacerChars());
     const int offset = m_doc->blockCount() - 1;
     c.insertFragment(QTextDocumentFragment(m_stage.get()));
-    c.endEditBlock();
     for (int n : m_stageRuled)
         m_ruled.push_back(offset + n);
     resetStage();
+}
+
+void Report::finishEdit() const
+{
+    flush();
+    if (m_docEdit.isNull())
+        return;
+    m_docEdit.endEditBlock();
+    m_docEdit = QTextCursor();
 }
 
 Report::~Report() = default;
@@ -367,7 +384,7 @@ void Report::setPageSetup(const PageSetup &setup)
 
 void Report::relayout()
 {
-    flush();
+    finishEdit();
     const QRectF area = m_setup.layout().paintRect(QPageLayout::Inch);
     m_doc->setPageSize(QSizeF(area.width() * kDpi, area.height() * kDpi));
     // Paragraph widths were set as right margins against the old text width.
@@ -384,7 +401,7 @@ void Report::relayout()
 
 void Report::ensureLayout() const
 {
-    flush();
+    finishEdit();
     m_docFixed = true;
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     if (layout->paintDevice() != layoutDevice())
@@ -393,7 +410,7 @@ void Report::ensureLayout() const
 
 QSizeF Report::pageSizeUnits() const
 {
-    flush();
+    finishEdit();
     return m_doc->pageSize();
 }
 
@@ -509,7 +526,7 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
                 merges.append({r, col, rowSpan, colSpan});
             QTextTableCell tc = t->cellAt(r, col);
             QTextTableCellFormat cf;
-            cf.setLeftPadding(1);
+            cf.setLeftPadding(1 + cm(cell.indentCm));
             cf.setRightPadding(1);
             cf.setTopPadding(1);
             cf.setBottomPadding(1);
@@ -536,8 +553,6 @@ void Report::table(const QList<double> &widthsCm, const QList<Row> &rows, double
     prepareTail(c);
     m_tailFree = true;
     c.endEditBlock();
-    if (++m_stagedTables >= kTablesPerPiece)
-        flush();
 }
 
 void Report::pageBreak()
@@ -548,34 +563,78 @@ void Report::pageBreak()
 int Report::pageCount() const
 {
     ensureLayout();
+    m_laidOut = true;
     return m_doc->pageCount();
+}
+
+bool Report::layOutThrough(int page) const
+{
+    ensureLayout();
+    if (m_laidOut)
+        return true;
+    if (!isLaidOut(m_doc->lastBlock())) {
+        // Painting lays the document out down to the bottom of what it paints, no further (a hit
+        // test would walk every block after its point): a strip at the page's foot is painted.
+        static QImage scratch(1, 1, QImage::Format_RGB32);
+        QPainter p(&scratch);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        const QSizeF size = m_doc->pageSize();
+        ctx.clip = QRectF(0, (page + 1) * size.height() - 1, size.width(), 1);
+        m_doc->documentLayout()->draw(&p, ctx);
+    }
+    if (isLaidOut(m_doc->lastBlock()))
+        m_laidOut = true;
+    else
+        m_pagesLaid = qMax(m_pagesLaid, page + 1);
+    return m_laidOut;
+}
+
+int Report::pagesLaidOut() const
+{
+    return m_laidOut ? pageCount() : m_pagesLaid;
 }
 
 int Report::findPage(const QString &text, int from, QTextDocument::FindFlags flags) const
 {
+    int page = -1;
+    find(text, from, flags, &page);
+    return page;
+}
+
+QTextCursor Report::find(const QString &text, int from, QTextDocument::FindFlags flags, int *page, double *top) const
+{
+    *page = -1;
     if (text.isEmpty())
-        return -1;
+        return QTextCursor();
     ensureLayout();
-    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
-    const double h = m_doc->pageSize().height();
     int start = 0;
     if (from > 0) {
-        start = layout->hitTest(QPointF(0, from * h), Qt::FuzzyHit);
+        start = m_doc->documentLayout()->hitTest(QPointF(0, from * m_doc->pageSize().height()), Qt::FuzzyHit);
         if (start < 0)
-            return -1;
+            return QTextCursor();
     }
     const QTextCursor found = m_doc->find(text, start, flags);
-    if (found.isNull())
-        return -1;
-    const QTextBlock block = found.block();
-    const QRectF r = layout->blockBoundingRect(block);
-    double y = r.top();
+    if (!found.isNull())
+        *page = pageOf(found, top);
+    return found;
+}
+
+int Report::pageOf(const QTextCursor &at, double *top) const
+{
+    ensureLayout();
+    const QTextBlock block = at.block();
+    const double h = m_doc->pageSize().height();
+    // Laid out down to the text only: the page count is not needed.
+    double y = m_doc->documentLayout()->blockBoundingRect(block).top();
     if (QTextLayout *tl = block.layout()) {
-        const QTextLine line = tl->lineForTextPosition(found.selectionStart() - block.position());
+        const QTextLine line = tl->lineForTextPosition(at.selectionStart() - block.position());
         if (line.isValid())
             y += line.y();
     }
-    return qBound(0, int(y / h), pageCount() - 1);
+    const int page = qMax(0, int(y / h));
+    if (top)
+        *top = y - page * h;
+    return page;
 }
 
 QList<RuleLine> Report::rules(int page) const
@@ -585,10 +644,16 @@ QList<RuleLine> Report::rules(int page) const
     const QRectF pageRect(0, page * size.height(), size.width(), size.height());
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     QList<RuleLine> out;
-    auto firstBelow = std::partition_point(m_ruled.begin(), m_ruled.end(), [&](int n) {
+    // Only blocks laid out are looked at (the document is laid out from its start, and a page is
+    // laid out once painted): asking for the place of a later block would lay the document out
+    // down to it.
+    const auto laidOut = m_laidOut ? m_ruled.end() : std::partition_point(m_ruled.begin(), m_ruled.end(), [&](int n) {
+        return isLaidOut(m_doc->findBlockByNumber(n));
+    });
+    auto firstBelow = std::partition_point(m_ruled.begin(), laidOut, [&](int n) {
         return layout->blockBoundingRect(m_doc->findBlockByNumber(n)).bottom() < pageRect.top();
     });
-    for (auto it = firstBelow; it != m_ruled.end(); ++it) {
+    for (auto it = firstBelow; it != laidOut; ++it) {
         const QTextBlock b = m_doc->findBlockByNumber(*it);
         const QRectF r = layout->blockBoundingRect(b);
         if (r.top() > pageRect.bottom())
@@ -609,7 +674,7 @@ QList<RuleLine> Report::rules(int page) const
     return out;
 }
 
-void Report::paintPage(QPainter *p, int page, double dpi) const
+void Report::paintPage(QPainter *p, int page, double dpi, const QTextCursor &mark) const
 {
     ensureLayout();
     const QSizeF size = m_doc->pageSize();
@@ -627,6 +692,13 @@ void Report::paintPage(QPainter *p, int page, double dpi) const
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.clip = pageRect;
     ctx.palette.setColor(QPalette::Text, Qt::black);
+    if (!mark.isNull() && mark.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection found;
+        found.cursor = mark;
+        found.format.setBackground(QColor(255, 210, 0));
+        found.format.setForeground(Qt::black);
+        ctx.selections.append(found);
+    }
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     layout->draw(p, ctx);
 

@@ -96,12 +96,18 @@ struct Cell {
     Rule bottom = Rule::None;
     int columnSpan = 1;
     int rowSpan = 1;
+    double indentCm = 0; // room before the text, inside the cell
 
     Cell() = default;
     Cell(const QString &text, const Font &f, Qt::Alignment a = Qt::AlignLeft) : runs(plain(text)), font(f), align(a) {}
     Cell(const Runs &r, const Font &f, Qt::Alignment a = Qt::AlignLeft) : runs(r), font(f), align(a) {}
     Cell &span(int columns, int rows = 1) { columnSpan = columns; rowSpan = rows; return *this; }
     Cell &rules(Rule t, Rule b) { top = t; bottom = b; return *this; }
+    Cell &indented(double cm)
+    {
+        indentCm = cm;
+        return *this;
+    }
 };
 using Row = QList<Cell>;
 
@@ -141,19 +147,33 @@ public:
     void pageBreak();
 
     QTextDocument *document() const;
+    // Lays the whole document out.
     int pageCount() const;
+    // Lays the document out through page `page` (0-based) and no further than Qt's next step;
+    // true once the whole document is laid out. A preview shows its first page this way before
+    // a long report is laid out to its end.
+    bool layOutThrough(int page) const;
+    // Pages laid out so far: all of them once layOutThrough has returned true.
+    int pagesLaidOut() const;
     // The printable area in layout units.
     QSizeF pageSizeUnits() const;
     // The page holding the first match of text at or after the start of page `from` (0-based);
     // -1 when there is none.
     int findPage(const QString &text, int from = 0, QTextDocument::FindFlags flags = {}) const;
+    // The same, with the match itself (null when there is none), its page in `page` and the top
+    // of its line on that page, in layout units, in `top`.
+    QTextCursor find(const QString &text, int from, QTextDocument::FindFlags flags, int *page,
+                     double *top = nullptr) const;
+    // The page of a text of the document, and the top of its line on that page in `top`.
+    int pageOf(const QTextCursor &at, double *top = nullptr) const;
 
     // The paragraphs' rules on page `page` (0-based): a rule above sits on the edge above the
     // paragraph's first line, a rule below on the edge under its last line, never through text.
     QList<RuleLine> rules(int page) const;
     // Paints page `page` (0-based) with the painter's origin at the top-left corner of the
     // printable area, in device pixels of dpi dots per inch.
-    void paintPage(QPainter *painter, int page, double dpi) const;
+    // A non-null `mark` is painted as a found text is, behind its letters.
+    void paintPage(QPainter *painter, int page, double dpi, const QTextCursor &mark = QTextCursor()) const;
     // Prints every page on the device, whose page layout is set to the report's.
     void print(QPagedPaintDevice *device) const;
 
@@ -166,10 +186,14 @@ private:
     void relayout();
     void ensureLayout() const;
     void prepareTail(QTextCursor &c);
-    // Content is built in a small staging document and moved over in pieces: every table
-    // inserted into a large document makes Qt scan the whole document's frames again. A piece
-    // for a blank document not yet handed out or laid out becomes the document itself.
+    // Content is built in a staging document, in one edit (Qt scans every frame of a document at
+    // the end of each outermost edit), until the document is needed: then the stage becomes the
+    // document while that is blank and neither handed out nor laid out, else it is copied to the
+    // document's end (content added after the document was shown).
     void flush() const;
+    // The document's own edit block, open while pieces are added: Qt rescans every frame of the
+    // document at the end of each outermost edit, so the pieces of a report end one edit.
+    void finishEdit() const;
     void resetStage() const;
     QTextCursor &stageEnd();
 
@@ -179,10 +203,13 @@ private:
     mutable std::unique_ptr<QTextDocument> m_doc; // mutable: a flush may put the stage in its place
     mutable std::unique_ptr<QTextDocument> m_stage;
     mutable QTextCursor m_stageEnd;   // at the stage's end
+    mutable QTextCursor m_stageEdit;  // holds the stage's open edit block
     mutable bool m_tailFree = true;   // the stage's last block is empty and unused: the next paragraph takes it
-    mutable int m_stagedTables = 0;
     mutable bool m_staged = false;    // the stage holds content not yet in the document
     mutable bool m_docFixed = false; // handed out or laid out: the document object stays
+    mutable bool m_laidOut = false;  // laid out to the end (until content is added)
+    mutable int m_pagesLaid = 1;     // pages known to be laid out while m_laidOut is false
+    mutable QTextCursor m_docEdit;   // holds the document's open edit block, if any
     bool m_breakNext = false;         // the next paragraph or table starts a page
     mutable std::vector<int> m_ruled;       // top-level blocks of the document with a rule, in order
     mutable std::vector<int> m_stageRuled;  // the same in the stage

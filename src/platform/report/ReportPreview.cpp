@@ -14,8 +14,10 @@
 #include <QPrintDialog>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,10 +31,11 @@ public:
         setObjectName(QStringLiteral("pageView"));
         setAutoFillBackground(false);
     }
-    void show(int page, double zoom)
+    void show(int page, double zoom, const QTextCursor &mark)
     {
         m_page = page;
         m_zoom = zoom;
+        m_mark = mark;
         const QSizeF paper = m_report->pageSetup().layout().fullRect(QPageLayout::Inch).size() * 96.0 * zoom;
         setFixedSize(paper.toSize() + QSize(2 * kGap, 2 * kGap));
         update();
@@ -51,8 +54,8 @@ protected:
         p.translate(paper.topLeft() + origin);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        if (m_page >= 0 && m_page < m_report->pageCount())
-            m_report->paintPage(&p, m_page, 96.0 * m_zoom);
+        if (m_page >= 0 && (m_page == 0 || m_page < m_report->pagesLaidOut()))
+            m_report->paintPage(&p, m_page, 96.0 * m_zoom, m_mark);
     }
 
 private:
@@ -60,6 +63,7 @@ private:
     Report *m_report;
     int m_page = 0;
     double m_zoom = 1.0;
+    QTextCursor m_mark;
 };
 
 namespace {
@@ -103,11 +107,12 @@ QString lastExportDir;
 
 constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 4.0;
+// Pages laid out at a time while the preview waits for the user.
+constexpr int kPagesPerStep = 20;
 
 } // namespace
 
-ReportPreview::ReportPreview(Report *report, QWidget *parent)
-    : QDialog(parent), m_report(report), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+ReportPreview::ReportPreview(Report *report, QWidget *parent) : QDialog(parent), m_report(report)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(report->title().isEmpty() ? QStringLiteral("Предварительный просмотр")
@@ -183,7 +188,58 @@ ReportPreview::ReportPreview(Report *report, QWidget *parent)
     connect(edPage, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { setCurrentPage(v - 1); });
     connect(bClose, &QToolButton::clicked, this, &QDialog::accept);
 
-    m_printer->setPageLayout(report->pageSetup().layout());
+    addKeys();
+
+    // The first page now; the others while the user looks at it.
+    m_layout = new QTimer(this);
+    m_layout->setSingleShot(true);
+    m_layout->setInterval(0);
+    connect(m_layout, &QTimer::timeout, this, &ReportPreview::layOutMore);
+    m_report->layOutThrough(0);
+    pagesChanged();
+    setCurrentPage(0);
+}
+
+void ReportPreview::addKeys()
+{
+    auto key = [this](const QKeySequence &keys, const char *name, auto &&slot) {
+        auto *s = new QShortcut(keys, this);
+        s->setObjectName(QLatin1String(name));
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    key(QKeySequence::Print, "keyPrint", [this] { printClick(); });
+    key(QKeySequence::Find, "keyFind", [this] {
+        edFind->setFocus(Qt::ShortcutFocusReason);
+        edFind->selectAll();
+    });
+    // The find field keeps +, -, Home and End for its text: a line edit takes them first.
+    for (const QKeySequence &k :
+         {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)})
+        key(k, "keyZoomIn", [this] { setZoom(m_zoom * 1.25); });
+    for (const QKeySequence &k : {QKeySequence(Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)})
+        key(k, "keyZoomOut", [this] { setZoom(m_zoom / 1.25); });
+    key(QKeySequence(Qt::Key_PageUp), "keyPrior", [this] { setCurrentPage(m_page - 1); });
+    key(QKeySequence(Qt::Key_PageDown), "keyNext", [this] { setCurrentPage(m_page + 1); });
+    key(QKeySequence(Qt::Key_Home), "keyFirst", [this] { setCurrentPage(0); });
+    key(QKeySequence(Qt::Key_End), "keyLast", [this] { setCurrentPage(m_report->pageCount() - 1); });
+}
+
+QPrinter *ReportPreview::printer()
+{
+    // Made when first needed: finding the printers costs more than showing a short report.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
+}
+
+bool ReportPreview::allPagesKnown() const
+{
+    return m_report->layOutThrough(m_report->pagesLaidOut() - 1);
+}
+
+void ReportPreview::layOutMore()
+{
+    m_report->layOutThrough(m_report->pagesLaidOut() + kPagesPerStep - 1);
     pagesChanged();
 }
 
@@ -199,35 +255,45 @@ void ReportPreview::showReport(Report &report, QWidget *parent)
 
 void ReportPreview::pagesChanged()
 {
-    const int pages = qMax(1, m_report->pageCount());
+    const bool known = allPagesKnown();
+    const int pages = qMax(1, m_report->pagesLaidOut());
     {
         const QSignalBlocker block(edPage);
         edPage->setMaximum(pages);
     }
-    lbPages->setText(QStringLiteral("из ") + QString::number(pages));
-    setCurrentPage(qBound(0, m_page, pages - 1));
+    // While the rest is laid out, the count so far and an ellipsis.
+    lbPages->setText(QStringLiteral("из ") + QString::number(pages) + (known ? QString() : QStringLiteral("…")));
+    if (m_page > pages - 1)
+        setCurrentPage(pages - 1);
+    else
+        updateNavigation();
+    if (!known)
+        m_layout->start();
 }
 
 void ReportPreview::setCurrentPage(int page)
 {
-    const int pages = qMax(1, m_report->pageCount());
+    if (page > 0)
+        m_report->layOutThrough(page);
+    const int pages = qMax(1, m_report->pagesLaidOut());
     m_page = qBound(0, page, pages - 1);
     {
         const QSignalBlocker block(edPage);
+        edPage->setMaximum(qMax(edPage->maximum(), pages));
         edPage->setValue(m_page + 1);
     }
-    m_view->show(m_page, m_zoom);
+    m_view->show(m_page, m_zoom, m_found);
     m_scroll->verticalScrollBar()->setValue(0);
     updateNavigation();
 }
 
 void ReportPreview::updateNavigation()
 {
-    const int pages = qMax(1, m_report->pageCount());
+    const bool more = m_page < m_report->pagesLaidOut() - 1 || !allPagesKnown();
     bFirst->setEnabled(m_page > 0);
     bPrior->setEnabled(m_page > 0);
-    bNext->setEnabled(m_page < pages - 1);
-    bLast->setEnabled(m_page < pages - 1);
+    bNext->setEnabled(more);
+    bLast->setEnabled(more);
     bZoomIn->setEnabled(m_zoom < kMaxZoom);
     bZoomOut->setEnabled(m_zoom > kMinZoom);
 }
@@ -235,7 +301,7 @@ void ReportPreview::updateNavigation()
 void ReportPreview::setZoom(double zoom)
 {
     m_zoom = qBound(kMinZoom, zoom, kMaxZoom);
-    m_view->show(m_page, m_zoom);
+    m_view->show(m_page, m_zoom, m_found);
     updateNavigation();
 }
 
@@ -257,27 +323,40 @@ bool ReportPreview::findClick()
     const QString text = edFind->text();
     if (text.isEmpty())
         return false;
-    int from = m_page;
-    if (text == m_lastFind && m_lastFindPage >= 0)
-        from = m_lastFindPage + 1;
-    int page = m_report->findPage(text, from);
-    if (page < 0 && from > 0)
-        page = m_report->findPage(text, 0); // round again from the first page
+    // Again for the same text: after the last match; else from the current page.
+    QTextCursor found;
+    int page = -1;
+    double top = 0;
+    const bool again = text == m_lastFind && !m_found.isNull();
+    if (again) {
+        found = m_report->document()->find(text, m_found);
+        if (!found.isNull())
+            page = m_report->pageOf(found, &top);
+    } else {
+        found = m_report->find(text, m_page, {}, &page, &top);
+    }
+    if (found.isNull() && (again || m_page > 0))
+        found = m_report->find(text, 0, {}, &page, &top); // round again from the first page
     m_lastFind = text;
-    m_lastFindPage = page;
-    if (page < 0) {
+    if (found.isNull()) {
+        m_found = QTextCursor();
+        m_view->show(m_page, m_zoom, m_found);
         app::messageBox(QStringLiteral("Текст \"") + text + QStringLiteral("\" не найден"), QStringLiteral("Поиск"),
                         QMessageBox::Information, QMessageBox::Ok, this);
         return false;
     }
+    m_found = found;
     setCurrentPage(page);
+    // The match in sight: its line a little below the top of the view.
+    const double origin = m_report->pageSetup().layout().paintRect(QPageLayout::Inch).top() * 96.0;
+    m_scroll->verticalScrollBar()->setValue(int((origin + top) * m_zoom) - 40);
     return true;
 }
 
 void ReportPreview::printClick()
 {
     // With no printer installed the dialog offers Qt's print to a PDF file.
-    m_printer->setPageLayout(m_report->pageSetup().layout());
+    printer()->setPageLayout(m_report->pageSetup().layout());
     QPrintDialog dialog(m_printer.get(), this);
     dialog.setObjectName(QStringLiteral("dlgPrint"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
@@ -289,7 +368,7 @@ void ReportPreview::printClick()
 
 void ReportPreview::pageSetupClick()
 {
-    m_printer->setPageLayout(m_report->pageSetup().layout());
+    printer()->setPageLayout(m_report->pageSetup().layout());
     QPageSetupDialog dialog(m_printer.get(), this);
     dialog.setObjectName(QStringLiteral("dlgPageSetup"));
     if (dialog.exec() != QDialog::Accepted)

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace report {
@@ -19,9 +20,12 @@ namespace report {
 class PageView;
 
 // The preview of a report: one page at a time with page navigation, zoom, find (which moves to
-// the page holding the text), page setup, printing through the print dialog on the default
-// printer, and export to PDF, HTML and RTF. Export asks before it replaces a file (the file
-// dialog's own question) and reports a file that cannot be written under the caption "Экспорт".
+// the page holding the text and marks it), page setup, printing through the print dialog on the
+// default printer, and export to PDF, HTML and RTF, with the usual keys (Ctrl+P, Ctrl+F, +, -,
+// PgUp, PgDn, Home, End). The first page shows as soon as it is laid out; the rest of a long
+// report is laid out while the preview waits for the user. Export asks before it replaces a file
+// (the file dialog's own question) and reports a file that cannot be written under the caption
+// "Экспорт".
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
@@ -58,13 +62,20 @@ public:
     void printClick();
     void exportClick(Format format);
     void pageSetupClick();
-    // Finds the text from the page after the last match (from the current page at first).
+    // Finds the text after the last match (from the current page at first) and marks it.
     bool findClick();
+    // The match find marks; null when there is none.
+    const QTextCursor &foundText() const { return m_found; }
+    // Every page laid out: the page count is final.
+    bool allPagesKnown() const;
 
     // The default file name the export dialog proposes.
     static QString defaultFileName(Format format);
 
 private:
+    void addKeys();
+    QPrinter *printer();
+    void layOutMore();
     void pagesChanged();
     void updateNavigation();
     void fitWidth();
@@ -77,7 +88,8 @@ private:
     int m_page = 0;
     double m_zoom = 1.0;
     QString m_lastFind;
-    int m_lastFindPage = -1;
+    QTextCursor m_found;
+    QTimer *m_layout = nullptr;
 };
 
 } // namespace report

@@ -9,6 +9,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
 #include <functional>
 
 namespace report {
@@ -184,7 +185,9 @@ QString htmlHangingRuns(const QTextBlock &b)
     if (!b.text().startsWith(QLatin1Char('\t'))
         && !b.text().section(QLatin1Char('\t'), 0, 0).endsWith(QLatin1Char(' ')))
         label += QLatin1Char(' ');
-    return QStringLiteral("<span style=\"display:inline-block;text-indent:0;white-space:pre;width:%1cm\">")
+    // At least as wide as the hang: where the reader's font sets the label wider, it pushes
+    // the value on instead of running into it.
+    return QStringLiteral("<span style=\"display:inline-block;text-indent:0;white-space:pre;min-width:%1cm\">")
                .arg(num(toCm(qMax(0.0, stop - start))))
            + label + QStringLiteral("</span>") + value;
 }
@@ -231,6 +234,8 @@ QString htmlTable(QTextTable *t)
             QString style;
             if (cf.verticalAlignment() == QTextCharFormat::AlignBottom)
                 style += QStringLiteral("vertical-align:bottom;");
+            if (cf.leftPadding() > 1)
+                style += QStringLiteral("padding-left:%1cm;").arg(num(toCm(cf.leftPadding())));
             if (cf.topBorder() > 0)
                 style +=
                     QStringLiteral("border-top:")
@@ -304,9 +309,48 @@ QByteArray rtfText(const QString &text)
     return out;
 }
 
+// A run of spaces that places the text after it on the same line: [start, end) in the block,
+// and the place of the text after it in layout units.
+struct SpaceRun {
+    int start, end;
+    double x;
+};
+
+// Where the report pads with runs of spaces, the reader's font is a little wider or narrower
+// than ours and the line would wrap or drift: the runs become tabs to stops where our layout
+// puts the text after them, so the reader sets the line out as the PDF does.
+QList<SpaceRun> spaceRuns(const QTextBlock &b)
+{
+    QList<SpaceRun> runs;
+    const QTextLayout *tl = b.layout();
+    if (!tl || tl->lineCount() == 0)
+        return runs;
+    const QString text = b.text();
+    // A hanging label stays one word, its spaces unbreakable (see rtfRuns).
+    const int label = b.blockFormat().textIndent() < 0 ? int(text.indexOf(QLatin1Char('\t'))) : -1;
+    for (int i = qMax(0, label); i < text.size();) {
+        if (text.at(i) != QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < text.size() && text.at(j) == QLatin1Char(' '))
+            ++j;
+        if (j - i >= 2 && j < text.size() && text.at(j) != QLatin1Char('\t')) {
+            const QTextLine from = tl->lineForTextPosition(i);
+            const QTextLine to = tl->lineForTextPosition(j);
+            if (from.isValid() && to.isValid() && from.lineNumber() == to.lineNumber())
+                runs.append({i, j, tl->position().x() + to.cursorToX(j)});
+        }
+        i = j;
+    }
+    return runs;
+}
+
 // A label hanging before its value (the text up to the first tab of a paragraph with a negative
-// first-line indent) is one word to the reader: its spaces do not break.
-QByteArray rtfRuns(const QTextBlock &b, RtfFonts &fonts)
+// first-line indent) is one word to the reader: its spaces do not break. Runs of spaces in
+// `tabbed` are written as one tab each.
+QByteArray rtfRuns(const QTextBlock &b, RtfFonts &fonts, const QList<SpaceRun> &tabbed = {})
 {
     QByteArray out;
     bool inLabel = b.blockFormat().textIndent() < 0 && b.text().contains(QLatin1Char('\t'));
@@ -314,6 +358,20 @@ QByteArray rtfRuns(const QTextBlock &b, RtfFonts &fonts)
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
         QString text = frag.text();
+        if (!tabbed.isEmpty()) {
+            const int at = frag.position() - b.position();
+            QString kept;
+            for (int k = 0; k < text.size(); ++k) {
+                const int pos = at + k;
+                const auto run = std::find_if(tabbed.begin(), tabbed.end(),
+                                              [pos](const SpaceRun &r) { return pos >= r.start && pos < r.end; });
+                if (run == tabbed.end())
+                    kept += text.at(k);
+                else if (pos == run->start)
+                    kept += QLatin1Char('\t');
+            }
+            text = kept;
+        }
         if (inLabel) {
             const int tab = text.indexOf(QLatin1Char('\t'));
             const int end = tab < 0 ? int(text.size()) : tab;
@@ -364,11 +422,19 @@ QByteArray rtfBlock(const QTextBlock &b, double textWidth, RtfFonts &fonts)
     if (f.textIndent() != 0)
         out += "\\fi" + QByteArray::number(twips(f.textIndent()));
     out += "\\sb" + QByteArray::number(twips(f.topMargin()));
+    const QList<SpaceRun> tabbed = spaceRuns(b);
+    QList<int> stops;
     for (const QTextOption::Tab &t : f.tabPositions())
-        out += "\\tx" + QByteArray::number(twips(t.position));
+        stops.append(twips(t.position));
+    for (const SpaceRun &r : tabbed)
+        stops.append(twips(r.x));
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    for (int t : stops)
+        out += "\\tx" + QByteArray::number(t);
     out += rtfBorder("brdrt", ruleOf(f, RuleAbove)) + rtfBorder("brdrb", ruleOf(f, RuleBelow));
     Q_UNUSED(textWidth);
-    out += ' ' + rtfRuns(b, fonts) + "\\par\n";
+    out += ' ' + rtfRuns(b, fonts, tabbed) + "\\par\n";
     return out;
 }
 
@@ -406,6 +472,10 @@ QByteArray rtfTable(QTextTable *t, RtfFonts &fonts)
                                                                                                         : Rule::Solid);
             if (cf.verticalAlignment() == QTextCharFormat::AlignBottom)
                 def += "\\clvertalb";
+            // Room before the text beyond the row's own gap on each side. The left padding is
+            // written \clpadt: the word processors read the two swapped, as the first one wrote them.
+            if (cf.leftPadding() > 1)
+                def += "\\clpadt" + QByteArray::number(twips(cf.leftPadding())) + "\\clpadft3";
             out += def + "\\cellx" + QByteArray::number(edges.value(last));
             cells += "\\pard\\plain\\intbl";
             if (cell.row() == r) {
@@ -457,6 +527,7 @@ QByteArray toHtml(const Report &report)
 
 QByteArray toRtf(const Report &report)
 {
+    report.pageCount(); // the places of padded text come from the layout
     const QTextDocument *doc = report.document();
     const double width = doc->pageSize().width();
     RtfFonts fonts;
