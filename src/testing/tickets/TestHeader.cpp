@@ -1,6 +1,5 @@
 #include "testing/tickets/TestHeader.h"
 
-#include "fb/Database.h"
 #include "testing/Main.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"
