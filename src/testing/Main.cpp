@@ -87,6 +87,14 @@ void TfmMain::buildMenu()
     addSharedMenus();
 }
 
+bool needBases(std::initializer_list<DbKind> kinds)
+{
+    for (DbKind kind : kinds)
+        if (!fmMain || !fmMain->needBase(kind))
+            return false;
+    return true;
+}
+
 bool TfmMain::readIni(const app::IniFile &ini)
 {
     const QString persEdit = ini.value(QStringLiteral("DB_Pers"), QStringLiteral("PersEdit"), QStringLiteral("0"));

@@ -809,8 +809,12 @@ void TfmTesting::finishTest(bool byTime)
     }
     m_ending = true;
     tTime->stop();
-    TestEnd = m_clock->now();
-    updateElapsed();
+    if (!m_ended) {
+        // A write refused (the server down) keeps the moment and the time of the end for the next.
+        m_ended = true;
+        TestEnd = m_clock->now();
+        updateElapsed();
+    }
     stAnsCnt->hide();
     if (!QuestEls.isEmpty()) {
         TQuestEl &q = QuestEls[CurQuestIdx];

@@ -191,6 +191,8 @@ private:
 
     bool m_filling = false;
     bool m_ending = false; // the latch of finishTest
+    // The test has ended, its protocol not yet written: a later press writes it as it ended.
+    bool m_ended = false;
     bool m_asking = false; // the end's confirmation is open
     bool m_timeUp = false; // the time ran out while a box was open
     int m_boxDepth = 0;

@@ -28,11 +28,7 @@ const QString kNew = QStringLiteral("Новая");
 // three rows the base is seeded with. The rules' steps are taken as a dataset takes them.
 class ThemeRows : public RefusalHost {
 public:
-    explicit ThemeRows(fb::Transaction *tr) : m_tr(tr)
-    {
-        read();
-        m_asRead = m_rows;
-    }
+    explicit ThemeRows(fb::Transaction *tr) : m_tr(tr) { read(); }
 
     bool unreadable = false;       // reading again fails
     QStringList shown;             // captions of the messages shown
@@ -133,7 +129,7 @@ public:
         m_editing.reset();
         m_modified = false;
     }
-    void undoCached() override { m_rows = m_asRead; }
+    void keepCached() override {} // the rows as they stand hold the cached changes
     void dropCached() override {}
     void readAgain() override
     {
@@ -147,9 +143,9 @@ public:
         m_rows.clear();
         m_current = -1;
     }
-    void editAgain(int row, bool inserted, const QVector<QVariant> &values) override
+    void editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values) override
     {
-        if (inserted) {
+        if (placeNew) {
             DatasetRow r;
             r.id = 100 + quint64(values.at(0).toInt());
             r.values = {QVariant(), QVariant()};
@@ -193,7 +189,7 @@ private:
     }
 
     fb::Transaction *m_tr;
-    RowStore m_rows, m_asRead;
+    RowStore m_rows;
     std::optional<RefusedRow::Kept> m_editing;
     bool m_modified = false;
     bool m_active = true;
@@ -283,9 +279,9 @@ private slots:
         QTest::newRow("lost connection: nothing rolled back or read again, the row in editing")
             << "edit:1 edit:3" << 1 << "lost" << true << true << false << true << "edit 2: 3|Моя"
             << "1 2 3" << true << own;
-        QTest::newRow("lost connection on a new row")
+        QTest::newRow("lost connection on a new row: the cached row itself in editing again")
             << "insert:7" << 0 << "lost" << true << true << false << false << "insert 3: 7|Новая"
-            << "1 2 3 -" << false << own;
+            << "1 2 3 7" << false << own;
         QTest::newRow("keepRefused false: the statement's row does not come back")
             << "edit:1 edit:2" << 1 << "base" << false << true << false << false << QString() << "1 2 3" << false
             << own;

@@ -34,7 +34,8 @@ protected:
     {
         ++handled;
         if (kind == QLatin1String("server"))
-            throw fb::ServerError(QStringLiteral("Сервер не отвечает"), 335544721, -902, QStringLiteral("08006"), {335544721});
+            throw fb::ServerError(QStringLiteral("Сервер не отвечает"), 335544569, -104, QStringLiteral("42000"),
+                                  {335544569});
         if (kind == QLatin1String("lost"))
             throw fb::ServerError(QStringLiteral("Error reading data from the connection."), 335544726, -902,
                                   QStringLiteral("08006"), {335544726});

@@ -96,6 +96,9 @@ private slots:
     void cleanup();
     void listsComeBack();
     void rowInEditingKept();
+    void savedOnceBack_data();
+    void savedOnceBack();
+    void cachedChangesKept();
 };
 
 void TestLostConnection::initTestCase()
@@ -199,6 +202,114 @@ void TestLostConnection::rowInEditingKept()
     });
     QCOMPARE(driver.count(), 1);
     QCOMPARE(stored, QStringLiteral("Вторая"));
+}
+
+// A row changed before the server restarted, or while it is down: each save the server cannot
+// take is refused with the message and the row stays in editing with what was typed; the first
+// save once it answers connects again and stores the row.
+void TestLostConnection::savedOnceBack_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "restart", "pause", "resume", "save"
+    QTest::addColumn<int>("refused");       // saves refused before the one that stores
+
+    QTest::newRow("restarted") << QStringList{"restart", "save", "save"} << 1;
+    QTest::newRow("down, then back") << QStringList{"pause", "save", "save", "resume", "save"} << 2;
+}
+
+void TestLostConnection::savedOnceBack()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, refused);
+    const QString typed = QStringLiteral("Сохранённая ") + QString::fromLatin1(QTest::currentDataTag());
+    DialogDriver driver;
+    QStringList states; // after each save: editing and the value shown
+    bool serverSteps = true;
+    withThemeList(driver, [&](TfmTemaList *form) {
+        Dataset *ds = dm->dstTema;
+        QVERIFY(ds->locate(QStringLiteral("TEMACODE"), QVariantList{1}));
+        ds->edit();
+        ds->setValue(QStringLiteral("TEMANAME"), typed);
+        for (const QString &step : std::as_const(steps)) {
+            if (step != QLatin1String("save")) {
+                serverSteps = serverSteps && server(step);
+                continue;
+            }
+            navButton(form, "navPost")->click();
+            states << (ds->isEditing() ? QStringLiteral("editing ") : QStringLiteral("saved "))
+                          + ds->value(QStringLiteral("TEMANAME")).toString();
+        }
+        if (ds->isEditing())
+            ds->cancel();
+    });
+    QVERIFY(serverSteps);
+    QStringList expected;
+    for (int i = 0; i < refused; ++i)
+        expected << QStringLiteral("editing ") + typed;
+    expected << QStringLiteral("saved ") + typed;
+    QCOMPARE(states, expected);
+    // The list, then one message over it for each refused save, the lost connection first.
+    QStringList messages = texts(driver);
+    QCOMPARE(messages.size(), 1 + refused);
+    for (int i = 1; i <= refused; ++i)
+        QCOMPARE(messages.at(i), Lost);
+
+    auto db = m_server->database(QStringLiteral("btz.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+    db->connect();
+    fb::Transaction tr(db.get());
+    fb::Query q(&tr, QStringLiteral("select TemaName from Tema where TemaCode = 1"));
+    q.execute();
+    QVERIFY(q.next());
+    QCOMPARE(q.toString(QStringLiteral("TemaName")), typed);
+    q.close();
+    tr.commit();
+    db->disconnect();
+}
+
+// Two changes cached in one dataset when the connection goes: the refused save keeps both, the
+// next one stores both, each checked against the row as it was read.
+void TestLostConnection::cachedChangesKept()
+{
+    auto db = m_server->database(QStringLiteral("btz.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+    db->connect();
+    fb::Transaction tr(db.get());
+    tr.setReadsApart(true);
+    Dataset themes;
+    themes.setTransaction(&tr);
+    themes.setCachedUpdates(true);
+    themes.setSelectSql(QStringLiteral("select TemaCode, TemaLevel, TemaName from Tema order by TemaCode"));
+    themes.setModifySql(QStringLiteral("update Tema set TemaName = :TemaName where TemaCode = :OLD_TemaCode"
+                                       " and TemaLevel = :OLD_TemaLevel"));
+    themes.setRefreshSql(QStringLiteral("select TemaCode, TemaLevel, TemaName from Tema where TemaCode = :TemaCode"
+                                        " and TemaLevel = :TemaLevel"));
+    QStringList messages;
+    themes.setErrorHandler([&](const QString &m) { messages << m.section(QLatin1Char('\n'), 0, 0); });
+    themes.open();
+    const QString names[] = {QStringLiteral("Кэш два"), QStringLiteral("Кэш три")};
+    for (int code : {2, 3}) {
+        QVERIFY(themes.locate(QStringLiteral("TEMACODE"), QVariantList{code}));
+        themes.edit();
+        themes.setValue(QStringLiteral("TEMANAME"), names[code - 2]);
+        themes.post();
+    }
+    QVERIFY(server(QStringLiteral("restart")));
+    QVERIFY(!themes.applyAndCommit());
+    QCOMPARE(messages, QStringList{Lost});
+    QVERIFY(themes.updatesPending());
+    QVERIFY(themes.isEditing()); // the last row posted
+    QVERIFY(themes.applyAndCommit());
+    QVERIFY(!themes.updatesPending());
+
+    fb::Transaction check(db.get());
+    fb::Query q(&check, QStringLiteral("select TemaName from Tema where TemaCode in (2, 3) order by TemaCode"));
+    q.execute();
+    QStringList stored;
+    while (q.next())
+        stored << q.toString(QStringLiteral("TemaName"));
+    q.close();
+    check.commit();
+    QCOMPARE(stored, (QStringList{names[0], names[1]}));
+    themes.close();
+    db->disconnect();
 }
 
 QTEST_MAIN(TestLostConnection)

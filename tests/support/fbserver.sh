@@ -8,6 +8,7 @@
 # stop:  ends the server recorded in <dir>/info and removes the info file.
 # restart: ends the server recorded in <dir>/info and starts it again on the same port, root,
 #        password and databases, as a server that restarts does under its clients.
+# pause: ends that server but keeps its info, as a server that is down; resume starts it again.
 #
 # With --ctest before the command, a start that fails outside CI=true exits 77 (reported as
 # skipped), so a developer without a server still gets the other tests.
@@ -28,7 +29,7 @@ if [[ ${1:-} == --ctest ]]; then
 fi
 
 usage() {
-    echo "usage: $0 [--ctest] start|stop|restart <dir>" >&2
+    echo "usage: $0 [--ctest] start|stop|restart|pause|resume <dir>" >&2
     exit 2
 }
 
@@ -239,6 +240,13 @@ restart_server() {
     root=$(info_value root)
     dbdir=$(info_value dbdir)
     [[ $port =~ ^[0-9]+$ && -n $root && -n $dbdir ]] || fail "$info is incomplete"
+    if [[ ${1:-} == pause ]]; then
+        cp -p "$info" "$dir/info.paused"
+        stop_server
+        mv -f "$dir/info.paused" "$info"
+        echo "fbserver: paused on 127.0.0.1:$port"
+        return 0
+    fi
     stop_server
     FIREBIRD=$root FIREBIRD_LOCK=$dir/lock setsid "$FB_SERVER" </dev/null >>"$dir/server.log" 2>&1 &
     pid=$!
@@ -260,6 +268,7 @@ restart_server() {
 case $cmd in
 start) start_server ;;
 stop) stop_server ;;
-restart) restart_server ;;
+restart | resume) restart_server ;;
+pause) restart_server pause ;;
 *) usage ;;
 esac

@@ -167,8 +167,9 @@ void connectWith(fb::Database *db, const DbAccount &account)
 
 void connectPlainly(fb::Database *db)
 {
-    if (!db->isConnected())
-        connectWith(db, DbAccount::load());
+    if (db->isConnected() && db->ping())
+        return;
+    connectWith(db, DbAccount::load());
 }
 
 bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel, IdentityTexts texts)

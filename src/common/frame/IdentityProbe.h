@@ -21,6 +21,7 @@ enum class IdentityTexts { ByKind, Plain };
 bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel = nullptr,
                        IdentityTexts texts = IdentityTexts::ByKind);
 
-// Connects the base with the system's account when it is not connected, checking nothing:
-// for a writer whose base was named and identified before. Failures raise fb::Error.
+// Connects the base with the system's account when it is not connected or no longer answers (a
+// connection the server dropped counts as not connected), checking nothing: for a writer whose
+// base was named and identified before. Failures raise fb::Error.
 void connectPlainly(fb::Database *db);

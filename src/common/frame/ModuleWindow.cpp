@@ -81,14 +81,6 @@ bool ModuleWindow::ConnectDB(DbKind kind)
                              m_frame.identityTexts);
 }
 
-bool ModuleWindow::needBase(DbKind kind)
-{
-    fb::Database *db = databaseOf(kind);
-    if (db && db->isConnected() && db->ping())
-        return true;
-    return ConnectDB(kind);
-}
-
 void ModuleWindow::closeEvent(QCloseEvent *e)
 {
     if (busy()) {

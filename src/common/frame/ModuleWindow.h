@@ -143,10 +143,6 @@ protected:
         return true;
     }
 
-    // The base of a kind is connected and answers, connecting it first when it does not: a
-    // connection the server dropped (a restart, a lost network) counts as not connected.
-    bool needBase(DbKind kind);
-
     // "Восстановить по умолчанию": removes the settings file and reads the settings again; true
     // when it was removed. Either way the outcome is shown.
     bool restoreDefaultLook();

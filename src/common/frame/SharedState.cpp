@@ -7,6 +7,14 @@ ModuleState moduleState;
 ConnectionHost *connectionHost = nullptr;
 DataModuleHost *dataModuleHost = nullptr;
 
+bool ConnectionHost::needBase(DbKind kind)
+{
+    fb::Database *db = databaseOf(kind);
+    if (db && db->isConnected() && db->ping())
+        return true;
+    return ConnectDB(kind);
+}
+
 void disconnectQuietly(const ModuleBases &bases)
 {
     for (fb::Database *db : {bases.btz, bases.person, bases.prot}) {

@@ -56,6 +56,9 @@ class ConnectionHost {
 public:
     virtual bool ConnectDB(DbKind kind) = 0;
     virtual fb::Database *databaseOf(DbKind kind) const = 0;
+    // The base of a kind is connected and answers, running ConnectDB when it does not: a
+    // connection the server dropped (a restart, a lost network) counts as not connected.
+    bool needBase(DbKind kind);
 
 protected:
     ~ConnectionHost() = default;

@@ -9,6 +9,7 @@
 #include "data/UpdateLog.h"
 #include "data/ValueKinds.h"
 #include "fb/ColumnTypes.h"
+#include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
@@ -41,6 +42,7 @@ public:
     void transactionEnding(fb::Transaction *tr, bool contextKept) override { m_ds.transactionEnding(tr, contextKept); }
     void databaseDetaching() override { m_ds.databaseDetaching(); }
     void transactionDestroyed(fb::Transaction *tr) override { m_ds.transactionDestroyed(tr); }
+    void connectionLost(fb::Transaction *) override { m_ds.connectionLost(); }
 
 private:
     Dataset &m_ds;
@@ -66,13 +68,13 @@ public:
     void post() override { m_ds.post(); }
     void cancel() override { m_ds.cancel(); }
     void dropEdit() override { m_ds.discardEdit(); }
-    void undoCached() override { m_ds.cancelUpdates(); }
+    void keepCached() override { m_ds.keepCachedChanges(); }
     void dropCached() override { m_ds.m_log->clear(); }
     void readAgain() override { m_ds.reread(); }
     void closeRows() override { m_ds.doClose(); }
-    void editAgain(int row, bool inserted, const QVector<QVariant> &values) override
+    void editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values) override
     {
-        m_ds.editAgain(row, inserted, values);
+        m_ds.editAgain(row, inserted, placeNew, values);
     }
     void showError(bool withCaption) override
     {
@@ -582,6 +584,26 @@ void Dataset::databaseDetaching()
     if (isActive())
         doClose();
     dropStatements();
+}
+
+void Dataset::connectionLost()
+{
+    // What was read, typed and cached stays, to be saved once the base answers again; only the
+    // handles go. Rows not fetched yet cannot come any more.
+    m_cursorOpen = false;
+    m_select->close();
+    m_rest->forget();
+    m_appliedUncommitted = false;
+    dropStatements();
+}
+
+void Dataset::keepCachedChanges()
+{
+    for (quint64 id : m_log->restoreCheckpoint(*m_rows)) {
+        const int r = rowOfId(id);
+        if (r >= 0)
+            emit rowChanged(r);
+    }
 }
 
 void Dataset::transactionDestroyed(fb::Transaction *)
@@ -1537,11 +1559,11 @@ void Dataset::noteError(const std::exception &e)
     m_lastErrorCode = se ? se->errorCode() : 0;
 }
 
-void Dataset::editAgain(int row, bool inserted, const QVector<QVariant> &values)
+void Dataset::editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values)
 {
     const int previous = m_current;
     const quint64 prevId = rowId(previous);
-    if (inserted) {
+    if (placeNew) {
         Row r;
         r.id = m_rows->newId();
         r.values = QVector<QVariant>(fieldCount());
@@ -1565,22 +1587,37 @@ bool Dataset::applyAndCommit(Report report)
     checkActive();
     m_refused->clear();
     try {
+        if (isEditing())
+            post();
+        if (!isInMemory())
+            m_log->checkpoint(*m_rows);
         applyUpdates();
         if (!isInMemory() && m_tr && m_tr->isActive())
             m_tr->commitRetaining();
+        m_log->dropCheckpoint();
         m_refused->clear();
         m_lastError.clear();
         m_lastErrorCaption.clear();
         m_lastErrorCode = 0;
         return true;
     } catch (const Abort &) {
+        m_log->dropCheckpoint();
         throw;
     } catch (const std::exception &e) {
         noteError(e);
         m_appliedUncommitted = false; // rolled back by the recovery, or gone with the connection
+        noteLostConnection(e);
         m_refused->recover(*m_refusal, m_tr, e, true, report == Report::Show);
+        m_log->dropCheckpoint();
         return false;
     }
+}
+
+void Dataset::noteLostConnection(const std::exception &e)
+{
+    // Every handle of that connection goes now, so the next save connects again.
+    if (fb::isConnectionLost(e) && m_tr && m_tr->database())
+        m_tr->database()->connectionLost();
 }
 
 bool Dataset::cancelAndRollback(Report report)
@@ -1597,6 +1634,7 @@ bool Dataset::cancelAndRollback(Report report)
     } catch (const std::exception &e) {
         noteError(e);
         m_appliedUncommitted = false;
+        noteLostConnection(e);
         m_refused->recover(*m_refusal, m_tr, e, false, report == Report::Show);
         return false;
     }

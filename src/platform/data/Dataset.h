@@ -333,6 +333,7 @@ private:
     void transactionEnding(fb::Transaction *tr, bool contextKept);
     void databaseDetaching();
     void transactionDestroyed(fb::Transaction *tr);
+    void connectionLost();
     void dropStatements();
     void onTransactionEnded(bool committed, bool retaining);
     void onMasterChanged();
@@ -367,8 +368,11 @@ private:
     QVector<int> keyColumns() const;
     void sortRows();
     void checkBeforeSend(bool inserting) const;
-    void editAgain(int row, bool inserted, const QVector<QVariant> &values);
+    void editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values);
+    void keepCachedChanges();
     void noteError(const std::exception &e);
+    // A save lost with the connection: the database lets go of it (fb::Database::connectionLost).
+    void noteLostConnection(const std::exception &e);
 
     fb::Transaction *m_tr = nullptr;
     QString m_selectSql;

@@ -28,16 +28,17 @@ public:
     virtual void cancel() = 0;
     // The row in editing goes (a new one leaves the rows).
     virtual void dropEdit() = 0;
-    // The cached changes are undone: the rows as they were read, the base not asked.
-    virtual void undoCached() = 0;
+    // The cached changes stay as the save found them, the base not asked: none of them reached
+    // it, and the next save sends them again.
+    virtual void keepCached() = 0;
     // The cached changes are forgotten, as the rows are to be read again.
     virtual void dropCached() = 0;
     // The rows are read again; throws when they cannot be.
     virtual void readAgain() = 0;
     virtual void closeRows() = 0;
-    // Row `row` goes back in editing with these values, the cursor on it; inserted: a new row is
-    // placed at `row` first.
-    virtual void editAgain(int row, bool inserted, const QVector<QVariant> &values) = 0;
+    // Row `row` goes back in editing with these values, the cursor on it, as a new row when
+    // inserted; placeNew: that new row is placed at `row` first (else it is the row standing there).
+    virtual void editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values) = 0;
     // Shows the message noted for the failure, with its caption or with the program's own.
     virtual void showError(bool withCaption) = 0;
 };

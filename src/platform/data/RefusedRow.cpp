@@ -45,14 +45,14 @@ void RefusedRow::recover(RefusalHost &host, fb::Transaction *tr, const std::exce
     m_kept.reset();
     m_recovering = true;
     if (fb::isConnectionLost(e)) {
-        // Nothing can be rolled back or read again: the rows stay as they were read, the refused
-        // row in editing with what was typed; the base holds none of it. The next command that
-        // needs the base connects again.
+        // Nothing can be rolled back or read again: the rows stay as they were read with the
+        // cached changes, the refused row in editing with what was typed; the base holds none of
+        // it. The next save connects again and sends it all.
         if (host.isActive()) {
             host.dropEdit();
-            host.undoCached();
+            host.keepCached();
             if (kept)
-                reenter(host, *kept);
+                reenter(host, *kept, true);
         }
         m_recovering = false;
         // Under the error's own caption, "Ошибка сервера" for a lost connection.
@@ -79,7 +79,7 @@ void RefusedRow::recover(RefusalHost &host, fb::Transaction *tr, const std::exce
         try {
             host.readAgain();
             if (kept)
-                reenter(host, *kept);
+                reenter(host, *kept, false);
         } catch (const std::exception &) {
             if (host.isActive())
                 host.closeRows();
@@ -90,21 +90,25 @@ void RefusedRow::recover(RefusalHost &host, fb::Transaction *tr, const std::exce
         host.showError(true);
 }
 
-void RefusedRow::reenter(RefusalHost &host, const Kept &row)
+void RefusedRow::reenter(RefusalHost &host, const Kept &row, bool cached)
 {
     if (!host.isActive() || host.isEditing() || row.values.size() != host.fieldCount())
         return;
     int at = -1;
-    if (row.inserted) {
+    bool placeNew = false;
+    if (cached)
+        at = host.rows().indexOf(row.id, host.currentRow());
+    if (row.inserted && at < 0) {
         // A new row again, with the code it drew (a gap if it is never stored, never reused).
         at = qBound(0, row.index, host.rows().size());
-    } else {
+        placeNew = true;
+    } else if (!row.inserted) {
         at = host.rows().indexOf(row.id, host.currentRow());
         if (at < 0)
             return; // the base no longer holds it
     }
     m_cameBack = true;
-    host.editAgain(at, row.inserted, row.values);
+    host.editAgain(at, row.inserted, placeNew, row.values);
 }
 
 void RefusedRow::leaveEditing(RefusalHost &host)

@@ -20,10 +20,11 @@ class Transaction;
 // deletion, which comes back as read), the last row posted when the commit fails, or the row
 // still in editing when the save was refused before anything was sent. After the failure the
 // save's transaction is rolled back with its context kept and the rows are read again, or, when
-// the connection is lost, nothing is asked of the base and the rows stay as they were read; then
-// the kept row comes back in editing with the values it was typed with and the message is shown.
-// A new row comes back as a new row where it stood; an edited row only while the rows still hold
-// it (a row another user deleted cannot come back).
+// the connection is lost, nothing is asked of the base and the rows stay as they were read with
+// every cached change as the save found it, to be sent again by the next save; then the kept row
+// comes back in editing with the values it was typed with and the message is shown. A new row
+// comes back as a new row where it stood; an edited row only while the rows still hold it (a row
+// another user deleted cannot come back).
 class RefusedRow {
 public:
     struct Kept {
@@ -61,7 +62,8 @@ public:
     void leaveEditing(RefusalHost &host);
 
 private:
-    void reenter(RefusalHost &host, const Kept &row);
+    // cached: the rows still hold the row's cached change, a new row too.
+    void reenter(RefusalHost &host, const Kept &row, bool cached);
 
     std::optional<Kept> m_kept;
     // The refused row came back in editing since the last post began.

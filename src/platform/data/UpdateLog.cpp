@@ -65,3 +65,37 @@ quint64 UpdateLog::lastPosted(const RowStore &rows, int hint) const
             return it->id;
     return 0;
 }
+
+void UpdateLog::checkpoint(const RowStore &rows)
+{
+    Checkpoint point;
+    point.changes = m_changes;
+    QSet<quint64> seen;
+    for (const Change &c : m_changes) {
+        if (c.kind == Change::Delete || seen.contains(c.id))
+            continue;
+        seen.insert(c.id);
+        const int r = rows.indexOf(c.id, 0);
+        if (r >= 0)
+            point.rows.push_back(rows[r]);
+    }
+    m_checkpoint = std::move(point);
+}
+
+QVector<quint64> UpdateLog::restoreCheckpoint(RowStore &rows)
+{
+    QVector<quint64> restored;
+    if (!m_checkpoint)
+        return restored;
+    Checkpoint point = std::move(*m_checkpoint);
+    m_checkpoint.reset();
+    m_changes = std::move(point.changes);
+    for (DatasetRow &row : point.rows) {
+        const int r = rows.indexOf(row.id, 0);
+        if (r >= 0) {
+            restored << row.id;
+            rows[r] = std::move(row);
+        }
+    }
+    return restored;
+}

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
 #include <vector>
 
 class RowStore;
@@ -41,6 +42,21 @@ public:
     // The row posted last that the store still holds; 0 when there is none.
     quint64 lastPosted(const RowStore &rows, int hint) const;
 
+    // The changes and the changed rows as a save finds them, kept until the save ends: a save
+    // lost with the connection after it has marked them applied puts them back, since none of
+    // it reached the base.
+    void checkpoint(const RowStore &rows);
+    // The changes again, and each changed row the store still holds as it was; the checkpoint
+    // goes. Returns the rows put back.
+    QVector<quint64> restoreCheckpoint(RowStore &rows);
+    void dropCheckpoint() { m_checkpoint.reset(); }
+
 private:
+    struct Checkpoint {
+        std::vector<Change> changes;
+        std::vector<DatasetRow> rows; // the changed rows the store held
+    };
+
     std::vector<Change> m_changes;
+    std::optional<Checkpoint> m_checkpoint;
 };

@@ -39,11 +39,15 @@ Database::~Database()
 
 void Database::setConnectionString(const QString &name)
 {
+    if (name != m_name)
+        m_lost = false; // another base is connected by its own routine, not made again
     m_name = name;
 }
 
-IAttachment *Database::attachment() const
+IAttachment *Database::attachment()
 {
+    if (!m_attachment && m_lost)
+        connect();
     if (!m_attachment)
         throw ClientError(QStringLiteral("База данных не подключена"));
     return m_attachment;
@@ -106,13 +110,16 @@ void Database::attach(bool create, int pageSize, const QString &defaultCharset)
         st.check();
     }
     m_attachment = att;
+    m_lost = false;
     emit connected();
 }
 
 void Database::disconnect()
 {
+    // A connection already lost stays to be made again by the next use.
     if (!m_attachment)
         return;
+    m_lost = false;
     emit aboutToDisconnect();
     std::exception_ptr failure;
     for (const QPointer<Transaction> &tr : guarded(m_transactions)) {
@@ -182,14 +189,21 @@ bool Database::ping()
     m_attachment->ping(&st);
     if (!st.failed())
         return true;
-    // The server no longer answers: forget every handle of this connection.
+    connectionLost();
+    return false;
+}
+
+void Database::connectionLost()
+{
+    if (!m_attachment)
+        return;
     emit aboutToDisconnect();
     for (const QPointer<Transaction> &tr : guarded(m_transactions))
         if (tr)
-            tr->notifyDetaching(true);
+            tr->notifyLost();
     releaseAfterLoss();
+    m_lost = true;
     emit disconnected();
-    return false;
 }
 
 bool isLocalPath(const QString &connectionString)

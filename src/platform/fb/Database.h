@@ -41,8 +41,14 @@ public:
     // Ends every active transaction of the database by its end action, then detaches.
     void disconnect();
     bool isConnected() const { return m_attachment != nullptr; }
-    // Asks the server whether the connection still answers; a dead connection is dropped and false returned.
+    // Asks the server whether the connection still answers; a dead connection is dropped (see
+    // connectionLost) and false returned.
     bool ping();
+    // The server has dropped the connection (a restart, a lost network): every handle of it goes,
+    // while the clients keep what they read. The base then counts as not connected, and its next
+    // use connects it again with the same name and login (until another name is set).
+    void connectionLost();
+    bool isLost() const { return m_lost; }
 
     // Creates the database file with the current settings and leaves it connected.
     void create(int pageSize = 8192, const QString &defaultCharset = QStringLiteral("WIN1251"));
@@ -53,7 +59,8 @@ public:
     Transaction *defaultTransaction() const { return m_default; }
     const QList<Transaction *> &transactions() const { return m_transactions; }
 
-    Firebird::IAttachment *attachment() const;
+    // The connection's handle; a connection the server dropped is made again first.
+    Firebird::IAttachment *attachment();
 
 signals:
     void connected();
@@ -72,6 +79,7 @@ private:
     QString m_charset = QStringLiteral("WIN1251");
     ForcedWrites m_forcedWrites = ForcedWrites::Keep;
     Firebird::IAttachment *m_attachment = nullptr;
+    bool m_lost = false;
     Transaction *m_default = nullptr;
     QList<Transaction *> m_transactions;
 };

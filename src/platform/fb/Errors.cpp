@@ -45,8 +45,9 @@ bool hasAny(const ServerError &e, std::initializer_list<intptr_t> any)
 
 bool lostConnection(const ServerError &e)
 {
-    return hasAny(e, {codes::net_read_err, codes::net_write_err, codes::conn_lost, codes::att_shutdown,
-                      codes::shutdown});
+    // network_error: a connection made again while the server is still down.
+    return hasAny(e, {codes::net_read_err, codes::net_write_err, codes::conn_lost, codes::att_shutdown, codes::shutdown,
+                      codes::network_error});
 }
 
 bool isConflict(const ServerError &e)

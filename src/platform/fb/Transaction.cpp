@@ -157,6 +157,15 @@ void Transaction::notifyDetaching(bool ending)
     }
 }
 
+void Transaction::notifyLost()
+{
+    const auto clients = m_clients;
+    for (TransactionClient *c : clients)
+        if (m_clients.contains(c))
+            c->connectionLost(this);
+    dropHandle();
+}
+
 void Transaction::dropHandle()
 {
     if (m_handle) {

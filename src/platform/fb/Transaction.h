@@ -37,6 +37,14 @@ public:
     virtual void databaseDetaching() = 0;
     // Transaction tr itself goes away.
     virtual void transactionDestroyed(Transaction *tr) = 0;
+    // The server dropped the connection under tr: its handles are gone, nothing can be asked of
+    // the base. By default as though tr ended and the database detached; a client that keeps what
+    // it read (and what the user typed) lets go of its handles only.
+    virtual void connectionLost(Transaction *tr)
+    {
+        transactionEnding(tr, false);
+        databaseDetaching();
+    }
 };
 
 class Transaction : public QObject {
@@ -97,6 +105,8 @@ private:
     void notifyEnding(bool contextKept = false);
     // The database detaches: clients close their cursors (when ending) and release statements.
     void notifyDetaching(bool ending);
+    // The connection is gone: clients hear it, then the handle goes.
+    void notifyLost();
     void dropHandle();
 
     Database *m_db = nullptr;

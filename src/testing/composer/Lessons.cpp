@@ -250,7 +250,7 @@ void TfmLessons::bTestTypeClick()
 
 void TfmLessons::bProgClick()
 {
-    if (!postDocRow())
+    if (!postDocRow() || !needBases({DbKind::BTZ}))
         return;
     if (!fmProgList)
         fmProgList = new TfmProgList(m_choice, this);
@@ -378,6 +378,10 @@ void TfmLessons::bTestClick()
     if (lbQuestSel->text() == QLatin1String("0"))
         return inform(QStringLiteral("Задайте количество вопросов по документам"), AttentionCaption, this);
     if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
+        return;
+    // The draw reads the test-task base at once and the end writes the protocol: a connection a
+    // restart dropped while the test was composed is made again first.
+    if (!needBases({DbKind::BTZ, DbKind::Prot}))
         return;
     // A free test after a ticket-set test is drawn by composition.
     m_choice.ByTicketSet = false;

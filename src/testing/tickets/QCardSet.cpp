@@ -4,6 +4,7 @@
 #include "app/MessageBox.h"
 #include "common/frame/FormKit.h"
 #include "data/Dataset.h"
+#include "testing/Main.h"
 #include "testing/Testing.h"
 #include "testing/dmMain.h"
 #include "testing/tickets/ProgSets.h"
@@ -225,6 +226,9 @@ void TfmQCardSet::bTestClick()
     if (!startAllowed())
         return;
     if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
+        return;
+    // As the composer's start: the bases the draw and the protocol need answer first.
+    if (!needBases({DbKind::BTZ, DbKind::Prot}))
         return;
     m_choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     if (!fmTesting)

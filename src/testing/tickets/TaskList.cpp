@@ -6,6 +6,7 @@
 #include "common/frame/FormKit.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
+#include "testing/Main.h"
 #include "testing/TestTypeList.h"
 #include "testing/composer/Lessons.h"
 #include "testing/dmMain.h"
@@ -182,7 +183,7 @@ bool TfmTaskList::loadTemplate()
 
 void TfmTaskList::bSelectClick()
 {
-    if (!loadTemplate())
+    if (!needBases({DbKind::BTZ}) || !loadTemplate())
         return;
     fmLessons->showModal();
     close();

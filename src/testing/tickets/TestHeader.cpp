@@ -1,6 +1,5 @@
 #include "testing/tickets/TestHeader.h"
 
-#include "fb/Database.h"
 #include "testing/Main.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"
@@ -86,8 +85,7 @@ void TestHeader::showChoice()
 void TestHeader::choosePerson()
 {
     // Datasets of this layer do not connect their base themselves.
-    if (!(dm->DB_Person->isConnected() && dm->DB_Person->ping())
-        && (!fmMain || !fmMain->ConnectDB(DbKind::Person)))
+    if (!needBases({DbKind::Person}))
         return;
     if (!fmPersList)
         fmPersList = new TfmPersList(m_choice, m_form);
@@ -102,6 +100,8 @@ void TestHeader::choosePerson()
 
 void TestHeader::chooseRegulation()
 {
+    if (!needBases({DbKind::BTZ}))
+        return;
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(m_choice, m_form);
     fmTestTypeList->bSelect->show();

@@ -1,0 +1,364 @@
+// The testing program on a private server that restarts or goes down under it: a test running at
+// that moment writes its whole protocol at the first press once the server answers, a press while
+// it is down is refused with a message and the runner goes on, and a composer open across a
+// restart starts a full test. The server is this suite's own (tests/support/fbserver.sh).
+#include "DialogDriver.h"
+#include "FbServer.h"
+#include "TestChoiceBuilder.h"
+#include "TestSupport.h"
+
+#include "common/dbcreate/DbCreator.h"
+#include "common/frame/SharedState.h"
+#include "fb/Database.h"
+#include "fb/Errors.h"
+#include "fb/Query.h"
+#include "fb/ScriptRunner.h"
+#include "fb/Transaction.h"
+#include "testing/Main.h"
+#include "testing/Testing.h"
+#include "testing/composer/Lessons.h"
+#include "testing/dmMain.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using testsupport::DialogDriver;
+using testsupport::FbServer;
+using testsupport::TestChoiceBuilder;
+
+namespace {
+
+// Program 1, theme 1; question k (a choice of two, the first right) in document k.
+const QString Seed = QStringLiteral(R"(
+insert into Tema values (1, 1, 'Тема');
+insert into Programm values (1, 1, 1, 'Программа');
+insert into Doc values (1, 1, 'Документ 1', '');
+insert into Doc values (2, 1, 'Документ 2', '');
+insert into Doc values (3, 1, 'Документ 3', '');
+insert into TemaDoc values (1, 1, 1, 1);
+insert into TemaDoc values (1, 1, 2, 1);
+insert into TemaDoc values (1, 1, 3, 1);
+insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 'Вопрос 1');
+insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (2, 1, 1, 1, 2, 1, 0, 0, 0, 2, 1, 'Вопрос 2');
+insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (3, 1, 1, 1, 3, 1, 0, 0, 0, 3, 1, 'Вопрос 3');
+insert into QuestProg values (1, 1, 1, 1);
+insert into QuestProg values (1, 1, 2, 1);
+insert into QuestProg values (1, 1, 3, 1);
+insert into Answer values (1, 1, 1, 'Да', 1, 0, null, null);
+insert into Answer values (1, 1, 2, 'Нет', 0, 0, null, null);
+insert into Answer values (2, 1, 1, 'Да', 1, 0, null, null);
+insert into Answer values (2, 1, 2, 'Нет', 0, 0, null, null);
+insert into Answer values (3, 1, 1, 'Да', 1, 0, null, null);
+insert into Answer values (3, 1, 2, 'Нет', 0, 0, null, null);
+commit;
+)");
+
+// One question drawn from each of the three documents.
+QList<TTema> composition()
+{
+    TTema t;
+    t.TemaCode = 1;
+    t.TemaLevel = 1;
+    t.TemaName = QStringLiteral("Тема");
+    for (int code = 1; code <= 3; ++code) {
+        TDoc d;
+        d.DocCode = code;
+        d.DocLevel = 1;
+        d.DocName = QStringLiteral("Документ %1").arg(code);
+        d.qCnt = 1;
+        d.SelQuest = 1;
+        t.Docs << d;
+    }
+    t.qCnt = 3;
+    t.SelQuest = 3;
+    return {TTema(), t};
+}
+
+class FakeTime final : public TimeSource {
+public:
+    void start() override { ms = 0; }
+    qint64 elapsedMs() const override { return ms; }
+    qint64 ms = 0;
+};
+
+QString firstLines(const DialogDriver &driver)
+{
+    QStringList out;
+    for (const testsupport::SeenDialog &d : driver.seen())
+        out << d.text.section(QLatin1Char('\n'), 0, 1);
+    return out.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class TestRunnerServer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_serverDir;
+    std::unique_ptr<FbServer> m_server;
+    TestChoice m_choice;
+    FakeTime m_time;
+
+    bool server(const QString &command)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), {QStringLiteral(FBSERVER_SCRIPT), command, m_serverDir.path()});
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    static QString iniFile() { return QCoreApplication::applicationFilePath() + QStringLiteral(".INI"); }
+
+    QStringList protRows(const QString &sql) const
+    {
+        auto db = m_server->database(QStringLiteral("prot.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+        db->connect();
+        QStringList out;
+        {
+            fb::Transaction tr(db.get());
+            fb::Query q(&tr, sql);
+            q.execute();
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.columnCount(); ++i)
+                    cells << q.value(i).toString();
+                out << cells.join(QLatin1Char('|'));
+            }
+            q.close();
+            tr.commit();
+        }
+        db->disconnect();
+        return out;
+    }
+
+    // The protocol CurProtCode names, whole: its header, themes, documents, questions and answers.
+    QStringList protocol() const
+    {
+        const QString code = QString::number(m_choice.CurProtCode);
+        QStringList out = protRows("select FIO, QuestCnt, TestTime, Mark from Protocol where ProtCode = " + code);
+        out << protRows("select count(*) from ProtTema where ProtCode = " + code)
+            << protRows("select count(*) from ProtDoc where ProtCode = " + code)
+            << protRows("select SysQuestCode, Correct from ProtQuest where ProtCode = " + code
+                        + " order by SysQuestCode")
+            << protRows("select count(*) from ProtAns where ProtCode = " + code);
+        return out;
+    }
+
+    // Every question answered right, as the trainee's ticks leave them.
+    static void answerAll(TfmTesting *r)
+    {
+        for (TQuestEl &q : r->QuestEls) {
+            for (TAnsEl &a : q.Answers)
+                a.Selected = a.Correct == 1;
+            q.Answered = true;
+        }
+    }
+
+    // A runner over the composition, drawn and running, every question answered right.
+    TfmTesting *openRunner()
+    {
+        m_choice = TestChoiceBuilder()
+                       .program(1, 1, QStringLiteral("Программа"))
+                       .person(1, QStringLiteral("Иванов"))
+                       .regulation(1)
+                       .testType(1)
+                       .bounds(0.9, 0.75, 0.5)
+                       .minutes(45)
+                       .themes(composition());
+        auto *r = new TfmTesting(m_choice, fmMain);
+        r->setTimeSource(&m_time);
+        r->testDate = QDate(2026, 3, 4);
+        fmTesting = r;
+        r->show();
+        QPointer<TfmTesting> guard(r);
+        if (!QTest::qWaitFor([guard] { return !guard || guard->DrawDone || !guard->TestRunning; }) || !guard
+            || !guard->DrawDone)
+            return nullptr;
+        answerAll(r);
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid() && m_serverDir.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        if (!server(QStringLiteral("start"))) {
+            if (testsupport::inCi())
+                QFAIL("no private server");
+            QSKIP("no private server");
+        }
+        m_server = std::make_unique<FbServer>(m_serverDir.path());
+        QVERIFY2(m_server->available(), qPrintable(m_server->problem()));
+        try {
+            for (DbKind kind : {DbKind::BTZ, DbKind::Prot})
+                createBase(kind, m_server->connectionString(kind == DbKind::BTZ ? "btz.fdb" : "prot.fdb"),
+                           QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+            auto db =
+                m_server->database(QStringLiteral("btz.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+            db->connect();
+            fb::Transaction tr(db.get());
+            fb::ScriptRunner(db.get(), &tr).run(Seed);
+            if (tr.isActive())
+                tr.commit();
+            db->disconnect();
+        } catch (const fb::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+    void cleanupTestCase()
+    {
+        if (m_server)
+            server(QStringLiteral("stop"));
+        QFile::remove(iniFile());
+    }
+    void init()
+    {
+        QFile f(iniFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[DB_BTZ]\nName=%1\n[DB_Prot]\nName=%2\n")
+                    .arg(m_server->connectionString(QStringLiteral("btz.fdb")),
+                         m_server->connectionString(QStringLiteral("prot.fdb")))
+                    .toUtf8());
+        f.close();
+        dm = new Tdm;
+        fmMain = new TfmMain;
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        QVERIFY(fmMain->ConnectDB(DbKind::Prot));
+        m_time.ms = 0;
+    }
+    void cleanup()
+    {
+        delete fmTesting.data();
+        delete fmLessons.data();
+        if (fmMain) {
+            fmMain->close();
+            delete fmMain;
+        }
+        delete dm;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void protocolAfterRestart_data();
+    void protocolAfterRestart();
+    void composerAcrossRestart();
+};
+
+void TestRunnerServer::protocolAfterRestart_data()
+{
+    QTest::addColumn<QStringList>("steps"); // server commands before the first press, then between
+    QTest::addColumn<int>("refusals");      // presses refused before the one that writes
+
+    QTest::newRow("restarted before the press") << QStringList{"restart"} << 0;
+    QTest::newRow("down at the press, back at the next") << QStringList{"pause", "resume"} << 1;
+}
+
+// The trainee has answered every question when the server goes; "Да" on "Завершить
+// тестирование" writes the whole protocol at the first press the server can take, with the time
+// the test ended at.
+void TestRunnerServer::protocolAfterRestart()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, refusals);
+    TfmTesting *r = openRunner();
+    QVERIFY(r);
+    QPointer<TfmTesting> guard(r);
+    m_time.ms = 125000;
+    QVERIFY(server(steps.first()));
+
+    DialogDriver driver;
+    driver.pressNext(QMessageBox::Yes);
+    bool viewerShown = false;
+    if (refusals == 0)
+        driver.handleNext([&](QWidget *view) {
+            viewerShown = view->objectName() == QLatin1String("fmProtView");
+            view->close();
+        });
+    r->bEndTest->click();
+    if (refusals > 0) {
+        // Refused with the reason, the runner as it was: its answers, its stopped clock.
+        QCOMPARE(firstLines(driver), QStringLiteral("Вы уверены, что хотите завершить тестирование?|")
+                                         + QStringLiteral("Протокол не записан:\nПотеряна связь с сервером базы "
+                                                          "данных. Подключитесь заново."));
+        QVERIFY(guard && r->isVisible() && r->TestRunning);
+        QCOMPARE(r->QuestEls.size(), 3);
+        QVERIFY(!r->tTime->isActive());
+        QCOMPARE(m_choice.CurProtCode, 0);
+        QVERIFY(server(steps.at(1)));
+        m_time.ms = 900000; // the outage is not the trainee's time
+        driver.clear();
+        driver.handleNext([&](QWidget *view) {
+            viewerShown = view->objectName() == QLatin1String("fmProtView");
+            view->close();
+        });
+        r->bEndTest->click();
+    }
+    QTRY_VERIFY(!guard);
+    QVERIFY(viewerShown);
+    QCOMPARE(driver.count(), refusals == 0 ? 2 : 1);
+    QVERIFY(m_choice.CurProtCode > 0);
+    QCOMPARE(protocol(), (QStringList{"Иванов|3|2|5", "1", "3", "1|1", "2|1", "3|1", "6"}));
+}
+
+// A composer open with its test composed when the server restarts: "Тестирование" connects again
+// and starts the whole test, and its protocol is written.
+void TestRunnerServer::composerAcrossRestart()
+{
+    m_choice = TestChoiceBuilder()
+                   .program(1, 1, QStringLiteral("Программа"))
+                   .person(1, QStringLiteral("Петров"))
+                   .regulation(1)
+                   .testType(1)
+                   .bounds(0.9, 0.75, 0.5)
+                   .minutes(45)
+                   .themes(composition());
+    fmLessons = new TfmLessons(m_choice, fmMain);
+    int drawn = -1;
+    bool restarted = false;
+    DialogDriver driver;
+    driver.handleNext([&](QWidget *w) {
+        QTimer::singleShot(0, w, [&, w] {
+            restarted = server(QStringLiteral("restart"));
+            // The composer's own start: asked, then the runner, modal over it.
+            driver.pressNext(QMessageBox::Yes);
+            driver.handleNext([&](QWidget *runner) {
+                QTimer::singleShot(0, runner, [&, runner] {
+                    auto *t = qobject_cast<TfmTesting *>(runner);
+                    if (t && QTest::qWaitFor([t] { return t->DrawDone || !t->TestRunning; }))
+                        drawn = t->DrawDone ? int(t->QuestEls.size()) : 0;
+                    if (drawn <= 0) {
+                        driver.pressNext(QMessageBox::Yes); // abort the empty test
+                        runner->close();
+                        return;
+                    }
+                    answerAll(t);
+                    driver.pressNext(QMessageBox::Yes);
+                    driver.handleNext([](QWidget *view) { view->close(); });
+                    t->bEndTest->click();
+                });
+            });
+            fmLessons->bTest->click();
+            if (fmLessons && fmLessons->isVisible())
+                fmLessons->close(); // not started: the suite goes on
+        });
+    });
+    fmLessons->showModal();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(restarted);
+    QCOMPARE(drawn, 3);
+    const QString seen = firstLines(driver);
+    QVERIFY2(!seen.contains(QStringLiteral("Ошибка")) && !seen.contains(QStringLiteral("Потеряна")), qPrintable(seen));
+    QVERIFY(m_choice.CurProtCode > 0);
+    const QStringList rows = protocol();
+    QCOMPARE(rows.first().section(QLatin1Char('|'), 0, 1), QStringLiteral("Петров|3"));
+    QCOMPARE(rows.mid(1), (QStringList{"1", "3", "1|1", "2|1", "3|1", "6"}));
+}
+
+QTEST_MAIN(TestRunnerServer)
+#include "tst_runner_server.moc"
