@@ -9,6 +9,7 @@
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
+#include "testing/Main.h"
 #include "testing/Testing.h"
 #include "testing/composer/ProgList.h"
 #include "testing/dmMain.h"
