@@ -34,8 +34,7 @@ protected:
     {
         ++handled;
         if (kind == QLatin1String("server"))
-            throw fb::ServerError(QStringLiteral("Сервер не отвечает"), 335544569, -104, QStringLiteral("42000"),
-                                  {335544569});
+            throw fb::ServerError(QStringLiteral("Сервер не отвечает"), 335544721, -902, QStringLiteral("08006"), {335544721});
         if (kind == QLatin1String("lost"))
             throw fb::ServerError(QStringLiteral("Error reading data from the connection."), 335544726, -902,
                                   QStringLiteral("08006"), {335544726});

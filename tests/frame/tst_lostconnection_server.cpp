@@ -31,6 +31,7 @@ using testsupport::FbServer;
 namespace {
 
 const QString Lost = QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
+const QString NoAnswer = QStringLiteral("Сервер базы данных «127.0.0.1» не отвечает.");
 
 const QString Seed = QStringLiteral(R"(
 insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Первая');
@@ -59,11 +60,13 @@ class TestLostConnection : public QObject {
 
     MainFixture m_fx;
     QTemporaryDir m_serverDir;
+    bool m_paused = false; // a case that stops half-way leaves the server up for the next
     std::unique_ptr<FbServer> m_server;
     QString m_base;
 
     bool server(const QString &command, QString *output = nullptr)
     {
+        m_paused = command == QLatin1String("pause");
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("bash"), {QStringLiteral(FBSERVER_SCRIPT), command, m_serverDir.path()});
@@ -142,6 +145,8 @@ void TestLostConnection::init()
 
 void TestLostConnection::cleanup()
 {
+    if (m_paused)
+        server(QStringLiteral("resume"));
     m_fx.destroy();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -211,9 +216,12 @@ void TestLostConnection::savedOnceBack_data()
 {
     QTest::addColumn<QStringList>("steps"); // "restart", "pause", "resume", "save"
     QTest::addColumn<int>("refused");       // saves refused before the one that stores
+    QTest::addColumn<QStringList>("said");  // the message of each refused save
 
-    QTest::newRow("restarted") << QStringList{"restart", "save", "save"} << 1;
-    QTest::newRow("down, then back") << QStringList{"pause", "save", "save", "resume", "save"} << 2;
+    QTest::newRow("restarted") << QStringList{"restart", "save", "save"} << 1 << QStringList{Lost};
+    // The first save finds the connection gone, the next one a server that does not answer.
+    QTest::newRow("down, then back") << QStringList{"pause", "save", "save", "resume", "save"} << 2
+                                     << QStringList{Lost, NoAnswer};
 }
 
 void TestLostConnection::savedOnceBack()
@@ -250,8 +258,7 @@ void TestLostConnection::savedOnceBack()
     // The list, then one message over it for each refused save, the lost connection first.
     QStringList messages = texts(driver);
     QCOMPARE(messages.size(), 1 + refused);
-    for (int i = 1; i <= refused; ++i)
-        QCOMPARE(messages.at(i), Lost);
+    QTEST(messages.mid(1), "said");
 
     auto db = m_server->database(QStringLiteral("btz.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
     db->connect();

@@ -101,12 +101,14 @@ class TestRunnerServer : public QObject {
 
     QTemporaryDir m_config;
     QTemporaryDir m_serverDir;
+    bool m_paused = false; // a case that stops half-way leaves the server up for the next
     std::unique_ptr<FbServer> m_server;
     TestChoice m_choice;
     FakeTime m_time;
 
     bool server(const QString &command)
     {
+        m_paused = command == QLatin1String("pause");
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("bash"), {QStringLiteral(FBSERVER_SCRIPT), command, m_serverDir.path()});
@@ -235,6 +237,8 @@ private slots:
     }
     void cleanup()
     {
+        if (m_paused)
+            server(QStringLiteral("resume"));
         delete fmTesting.data();
         delete fmLessons.data();
         if (fmMain) {
@@ -284,8 +288,8 @@ void TestRunnerServer::protocolAfterRestart()
     if (refusals > 0) {
         // Refused with the reason, the runner as it was: its answers, its stopped clock.
         QCOMPARE(firstLines(driver), QStringLiteral("Вы уверены, что хотите завершить тестирование?|")
-                                         + QStringLiteral("Протокол не записан:\nПотеряна связь с сервером базы "
-                                                          "данных. Подключитесь заново."));
+                                         + QStringLiteral("Протокол не записан:\nСервер базы данных «127.0.0.1» "
+                                                          "не отвечает."));
         QVERIFY(guard && r->isVisible() && r->TestRunning);
         QCOMPARE(r->QuestEls.size(), 3);
         QVERIFY(!r->tTime->isActive());

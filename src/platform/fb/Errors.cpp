@@ -228,14 +228,15 @@ QString serverErrorText(const ServerError &e, const ObjectNames &names)
 {
     if (isConflict(e))
         return QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.");
-    if (lostConnection(e))
-        return QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
+    // A server that does not answer is a lost connection to the programs, told as what it is.
     if (e.hasCode(codes::network_error)) {
         const QString host = arg(e.argsOf(codes::network_error), 0);
         return QStringLiteral("Сервер базы данных")
                + (host.isEmpty() ? QString() : QStringLiteral(" «") + host + QStringLiteral("»"))
                + QStringLiteral(" не отвечает.\nПроверьте, что сервер запущен и доступен по сети.");
     }
+    if (lostConnection(e))
+        return QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
     if (isLogin(e))
         return QStringLiteral("Сервер не принял имя пользователя или пароль. Обратитесь к администратору базы данных.");
     if (e.hasCode(codes::no_priv))
