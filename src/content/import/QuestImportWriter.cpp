@@ -1,6 +1,7 @@
 #include "content/import/QuestImportWriter.h"
 
 #include "content/import/QuestText.h"
+#include "content/quest/QuestListSql.h"
 #include "data/Dataset.h"
 #include "data/NamedDataset.h"
 #include "fb/Transaction.h"
@@ -23,9 +24,6 @@ const QString SqlAutoQuestInsert = QStringLiteral(
     " ParaCode, QuestCode, QuestType, QuestText, HelpFile)"
     " values (:SysQuestCode, :SysQuestLevel, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :RazdCode, :GlavaCode,"
     " :ParaCode, :QuestCode, :QuestType, :QuestText, :HelpFile)");
-const QString SqlAutoAnswer = QStringLiteral(
-    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel order by SysQuestCode, AnsCode");
 const QString SqlAutoAnswerInsert = QStringLiteral(
     "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec)"
     " values (:SysQuestCode, :SysQuestLevel, :AnsCode, :AnsText, :Correct, :AnsType, :AnsNumber, :Prec)");
@@ -65,7 +63,8 @@ QuestImportWriter::QuestImportWriter(fb::Transaction *tr, QObject *owner) : m_tr
     dstAutoQuest->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
     dstAutoQuest->setGenerator(QStringLiteral("SYSQUESTCODE"), QStringLiteral("GN_SYSQUESTCODE"));
     dstAutoAnswer = namedDataset("dstAutoAnswer", tr, owner);
-    dstAutoAnswer->setSelectSql(SqlAutoAnswer);
+    // The editor's statement: the editor reads a question's answers through it too.
+    dstAutoAnswer->setSelectSql(questsql::Answer);
     dstAutoAnswer->setInsertSql(SqlAutoAnswerInsert);
 }
 

@@ -13,6 +13,7 @@
 #include "content/library/SelectLibFile.h"
 #include "content/quest/ChooseFile.h"
 #include "content/quest/QuestChoicePanel.h"
+#include "content/quest/QuestListSql.h"
 #include "content/quest/QuestMatchPanel.h"
 #include "content/quest/QuestNotepad.h"
 #include "content/quest/QuestNumberPanel.h"
@@ -80,30 +81,6 @@ private:
     mutable QHash<QString, QPair<QSize, QSize>> m_hints;
 };
 
-const QString SqlTema = QStringLiteral(
-    "select t.TemaCode, t.TemaName, t.TemaLevel,"
-    " (select count(*) from Quest q where q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel) as qCnt"
-    " from Tema t order by t.TemaLevel, t.TemaCode");
-const QString SqlTemaRefresh = QStringLiteral(
-    "select t.TemaCode, t.TemaName, t.TemaLevel,"
-    " (select count(*) from Quest q where q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel) as qCnt"
-    " from Tema t where t.TemaCode = :TemaCode and t.TemaLevel = :TemaLevel");
-
-const QString SqlTemaDocColumns = QStringLiteral(
-    "select d.DocCode, d.DocName, d.DocFile, d.DocLevel, td.TemaCode, td.TemaLevel,"
-    " (select count(*) from Quest q where q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
-    "   and q.DocCode = d.DocCode and q.DocLevel = d.DocLevel) as qCnt"
-    " from Doc d join TemaDoc td on td.DocCode = d.DocCode and td.DocLevel = d.DocLevel"
-    " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel");
-const QString SqlTemaDoc = SqlTemaDocColumns + QStringLiteral(" order by d.DocCode, d.DocLevel");
-const QString SqlTemaDocRefresh =
-    SqlTemaDocColumns + QStringLiteral(" and d.DocCode = :DocCode and d.DocLevel = :DocLevel");
-
-const QString SqlQuest = QStringLiteral(
-    "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,"
-    " QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody from Quest"
-    " where TemaCode = :TemaCode and DocCode = :DocCode and TemaLevel = :TemaLevel and DocLevel = :DocLevel"
-    " order by RazdCode, GlavaCode, ParaCode, QuestCode");
 const QString SqlQuestInsert = QStringLiteral(
     "insert into Quest (DocCode, DocLevel, GlavaCode, HelpFile, ParaCode, PictBody, PictComment, PictFile, QuestCode,"
     " QuestText, RazdCode, SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, QuestType)"
@@ -118,13 +95,6 @@ const QString SqlQuestModify = QStringLiteral(
 const QString SqlQuestDelete = QStringLiteral(
     "delete from Quest where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
 
-const QString SqlAnswerColumns = QStringLiteral(
-    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
-const QString AnswerOrder = QStringLiteral(" order by SysQuestCode, AnsCode");
-const QString SqlAnswer = SqlAnswerColumns + AnswerOrder;
-const QString SqlStatement = SqlAnswerColumns + QStringLiteral(" and AnsType = 1") + AnswerOrder;
-const QString SqlAssociative = SqlAnswerColumns + QStringLiteral(" and AnsType = 2") + AnswerOrder;
 const QString SqlAnswerInsert = QStringLiteral(
     "insert into Answer (AnsCode, AnsText, Correct, SysQuestCode, SysQuestLevel, AnsType, AnsNumber, Prec)"
     " values (:AnsCode, :AnsText, :Correct, :SysQuestCode, :SysQuestLevel, :AnsType, :AnsNumber, :Prec)");
@@ -206,14 +176,14 @@ TfmQuest::TfmQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_
     resize(1024, 768);
 
     dstTema = namedDataset("dstTema", dm->IBTransaction1, this);
-    dstTema->setSelectSql(SqlTema);
-    dstTema->setRefreshSql(SqlTemaRefresh);
+    dstTema->setSelectSql(questsql::Tema);
+    dstTema->setRefreshSql(questsql::TemaRefresh);
     dstTema->setKeyFields(TemaKey);
     dstTema->setReadOnly(true);
 
     dstTemaDoc = namedDataset("dstTemaDoc", dm->IBTransaction1, this);
-    dstTemaDoc->setSelectSql(SqlTemaDoc);
-    dstTemaDoc->setRefreshSql(SqlTemaDocRefresh);
+    dstTemaDoc->setSelectSql(questsql::TemaDoc);
+    dstTemaDoc->setRefreshSql(questsql::TemaDocRefresh);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
     dstTemaDoc->setReadOnly(true);
     dstTemaDoc->setMaster(dstTema);
@@ -254,7 +224,7 @@ void TfmQuest::defineQuestions()
 {
     fb::Transaction *tr = dm->IBTransaction5;
     dstQuest = namedDataset("dstQuest", tr, this);
-    dstQuest->setSelectSql(SqlQuest);
+    dstQuest->setSelectSql(questsql::Quest);
     dstQuest->setInsertSql(SqlQuestInsert);
     dstQuest->setModifySql(SqlQuestModify);
     dstQuest->setDeleteSql(SqlQuestDelete);
@@ -311,12 +281,12 @@ void TfmQuest::defineAnswers()
         connect(ds, &Dataset::stateChanged, this, [this] { updateAnswerAccess(); });
         return ds;
     };
-    dstAnswer = answers("dstAnswer", SqlAnswer);
-    dstAnsStatement = answers("dstAnsStatement", SqlStatement);
-    dstAnsAssociative = answers("dstAnsAssociative", SqlAssociative);
+    dstAnswer = answers("dstAnswer", questsql::Answer);
+    dstAnsStatement = answers("dstAnsStatement", questsql::Statement);
+    dstAnsAssociative = answers("dstAnsAssociative", questsql::Associative);
 
     dstAnswerDel = namedDataset("dstAnswerDel", tr, this);
-    dstAnswerDel->setSelectSql(SqlAnswer);
+    dstAnswerDel->setSelectSql(questsql::Answer);
     dstAnswerDel->setDeleteSql(SqlAnswerDeleteAll);
     dstAnswerDel->setCachedUpdates(true);
 }
