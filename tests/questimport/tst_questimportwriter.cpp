@@ -84,8 +84,7 @@ void TestQuestImportWriter::write_data()
         << head + QStringLiteral("1;1;1;1;Выбор;;;\n;;;;Да;1\n") << first << 2 << true << true << 0
         << QStringList{"101|2|1|2|1|2|1|1|1|3|1|Выбор|~"} << QStringList{"101|2|1|Да|1|~"};
     // The base's character set has no such character: nothing of the text stays.
-    QTest::newRow("a refused question") << head
-                                               + QStringLiteral("1;1;1;1;Выбор;;;\n;;;;Да;1\n1;1;1;1;Знак \u4e2d;;;\n")
+    QTest::newRow("a refused question") << head + QStringLiteral("1;1;1;1;Выбор;;;\n;;;;Да;1\n1;1;1;1;Знак \u4e2d;;;\n")
                                         << first << 2 << false << false << 4 << QStringList() << QStringList();
 }
 

@@ -12,9 +12,9 @@ namespace {
 
 // The largest number of every section, chapter and paragraph of the place, read once: the import
 // runs in one transaction, and a query per group was a fifth of its time.
-const QString SqlAutoQuestCodeList = QStringLiteral(
-    "select RazdCode, GlavaCode, ParaCode, max(QuestCode) as mQCode from Quest"
-    " where TemaCode = :TemaCode and DocCode = :DocCode group by RazdCode, GlavaCode, ParaCode");
+const QString SqlAutoQuestCodeList =
+    QStringLiteral("select RazdCode, GlavaCode, ParaCode, max(QuestCode) as mQCode from Quest"
+                   " where TemaCode = :TemaCode and DocCode = :DocCode group by RazdCode, GlavaCode, ParaCode");
 const QString SqlAutoQuest = QStringLiteral(
     "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,"
     " QuestCode, QuestType, QuestText, HelpFile from Quest"
@@ -88,10 +88,10 @@ QuestImportWriter::Outcome QuestImportWriter::write(const QVariantList &pair, in
                            QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL"), QStringLiteral("RAZDCODE"),
                            QStringLiteral("GLAVACODE"), QStringLiteral("PARACODE"), QStringLiteral("QUESTCODE"),
                            QStringLiteral("QUESTTYPE"), QStringLiteral("QUESTTEXT"), QStringLiteral("HELPFILE")});
-        const QVector<int> af =
-            fieldIndexes(dstAutoAnswer, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL"),
-                                         QStringLiteral("ANSCODE"), QStringLiteral("ANSTEXT"), QStringLiteral("CORRECT"),
-                                         QStringLiteral("ANSTYPE"), QStringLiteral("ANSNUMBER"), QStringLiteral("PREC")});
+        const QVector<int> af = fieldIndexes(
+            dstAutoAnswer, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("ANSCODE"),
+                            QStringLiteral("ANSTEXT"), QStringLiteral("CORRECT"), QStringLiteral("ANSTYPE"),
+                            QStringLiteral("ANSNUMBER"), QStringLiteral("PREC")});
         const int sysField = dstAutoQuest->fieldIndex(QStringLiteral("SYSQUESTCODE"));
         // Next number of each section, chapter and paragraph, counting this import's questions.
         QHash<QuestGroup, int> next;

@@ -23,10 +23,10 @@ class QuestImportWriter {
 public:
     struct Outcome {
         bool ok = false;
-        QVariant lastSys; // SysQuestCode of the last question stored
+        QVariant lastSys;  // SysQuestCode of the last question stored
         int questions = 0; // rows stored
         int answers = 0;
-        QString message; // on failure, the text of the error box
+        QString message;   // on failure, the text of the error box
         int errorLine = 0; // the line the failure belongs to, 0 for none
     };
 

@@ -329,7 +329,9 @@ void TfmQuest::buildQuestionPanel(QWidget *parent)
     ehQuestList->addColumn(QStringLiteral("PARACODE"), QStringLiteral("Параграф"), 65);
     ehQuestList->addColumn(QStringLiteral("QUESTCODE"), QStringLiteral("№ п/п"), 50);
     ehQuestList->addColumn(QStringLiteral("QUESTTYPE"), QStringLiteral("Тип ТЗ"), 70)
-        .setPickList({{1, QStringLiteral("Выбор")}, {2, QStringLiteral("Послед.")}, {3, QStringLiteral("Соотв.")},
+        .setPickList({{1, QStringLiteral("Выбор")},
+                      {2, QStringLiteral("Послед.")},
+                      {3, QStringLiteral("Соотв.")},
                       {4, QStringLiteral("Число")}});
     ehQuestList->addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Вопрос"), 380);
 
@@ -348,23 +350,25 @@ void TfmQuest::buildQuestionPanel(QWidget *parent)
     auto changing = [this] { return dstQuest->isEditing() && !questRowLocked(dstQuest->currentRow()); };
     ehQuestList->addColumn(QStringLiteral("HELPFILE"), QStringLiteral("Адрес документа"), 150)
         .setNoTyping()
-        .addButton(button("bViewLink", QStringLiteral("Посмотреть документ"), QStyle::SP_FileDialogContentsView,
-                          [text] { return !text("HELPFILE").isEmpty(); }, &TfmQuest::viewLinkClick))
+        .addButton(button(
+            "bViewLink", QStringLiteral("Посмотреть документ"), QStyle::SP_FileDialogContentsView,
+            [text] { return !text("HELPFILE").isEmpty(); }, &TfmQuest::viewLinkClick))
         .addButton(button("bAttachLink", QStringLiteral("Подключить документ"), QStyle::SP_DirOpenIcon, changing,
                           &TfmQuest::attachLinkClick))
-        .addButton(button("bClearLink", QStringLiteral("Очистить поле"), QStyle::SP_DialogDiscardButton,
-                          [text, changing] { return changing() && !text("HELPFILE").isEmpty(); },
-                          &TfmQuest::clearLinkClick));
+        .addButton(button(
+            "bClearLink", QStringLiteral("Очистить поле"), QStyle::SP_DialogDiscardButton,
+            [text, changing] { return changing() && !text("HELPFILE").isEmpty(); }, &TfmQuest::clearLinkClick));
     ehQuestList->addColumn(QStringLiteral("PICTBODY"), QStringLiteral("Рисунок"), 90)
         .setNoTyping()
         .setCellText([](int) { return QString(); })
-        .addButton(button("bViewPict", QStringLiteral("Посмотреть рисунок"), QStyle::SP_FileDialogContentsView,
-                          [text] { return !text("PICTFILE").isEmpty(); }, &TfmQuest::viewPictureClick))
+        .addButton(button(
+            "bViewPict", QStringLiteral("Посмотреть рисунок"), QStyle::SP_FileDialogContentsView,
+            [text] { return !text("PICTFILE").isEmpty(); }, &TfmQuest::viewPictureClick))
         .addButton(button("bAttachPict", QStringLiteral("Подключить рисунок"), QStyle::SP_DirOpenIcon, changing,
                           &TfmQuest::attachPictureClick))
-        .addButton(button("bClearPict", QStringLiteral("Очистить поле"), QStyle::SP_DialogDiscardButton,
-                          [text, changing] { return changing() && !text("PICTFILE").isEmpty(); },
-                          &TfmQuest::clearPictureClick));
+        .addButton(button(
+            "bClearPict", QStringLiteral("Очистить поле"), QStyle::SP_DialogDiscardButton,
+            [text, changing] { return changing() && !text("PICTFILE").isEmpty(); }, &TfmQuest::clearPictureClick));
     // All ten columns in sight at the editor's size, the question text the widest.
     ehQuestList->setColumnsFitWidth(true);
     ehQuestList->setRowLines(3);
@@ -384,7 +388,8 @@ void TfmQuest::buildAnswerPanels(QWidget *parent)
     Splitter5 = m_match->Splitter5;
     ehAnsStatement = m_match->ehAnsStatement;
     ehAnsAssociative = m_match->ehAnsAssociative;
-    m_number = new QuestNumberPanel(dstAnswer, dstQuest, [this] { return questBelowLevel(); }, parent);
+    m_number = new QuestNumberPanel(
+        dstAnswer, dstQuest, [this] { return questBelowLevel(); }, parent);
     pnlNumber = m_number;
     edAnsNumber = m_number->edAnsNumber;
     edPrec = m_number->edPrec;
@@ -393,8 +398,8 @@ void TfmQuest::buildAnswerPanels(QWidget *parent)
     auto *answers = new QVBoxLayout(parent);
     answers->setContentsMargins(0, 0, 0, 0);
     answers->addWidget(lbTZ);
-    for (QWidget *panel : {static_cast<QWidget *>(ehAnswerList), static_cast<QWidget *>(ehAnsSequence), pnlEquivalent,
-                           pnlNumber}) {
+    for (QWidget *panel :
+         {static_cast<QWidget *>(ehAnswerList), static_cast<QWidget *>(ehAnsSequence), pnlEquivalent, pnlNumber}) {
         answers->addWidget(panel, 1);
         panel->hide();
     }
@@ -915,8 +920,9 @@ void TfmQuest::attachLinkClick()
             file = target.fileName();
         }
     }
-    const QString chosen = chooseExistingFile(this, {QStringLiteral("Файлы HTML (*.htm *.html)"), QStringLiteral("Все файлы (*)")},
-                                    QStringLiteral("Выбор документа"), dir, file);
+    const QString chosen =
+        chooseExistingFile(this, {QStringLiteral("Файлы HTML (*.htm *.html)"), QStringLiteral("Все файлы (*)")},
+                           QStringLiteral("Выбор документа"), dir, file);
     if (chosen.isEmpty())
         return;
     if (libraryRelativePath(chosen).isEmpty() || !isLibraryFile(chosen)) {
@@ -962,9 +968,9 @@ void TfmQuest::attachPictureClick()
         inform(ChooseQuestionText, AttentionCaption, this);
         return;
     }
-    const QString chosen = chooseExistingFile(this, {QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"),
-                                     QStringLiteral("Все файлы (*)")},
-                                    QStringLiteral("Выбор рисунка"), m_choice.LastPictDir, QString());
+    const QString chosen = chooseExistingFile(
+        this, {QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"), QStringLiteral("Все файлы (*)")},
+        QStringLiteral("Выбор рисунка"), m_choice.LastPictDir, QString());
     if (chosen.isEmpty())
         return;
     const QFileInfo picked(chosen);
@@ -1087,8 +1093,8 @@ void TfmQuest::bAutoInputClick()
         return;
     }
     inform(QStringLiteral("В БД успешно внесено ") + QString::number(parsed.questions.size())
-             + QStringLiteral(" вопросов."),
-         QString(), this);
+               + QStringLiteral(" вопросов."),
+           QString(), this);
 }
 
 void TfmQuest::reopenAfterImport(const QVariantList &pair, const QVariant &lastSys)

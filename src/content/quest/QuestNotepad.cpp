@@ -45,13 +45,13 @@ QuestNotepad::QuestNotepad(QWidget *parent) : QWidget(parent)
     mText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bLoad = notepadButton("bLoad", QStringLiteral("Загрузить текст из файла"),
-                       standardIcon(style(), QStyle::SP_DialogOpenButton), this);
+                          standardIcon(style(), QStyle::SP_DialogOpenButton), this);
     bSave = notepadButton("bSave", QStringLiteral("Сохранить текст в файл"),
-                       standardIcon(style(), QStyle::SP_DialogSaveButton), this);
+                          standardIcon(style(), QStyle::SP_DialogSaveButton), this);
     bAutoInput = notepadButton("bAutoInput", QStringLiteral("Внести тестовые задания в базу данных"),
-                            standardIcon(style(), QStyle::SP_ArrowUp), this);
+                               standardIcon(style(), QStyle::SP_ArrowUp), this);
     bClearText = notepadButton("bClearText", QStringLiteral("Стереть текст в блокноте"),
-                            standardIcon(style(), QStyle::SP_DialogDiscardButton), this);
+                               standardIcon(style(), QStyle::SP_DialogDiscardButton), this);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {bLoad, bSave, bAutoInput, bClearText})
         buttons->addWidget(b);
@@ -86,11 +86,10 @@ void QuestNotepad::bClearTextClick()
 
 void QuestNotepad::bLoadClick()
 {
-    const QString chosen =
-        chooseExistingFile(window(),
-                           {QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("CSV-файлы (*.csv)"),
-                            QStringLiteral("Все файлы (*)")},
-                           QStringLiteral("Выбор файла"), QString(), QString(), false);
+    const QString chosen = chooseExistingFile(window(),
+                                              {QStringLiteral("Текстовые файлы (*.txt)"),
+                                               QStringLiteral("CSV-файлы (*.csv)"), QStringLiteral("Все файлы (*)")},
+                                              QStringLiteral("Выбор файла"), QString(), QString(), false);
     if (chosen.isEmpty())
         return;
     QByteArray bytes;
@@ -129,8 +128,9 @@ void QuestNotepad::bSaveClick()
         bytes += line.toUtf8() + '\n';
     QString why;
     if (!app::replaceFile(name, bytes, app::LinkMode::FollowLink, &why))
-        notepadError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(name) + QStringLiteral(": ") + why,
-              window());
+        notepadError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(name) + QStringLiteral(": ")
+                         + why,
+                     window());
 }
 
 QStringList QuestNotepad::lines() const
