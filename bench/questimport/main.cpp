@@ -1,15 +1,16 @@
 // The question editor's text import and its question search, each against the bare client work
 // of the same result in the same run:
 // - importing a text of questions with four answers each into one theme-document pair (parsing,
-//   numbering, inserting through the editor's datasets, committing, reading the lists again)
+//   numbering, inserting and committing through the import's writer, then reading the editor's
+//   lists again through datasets over its statements, without the form)
 //   against the same work through the client's object API: the place's numbers read, the rows
 //   inserted in one transaction, then the counts of the theme and the pair and the pair's
 //   questions read again up to the last one imported, with the answers of the first and the last
 //   question, as the editor shows them; on a base without forced writes (and again, for
 //   information, with them: both sides then wait for the disk);
-// - a text search over every question of the base through the editor's search bar (the result
-//   set and the three lists moved to the first hit) against the same search statement through the
-//   object API.
+// - a text search over every question of the base through the editor's search bar, built alone
+//   (the result set and the three lists moved to the first hit), against the same search
+//   statement through the object API.
 //
 //   velt-bench-questimport [--size tiny|mid|full] [--runs N]
 //
@@ -23,10 +24,12 @@
 
 #include "common/frame/SharedState.h"
 #include "content/dmMain.h"
+#include "content/import/QuestImportWriter.h"
 #include "content/import/QuestText.h"
-#include "content/quest/Quest.h"
+#include "content/quest/QuestListSql.h"
 #include "content/quest/QuestSearch.h"
 #include "data/Dataset.h"
+#include "data/NamedDataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"
@@ -103,7 +106,75 @@ void takeBack(fb::Database &db, int mark, bench::RunResult &r)
     scalar(db, QStringLiteral("select count(*) from Answer"));
 }
 
-bench::RunResult importLayer(TfmQuest *form, const QString &text)
+// The editor's lists without the form: the same statements, transactions and links, standing on
+// the import's pair (the first theme and its first document).
+struct EditorLists {
+    QObject owner;
+    Dataset *tema = nullptr;
+    Dataset *temaDoc = nullptr;
+    Dataset *quest = nullptr;
+    Dataset *answers[3] = {};
+
+    EditorLists()
+    {
+        tema = namedDataset("dstTema", dm->IBTransaction1, &owner);
+        tema->setSelectSql(questsql::Tema);
+        tema->setRefreshSql(questsql::TemaRefresh);
+        tema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
+        tema->setReadOnly(true);
+        temaDoc = namedDataset("dstTemaDoc", dm->IBTransaction1, &owner);
+        temaDoc->setSelectSql(questsql::TemaDoc);
+        temaDoc->setRefreshSql(questsql::TemaDocRefresh);
+        temaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
+        temaDoc->setReadOnly(true);
+        temaDoc->setMaster(tema);
+        quest = namedDataset("dstQuest", dm->IBTransaction5, &owner);
+        quest->setSelectSql(questsql::Quest);
+        quest->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
+        quest->setDeferBlobs(true);
+        quest->setMaster(temaDoc);
+        const QString *answerSql[] = {&questsql::Answer, &questsql::Statement, &questsql::Associative};
+        for (int i = 0; i < 3; ++i) {
+            answers[i] = namedDataset("dstAnswer", dm->IBTransaction5, &owner);
+            answers[i]->setSelectSql(*answerSql[i]);
+            answers[i]->setMaster(quest);
+        }
+        for (Dataset *ds : {tema, temaDoc, quest, answers[0], answers[1], answers[2]})
+            ds->open();
+    }
+    QVariantList pair() const
+    {
+        return {temaDoc->value(QStringLiteral("TEMACODE")), temaDoc->value(QStringLiteral("TEMALEVEL")),
+                temaDoc->value(QStringLiteral("DOCCODE")), temaDoc->value(QStringLiteral("DOCLEVEL"))};
+    }
+    // As the editor after an import: the counts of the theme and the pair read again, its lists on
+    // the import's transaction opened again and moved to the last question imported.
+    void reopen(const QVariantList &pairKey, const QVariant &lastSys)
+    {
+        if (tema->hasCurrentRow())
+            tema->refreshRecord();
+        if (temaDoc->locate(QStringLiteral("TEMACODE;TEMALEVEL;DOCCODE;DOCLEVEL"), pairKey))
+            temaDoc->refreshRecord();
+        for (Dataset *ds : {quest, answers[0], answers[1], answers[2]})
+            if (!ds->isActive())
+                ds->open();
+        if (!lastSys.isNull())
+            quest->locate(QStringLiteral("SYSQUESTCODE;SYSQUESTLEVEL"), QVariantList{lastSys, moduleState.CurLevel});
+    }
+    // The search bar's move to a hit, as the editor makes it.
+    bool locate(Dataset &found)
+    {
+        auto key = [&found](const char *code, const char *level) {
+            return QVariantList{found.value(QString::fromLatin1(code)), found.value(QString::fromLatin1(level))};
+        };
+        tema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), key("TEMACODE", "TEMALEVEL"));
+        temaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), key("DOCCODE", "DOCLEVEL"));
+        return quest->isActive()
+               && quest->locate(QStringLiteral("SYSQUESTCODE;SYSQUESTLEVEL"), key("SYSQUESTCODE", "SYSQUESTLEVEL"));
+    }
+};
+
+bench::RunResult importLayer(EditorLists &lists, QuestImportWriter &writer, const QString &text)
 {
     bench::RunResult r;
     fb::Database &db = *dm->DB_BTZ;
@@ -111,16 +182,13 @@ bench::RunResult importLayer(TfmQuest *form, const QString &text)
     QElapsedTimer t;
     t.start();
     const questtext::Result parsed = questtext::parse(questtext::splitLines(text));
-    const QVariantList pair{form->dstTemaDoc->value(QStringLiteral("TEMACODE")),
-                            form->dstTemaDoc->value(QStringLiteral("TEMALEVEL")),
-                            form->dstTemaDoc->value(QStringLiteral("DOCCODE")),
-                            form->dstTemaDoc->value(QStringLiteral("DOCLEVEL"))};
-    QVariant last;
-    QString error;
-    int line = 0;
-    if (!parsed.ok() || !form->writeImport(parsed.questions, &last, &error, &line))
-        throw fb::ClientError(QStringLiteral("the import failed: ") + error + parsed.error.message());
-    form->reopenAfterImport(pair, last);
+    if (!parsed.ok())
+        throw fb::ClientError(QStringLiteral("the import failed: ") + parsed.error.message());
+    const QVariantList pair = lists.pair();
+    const QuestImportWriter::Outcome written = writer.write(pair, moduleState.CurLevel, parsed.questions);
+    if (!written.ok)
+        throw fb::ClientError(QStringLiteral("the import failed: ") + written.message);
+    lists.reopen(pair, written.lastSys);
     r.nanos = t.nsecsElapsed();
     takeBack(db, mark, r);
     return r;
@@ -276,18 +344,18 @@ bench::RunResult importBare(bare::Session &s, const QVector<questtext::Question>
     return r;
 }
 
-bench::RunResult searchLayer(TfmQuest *form)
+bench::RunResult searchLayer(QuestSearch &bar)
 {
     bench::RunResult r;
     QElapsedTimer t;
     t.start();
-    form->pnlFind->search(Token);
+    bar.search(Token);
     r.nanos = t.nsecsElapsed();
-    Dataset *found = form->dstFind;
+    Dataset *found = bar.dstFind;
     for (int i = 0; i < found->rowCount(); ++i)
         r.checksum += quint64(found->value(i, 0).toInt());
     r.rows = found->rowCount();
-    form->pnlFind->bClearClick();
+    bar.bClearClick();
     return r;
 }
 
@@ -376,15 +444,11 @@ int main(int argc, char **argv)
                              .arg(nanos / 1e6, 0, 'f', 1));
         }
 
-        auto *form = new TfmQuest(dm->choice);
-        form->show();
-        QCoreApplication::processEvents();
+        auto lists = std::make_unique<EditorLists>();
+        QuestImportWriter writer(dm->IBTransaction5, &lists->owner);
         const QString text = importText(imported);
         const questtext::Result parsed = questtext::parse(questtext::splitLines(text));
-        const QVariantList pair{form->dstTemaDoc->value(QStringLiteral("TEMACODE")),
-                                form->dstTemaDoc->value(QStringLiteral("TEMALEVEL")),
-                                form->dstTemaDoc->value(QStringLiteral("DOCCODE")),
-                                form->dstTemaDoc->value(QStringLiteral("DOCLEVEL"))};
+        const QVariantList pair = lists->pair();
 
         bare::Session session(base.path, base.user(), false);
 
@@ -393,7 +457,7 @@ int main(int argc, char **argv)
         bench::Comparison im;
         im.name = QStringLiteral("question import: %1 questions with 4 answers each").arg(imported);
         im.rowsText = QStringLiteral("rows stored");
-        im.layer = [form, &text] { return importLayer(form, text); };
+        im.layer = [&] { return importLayer(*lists, writer, text); };
         im.bare = [&] { return importBare(session, parsed.questions, pair); };
         bench::Settings importGoal = settings;
         importGoal.goal = 1.0 / 1.3;
@@ -407,7 +471,7 @@ int main(int argc, char **argv)
         forced.informational = true;
         same = bench::compare(forced, importGoal) && same;
         // Forced writes stay on: the search below only reads. Switching them back needs one more
-        // attachment beside the form's and the session's, which the engine can refuse while they
+        // attachment beside the data module's and the session's, which the engine can refuse while they
         // are open.
 
         const QByteArray searchStatement =
@@ -415,7 +479,9 @@ int main(int argc, char **argv)
         bench::Comparison se;
         se.name = QStringLiteral("question search by text over %1 questions").arg(searched);
         se.rowsText = QStringLiteral("questions found");
-        se.layer = [form] { return searchLayer(form); };
+        auto bar = std::make_unique<QuestSearch>(dm->IBTransaction1);
+        bar->setLocate([&lists](Dataset &found) { return lists->locate(found); });
+        se.layer = [&bar] { return searchLayer(*bar); };
         se.bare = [&] { return searchBare(session, searchStatement); };
         se.runsFactor = 3;
         bench::Settings searchGoal = settings;
@@ -423,8 +489,8 @@ int main(int argc, char **argv)
         bench::print(QStringLiteral("goal: the search in at most 1.2 times the bare query's time (throughput ratio >= 0.83)"));
         same = bench::compare(se, searchGoal) && same;
 
-        form->close();
-        delete form;
+        bar.reset();
+        lists.reset();
         bench::closeContentBase();
         return same ? 0 : 1;
     } catch (const std::exception &e) {

@@ -2,33 +2,42 @@
 
 #include "app/MessageBox.h"
 #include "common/frame/FormKit.h"
+#include "common/frame/SharedState.h"
 #include "common/library/LibraryLinks.h"
 #include "common/library/LibraryView.h"
 #include "common/library/ViewLib.h"
 #include "common/library/ViewPict.h"
 #include "content/dmMain.h"
+#include "content/import/QuestImportWriter.h"
+#include "content/import/QuestText.h"
 #include "content/library/SelectLibFile.h"
+#include "content/quest/ChooseFile.h"
+#include "content/quest/QuestChoicePanel.h"
+#include "content/quest/QuestListSql.h"
+#include "content/quest/QuestMatchPanel.h"
+#include "content/quest/QuestNotepad.h"
+#include "content/quest/QuestNumberPanel.h"
 #include "content/quest/QuestSearch.h"
+#include "content/quest/QuestSequencePanel.h"
 #include "data/Abort.h"
 #include "data/NamedDataset.h"
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DataNavigator.h"
-#include "widgets/NumberEdit.h"
+#include "widgets/StyleIcons.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,30 +81,6 @@ private:
     mutable QHash<QString, QPair<QSize, QSize>> m_hints;
 };
 
-const QString SqlTema = QStringLiteral(
-    "select t.TemaCode, t.TemaName, t.TemaLevel,"
-    " (select count(*) from Quest q where q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel) as qCnt"
-    " from Tema t order by t.TemaLevel, t.TemaCode");
-const QString SqlTemaRefresh = QStringLiteral(
-    "select t.TemaCode, t.TemaName, t.TemaLevel,"
-    " (select count(*) from Quest q where q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel) as qCnt"
-    " from Tema t where t.TemaCode = :TemaCode and t.TemaLevel = :TemaLevel");
-
-const QString SqlTemaDocColumns = QStringLiteral(
-    "select d.DocCode, d.DocName, d.DocFile, d.DocLevel, td.TemaCode, td.TemaLevel,"
-    " (select count(*) from Quest q where q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
-    "   and q.DocCode = d.DocCode and q.DocLevel = d.DocLevel) as qCnt"
-    " from Doc d join TemaDoc td on td.DocCode = d.DocCode and td.DocLevel = d.DocLevel"
-    " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel");
-const QString SqlTemaDoc = SqlTemaDocColumns + QStringLiteral(" order by d.DocCode, d.DocLevel");
-const QString SqlTemaDocRefresh =
-    SqlTemaDocColumns + QStringLiteral(" and d.DocCode = :DocCode and d.DocLevel = :DocLevel");
-
-const QString SqlQuest = QStringLiteral(
-    "select SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,"
-    " QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody from Quest"
-    " where TemaCode = :TemaCode and DocCode = :DocCode and TemaLevel = :TemaLevel and DocLevel = :DocLevel"
-    " order by RazdCode, GlavaCode, ParaCode, QuestCode");
 const QString SqlQuestInsert = QStringLiteral(
     "insert into Quest (DocCode, DocLevel, GlavaCode, HelpFile, ParaCode, PictBody, PictComment, PictFile, QuestCode,"
     " QuestText, RazdCode, SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, QuestType)"
@@ -110,13 +95,6 @@ const QString SqlQuestModify = QStringLiteral(
 const QString SqlQuestDelete = QStringLiteral(
     "delete from Quest where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
 
-const QString SqlAnswerColumns = QStringLiteral(
-    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
-const QString AnswerOrder = QStringLiteral(" order by SysQuestCode, AnsCode");
-const QString SqlAnswer = SqlAnswerColumns + AnswerOrder;
-const QString SqlStatement = SqlAnswerColumns + QStringLiteral(" and AnsType = 1") + AnswerOrder;
-const QString SqlAssociative = SqlAnswerColumns + QStringLiteral(" and AnsType = 2") + AnswerOrder;
 const QString SqlAnswerInsert = QStringLiteral(
     "insert into Answer (AnsCode, AnsText, Correct, SysQuestCode, SysQuestLevel, AnsType, AnsNumber, Prec)"
     " values (:AnsCode, :AnsText, :Correct, :SysQuestCode, :SysQuestLevel, :AnsType, :AnsNumber, :Prec)");
@@ -139,6 +117,7 @@ const QString SqlAnsCodeList = QStringLiteral(
     "select AnsCode from Answer where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel order by AnsCode");
 
 const QString ErrorCaption = QStringLiteral("Ошибка");
+const QString ParseCaption = QStringLiteral("Ошибка разбора документа");
 const QString ChooseQuestionText = QStringLiteral("Выберите тестовое задание");
 
 const QStringList TemaKey = {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")};
@@ -197,21 +176,24 @@ TfmQuest::TfmQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_
     resize(1024, 768);
 
     dstTema = namedDataset("dstTema", dm->IBTransaction1, this);
-    dstTema->setSelectSql(SqlTema);
-    dstTema->setRefreshSql(SqlTemaRefresh);
+    dstTema->setSelectSql(questsql::Tema);
+    dstTema->setRefreshSql(questsql::TemaRefresh);
     dstTema->setKeyFields(TemaKey);
     dstTema->setReadOnly(true);
 
     dstTemaDoc = namedDataset("dstTemaDoc", dm->IBTransaction1, this);
-    dstTemaDoc->setSelectSql(SqlTemaDoc);
-    dstTemaDoc->setRefreshSql(SqlTemaDocRefresh);
+    dstTemaDoc->setSelectSql(questsql::TemaDoc);
+    dstTemaDoc->setRefreshSql(questsql::TemaDocRefresh);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
     dstTemaDoc->setReadOnly(true);
     dstTemaDoc->setMaster(dstTema);
 
     defineQuestions();
     defineAnswers();
-    defineImport();
+    m_import = std::make_unique<QuestImportWriter>(dm->IBTransaction5, this);
+    dstAutoQuestCodeList = m_import->dstAutoQuestCodeList;
+    dstAutoQuest = m_import->dstAutoQuest;
+    dstAutoAnswer = m_import->dstAutoAnswer;
     buildLayout();
 
     keepLayouts({ehTemaList, ehDocList, ehQuestList, ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative},
@@ -242,7 +224,7 @@ void TfmQuest::defineQuestions()
 {
     fb::Transaction *tr = dm->IBTransaction5;
     dstQuest = namedDataset("dstQuest", tr, this);
-    dstQuest->setSelectSql(SqlQuest);
+    dstQuest->setSelectSql(questsql::Quest);
     dstQuest->setInsertSql(SqlQuestInsert);
     dstQuest->setModifySql(SqlQuestModify);
     dstQuest->setDeleteSql(SqlQuestDelete);
@@ -271,8 +253,6 @@ void TfmQuest::defineQuestions()
     dstAnsCodeList = namedDataset("dstAnsCodeList", tr, this);
     dstAnsCodeList->setSelectSql(SqlAnsCodeList);
     dstAnsCodeList->setReadOnly(true);
-    dstAutoAnswer = namedDataset("dstAutoAnswer", tr, this);
-    dstAutoAnswer->setSelectSql(SqlAnswer);
 }
 
 void TfmQuest::defineAnswers()
@@ -301,34 +281,128 @@ void TfmQuest::defineAnswers()
         connect(ds, &Dataset::stateChanged, this, [this] { updateAnswerAccess(); });
         return ds;
     };
-    dstAnswer = answers("dstAnswer", SqlAnswer);
-    dstAnsStatement = answers("dstAnsStatement", SqlStatement);
-    dstAnsAssociative = answers("dstAnsAssociative", SqlAssociative);
-
-    connect(dstAnswer, &Dataset::dataChange, this, [this] { showNumberFields(); });
-    connect(dstAnswer, &Dataset::reset, this, [this] { showNumberFields(); });
-    connect(dstAnswer, &Dataset::stateChanged, this, [this] {
-        if (!dstAnswer->isEditing())
-            m_numberEditing = false;
-        showNumberFields();
-    });
+    dstAnswer = answers("dstAnswer", questsql::Answer);
+    dstAnsStatement = answers("dstAnsStatement", questsql::Statement);
+    dstAnsAssociative = answers("dstAnsAssociative", questsql::Associative);
 
     dstAnswerDel = namedDataset("dstAnswerDel", tr, this);
-    dstAnswerDel->setSelectSql(SqlAnswer);
+    dstAnswerDel->setSelectSql(questsql::Answer);
     dstAnswerDel->setDeleteSql(SqlAnswerDeleteAll);
     dstAnswerDel->setCachedUpdates(true);
 }
 
-DataGrid *TfmQuest::makeAnswerGrid(const char *name, Dataset *ds, QWidget *parent)
+// Every theme beside the documents of the current theme, each with its question count.
+void TfmQuest::buildThemeStrip(QWidget *parent)
 {
-    auto *grid = new DataGrid(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setInsertAppends(true);
-    grid->setColumnsFitWidth(true);
-    grid->setRowLines(2);
-    grid->setEmptyText(QStringLiteral("Нет данных"));
-    grid->setRowLockRule([ds](int row) { return answerRowLocked(ds, row); });
-    return grid;
+    Splitter1 = new QSplitter(Qt::Horizontal, parent);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    ehTemaList = makeGrid(QStringLiteral("ehTemaList"), Splitter1);
+    ehTemaList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 50).setFooter(GridColumn::Footer::Count);
+    ehTemaList->addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 35);
+    ehTemaList->addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 250);
+    ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 60).setFooter(GridColumn::Footer::Sum);
+    ehTemaList->setDataset(dstTema);
+    ehDocList = makeGrid(QStringLiteral("ehDocList"), Splitter1);
+    ehDocList->addColumn(QStringLiteral("DOCCODE"), QStringLiteral("Код"), 50).setFooter(GridColumn::Footer::Count);
+    ehDocList->addColumn(QStringLiteral("DOCLEVEL"), QStringLiteral("Ур."), 35);
+    ehDocList->addColumn(QStringLiteral("DOCNAME"), QStringLiteral("Документ"), 250);
+    ehDocList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 60).setFooter(GridColumn::Footer::Sum);
+    ehDocList->setDataset(dstTemaDoc);
+    Splitter1->addWidget(ehTemaList);
+    Splitter1->addWidget(ehDocList);
+    Splitter1->setSizes({480, 520});
+}
+
+// The questions of the pair, three lines a row; the cell buttons of the document link and the
+// picture act on the current row, the changing ones only while it is edited and not locked.
+void TfmQuest::buildQuestionPanel(QWidget *parent)
+{
+    ehQuestList = new DataGrid(parent);
+    ehQuestList->setObjectName(QStringLiteral("ehQuestList"));
+    ehQuestList->addColumn(QStringLiteral("SYSQUESTCODE"), QStringLiteral("Код"), 50)
+        .setReadOnly()
+        .setFooter(GridColumn::Footer::Count);
+    ehQuestList->addColumn(QStringLiteral("SYSQUESTLEVEL"), QStringLiteral("Ур."), 35).setReadOnly();
+    ehQuestList->addColumn(QStringLiteral("RAZDCODE"), QStringLiteral("Раздел"), 55);
+    ehQuestList->addColumn(QStringLiteral("GLAVACODE"), QStringLiteral("Глава"), 50);
+    ehQuestList->addColumn(QStringLiteral("PARACODE"), QStringLiteral("Параграф"), 65);
+    ehQuestList->addColumn(QStringLiteral("QUESTCODE"), QStringLiteral("№ п/п"), 50);
+    ehQuestList->addColumn(QStringLiteral("QUESTTYPE"), QStringLiteral("Тип ТЗ"), 70)
+        .setPickList({{1, QStringLiteral("Выбор")},
+                      {2, QStringLiteral("Послед.")},
+                      {3, QStringLiteral("Соотв.")},
+                      {4, QStringLiteral("Число")}});
+    ehQuestList->addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Вопрос"), 380);
+
+    auto button = [this](const char *name, const QString &hint, QStyle::StandardPixmap icon,
+                         std::function<bool()> enabled, void (TfmQuest::*click)()) {
+        GridColumn::Button b;
+        b.name = QString::fromLatin1(name);
+        b.hint = hint;
+        b.style = GridColumn::ButtonStyle::Glyph;
+        b.icon = standardIcon(style(), icon);
+        b.enabled = [this, enabled](int row) { return row == dstQuest->currentRow() && enabled(); };
+        b.clicked = [this, click](int) { (this->*click)(); };
+        return b;
+    };
+    auto text = [this](const char *field) { return dstQuest->value(QString::fromLatin1(field)).toString(); };
+    auto changing = [this] { return dstQuest->isEditing() && !questRowLocked(dstQuest->currentRow()); };
+    ehQuestList->addColumn(QStringLiteral("HELPFILE"), QStringLiteral("Адрес документа"), 150)
+        .setNoTyping()
+        .addButton(button(
+            "bViewLink", QStringLiteral("Посмотреть документ"), QStyle::SP_FileDialogContentsView,
+            [text] { return !text("HELPFILE").isEmpty(); }, &TfmQuest::viewLinkClick))
+        .addButton(button("bAttachLink", QStringLiteral("Подключить документ"), QStyle::SP_DirOpenIcon, changing,
+                          &TfmQuest::attachLinkClick))
+        .addButton(button(
+            "bClearLink", QStringLiteral("Очистить поле"), QStyle::SP_DialogDiscardButton,
+            [text, changing] { return changing() && !text("HELPFILE").isEmpty(); }, &TfmQuest::clearLinkClick));
+    ehQuestList->addColumn(QStringLiteral("PICTBODY"), QStringLiteral("Рисунок"), 90)
+        .setNoTyping()
+        .setCellText([](int) { return QString(); })
+        .addButton(button(
+            "bViewPict", QStringLiteral("Посмотреть рисунок"), QStyle::SP_FileDialogContentsView,
+            [text] { return !text("PICTFILE").isEmpty(); }, &TfmQuest::viewPictureClick))
+        .addButton(button("bAttachPict", QStringLiteral("Подключить рисунок"), QStyle::SP_DirOpenIcon, changing,
+                          &TfmQuest::attachPictureClick))
+        .addButton(button(
+            "bClearPict", QStringLiteral("Очистить поле"), QStyle::SP_DialogDiscardButton,
+            [text, changing] { return changing() && !text("PICTFILE").isEmpty(); }, &TfmQuest::clearPictureClick));
+    // All ten columns in sight at the editor's size, the question text the widest.
+    ehQuestList->setColumnsFitWidth(true);
+    ehQuestList->setRowLines(3);
+    ehQuestList->setInsertAppends(true);
+    ehQuestList->setRowLockRule([this](int row) { return questRowLocked(row); });
+    ehQuestList->setNavigatorClickHandler([this](DataNavigator::Button b) { return questNavigatorClick(b); });
+    ehQuestList->setDataset(dstQuest);
+}
+
+// One panel per kind of answer, each shown alone under the kind's title.
+void TfmQuest::buildAnswerPanels(QWidget *parent)
+{
+    ehAnswerList = new QuestChoicePanel(dstAnswer, moduleState, parent);
+    ehAnsSequence = new QuestSequencePanel(dstAnswer, moduleState, parent);
+    m_match = new QuestMatchPanel(dstAnsStatement, dstAnsAssociative, moduleState, parent);
+    pnlEquivalent = m_match;
+    Splitter5 = m_match->Splitter5;
+    ehAnsStatement = m_match->ehAnsStatement;
+    ehAnsAssociative = m_match->ehAnsAssociative;
+    m_number = new QuestNumberPanel(
+        dstAnswer, dstQuest, [this] { return questBelowLevel(); }, parent);
+    pnlNumber = m_number;
+    edAnsNumber = m_number->edAnsNumber;
+    edPrec = m_number->edPrec;
+    navNumber = m_number->navNumber;
+
+    auto *answers = new QVBoxLayout(parent);
+    answers->setContentsMargins(0, 0, 0, 0);
+    answers->addWidget(lbTZ);
+    for (QWidget *panel :
+         {static_cast<QWidget *>(ehAnswerList), static_cast<QWidget *>(ehAnsSequence), pnlEquivalent, pnlNumber}) {
+        answers->addWidget(panel, 1);
+        panel->hide();
+    }
 }
 
 void TfmQuest::buildLayout()
@@ -356,23 +430,16 @@ void TfmQuest::buildLayout()
     lbTZ->setAlignment(Qt::AlignCenter);
     lbTZ->setFrameShape(QFrame::StyledPanel);
 
-    buildChoicePanel(pnlAnswers);
-    buildSequencePanel(pnlAnswers);
-    buildMatchPanel(pnlAnswers);
-    buildNumberPanel(pnlAnswers);
+    buildAnswerPanels(pnlAnswers);
 
-    auto *answers = new QVBoxLayout(pnlAnswers);
-    answers->setContentsMargins(0, 0, 0, 0);
-    answers->addWidget(lbTZ);
-    for (QWidget *panel : {static_cast<QWidget *>(ehAnswerList), static_cast<QWidget *>(ehAnsSequence), pnlEquivalent,
-                           pnlNumber}) {
-        answers->addWidget(panel, 1);
-        panel->hide();
-    }
-
-    pnlText = new QWidget(Splitter4);
-    pnlText->setObjectName(QStringLiteral("pnlText"));
-    buildNotepad();
+    m_notepad = new QuestNotepad(Splitter4);
+    pnlText = m_notepad;
+    mText = m_notepad->mText;
+    bLoad = m_notepad->bLoad;
+    bSave = m_notepad->bSave;
+    bAutoInput = m_notepad->bAutoInput;
+    bClearText = m_notepad->bClearText;
+    m_notepad->setImport([this] { bAutoInputClick(); });
     Splitter4->addWidget(pnlAnswers);
     Splitter4->addWidget(pnlText);
     Splitter4->setStretchFactor(0, 1);
@@ -415,14 +482,6 @@ bool TfmQuest::questBelowLevel() const
     return dstQuest->isActive() && questRowLocked(dstQuest->currentRow()) && !dstQuest->isEditing();
 }
 
-bool TfmQuest::answerRowLocked(const Dataset *ds, int row)
-{
-    if (!ds->isActive() || row < 0 || row >= ds->rowCount())
-        return false;
-    const QVariant level = ds->value(row, ds->fieldIndex(QStringLiteral("SYSQUESTLEVEL")));
-    return !level.isNull() && level.toInt() < moduleState.CurLevel;
-}
-
 int TfmQuest::storedQuestRows() const
 {
     if (!dstQuest->isActive())
@@ -452,35 +511,7 @@ void TfmQuest::updateAnswerAccess()
             grid->setAllowedOperations(ops);
         setGrey(grid, questEditing);
     }
-    navNumber->button(DataNavigator::Edit)->setVisible(!below);
-    navNumber->updateButtons();
-    showNumberFields();
-}
-
-void TfmQuest::showNumberFields()
-{
-    if (m_showingNumbers)
-        return;
-    m_showingNumbers = true;
-    const bool has = dstAnswer->hasCurrentRow();
-    const QVariant number = has ? dstAnswer->value(QStringLiteral("ANSNUMBER")) : QVariant();
-    const QVariant prec = has ? dstAnswer->value(QStringLiteral("PREC")) : QVariant();
-    const bool editable = m_numberEditing && dstAnswer->isEditing();
-    for (auto [edit, value] : {std::pair{edAnsNumber, number}, std::pair{edPrec, prec}}) {
-        edit->showValue(value, editable);
-        edit->setReadOnly(!editable);
-        edit->setEnabled(!dstQuest->isEditing() && !questBelowLevel());
-    }
-    m_showingNumbers = false;
-}
-
-void TfmQuest::numberEdited(const QVariant &value, const char *field)
-{
-    if (!dstAnswer->isEditing())
-        return;
-    m_showingNumbers = true;
-    dstAnswer->setValue(QString::fromLatin1(field), value);
-    m_showingNumbers = false;
+    m_number->updateAccess(below);
 }
 
 // ---------------------------------------------------------------- answer panels
@@ -777,11 +808,8 @@ void TfmQuest::answerAfterInsert(Dataset &ds)
 
 void TfmQuest::answerBeforePost(Dataset &ds)
 {
-    // A number edit holding what does not read as a number refuses the post and keeps its text.
-    if (&ds == dstAnswer && m_numberEditing) {
-        edAnsNumber->check();
-        edPrec->check();
-    }
+    if (&ds == dstAnswer)
+        m_number->checkTyped();
     if (!m_answerNumberChanged)
         return;
     m_answerNumberChanged = false;
@@ -839,44 +867,7 @@ void TfmQuest::answerAfterDelete(Dataset &ds)
     m_answerDeleteConfirmed = false;
 }
 
-bool TfmQuest::eventFilter(QObject *watched, QEvent *e)
-{
-    // The matching panel is laid out only when a matching question is first shown.
-    if (watched == Splitter5 && e->type() == QEvent::Resize && !m_associativeSized && isVisible()) {
-        m_associativeSized = true;
-        if (m_pendingAssociative > 0) {
-            const int total = Splitter5->width() - Splitter5->handleWidth();
-            Splitter5->setSizes({qMax(1, total - m_pendingAssociative), m_pendingAssociative});
-        }
-    }
-    if (e->type() == QEvent::FocusIn) {
-        if (watched == ehAnsAssociative->view() && dstAnsStatement->isEditing())
-            dstAnsStatement->cancel();
-        else if (watched == ehAnsStatement->view() && dstAnsAssociative->isEditing())
-            dstAnsAssociative->cancel();
-    }
-    return TBaseForm::eventFilter(watched, e);
-}
-
 // ---------------------------------------------------------------- pictures and library links
-
-QString TfmQuest::openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file,
-                           bool filesOnly)
-{
-    // A dialog of its own each time: nothing of the last command's filters or folder stays.
-    QFileDialog dialog(this, title);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(filters);
-    dialog.setDirectory(dir);
-    dialog.selectFile(file);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    const QString chosen = dialog.selectedFiles().value(0);
-    const QFileInfo info(chosen);
-    return info.isFile() || (!filesOnly && (info.exists() || info.isSymLink())) ? chosen : QString();
-}
 
 void TfmQuest::viewLinkClick()
 {
@@ -929,8 +920,9 @@ void TfmQuest::attachLinkClick()
             file = target.fileName();
         }
     }
-    const QString chosen = openFile({QStringLiteral("Файлы HTML (*.htm *.html)"), QStringLiteral("Все файлы (*)")},
-                                    QStringLiteral("Выбор документа"), dir, file);
+    const QString chosen =
+        chooseExistingFile(this, {QStringLiteral("Файлы HTML (*.htm *.html)"), QStringLiteral("Все файлы (*)")},
+                           QStringLiteral("Выбор документа"), dir, file);
     if (chosen.isEmpty())
         return;
     if (libraryRelativePath(chosen).isEmpty() || !isLibraryFile(chosen)) {
@@ -976,9 +968,9 @@ void TfmQuest::attachPictureClick()
         inform(ChooseQuestionText, AttentionCaption, this);
         return;
     }
-    const QString chosen = openFile({QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"),
-                                     QStringLiteral("Все файлы (*)")},
-                                    QStringLiteral("Выбор рисунка"), m_choice.LastPictDir, QString());
+    const QString chosen = chooseExistingFile(
+        this, {QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"), QStringLiteral("Все файлы (*)")},
+        QStringLiteral("Выбор рисунка"), m_choice.LastPictDir, QString());
     if (chosen.isEmpty())
         return;
     const QFileInfo picked(chosen);
@@ -1023,6 +1015,99 @@ void TfmQuest::clearPictureClick()
     dstQuest->setValue(QStringLiteral("PICTBODY"), QVariant());
 }
 
+// ---------------------------------------------------------------- search and import
+
+void TfmQuest::buildSearch(QWidget *parent)
+{
+    pnlFind = new QuestSearch(dm->IBTransaction1, parent);
+    bPrev = pnlFind->bPrev;
+    bFind = pnlFind->bFind;
+    bNext = pnlFind->bNext;
+    bClear = pnlFind->bClear;
+    lbFoundCnt = pnlFind->lbFoundCnt;
+    dstFind = pnlFind->dstFind;
+    pnlFind->setLocate([this](Dataset &found) { return locateFound(found); });
+    pnlFind->setAfterLocate([this] { SetAnsType(); });
+}
+
+bool TfmQuest::locateFound(Dataset &found)
+{
+    auto key = [&found](const char *code, const char *level) {
+        return QVariantList{found.value(QString::fromLatin1(code)), found.value(QString::fromLatin1(level))};
+    };
+    // A locate that finds nothing leaves its grid where it is; the next works on what is shown.
+    dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), key("TEMACODE", "TEMALEVEL"));
+    dstTemaDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), key("DOCCODE", "DOCLEVEL"));
+    return dstQuest->isActive()
+           && dstQuest->locate(QStringLiteral("SYSQUESTCODE;SYSQUESTLEVEL"), key("SYSQUESTCODE", "SYSQUESTLEVEL"));
+}
+
+void TfmQuest::useDecimalComma()
+{
+    if (QLocale().decimalPoint() == QLatin1String(","))
+        return;
+    QLocale comma(QLocale::Russian, QLocale::Russia);
+    comma.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(comma);
+    m_number->showNumberFields();
+}
+
+void TfmQuest::bAutoInputClick()
+{
+    if (!ask(QStringLiteral("Внести тестовые задания из файла в БД?\nВы уверенны?"), QMessageBox::Question, this))
+        return;
+    const QStringList lines = m_notepad->lines();
+    if (lines.size() < 2) {
+        inform(QStringLiteral("Загрузите текстовый файл"), AttentionCaption, this);
+        return;
+    }
+    // The import ends the editing transaction: an open edit would be lost without a word.
+    for (Dataset *ds : {dstQuest, dstAnswer, dstAnsStatement, dstAnsAssociative}) {
+        if (ds->isEditing()) {
+            inform(QStringLiteral("Завершите или отмените редактирование задания."), AttentionCaption, this);
+            return;
+        }
+    }
+    if (!dstTemaDoc->isActive() || dstTemaDoc->currentRow() < 0) {
+        inform(QStringLiteral("Выберите документ"), AttentionCaption, this);
+        return;
+    }
+    const questtext::Result parsed = questtext::parse(lines);
+    for (const questtext::Question &q : parsed.questions) {
+        if (q.questType == 4) {
+            useDecimalComma();
+            break;
+        }
+    }
+    if (!parsed.ok()) {
+        app::messageBox(parsed.error.message(), ParseCaption, QMessageBox::Critical, QMessageBox::Ok, this);
+        m_notepad->selectLine(parsed.error.line);
+        return;
+    }
+    const QVariantList pair = temaDocKey();
+    const QuestImportWriter::Outcome written = m_import->write(pair, moduleState.CurLevel, parsed.questions);
+    reopenAfterImport(pair, written.lastSys);
+    if (!written.ok) {
+        app::messageBox(written.message, ParseCaption, QMessageBox::Critical, QMessageBox::Ok, this);
+        m_notepad->selectLine(written.errorLine);
+        return;
+    }
+    inform(QStringLiteral("В БД успешно внесено ") + QString::number(parsed.questions.size())
+               + QStringLiteral(" вопросов."),
+           QString(), this);
+}
+
+void TfmQuest::reopenAfterImport(const QVariantList &pair, const QVariant &lastSys)
+{
+    recount(pair);
+    for (Dataset *ds : {dstQuest, dstAnswer, dstAnsStatement, dstAnsAssociative})
+        if (!ds->isActive())
+            ds->open();
+    if (!lastSys.isNull())
+        dstQuest->locate(QStringLiteral("SYSQUESTCODE;SYSQUESTLEVEL"), QVariantList{lastSys, moduleState.CurLevel});
+    questAfterScroll();
+}
+
 // ---------------------------------------------------------------- life cycle
 
 void TfmQuest::LoadSettings(const app::SettingsNode &keeper)
@@ -1032,17 +1117,16 @@ void TfmQuest::LoadSettings(const app::SettingsNode &keeper)
         grid->clearSortMarkers();
     int v = 0;
     m_pendingText = keeper.intValue(QStringLiteral("SplitterPosition4"), &v) && v > 0 ? v : -1;
-    m_pendingAssociative = keeper.intValue(QStringLiteral("SplitterPosition5"), &v) && v > 0 ? v : -1;
+    m_match->setKeptSplit(keeper.intValue(QStringLiteral("SplitterPosition5"), &v) ? v : -1);
 }
 
 void TfmQuest::SaveSettings(app::SettingsNode &keeper)
 {
     keeper.setValue(QStringLiteral("SplitterPosition4"), pnlText->width());
     // The matching panel's split as last seen, or as read when no matching question was shown.
-    if (m_associativeSized)
-        keeper.setValue(QStringLiteral("SplitterPosition5"), ehAnsAssociative->width());
-    else if (m_pendingAssociative > 0)
-        keeper.setValue(QStringLiteral("SplitterPosition5"), m_pendingAssociative);
+    const int associative = m_match->splitToKeep();
+    if (associative >= 0)
+        keeper.setValue(QStringLiteral("SplitterPosition5"), associative);
 }
 
 void TfmQuest::firstShow()

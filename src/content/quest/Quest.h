@@ -6,25 +6,23 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QVector>
+
+#include <memory>
 
 class DataGrid;
 class DataNavigator;
 class NumberEdit;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QWidget;
+class QuestImportWriter;
+class QuestMatchPanel;
+class QuestNotepad;
+class QuestNumberPanel;
 class QuestSearch;
 struct ContentChoice;
-namespace fb {
-class Transaction;
-}
-namespace questtext {
-struct Question;
-}
 
 // The question and answer editor: every theme, the documents of the current theme, the questions
 // of the theme-document pair and the answers of the current question in the panel of its type.
@@ -38,7 +36,9 @@ struct Question;
 // Level rule: questions (and their answers) below CurLevel are shown grey and cannot be changed
 // or deleted; a new question can still be added while one is current.
 //
-// The pair it opens on and the folder pictures are chosen from are the choice it is given.
+// The pair it opens on and the folder pictures are chosen from are the choice it is given. Its
+// parts are classes of their own, each handed the datasets it shows: the answer panels (choice,
+// sequence, matching, number), the notepad and the import's write (QuestImportWriter).
 class TfmQuest : public TBaseForm {
     Q_OBJECT
 public:
@@ -57,11 +57,11 @@ public:
     QLabel *lbTZ = nullptr;
     DataGrid *ehAnswerList = nullptr;
     DataGrid *ehAnsSequence = nullptr;
-    QWidget *pnlEquivalent = nullptr;
-    QSplitter *Splitter5 = nullptr; // statements | associations ("SplitterPosition5": width of ehAnsAssociative)
+    QWidget *pnlEquivalent = nullptr; // the matching panel
+    QSplitter *Splitter5 = nullptr;   // its statements | associations ("SplitterPosition5")
     DataGrid *ehAnsStatement = nullptr;
     DataGrid *ehAnsAssociative = nullptr;
-    QWidget *pnlNumber = nullptr;
+    QWidget *pnlNumber = nullptr; // the number panel
     NumberEdit *edAnsNumber = nullptr;
     NumberEdit *edPrec = nullptr;
     DataNavigator *navNumber = nullptr;
@@ -89,9 +89,11 @@ public:
     Dataset *dstAnswerDel = nullptr;      // deleting one of its rows deletes every answer of the question
     Dataset *dstQuestCodeList = nullptr;  // stored numbers of a question group
     Dataset *dstAnsCodeList = nullptr;    // stored answer numbers of a question
-    Dataset *dstAutoAnswer = nullptr; // answers of a question, read for the choice warnings; the import inserts them
-    Dataset *dstAutoQuestCodeList = nullptr; // largest number of a question group, levels not considered (mQCode)
-    Dataset *dstAutoQuest = nullptr;      // the import inserts its questions through it
+    // The import's (its writer's): answers of a question, read for the choice warnings too; the
+    // largest number of each question group; the questions inserted.
+    Dataset *dstAutoAnswer = nullptr;
+    Dataset *dstAutoQuestCodeList = nullptr;
+    Dataset *dstAutoQuest = nullptr;
     Dataset *dstFind = nullptr;           // search results (IBTransaction1), owned by pnlFind
 
     // Shows the answer panel of the current type and its title.
@@ -109,17 +111,9 @@ public:
 
     int currentType() const { return m_curType; }
 
-    // The notepad's commands.
-    void bLoadClick();
-    void bSaveClick();
-    void bClearTextClick();
+    // The notepad's import: checks, parses and writes the questions under the current pair, then
+    // reads the lists again on the pair and on the last question imported.
     void bAutoInputClick();
-    // The import's steps after its checks and questions, public for the benchmark: writes the
-    // parsed questions under the current pair in one transaction (on failure rolled back, false
-    // with the message and the line it belongs to, 0 for none), then reads the lists again on
-    // the pair and on lastSys.
-    bool writeImport(const QVector<questtext::Question> &questions, QVariant *lastSys, QString *error, int *errorLine);
-    void reopenAfterImport(const QVariantList &pair, const QVariant &lastSys);
 
     // The two number messages.
     static QString questNumberTakenText(const QVariant &questCode, bool retype);
@@ -130,37 +124,26 @@ protected:
     void LoadSettings(const app::SettingsNode &keeper) override;
     void SaveSettings(app::SettingsNode &keeper) override;
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    DataGrid *makeAnswerGrid(const char *name, Dataset *ds, QWidget *parent);
     void defineQuestions();
     void defineAnswers();
     void buildLayout();
-    // The layout's panels, each in a file of its own, built in this order (their tab order): the
-    // theme and document strip, the question list and one answer panel per question type.
+    // The layout's parts in their tab order: the theme and document strip, the question list, one
+    // answer panel per question type, the notepad and the search.
     void buildThemeStrip(QWidget *parent);
     void buildQuestionPanel(QWidget *parent);
-    void buildChoicePanel(QWidget *parent);
-    void buildSequencePanel(QWidget *parent);
-    void buildMatchPanel(QWidget *parent);
-    void buildNumberPanel(QWidget *parent);
-    void buildNotepad();
+    void buildAnswerPanels(QWidget *parent);
     void buildSearch(QWidget *parent);
-    void defineImport();
-    void updateTextButtons();
+    void reopenAfterImport(const QVariantList &pair, const QVariant &lastSys);
     void useDecimalComma();
     bool locateFound(Dataset &found);
-    void selectLine(int line);
 
     bool questBelowLevel() const;
     bool questRowLocked(int row) const;
-    static bool answerRowLocked(const Dataset *ds, int row);
     int storedQuestRows() const;
     static int typeOf(const QVariant &value);
     void updateAnswerAccess();
-    void showNumberFields();
-    void numberEdited(const QVariant &value, const char *field);
 
     // Question handlers.
     void questAfterScroll();
@@ -189,11 +172,6 @@ private:
     void answerAfterDelete(Dataset &ds);
     QList<int> storedAnswerCodes() const;
 
-    // The open dialog ("OpenDialog") with the command's filters and title; the chosen existing file
-    // (with filesOnly false any existing name, for a caller that refuses the others with a message).
-    QString openFile(const QStringList &filters, const QString &title, const QString &dir, const QString &file,
-                     bool filesOnly = true);
-
     int m_curType = 0;        // type of the current question (0 or 1: choice)
     int m_typeBeforeEdit = 0; // its type when its edit began
     bool m_typeChanged = false;
@@ -205,12 +183,12 @@ private:
     bool m_answerDeleteConfirmed = false;
     QVariantList m_returnQuest; // SysQuestCode, SysQuestLevel
     int m_returnRecNo = 0;
-    bool m_numberEditing = false; // navNumber's Edit opened the number edits
-    bool m_showingNumbers = false;
-    int m_pendingText = -1;        // "SplitterPosition4" as read, for the first show
-    int m_pendingAssociative = -1; // "SplitterPosition5", applied when the matching panel is first laid out
-    bool m_associativeSized = false;
+    int m_pendingText = -1; // "SplitterPosition4" as read, for the first show
     ContentChoice &m_choice;
+    QuestMatchPanel *m_match = nullptr;
+    QuestNumberPanel *m_number = nullptr;
+    QuestNotepad *m_notepad = nullptr;
+    std::unique_ptr<QuestImportWriter> m_import;
 };
 
 extern QPointer<TfmQuest> fmQuest;

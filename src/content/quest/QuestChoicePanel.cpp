@@ -1,14 +1,11 @@
-#include "content/quest/Quest.h"
+#include "content/quest/QuestChoicePanel.h"
 
-#include "widgets/DataGrid.h"
-
-// Choice: the answers with their "Верно?" marks.
-void TfmQuest::buildChoicePanel(QWidget *parent)
+QuestChoicePanel::QuestChoicePanel(Dataset *dstAnswer, const ModuleState &state, QWidget *parent)
+    : AnswerGrid("ehAnswerList", dstAnswer, state, parent)
 {
-    ehAnswerList = makeAnswerGrid("ehAnswerList", dstAnswer, parent);
-    ehAnswerList->addColumn(QStringLiteral("ANSCODE"), QStringLiteral("№ п/п"), 50).setReadOnly();
-    ehAnswerList->addColumn(QStringLiteral("ANSTEXT"), QStringLiteral("Ответ"), 500);
-    ehAnswerList->addColumn(QStringLiteral("CORRECT"), QStringLiteral("Верно?"), 70)
+    addColumn(QStringLiteral("ANSCODE"), QStringLiteral("№ п/п"), 50).setReadOnly();
+    addColumn(QStringLiteral("ANSTEXT"), QStringLiteral("Ответ"), 500);
+    addColumn(QStringLiteral("CORRECT"), QStringLiteral("Верно?"), 70)
         .setPickList({{1, QStringLiteral("Верно")}, {0, QStringLiteral("Неверно")}});
-    ehAnswerList->setDataset(dstAnswer);
+    setDataset(dstAnswer);
 }
