@@ -495,7 +495,7 @@ void DataGrid::setRowLockRule(std::function<bool(int)> rule)
 
 bool DataGrid::isRowLocked(int row) const
 {
-    return m_state->lockRule && m_state->ds && row >= 0 && row < m_state->ds->rowCount() && m_state->lockRule(row);
+    return m_state->isRowLocked(row);
 }
 
 bool DataGrid::navigatorAllows(DataNavigator::Button b) const
@@ -975,7 +975,7 @@ void DataGrid::setRowMarksEnabled(bool on)
 
 bool DataGrid::isRowMarked(int row) const
 {
-    return m_state->ds && !m_state->marks.isEmpty() && m_state->marks.contains(m_state->ds->rowId(row));
+    return m_state->isRowMarked(row);
 }
 
 void DataGrid::setRowMarked(int row, bool marked)
