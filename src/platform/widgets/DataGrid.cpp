@@ -1,12 +1,13 @@
 #include "widgets/DataGrid.h"
 
-#include "data/NumberText.h"
 #include "widgets/grid/FooterBar.h"
 #include "widgets/grid/GridCells.h"
 #include "widgets/grid/GridDelegate.h"
 #include "widgets/grid/GridModel.h"
+#include "widgets/grid/GridState.h"
 #include "widgets/grid/GridView.h"
 #include "widgets/grid/RowHeader.h"
+#include "widgets/grid/SearchPanel.h"
 #include "widgets/grid/SortHeader.h"
 
 #include "data/DatasetModel.h"
@@ -14,37 +15,26 @@
 #include "fb/Errors.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QResizeEvent>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <optional>
 
-namespace {
-
-// How long a dataset stays open before its footers query the rows not fetched yet: a detail is
-// reopened for every master row the user passes on the way (a held arrow key repeats every 30 to
-// 40 ms), and only the one stopped at is counted.
-constexpr int kTotalsQueryDelay = 100;
-
-} // namespace
-
-DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_state(std::make_unique<GridState>())
 {
-    m_model = new GridModel(this);
-    m_view = new GridView(this);
+    m_model = new GridModel(*m_state, this);
+    m_view = new GridView(*m_state, this);
     m_view->setObjectName(QStringLiteral("view"));
-    auto *sortHeader = new SortHeader(this);
+    auto *sortHeader = new SortHeader(*m_state);
     sortHeader->setObjectName(QStringLiteral("header"));
     m_view->setHorizontalHeader(sortHeader);
-    auto *rowHeader = new RowHeader(this);
+    auto *rowHeader = new RowHeader(*m_state);
     rowHeader->setObjectName(QStringLiteral("rowIndicator"));
     m_view->setVerticalHeader(rowHeader);
     m_view->setModel(m_model);
@@ -55,14 +45,15 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     // A title click sorts; it must not move the cursor to the top row as selecting a column does.
     QObject::disconnect(sortHeader, &QHeaderView::sectionPressed, m_view, nullptr);
     QObject::disconnect(sortHeader, &QHeaderView::sectionEntered, m_view, nullptr);
-    m_view->setItemDelegate(new GridDelegate(this));
+    auto *delegate = new GridDelegate(*m_state, *m_model, *m_view, this);
+    m_view->setItemDelegate(delegate);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->viewport()->setMouseTracking(true);
     setRowLines(1);
 
-    m_footer = new FooterBar(this);
+    m_footer = new FooterBar(*m_state, *m_view, this);
     m_footer->hide();
 
     m_bottom = new QWidget(this);
@@ -76,43 +67,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_nav = new DataNavigator(m_bottom);
     bottom->addWidget(m_nav, 0, 0);
     bottom->setColumnStretch(1, 1);
-
-    m_search = new QWidget(m_bottom);
-    m_search->setObjectName(QStringLiteral("searchPanel"));
-    auto *sl = new QHBoxLayout(m_search);
-    sl->setContentsMargins(0, 0, 0, 0);
-    sl->setSpacing(1);
-    m_searchEdit = new QLineEdit(m_search);
-    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    m_searchEdit->setPlaceholderText(QStringLiteral("Поиск"));
-    m_searchEdit->setClearButtonEnabled(true);
-    auto *prior = new QToolButton(m_search);
-    prior->setObjectName(QStringLiteral("searchPrior"));
-    prior->setText(QStringLiteral("▲"));
-    prior->setToolTip(QStringLiteral("Найти предыдущее"));
-    prior->setAutoRaise(true);
-    auto *next = new QToolButton(m_search);
-    next->setObjectName(QStringLiteral("searchNext"));
-    next->setText(QStringLiteral("▼"));
-    next->setToolTip(QStringLiteral("Найти следующее"));
-    next->setAutoRaise(true);
-    m_filterButton = new QToolButton(m_search);
-    m_filterButton->setObjectName(QStringLiteral("searchFilter"));
-    m_filterButton->setText(QStringLiteral("Фильтр"));
-    m_filterButton->setToolTip(QStringLiteral("Показывать только строки с найденным текстом"));
-    m_filterButton->setCheckable(true);
-    m_filterButton->setAutoRaise(true);
-    sl->addWidget(m_searchEdit, 1);
-    sl->addWidget(prior);
-    sl->addWidget(next);
-    sl->addWidget(m_filterButton);
-    // Room for the hint "Поиск" with the clear button beside it: a box squeezed below that shows
-    // nothing a user can read.
-    const int frame = m_searchEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_searchEdit);
-    m_searchEdit->setMinimumWidth(m_searchEdit->fontMetrics().horizontalAdvance(m_searchEdit->placeholderText())
-                                  + 2 * frame + 8 + 2 * 16);
-    for (QToolButton *b : {prior, next, m_filterButton})
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_search = new SearchPanel(m_bottom);
     bottom->addWidget(m_search, 0, 2);
 
     auto *lay = new QVBoxLayout(this);
@@ -122,14 +77,6 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     lay->addWidget(m_footer);
     lay->addWidget(m_bottom);
 
-    m_footerTimer = new QTimer(this);
-    m_footerTimer->setSingleShot(true);
-    m_footerTimer->setInterval(0);
-    connect(m_footerTimer, &QTimer::timeout, this, &DataGrid::footerTimeout);
-    m_totalsTimer = new QTimer(this);
-    m_totalsTimer->setSingleShot(true);
-    m_totalsTimer->setInterval(kTotalsQueryDelay);
-    connect(m_totalsTimer, &QTimer::timeout, this, &DataGrid::updateFooters);
     m_filterTimer = new QTimer(this);
     m_filterTimer->setSingleShot(true);
     m_filterTimer->setInterval(0);
@@ -137,6 +84,17 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
     m_nav->setPermission([this](DataNavigator::Button b) { return navigatorAllows(b); });
     m_nav->setClickHandler([this](DataNavigator::Button b) { return navigatorClicked(b); });
+
+    connect(m_view, &GridView::currentMoved, this, &DataGrid::viewCurrentChanged);
+    connect(m_view, &GridView::cellButtonPressed, this, &DataGrid::cellButtonPressed);
+    connect(m_view, &GridView::checkPressed, this, &DataGrid::toggleCheck);
+    connect(m_view, &GridView::navigatorKey, m_nav, &DataNavigator::click);
+    connect(m_view, &GridView::painted, this, &DataGrid::rowsPainted);
+    connect(m_view, &GridView::resized, this, [this] {
+        if (m_fitWidth)
+            fitColumns();
+    });
+    connect(delegate, &GridDelegate::refused, this, &DataGrid::refuseTyped);
 
     connect(sortHeader, &QHeaderView::sectionClicked, this,
             [this, sortHeader](int logical) { titleClicked(logical, sortHeader->lastModifiers); });
@@ -150,7 +108,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::scheduleEarlierRows);
     auto rowsReset = [this] {
-        m_rowsPainted = false;
+        m_footer->rowsReset();
         syncViewToDataset();
         if (m_filtering)
             m_filterTimer->start();
@@ -167,15 +125,14 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         rowsReset();
     });
 
-    connect(m_searchEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(m_search, &SearchPanel::textEdited, this, [this](const QString &text) {
         if (m_filtering)
             applyFilter();
         findText(text, true, true);
     });
-    connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { findText(m_searchEdit->text(), true, false); });
-    connect(next, &QToolButton::clicked, this, [this] { findText(m_searchEdit->text(), true, false); });
-    connect(prior, &QToolButton::clicked, this, [this] { findText(m_searchEdit->text(), false, false); });
-    connect(m_filterButton, &QToolButton::toggled, this, &DataGrid::setFilterActive);
+    connect(m_search, &SearchPanel::findRequested, this,
+            [this](const QString &text, bool forward) { findText(text, forward, false); });
+    connect(m_search, &SearchPanel::filterToggled, this, &DataGrid::setFilterActive);
 }
 
 DataGrid::~DataGrid()
@@ -199,13 +156,58 @@ QWidget *DataGrid::footerBar() const
     return m_footer;
 }
 
+QWidget *DataGrid::searchPanel() const
+{
+    return m_search;
+}
+
+Dataset *DataGrid::dataset() const
+{
+    return m_state->ds;
+}
+
+int DataGrid::columnCount() const
+{
+    return m_state->columnCount();
+}
+
+GridColumn &DataGrid::column(int i)
+{
+    return *m_state->columns.at(i);
+}
+
+GridColumn *DataGrid::columnAt(int i) const
+{
+    return m_state->columnAt(i);
+}
+
+const QString &DataGrid::emptyText() const
+{
+    return m_state->emptyText;
+}
+
+bool DataGrid::isInPlaceEditing() const
+{
+    return m_state->inPlace;
+}
+
+const QList<DataGrid::SortMarker> &DataGrid::sortMarkers() const
+{
+    return m_state->markers;
+}
+
+bool DataGrid::rowMarksEnabled() const
+{
+    return m_state->marksEnabled;
+}
+
 void DataGrid::setDataset(Dataset *ds)
 {
     for (const auto &c : std::as_const(m_conns))
         disconnect(c);
     m_conns.clear();
-    m_ds = ds;
-    m_marks.clear();
+    m_state->ds = ds;
+    m_state->marks.clear();
     m_model->setDataset(ds);
     m_nav->setDataset(ds);
     if (ds)
@@ -213,15 +215,15 @@ void DataGrid::setDataset(Dataset *ds)
     rebuildColumns();
     updateEditing();
     syncViewToDataset();
-    scheduleFooters();
+    m_footer->schedule();
 }
 
 void DataGrid::connectDataset()
 {
-    Dataset *ds = m_ds;
+    Dataset *ds = m_state->ds;
     m_conns << connect(ds, &Dataset::stateChanged, this, [this] {
         updateEditing();
-        updateCursor();
+        m_view->updateCursor();
         m_view->verticalHeader()->viewport()->update();
     });
     m_conns << connect(ds, &Dataset::currentRowChanged, this, [this] {
@@ -231,7 +233,7 @@ void DataGrid::connectDataset()
         m_view->verticalHeader()->viewport()->update();
     });
     auto dataChanged = [this] {
-        scheduleFooters();
+        m_footer->schedule();
         if (m_filtering)
             m_filterTimer->start();
     };
@@ -243,9 +245,9 @@ void DataGrid::connectDataset()
     m_conns << connect(ds, &Dataset::rowsRemoved, this, dataChanged);
     m_conns << connect(ds, &Dataset::reset, this, [this, dataChanged] {
         // Its text columns and their texts are known now.
-        if (m_fitWidth && m_ds->fieldCount() > 0)
+        if (m_fitWidth && m_state->ds->fieldCount() > 0)
             fitColumns();
-        clearUncountedFooters();
+        m_footer->datasetReset();
         dataChanged();
     });
     m_conns << connect(ds, &Dataset::layoutChanged, this, [this, dataChanged] {
@@ -256,14 +258,15 @@ void DataGrid::connectDataset()
 
 GridColumn &DataGrid::addColumn(const QString &field, const QString &title, int width)
 {
-    m_columns.push_back(std::unique_ptr<GridColumn>(new GridColumn(this, field, title, width)));
+    m_state->columns.push_back(std::make_unique<GridColumn>(
+        field, title, width, [this](GridColumn *c, bool structure) { columnChanged(c, structure); }));
     rebuildColumns();
-    return *m_columns.back();
+    return *m_state->columns.back();
 }
 
 GridColumn *DataGrid::columnByKey(const QString &key)
 {
-    for (auto &c : m_columns)
+    for (auto &c : m_state->columns)
         if (c->key().compare(key, Qt::CaseInsensitive) == 0)
             return c.get();
     return nullptr;
@@ -272,16 +275,15 @@ GridColumn *DataGrid::columnByKey(const QString &key)
 void DataGrid::rebuildColumns()
 {
     QStringList fields;
-    for (const auto &c : m_columns)
+    for (const auto &c : m_state->columns)
         fields << c->field();
     if (fields.isEmpty())
         m_model->setColumnFields({});
     else
         m_model->setColumnFields(fields);
     QHeaderView *h = m_view->horizontalHeader();
-    bool footers = false;
     for (int i = 0; i < columnCount(); ++i) {
-        const GridColumn &c = *m_columns.at(i);
+        const GridColumn &c = *m_state->columns.at(i);
         if (i < h->count()) {
             m_fitting = true;
             if (c.width() > 0)
@@ -289,11 +291,8 @@ void DataGrid::rebuildColumns()
             h->setSectionHidden(i, !c.isVisible());
             m_fitting = false;
         }
-        footers = footers || c.footer() != GridColumn::Footer::None;
     }
-    m_footer->setVisible(footers);
-    m_footerTexts = QVector<QString>(columnCount());
-    scheduleFooters();
+    m_footer->columnsChanged();
     syncViewToDataset();
 }
 
@@ -305,7 +304,7 @@ void DataGrid::columnChanged(GridColumn *c, bool structure)
     }
     int i = 0;
     for (; i < columnCount(); ++i)
-        if (m_columns.at(i).get() == c)
+        if (m_state->columns.at(i).get() == c)
             break;
     QHeaderView *h = m_view->horizontalHeader();
     if (i < h->count()) {
@@ -319,16 +318,16 @@ void DataGrid::columnChanged(GridColumn *c, bool structure)
         fitColumns();
     h->viewport()->update();
     m_view->viewport()->update();
-    scheduleFooters();
+    m_footer->schedule();
 }
 
 // ---------------------------------------------------------------- cursor and editing
 
 void DataGrid::syncViewToDataset()
 {
-    if (!m_ds || m_syncing)
+    if (!m_state->ds || m_syncing)
         return;
-    const int row = m_ds->currentRow();
+    const int row = m_state->ds->currentRow();
     const QModelIndex cur = m_view->currentIndex();
     m_syncing = true;
     if (row < 0 || row >= m_model->rowCount()) {
@@ -379,9 +378,9 @@ void DataGrid::scrollToCurrent() const
 
 bool DataGrid::moveToRow(int row)
 {
-    if (!m_ds || !m_ds->isActive())
+    if (!m_state->ds || !m_state->ds->isActive())
         return false;
-    if (row == m_ds->currentRow())
+    if (row == m_state->ds->currentRow())
         return true;
     if (m_refused) {
         // The row keeps its editing until the refused text is typed again.
@@ -391,22 +390,22 @@ bool DataGrid::moveToRow(int row)
     bool ok = true;
     m_syncing = true;
     try {
-        m_ds->setCurrentRow(row);
+        m_state->ds->setCurrentRow(row);
     } catch (const Abort &) {
         ok = false;
     } catch (const std::exception &e) {
         ok = false;
-        m_ds->reportError(e);
+        m_state->ds->reportError(e);
     }
     m_syncing = false;
     // The dataset may have stayed (a failed post) or its rows may have moved under the view.
     QTimer::singleShot(0, this, [this] { syncViewToDataset(); });
-    return ok && m_ds->currentRow() == row;
+    return ok && m_state->ds->currentRow() == row;
 }
 
 void DataGrid::viewCurrentChanged(const QModelIndex &current)
 {
-    if (m_syncing || !m_ds || !current.isValid() || current.row() == m_ds->currentRow())
+    if (m_syncing || !m_state->ds || !current.isValid() || current.row() == m_state->ds->currentRow())
         return;
     moveToRow(current.row());
 }
@@ -414,48 +413,23 @@ void DataGrid::viewCurrentChanged(const QModelIndex &current)
 void DataGrid::updateEditing()
 {
     bool on = false;
-    if (m_ds && m_ds->isEditing() && !m_readOnly) {
-        if (m_ds->state() == Dataset::State::Insert)
+    if (m_state->ds && m_state->ds->isEditing() && !m_readOnly) {
+        if (m_state->ds->state() == Dataset::State::Insert)
             on = m_ops.testFlag(InsertOp);
         else
-            on = m_ops.testFlag(UpdateOp) && !isRowLocked(m_ds->currentRow());
+            on = m_ops.testFlag(UpdateOp) && !isRowLocked(m_state->ds->currentRow());
     }
-    if (on != m_inPlace) {
-        m_inPlace = on;
+    if (on != m_state->inPlace) {
+        m_state->inPlace = on;
         m_view->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                          | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                                    : QAbstractItemView::NoEditTriggers);
         if (!on)
             closeEditor();
-        if (m_ds)
-            m_model->notifyRow(m_ds->currentRow());
+        if (m_state->ds)
+            m_model->notifyRow(m_state->ds->currentRow());
     }
     m_view->viewport()->update();
-}
-
-bool DataGrid::isColumnReadOnly(int column) const
-{
-    const GridColumn *c = columnAt(column);
-    return (c && c->isReadOnly()) || m_model->fieldOfColumn(column) < 0;
-}
-
-void DataGrid::updateCursorAt(const QPoint &pos)
-{
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (m_ds && m_ds->isEditing()) {
-        const QModelIndex idx = m_view->indexAt(pos);
-        if (idx.isValid() && idx.row() == m_ds->currentRow() && isColumnReadOnly(idx.column()))
-            shape = Qt::ForbiddenCursor;
-    }
-    QWidget *vp = m_view->viewport();
-    if (vp->cursor().shape() != shape)
-        vp->setCursor(shape);
-}
-
-void DataGrid::updateCursor()
-{
-    QWidget *vp = m_view->viewport();
-    updateCursorAt(vp->mapFromGlobal(QCursor::pos()));
 }
 
 void DataGrid::commitEditor()
@@ -475,8 +449,8 @@ void DataGrid::refuseTyped(const QModelIndex &index, const QString &text)
         return;
     m_refused = RefusedCell{QPersistentModelIndex(index), text};
     const GridColumn *c = columnAt(index.column());
-    if (m_ds)
-        m_ds->reportError(fb::Refusal(unreadableNumberText(text, c ? c->title() : QString())));
+    if (m_state->ds)
+        m_state->ds->reportError(fb::Refusal(unreadableNumberText(text, c ? c->title() : QString())));
     QTimer::singleShot(0, this, [this] { editRefusedAgain(); });
 }
 
@@ -486,12 +460,12 @@ void DataGrid::editRefusedAgain()
         return;
     const RefusedCell r = *m_refused;
     m_refused.reset();
-    if (!r.index.isValid() || !m_ds || !m_ds->isEditing() || r.index.row() != m_ds->currentRow())
+    if (!r.index.isValid() || !m_state->ds || !m_state->ds->isEditing() || r.index.row() != m_state->ds->currentRow())
         return;
     closeEditor(); // of the cell a Tab moved on to
     m_view->setCurrentIndex(r.index);
     m_view->edit(r.index);
-    if (auto *le = qobject_cast<QLineEdit *>(m_editor.data())) {
+    if (auto *le = qobject_cast<QLineEdit *>(m_state->editor.data())) {
         le->setText(r.text);
         le->setFocus();
     }
@@ -513,7 +487,7 @@ void DataGrid::setAllowedOperations(Operations ops)
 
 void DataGrid::setRowLockRule(std::function<bool(int)> rule)
 {
-    m_lockRule = std::move(rule);
+    m_state->lockRule = std::move(rule);
     updateEditing();
     m_nav->updateButtons();
     m_view->viewport()->update();
@@ -521,12 +495,12 @@ void DataGrid::setRowLockRule(std::function<bool(int)> rule)
 
 bool DataGrid::isRowLocked(int row) const
 {
-    return m_lockRule && m_ds && row >= 0 && row < m_ds->rowCount() && m_lockRule(row);
+    return m_state->isRowLocked(row);
 }
 
 bool DataGrid::navigatorAllows(DataNavigator::Button b) const
 {
-    const int cur = m_ds ? m_ds->currentRow() : -1;
+    const int cur = m_state->ds ? m_state->ds->currentRow() : -1;
     switch (b) {
     case DataNavigator::Insert:
         return !m_readOnly && m_ops.testFlag(InsertOp);
@@ -535,7 +509,7 @@ bool DataGrid::navigatorAllows(DataNavigator::Button b) const
             return !m_readOnly && m_ops.testFlag(InsertOp);
         return !m_readOnly && m_ops.testFlag(UpdateOp) && !isRowLocked(cur);
     case DataNavigator::Delete:
-        if (m_ds && m_ds->state() == Dataset::State::Insert)
+        if (m_state->ds && m_state->ds->state() == Dataset::State::Insert)
             return !m_readOnly;
         return !m_readOnly && m_ops.testFlag(DeleteOp) && !isRowLocked(cur);
     case DataNavigator::Post:
@@ -548,7 +522,7 @@ bool DataGrid::navigatorAllows(DataNavigator::Button b) const
 
 bool DataGrid::navigatorClicked(DataNavigator::Button b)
 {
-    if (!m_ds)
+    if (!m_state->ds)
         return true;
     if (b == DataNavigator::Cancel) {
         m_refused.reset();
@@ -563,9 +537,9 @@ bool DataGrid::navigatorClicked(DataNavigator::Button b)
     switch (b) {
     case DataNavigator::Insert:
         if (m_insertAppends)
-            m_ds->append();
+            m_state->ds->append();
         else
-            m_ds->insert();
+            m_state->ds->insert();
         return true;
     default:
         return false;
@@ -586,19 +560,20 @@ void DataGrid::setSearchPanelVisible(bool on)
 
 void DataGrid::setRowLines(int lines)
 {
-    m_rowLines = qMax(1, lines);
+    m_state->rowLines = qMax(1, lines);
     QHeaderView *vh = m_view->verticalHeader();
     // Rows as high as their lines of text, one line too: the style's own default (30 design
     // pixels) is twice a line of the forms' font and leaves room for half the rows.
-    vh->setDefaultSectionSize(m_rowLines * m_view->fontMetrics().lineSpacing() + (m_rowLines > 1 ? 4 : 8));
-    m_view->setWordWrap(m_rowLines > 1 || m_autoHeight);
+    vh->setDefaultSectionSize(m_state->rowLines * m_view->fontMetrics().lineSpacing()
+                              + (m_state->rowLines > 1 ? 4 : 8));
+    m_view->setWordWrap(m_state->wrapsText());
 }
 
 void DataGrid::setRowAutoHeight(bool on)
 {
-    m_autoHeight = on;
+    m_state->autoHeight = on;
     m_view->verticalHeader()->setSectionResizeMode(on ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
-    m_view->setWordWrap(m_rowLines > 1 || m_autoHeight);
+    m_view->setWordWrap(m_state->wrapsText());
 }
 
 void DataGrid::setColumnsFitWidth(bool on)
@@ -611,14 +586,14 @@ void DataGrid::setColumnsFitWidth(bool on)
 bool DataGrid::isTextColumn(int logical) const
 {
     const GridColumn *c = columnAt(logical);
-    if (!c || !m_ds || c->m_checkBox || !c->m_pickList.isEmpty() || c->m_field.isEmpty())
+    if (!c || !m_state->ds || c->isCheckBox() || !c->pickList().isEmpty() || c->field().isEmpty())
         return false;
-    const int f = m_ds->fieldIndex(c->m_field);
-    if (f < 0 || m_ds->field(f).type != QMetaType::QString)
+    const int f = m_state->ds->fieldIndex(c->field());
+    if (f < 0 || m_state->ds->field(f).type != QMetaType::QString)
         return false;
-    const fb::ColumnInfo &info = m_ds->field(f).column;
+    const fb::ColumnInfo &info = m_state->ds->field(f).column;
     // Names, texts and links; short codes and flags kept as text are not.
-    return info.isTextBlob() || info.length == 0 || m_ds->maxLength(f) == 0 || m_ds->maxLength(f) >= 20;
+    return info.isTextBlob() || info.length == 0 || m_state->ds->maxLength(f) == 0 || m_state->ds->maxLength(f) >= 20;
 }
 
 int DataGrid::columnFloor(int logical) const
@@ -627,22 +602,22 @@ int DataGrid::columnFloor(int logical) const
     const QHeaderView *h = m_view->horizontalHeader();
     const QFontMetrics title = h->fontMetrics();
     const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-    const QString text = c ? c->m_title : m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QString text = c ? c->title() : m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
     // The title between the header's margins, with room beside it for a sort marker.
     int w = title.horizontalAdvance(text) + 2 * margin + title.horizontalAdvance(QStringLiteral("▲2")) + 4;
     if (!c)
         return w;
     const QFontMetrics cells = m_view->fontMetrics();
     int content = 0;
-    for (const auto &item : c->m_pickList)
+    for (const auto &item : c->pickList())
         content = qMax(content, cells.horizontalAdvance(item.second));
-    if (c->m_checkBox)
+    if (c->isCheckBox())
         content = qMax(content, 16);
     // A date is read whole or not at all.
-    const int f = m_ds ? m_ds->fieldIndex(c->m_field) : -1;
-    if (f >= 0 && m_ds->field(f).type == QMetaType::QDate)
+    const int f = m_state->ds ? m_state->ds->fieldIndex(c->field()) : -1;
+    if (f >= 0 && m_state->ds->field(f).type == QMetaType::QDate)
         content = qMax(content, cells.horizontalAdvance(QStringLiteral("00.00.0000")));
-    const int buttons = c->m_buttons.isEmpty() ? 0 : static_cast<int>(c->m_buttons.size()) * grid::kButtonWidth + 1;
+    const int buttons = c->buttons().isEmpty() ? 0 : static_cast<int>(c->buttons().size()) * grid::kButtonWidth + 1;
     // A cell's text keeps a few characters beside its buttons.
     if (buttons > 0)
         content = qMax(content, cells.horizontalAdvance(QStringLiteral("0000")));
@@ -654,13 +629,13 @@ int DataGrid::columnFloor(int logical) const
 int DataGrid::columnBase(int logical) const
 {
     const GridColumn *c = columnAt(logical);
-    int base = c && c->m_width > 0 ? c->m_width : 0;
+    int base = c && c->width() > 0 ? c->width() : 0;
     if (base <= 0) {
         // A text column takes the room of some words, any other the room of its title.
         const QFontMetrics cells = m_view->fontMetrics();
         if (isTextColumn(logical)) {
-            const int f = m_ds->fieldIndex(c->m_field);
-            const int chars = m_ds->maxLength(f) > 0 ? qMin(m_ds->maxLength(f), 30) : 30;
+            const int f = m_state->ds->fieldIndex(c->field());
+            const int chars = m_state->ds->maxLength(f) > 0 ? qMin(m_state->ds->maxLength(f), 30) : 30;
             base = cells.averageCharWidth() * chars;
         }
     }
@@ -669,7 +644,7 @@ int DataGrid::columnBase(int logical) const
 
 int DataGrid::columnContent(int logical) const
 {
-    if (m_rowLines > 1 || m_autoHeight || !m_model)
+    if (m_state->wrapsText() || !m_model)
         return 0;
     // The rows read so far, a bounded number of them: a list read on demand is not read for it.
     const int rows = qMin(m_model->rowCount(), 500);
@@ -738,7 +713,7 @@ void DataGrid::fitColumns()
     if (baseSum < avail && anyText)
         for (int i = 0; i < n; ++i) {
             const GridColumn *c = columnAt(shown.at(i));
-            if (c && c->m_width <= 0 && !isTextColumn(shown.at(i))) {
+            if (c && c->width() <= 0 && !isTextColumn(shown.at(i))) {
                 width[i] = base[i];
                 freeWidth -= base[i];
             }
@@ -783,7 +758,7 @@ void DataGrid::sectionResizedByUser(int logical, int newSize)
     GridColumn *c = columnAt(logical);
     if (m_fitting || !c || newSize <= 0 || m_view->horizontalHeader()->isSectionHidden(logical))
         return;
-    c->m_width = newSize;
+    c->recordShown(c->isVisible(), newSize);
 }
 
 void DataGrid::resizeEvent(QResizeEvent *e)
@@ -811,29 +786,11 @@ void DataGrid::arrangeBottom()
 
 void DataGrid::setEmptyText(const QString &text)
 {
-    m_emptyText = text;
+    m_state->emptyText = text;
     m_view->viewport()->update();
 }
 
 // ---------------------------------------------------------------- cell buttons and check boxes
-
-bool DataGrid::cellButtonAt(const QPoint &pos, int *row, int *column, int *button) const
-{
-    const QModelIndex idx = m_view->indexAt(pos);
-    const GridColumn *c = columnAt(idx.column());
-    if (!idx.isValid() || !c || c->buttons().isEmpty())
-        return false;
-    const QRect cell = m_view->visualRect(idx);
-    for (int i = 0; i < c->buttons().size(); ++i) {
-        if (grid::buttonRectIn(cell, *c, i).contains(pos)) {
-            *row = idx.row();
-            *column = idx.column();
-            *button = i;
-            return true;
-        }
-    }
-    return false;
-}
 
 QRect DataGrid::cellButtonRect(int row, int column, int button) const
 {
@@ -846,30 +803,27 @@ QRect DataGrid::cellButtonRect(int row, int column, int button) const
 
 QString DataGrid::hintAt(const QPoint &viewportPos) const
 {
-    int row, col, b;
-    if (!cellButtonAt(viewportPos, &row, &col, &b))
-        return QString();
-    return columnAt(col)->buttons().at(b).hint;
+    return m_view->hintAt(viewportPos);
 }
 
 void DataGrid::cellButtonPressed(int row, int column, int button)
 {
     const GridColumn *c = columnAt(column);
-    if (!c || !m_ds)
+    if (!c || !m_state->ds)
         return;
     const GridColumn::Button b = c->buttons().at(button);
     if (b.enabled && !b.enabled(row))
         return;
-    if (row != m_ds->currentRow() && !moveToRow(row))
+    if (row != m_state->ds->currentRow() && !moveToRow(row))
         return;
     syncViewToDataset();
     if (!b.clicked)
         return;
     try {
-        b.clicked(m_ds->currentRow());
+        b.clicked(m_state->ds->currentRow());
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        m_ds->reportError(e);
+        m_state->ds->reportError(e);
     }
 }
 
@@ -877,23 +831,23 @@ void DataGrid::toggleCheck(int row, int column)
 {
     const GridColumn *c = columnAt(column);
     const int f = m_model->fieldOfColumn(column);
-    if (!c || !m_ds || f < 0 || m_ds->currentRow() != row || c->isReadOnly())
+    if (!c || !m_state->ds || f < 0 || m_state->ds->currentRow() != row || c->isReadOnly())
         return;
     try {
-        const bool checked = grid::sameValue(m_ds->value(row, f), c->m_checked);
-        const QVariant next = checked ? c->m_unchecked : c->m_checked;
-        if (m_ds->isEditing()) {
-            if (m_inPlace)
-                m_ds->setValue(f, next);
-        } else if (c->m_toggleWhileBrowsing && !m_readOnly && m_ops.testFlag(UpdateOp) && !isRowLocked(row)
-                   && m_ds->canUpdate()) {
-            m_ds->edit();
-            m_ds->setValue(f, next);
-            m_ds->post();
+        const bool checked = grid::sameValue(m_state->ds->value(row, f), c->checkedValue());
+        const QVariant next = checked ? c->uncheckedValue() : c->checkedValue();
+        if (m_state->ds->isEditing()) {
+            if (m_state->inPlace)
+                m_state->ds->setValue(f, next);
+        } else if (c->togglesWhileBrowsing() && !m_readOnly && m_ops.testFlag(UpdateOp) && !isRowLocked(row)
+                   && m_state->ds->canUpdate()) {
+            m_state->ds->edit();
+            m_state->ds->setValue(f, next);
+            m_state->ds->post();
         }
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        m_ds->reportError(e);
+        m_state->ds->reportError(e);
     }
 }
 
@@ -901,25 +855,25 @@ void DataGrid::toggleCheck(int row, int column)
 
 void DataGrid::setSortMarkers(const QList<SortMarker> &markers)
 {
-    if (markers == m_markers)
+    if (markers == m_state->markers)
         return;
-    m_markers = markers;
+    m_state->markers = markers;
     m_view->horizontalHeader()->viewport()->update();
     emit sortMarkersChanged();
 }
 
 void DataGrid::applySortMarkers()
 {
-    if (!m_ds)
+    if (!m_state->ds)
         return;
     QList<Dataset::SortField> order;
-    for (const SortMarker &m : std::as_const(m_markers))
+    for (const SortMarker &m : std::as_const(m_state->markers))
         order.append({m.field, m.descending});
     try {
-        m_ds->setSortOrder(order);
+        m_state->ds->setSortOrder(order);
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        m_ds->reportError(e);
+        m_state->ds->reportError(e);
     }
 }
 
@@ -927,10 +881,10 @@ void DataGrid::titleClicked(int column, Qt::KeyboardModifiers mods)
 {
     const GridColumn *c = columnAt(column);
     const int f = m_model->fieldOfColumn(column);
-    if (f < 0 || !m_ds)
+    if (f < 0 || !m_state->ds)
         return;
-    const QString field = c ? c->field() : m_ds->field(f).name;
-    QList<SortMarker> markers = m_markers;
+    const QString field = c ? c->field() : m_state->ds->field(f).name;
+    QList<SortMarker> markers = m_state->markers;
     int at = -1;
     for (int i = 0; i < markers.size(); ++i)
         if (markers.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
@@ -950,80 +904,16 @@ void DataGrid::titleClicked(int column, Qt::KeyboardModifiers mods)
 
 // ---------------------------------------------------------------- footers
 
-void DataGrid::scheduleFooters()
-{
-    if (!m_footer->isHidden())
-        m_footerTimer->start();
-}
-
-QVector<int> DataGrid::sumFields(QVector<int> *fieldOfColumn, bool *counted) const
-{
-    QVector<int> fields;
-    if (fieldOfColumn)
-        *fieldOfColumn = QVector<int>(columnCount(), -1);
-    if (counted)
-        *counted = false;
-    if (!m_ds || !m_ds->isActive())
-        return fields;
-    for (int i = 0; i < columnCount(); ++i) {
-        const GridColumn &c = *m_columns.at(i);
-        if (c.footer() == GridColumn::Footer::Count && counted) {
-            *counted = true;
-        } else if (c.footer() == GridColumn::Footer::Sum) {
-            const int f = m_ds->fieldIndex(c.field());
-            if (f >= 0) {
-                if (fieldOfColumn)
-                    (*fieldOfColumn)[i] = static_cast<int>(fields.size());
-                fields << f;
-            }
-        }
-    }
-    return fields;
-}
-
-bool DataGrid::clearUncountedFooters()
-{
-    bool counted = false;
-    const QVector<int> fields = sumFields(nullptr, &counted);
-    if (!(counted || !fields.isEmpty()) || m_ds->totalsAtHand(fields))
-        return false;
-    // Totals left from other rows (another master row, before a refresh) are not shown.
-    for (int i = 0; i < columnCount() && i < m_footerTexts.size(); ++i) {
-        const GridColumn::Footer kind = m_columns.at(i)->footer();
-        if (kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum)
-            m_footerTexts[i].clear();
-    }
-    m_footer->update();
-    return true;
-}
-
-void DataGrid::footerTimeout()
-{
-    if (!clearUncountedFooters()) {
-        updateFooters();
-        return;
-    }
-    // Rows not fetched yet cost a query over the whole select: the screen of rows comes first.
-    if (!m_rowsPainted && m_view->isVisible())
-        m_footerAfterPaint = true;
-    else
-        m_totalsTimer->start();
-}
-
 void DataGrid::rowsPainted()
 {
-    m_rowsPainted = true;
-    if (m_footerAfterPaint) {
-        m_footerAfterPaint = false;
-        m_totalsTimer->start();
-    }
+    m_footer->rowsPainted();
     // Held rows that fill no screen leave the scroll bar where it is: the paint asks instead.
     scheduleEarlierRows();
 }
 
 void DataGrid::scheduleEarlierRows()
 {
-    if (m_earlierPending || !m_ds || !m_ds->canFetchEarlier())
+    if (m_earlierPending || !m_state->ds || !m_state->ds->canFetchEarlier())
         return;
     const QScrollBar *bar = m_view->verticalScrollBar();
     if (bar->value() != bar->minimum())
@@ -1038,15 +928,16 @@ void DataGrid::fetchEarlierAtTop()
     m_earlierPending = false;
     QScrollBar *bar = m_view->verticalScrollBar();
     // Not while the view is still on its way to the current row (a list just opened at its end).
-    if (!m_ds || !m_ds->canFetchEarlier() || m_scrollPending || !m_view->isVisible() || bar->value() != bar->minimum())
+    if (!m_state->ds || !m_state->ds->canFetchEarlier() || m_scrollPending || !m_view->isVisible()
+        || bar->value() != bar->minimum())
         return;
     // Steps that grow with what is held, as the model's own fetching at the end.
-    const int step = qBound(m_ds->fetchBatch(), m_ds->rowCount(), 2048);
+    const int step = qBound(m_state->ds->fetchBatch(), m_state->ds->rowCount(), 2048);
     int got = 0;
     try {
-        got = m_ds->fetchEarlier(step);
+        got = m_state->ds->fetchEarlier(step);
     } catch (const std::exception &e) {
-        m_ds->reportError(e);
+        m_state->ds->reportError(e);
         return;
     }
     if (got <= 0)
@@ -1061,73 +952,21 @@ void DataGrid::fetchEarlierAtTop()
 
 void DataGrid::updateFooters()
 {
-    m_footerTimer->stop();
-    m_totalsTimer->stop();
-    m_footerAfterPaint = false;
-    m_footerTexts = QVector<QString>(columnCount());
-    const bool active = m_ds && m_ds->isActive();
-    // Every count and sum from one pass over the rows.
-    QVector<int> sumOf;
-    bool counted = false;
-    const QVector<int> fields = sumFields(&sumOf, &counted);
-    std::optional<Dataset::Totals> totals;
-    if (counted || !fields.isEmpty()) {
-        try {
-            totals = m_ds->totals(fields);
-        } catch (const std::exception &e) {
-            m_ds->reportError(e);
-        }
-    }
-    for (int i = 0; i < columnCount(); ++i) {
-        const GridColumn &c = *m_columns.at(i);
-        QString text;
-        switch (c.footer()) {
-        case GridColumn::Footer::Count:
-            if (!active)
-                text = QStringLiteral("0");
-            else if (totals)
-                text = QString::number(totals->rows);
-            break;
-        case GridColumn::Footer::Sum:
-            if (totals && sumOf.at(i) >= 0) {
-                const double sum = totals->sums.at(sumOf.at(i));
-                text = totals->whole.at(sumOf.at(i)) ? QString::number(static_cast<qlonglong>(std::llround(sum)))
-                                                     : numberText(sum);
-            }
-            break;
-        case GridColumn::Footer::Custom:
-            try {
-                if (c.m_footerText)
-                    text = c.m_footerText();
-            } catch (const std::exception &e) {
-                if (m_ds)
-                    m_ds->reportError(e);
-            }
-            break;
-        default:
-            break;
-        }
-        m_footerTexts[i] = text;
-    }
-    // Fetching for the totals signals new rows; those are counted already.
-    m_footerTimer->stop();
-    m_totalsTimer->stop();
-    m_footerAfterPaint = false;
-    m_footer->update();
+    m_footer->updateTexts();
 }
 
 QString DataGrid::footerText(int column) const
 {
-    return column >= 0 && column < m_footerTexts.size() ? m_footerTexts.at(column) : QString();
+    return m_footer->text(column);
 }
 
 // ---------------------------------------------------------------- row marks
 
 void DataGrid::setRowMarksEnabled(bool on)
 {
-    m_marksEnabled = on;
-    if (!on && !m_marks.isEmpty()) {
-        m_marks.clear();
+    m_state->marksEnabled = on;
+    if (!on && !m_state->marks.isEmpty()) {
+        m_state->marks.clear();
         emit rowMarksChanged();
     }
     m_view->refreshGeometry();
@@ -1136,36 +975,36 @@ void DataGrid::setRowMarksEnabled(bool on)
 
 bool DataGrid::isRowMarked(int row) const
 {
-    return m_ds && !m_marks.isEmpty() && m_marks.contains(m_ds->rowId(row));
+    return m_state->isRowMarked(row);
 }
 
 void DataGrid::setRowMarked(int row, bool marked)
 {
-    if (!m_ds || !m_marksEnabled)
+    if (!m_state->ds || !m_state->marksEnabled)
         return;
-    const quint64 id = m_ds->rowId(row);
-    if (!id || m_marks.contains(id) == marked)
+    const quint64 id = m_state->ds->rowId(row);
+    if (!id || m_state->marks.contains(id) == marked)
         return;
     if (marked)
-        m_marks.insert(id);
+        m_state->marks.insert(id);
     else
-        m_marks.remove(id);
+        m_state->marks.remove(id);
     m_view->verticalHeader()->viewport()->update();
     emit rowMarksChanged();
 }
 
 void DataGrid::markClicked(int row)
 {
-    if (!m_marksEnabled || !m_ds)
+    if (!m_state->marksEnabled || !m_state->ds)
         return;
     const bool marked = !isRowMarked(row);
-    const quint64 id = m_ds->rowId(row);
+    const quint64 id = m_state->ds->rowId(row);
     if (!id)
         return;
     if (marked)
-        m_marks.insert(id);
+        m_state->marks.insert(id);
     else
-        m_marks.remove(id);
+        m_state->marks.remove(id);
     m_view->verticalHeader()->viewport()->update();
     emit rowMarkChanged(row, marked);
     emit rowMarksChanged();
@@ -1173,9 +1012,9 @@ void DataGrid::markClicked(int row)
 
 void DataGrid::clearRowMarks()
 {
-    if (m_marks.isEmpty())
+    if (m_state->marks.isEmpty())
         return;
-    m_marks.clear();
+    m_state->marks.clear();
     m_view->verticalHeader()->viewport()->update();
     emit rowMarksChanged();
 }
@@ -1183,10 +1022,10 @@ void DataGrid::clearRowMarks()
 QList<int> DataGrid::markedRows() const
 {
     QList<int> out;
-    if (!m_ds || m_marks.isEmpty())
+    if (!m_state->ds || m_state->marks.isEmpty())
         return out;
-    for (int r = 0; r < m_ds->rowCount(); ++r)
-        if (m_marks.contains(m_ds->rowId(r)))
+    for (int r = 0; r < m_state->ds->rowCount(); ++r)
+        if (m_state->marks.contains(m_state->ds->rowId(r)))
             out << r;
     return out;
 }
@@ -1195,7 +1034,7 @@ QList<Dataset::Bookmark> DataGrid::markedBookmarks() const
 {
     QList<Dataset::Bookmark> out;
     for (int r : markedRows())
-        out << m_ds->rowId(r);
+        out << m_state->ds->rowId(r);
     return out;
 }
 
@@ -1215,11 +1054,11 @@ bool DataGrid::rowMatches(int row, const QString &text) const
 
 bool DataGrid::findText(const QString &text, bool forward, bool includeCurrent)
 {
-    if (!m_ds || !m_ds->isActive() || text.isEmpty())
+    if (!m_state->ds || !m_state->ds->isActive() || text.isEmpty())
         return false;
     try {
         const int step = forward ? 1 : -1;
-        int r = m_ds->currentRow();
+        int r = m_state->ds->currentRow();
         if (!includeCurrent || r < 0)
             r += step;
         if (r < 0 && forward)
@@ -1227,26 +1066,26 @@ bool DataGrid::findText(const QString &text, bool forward, bool includeCurrent)
         for (;; r += step) {
             if (r < 0) {
                 // Back past the first row held of a list opened at its end.
-                const int got = forward ? 0 : m_ds->fetchEarlier(m_ds->fetchBatch() * 4);
+                const int got = forward ? 0 : m_state->ds->fetchEarlier(m_state->ds->fetchBatch() * 4);
                 if (got <= 0)
                     break;
                 r += got;
             }
-            if (r >= m_ds->rowCount()) {
-                if (!forward || !m_ds->canFetchMore())
+            if (r >= m_state->ds->rowCount()) {
+                if (!forward || !m_state->ds->canFetchMore())
                     break;
-                m_ds->fetchMore(m_ds->fetchBatch() * 4);
-                if (r >= m_ds->rowCount())
+                m_state->ds->fetchMore(m_state->ds->fetchBatch() * 4);
+                if (r >= m_state->ds->rowCount())
                     break;
             }
             if (m_view->isRowHidden(r) || !rowMatches(r, text))
                 continue;
             moveToRow(r);
             syncViewToDataset();
-            return m_ds->currentRow() == r;
+            return m_state->ds->currentRow() == r;
         }
     } catch (const std::exception &e) {
-        m_ds->reportError(e);
+        m_state->ds->reportError(e);
     }
     return false;
 }
@@ -1254,18 +1093,15 @@ bool DataGrid::findText(const QString &text, bool forward, bool includeCurrent)
 void DataGrid::setFilterActive(bool on)
 {
     m_filtering = on;
-    if (m_filterButton->isChecked() != on) {
-        const QSignalBlocker block(m_filterButton);
-        m_filterButton->setChecked(on);
-    }
+    m_search->setFilterChecked(on);
     applyFilter();
 }
 
 void DataGrid::applyFilter()
 {
-    if (!m_ds)
+    if (!m_state->ds)
         return;
-    const QString text = m_searchEdit->text();
+    const QString text = m_search->text();
     if (!m_filtering || text.isEmpty()) {
         for (int r = 0; r < m_model->rowCount(); ++r)
             if (m_view->isRowHidden(r))
@@ -1273,9 +1109,9 @@ void DataGrid::applyFilter()
         return;
     }
     try {
-        m_ds->fetchAll();
+        m_state->ds->fetchAll();
     } catch (const std::exception &e) {
-        m_ds->reportError(e);
+        m_state->ds->reportError(e);
     }
     for (int r = 0; r < m_model->rowCount(); ++r)
         m_view->setRowHidden(r, !rowMatches(r, text));
@@ -1300,7 +1136,7 @@ QJsonObject DataGrid::saveLayout() const
         cols.append(col);
     }
     QJsonArray markers;
-    for (const SortMarker &m : m_markers) {
+    for (const SortMarker &m : m_state->markers) {
         QJsonObject o;
         o.insert(QStringLiteral("Name"), m.field);
         o.insert(QStringLiteral("Descending"), m.descending);
@@ -1336,9 +1172,7 @@ void DataGrid::restoreLayout(const QJsonObject &layout)
         const int width = col.value(QStringLiteral("Width")).toInt();
         const bool visible = col.value(QStringLiteral("Visible")).toBool(true);
         if (GridColumn *c = columnAt(logical)) {
-            c->m_visible = visible;
-            if (width > 0)
-                c->m_width = width;
+            c->recordShown(visible, width);
         }
         h->setSectionHidden(logical, !visible);
         if (width > 0 && visible)
@@ -1357,7 +1191,7 @@ void DataGrid::restoreLayout(const QJsonObject &layout)
     // Recorded and shown; the form applies them to the data at its first activation.
     setSortMarkers(markers);
     const int rowHeight = layout.value(QStringLiteral("RowHeight")).toInt();
-    if (rowHeight > 0 && !m_autoHeight)
+    if (rowHeight > 0 && !m_state->autoHeight)
         m_view->verticalHeader()->setDefaultSectionSize(rowHeight);
     if (m_fitWidth)
         fitColumns();

@@ -3,14 +3,13 @@
 #include "data/Dataset.h"
 #include "widgets/DataNavigator.h"
 #include "widgets/GridColumn.h"
+#include "widgets/GridSortMarker.h"
 
 #include <QJsonObject>
-#include <QPointer>
-#include <QSet>
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <QWidget>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,9 +17,9 @@
 class GridModel;
 class GridView;
 class FooterBar;
-class QLineEdit;
+class SearchPanel;
 class QTimer;
-class QToolButton;
+struct GridState;
 
 // A dataset shown as a table, with a navigator and a search panel below it, footers, sort
 // markers on the titles, row marks and cell buttons. The grid's current row is the dataset's
@@ -31,28 +30,24 @@ class DataGrid : public QWidget {
 public:
     enum Operation { InsertOp = 1, UpdateOp = 2, DeleteOp = 4 };
     Q_DECLARE_FLAGS(Operations, Operation)
-    struct SortMarker {
-        QString field;
-        bool descending = false;
-        bool operator==(const SortMarker &o) const { return field == o.field && descending == o.descending; }
-    };
+    using SortMarker = GridSortMarker;
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
 
     void setDataset(Dataset *ds);
-    Dataset *dataset() const { return m_ds; }
+    Dataset *dataset() const;
 
     // Columns in their design order. Without any, every field of the dataset is shown.
     GridColumn &addColumn(const QString &field, const QString &title = QString(), int width = 0);
-    int columnCount() const { return static_cast<int>(m_columns.size()); }
-    GridColumn &column(int i) { return *m_columns.at(i); }
+    int columnCount() const;
+    GridColumn &column(int i);
     GridColumn *columnByKey(const QString &key);
 
     QTableView *view() const;
     DataNavigator *navigator() const { return m_nav; }
     QWidget *footerBar() const;
-    QWidget *searchPanel() const { return m_search; }
+    QWidget *searchPanel() const;
 
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
@@ -72,13 +67,13 @@ public:
     void setRowAutoHeight(bool on);     // rows grow to show all their lines
     void setColumnsFitWidth(bool on);   // columns share the width of the grid
     void setEmptyText(const QString &text);
-    const QString &emptyText() const { return m_emptyText; }
+    const QString &emptyText() const;
     // True while cells of the edited row can be typed into.
-    bool isInPlaceEditing() const { return m_inPlace; }
+    bool isInPlaceEditing() const;
 
     // Sort markers: set by clicking titles (Ctrl adds a column); a click applies them to the
     // dataset's order at once, the current row staying current.
-    const QList<SortMarker> &sortMarkers() const { return m_markers; }
+    const QList<SortMarker> &sortMarkers() const;
     void setSortMarkers(const QList<SortMarker> &markers);
     void clearSortMarkers() { setSortMarkers({}); }
     void applySortMarkers();
@@ -92,7 +87,7 @@ public:
 
     // Row marks: check boxes in the row indicator.
     void setRowMarksEnabled(bool on);
-    bool rowMarksEnabled() const { return m_marksEnabled; }
+    bool rowMarksEnabled() const;
     bool isRowMarked(int row) const;
     void setRowMarked(int row, bool marked);
     void clearRowMarks();
@@ -121,14 +116,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    friend class GridColumn;
-    friend class GridModel;
-    friend class GridView;
-    friend class GridDelegate;
-    friend class FooterBar;
-    friend class RowHeader;
-    friend class SortHeader;
-
     void rebuildColumns();
     void columnChanged(GridColumn *c, bool structure);
     void connectDataset();
@@ -137,17 +124,10 @@ private:
     void viewCurrentChanged(const QModelIndex &current);
     bool moveToRow(int row);
     void updateEditing();
-    void updateCursorAt(const QPoint &pos);
-    void updateCursor();
-    bool isColumnReadOnly(int column) const;
     bool navigatorClicked(DataNavigator::Button b);
     bool navigatorAllows(DataNavigator::Button b) const;
     void titleClicked(int column, Qt::KeyboardModifiers mods);
     void markClicked(int row);
-    void scheduleFooters();
-    void footerTimeout();
-    bool clearUncountedFooters(); // true when the totals wait for a query
-    QVector<int> sumFields(QVector<int> *fieldOfColumn, bool *counted) const;
     void rowsPainted();
     // A dataset opened at its end: the rows before those held are read when the view reaches its top.
     void scheduleEarlierRows();
@@ -165,7 +145,6 @@ private:
     void sectionResizedByUser(int logical, int newSize);
     // The search panel beside the navigator, or under it when the grid is too narrow for both.
     void arrangeBottom();
-    bool cellButtonAt(const QPoint &pos, int *row, int *column, int *button) const;
     void cellButtonPressed(int row, int column, int button);
     void toggleCheck(int row, int column);
     void commitEditor();
@@ -173,24 +152,19 @@ private:
     // A typed text the cell's field cannot take: the message, and the cell is edited again with it.
     void refuseTyped(const QModelIndex &index, const QString &text);
     void editRefusedAgain();
-    GridColumn *columnAt(int i) const { return i >= 0 && i < columnCount() ? m_columns.at(i).get() : nullptr; }
+    GridColumn *columnAt(int i) const;
 
-    QPointer<Dataset> m_ds;
-    std::deque<std::unique_ptr<GridColumn>> m_columns;
+    // What the parts read; they are handed it when built, so it is made before them.
+    std::unique_ptr<GridState> m_state;
     GridModel *m_model = nullptr;
     GridView *m_view = nullptr;
     FooterBar *m_footer = nullptr;
     QWidget *m_bottom = nullptr;
     bool m_searchBelow = false;
     DataNavigator *m_nav = nullptr;
-    QWidget *m_search = nullptr;
-    QLineEdit *m_searchEdit = nullptr;
-    QToolButton *m_filterButton = nullptr;
-    QTimer *m_footerTimer = nullptr;
-    QTimer *m_totalsTimer = nullptr;
+    SearchPanel *m_search = nullptr;
     QTimer *m_filterTimer = nullptr;
     QList<QMetaObject::Connection> m_conns;
-    QPointer<QWidget> m_editor;
     struct RefusedCell {
         QPersistentModelIndex index;
         QString text;
@@ -199,23 +173,12 @@ private:
 
     bool m_readOnly = false;
     Operations m_ops = Operations(InsertOp | UpdateOp | DeleteOp);
-    std::function<bool(int)> m_lockRule;
     bool m_insertAppends = false;
     DataNavigator::ClickHandler m_navHandler;
-    int m_rowLines = 1;
-    bool m_autoHeight = false;
     bool m_fitWidth = false;
     bool m_fitting = false; // the grid sets its sections' widths itself
-    QString m_emptyText;
-    bool m_inPlace = false;
     bool m_syncing = false;
     mutable bool m_scrollPending = false; // the view still scrolls to its current row
-    QList<SortMarker> m_markers;
-    QVector<QString> m_footerTexts;
-    bool m_rowsPainted = false;     // the view painted the rows since the dataset was last (re)opened
-    bool m_footerAfterPaint = false; // footers wait for that paint
-    bool m_marksEnabled = false;
-    QSet<quint64> m_marks;
     bool m_filtering = false;
     bool m_earlierPending = false;
 };

@@ -1,15 +1,21 @@
 #include "widgets/GridColumn.h"
 
-#include "widgets/DataGrid.h"
-
-GridColumn::GridColumn(DataGrid *grid, const QString &field, const QString &title, int width)
-    : m_grid(grid), m_field(field), m_title(title.isEmpty() ? field : title), m_width(width)
+GridColumn::GridColumn(const QString &field, const QString &title, int width, ChangeNotice changed)
+    : m_changed(std::move(changed)), m_field(field), m_title(title.isEmpty() ? field : title), m_width(width)
 {
 }
 
 void GridColumn::changed(bool structure)
 {
-    m_grid->columnChanged(this, structure);
+    if (m_changed)
+        m_changed(this, structure);
+}
+
+void GridColumn::recordShown(bool visible, int width)
+{
+    m_visible = visible;
+    if (width > 0)
+        m_width = width;
 }
 
 GridColumn &GridColumn::setTitle(const QString &title) { m_title = title; changed(); return *this; }

@@ -9,8 +9,6 @@
 
 #include <functional>
 
-class DataGrid;
-
 // One column of a DataGrid. Setters return the column, so a form writes
 //   grid->addColumn("TEMACODE", "Код").setReadOnly(true).setFooter(GridColumn::Footer::Count);
 class GridColumn {
@@ -27,6 +25,10 @@ public:
         std::function<void(int row)> clicked;
     };
 
+    // Built by the grid, which it tells of every change (structure: the grid's columns change).
+    using ChangeNotice = std::function<void(GridColumn *column, bool structure)>;
+    GridColumn(const QString &field, const QString &title, int width, ChangeNotice changed);
+
     const QString &field() const { return m_field; }
     // Name of the column in layouts: its field, or its title when it has none.
     QString key() const { return m_field.isEmpty() ? m_title : m_field; }
@@ -40,6 +42,15 @@ public:
     const QList<Button> &buttons() const { return m_buttons; }
     const QList<QPair<QVariant, QString>> &pickList() const { return m_pickList; }
     bool buttonsOnLeft() const { return m_buttonsLeft; }
+    Qt::Alignment alignment() const { return m_alignment; }
+    Qt::Alignment footerAlignment() const { return m_footerAlignment; }
+    const QVariant &checkedValue() const { return m_checked; }
+    const QVariant &uncheckedValue() const { return m_unchecked; }
+    bool togglesWhileBrowsing() const { return m_toggleWhileBrowsing; }
+    const std::function<QString()> &footerText() const { return m_footerText; }
+    const std::function<QString(int)> &cellText() const { return m_cellText; }
+    const std::function<QColor(int)> &cellColor() const { return m_cellColor; }
+    const std::function<void(QVariant &)> &updateData() const { return m_updateData; }
 
     GridColumn &setTitle(const QString &title);
     GridColumn &setWidth(int width);
@@ -65,17 +76,14 @@ public:
     GridColumn &addButton(const Button &button);
     GridColumn &clearButtons();
     GridColumn &setButtonsOnLeft(bool on = true);
+    // What the user or a layout set on the shown grid, recorded without telling the grid: its
+    // sections show it already.
+    void recordShown(bool visible, int width);
 
 private:
-    friend class DataGrid;
-    friend class GridModel;
-    friend class GridView;
-    friend class GridDelegate;
-    friend class FooterBar;
-    GridColumn(DataGrid *grid, const QString &field, const QString &title, int width);
     void changed(bool structure = false);
 
-    DataGrid *m_grid;
+    ChangeNotice m_changed;
     QString m_field;
     QString m_title;
     int m_width;

@@ -1,8 +1,9 @@
 #include "widgets/grid/GridDelegate.h"
 
-#include "widgets/DataGrid.h"
 #include "widgets/grid/GridCells.h"
-#include "widgets/grid/GridModel.h"
+#include "widgets/grid/GridState.h"
+
+#include "data/DatasetModel.h"
 
 #include "data/TypedNumber.h"
 
@@ -13,39 +14,39 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
-GridDelegate::GridDelegate(DataGrid *grid)
-    : QStyledItemDelegate(grid), m_grid(grid)
+GridDelegate::GridDelegate(GridState &state, const DatasetModel &model, const QAbstractItemView &view, QObject *parent)
+    : QStyledItemDelegate(parent), m_state(state), m_model(model), m_view(view)
 {
 }
 
 bool GridDelegate::multiLine(const GridColumn *c, const QModelIndex &index) const
 {
-    if (!(m_grid->m_rowLines > 1 || m_grid->m_autoHeight) || !m_grid->m_ds)
+    if (!m_state.wrapsText() || !m_state.ds)
         return false;
     Q_UNUSED(c);
-    const int f = m_grid->m_model->fieldOfColumn(index.column());
-    return f >= 0 && m_grid->m_ds->field(f).type == QMetaType::QString;
+    const int f = m_model.fieldOfColumn(index.column());
+    return f >= 0 && m_state.ds->field(f).type == QMetaType::QString;
 }
 
 bool GridDelegate::fractional(const QModelIndex &index) const
 {
-    const int f = m_grid->m_model->fieldOfColumn(index.column());
-    return m_grid->m_ds && f >= 0 && m_grid->m_ds->field(f).type == QMetaType::Double;
+    const int f = m_model.fieldOfColumn(index.column());
+    return m_state.ds && f >= 0 && m_state.ds->field(f).type == QMetaType::Double;
 }
 
 int GridDelegate::maxLengthOf(const QModelIndex &index) const
 {
-    const int f = m_grid->m_model->fieldOfColumn(index.column());
-    return m_grid->m_ds ? m_grid->m_ds->maxLength(f) : 0;
+    const int f = m_model.fieldOfColumn(index.column());
+    return m_state.ds ? m_state.ds->maxLength(f) : 0;
 }
 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const GridColumn *c = m_grid->columnAt(index.column());
+    const GridColumn *c = m_state.columnAt(index.column());
     QWidget *w = nullptr;
-    if (c && !c->m_pickList.isEmpty()) {
+    if (c && !c->pickList().isEmpty()) {
         auto *cb = new QComboBox(parent);
-        for (const auto &p : c->m_pickList)
+        for (const auto &p : c->pickList())
             cb->addItem(p.second, p.first);
         w = cb;
     } else if (multiLine(c, index)) {
@@ -70,7 +71,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         w = le;
     }
     w->setObjectName(QStringLiteral("cellEditor"));
-    m_grid->m_editor = w;
+    m_state.editor = w;
     return w;
 }
 
@@ -104,7 +105,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         // "," and "." alike in every locale; what does not read is refused and typed again.
         const std::optional<double> n = readTypedNumber(v.toString());
         if (!n) {
-            m_grid->refuseTyped(index, v.toString());
+            emit refused(index, v.toString());
             return;
         }
         v = *n;
@@ -132,12 +133,12 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
 void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    editor->setGeometry(grid::textRectIn(option.rect, m_grid->columnAt(index.column())));
+    editor->setGeometry(grid::textRectIn(option.rect, m_state.columnAt(index.column())));
 }
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const GridColumn *c = m_grid->columnAt(index.column());
+    const GridColumn *c = m_state.columnAt(index.column());
     QStyleOptionViewItem opt = option;
     opt.rect = grid::textRectIn(option.rect, c);
     initStyleOption(&opt, index);
@@ -180,7 +181,7 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
 // The colour the view's viewport is filled with under its cells; invalid when not a plain one.
 QColor GridDelegate::viewportGround() const
 {
-    const QWidget *viewport = m_grid->view()->viewport();
+    const QWidget *viewport = m_view.viewport();
     if (!viewport->autoFillBackground())
         return QColor();
     const QBrush &ground = viewport->palette().brush(viewport->backgroundRole());

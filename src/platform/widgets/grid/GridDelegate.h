@@ -5,14 +5,18 @@
 
 #include <QStyledItemDelegate>
 
-class DataGrid;
+class DatasetModel;
 class GridColumn;
+class QAbstractItemView;
+struct GridState;
 
 // Paints a grid's cells with their buttons and edits them: a pick list, a text of several lines
-// or a line, each taking no more than its field holds; numbers read in every locale.
+// or a line, each taking no more than its field holds; numbers read in every locale. The editor
+// it opens is kept in the grid's state.
 class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
 public:
-    explicit GridDelegate(DataGrid *grid);
+    GridDelegate(GridState &state, const DatasetModel &model, const QAbstractItemView &view, QObject *parent);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
@@ -23,6 +27,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+signals:
+    // A typed text its cell's field cannot take (a number that does not read).
+    void refused(const QModelIndex &index, const QString &text) const;
+
 private:
     bool multiLine(const GridColumn *c, const QModelIndex &index) const;
     bool fractional(const QModelIndex &index) const;
@@ -30,7 +38,9 @@ private:
     // The colour the view's viewport is filled with under its cells; invalid when not a plain one.
     QColor viewportGround() const;
 
-    DataGrid *m_grid;
+    GridState &m_state;
+    const DatasetModel &m_model;
+    const QAbstractItemView &m_view;
     mutable CellTextCache m_text;
     mutable CheckCellCache m_checks;
 };

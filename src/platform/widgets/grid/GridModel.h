@@ -2,13 +2,15 @@
 
 #include "data/DatasetModel.h"
 
-class DataGrid;
+class QWidget;
+struct GridState;
 
 // The dataset's item model as the grid shows it: cell texts, pick texts, check states, colours
-// and alignment after its columns; typing only while the grid edits in place.
+// and alignment after its columns; typing only while the grid edits in place. Locked rows take
+// the disabled text colour of `colours` (the grid).
 class GridModel : public DatasetModel {
 public:
-    explicit GridModel(DataGrid *grid);
+    GridModel(const GridState &state, QWidget *colours);
 
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -18,5 +20,6 @@ public:
     using DatasetModel::notifyRow;
 
 private:
-    DataGrid *m_grid;
+    const GridState &m_state;
+    const QWidget *m_colours;
 };

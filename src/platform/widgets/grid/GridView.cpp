@@ -1,8 +1,10 @@
 #include "widgets/grid/GridView.h"
 
-#include "widgets/DataGrid.h"
 #include "widgets/GridLines.h"
-#include "widgets/grid/GridModel.h"
+#include "widgets/grid/GridCells.h"
+#include "widgets/grid/GridState.h"
+
+#include "data/DatasetModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,8 +12,7 @@
 #include <QPainter>
 #include <QToolTip>
 
-GridView::GridView(DataGrid *grid)
-    : QTableView(grid), m_grid(grid)
+GridView::GridView(GridState &state, QWidget *parent) : QTableView(parent), m_state(state)
 {
     // The solid grid lines are filled by paintEvent: the view's own pen strokes them pixel
     // by pixel. A line style set on the view later is drawn by the view again.
@@ -20,8 +21,8 @@ GridView::GridView(DataGrid *grid)
 
 void GridView::commitOpenEditor()
 {
-    if (QWidget *e = m_grid->m_editor) {
-        m_grid->m_editor = nullptr;
+    if (QWidget *e = m_state.editor) {
+        m_state.editor = nullptr;
         commitData(e);
         closeEditor(e, QAbstractItemDelegate::NoHint);
     }
@@ -29,8 +30,8 @@ void GridView::commitOpenEditor()
 
 void GridView::closeOpenEditor()
 {
-    if (QWidget *e = m_grid->m_editor) {
-        m_grid->m_editor = nullptr;
+    if (QWidget *e = m_state.editor) {
+        m_state.editor = nullptr;
         closeEditor(e, QAbstractItemDelegate::RevertModelCache);
     }
 }
@@ -74,22 +75,22 @@ void GridView::hideEvent(QHideEvent *e)
 
 void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (m_grid->m_editor == editor)
-        m_grid->m_editor = nullptr;
+    if (m_state.editor == editor)
+        m_state.editor = nullptr;
     QTableView::closeEditor(editor, hint);
 }
 
 void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    m_grid->viewCurrentChanged(current);
+    emit currentMoved(current);
 }
 
 bool GridView::viewportEvent(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
         auto *he = static_cast<QHelpEvent *>(e);
-        const QString hint = m_grid->hintAt(he->pos());
+        const QString hint = hintAt(he->pos());
         if (!hint.isEmpty()) {
             QToolTip::showText(he->globalPos(), hint, viewport());
             return true;
@@ -100,7 +101,7 @@ bool GridView::viewportEvent(QEvent *e)
 
 void GridView::mouseMoveEvent(QMouseEvent *e)
 {
-    m_grid->updateCursorAt(e->position().toPoint());
+    updateCursorAt(e->position().toPoint());
     QTableView::mouseMoveEvent(e);
 }
 
@@ -109,16 +110,16 @@ void GridView::mousePressEvent(QMouseEvent *e)
     if (e->button() == Qt::LeftButton) {
         const QPoint pos = e->position().toPoint();
         int row, col, b;
-        if (m_grid->cellButtonAt(pos, &row, &col, &b)) {
+        if (cellButtonAt(pos, &row, &col, &b)) {
             e->accept();
-            m_grid->cellButtonPressed(row, col, b);
+            emit cellButtonPressed(row, col, b);
             return;
         }
         const QModelIndex idx = indexAt(pos);
-        const GridColumn *c = m_grid->columnAt(idx.column());
-        if (idx.isValid() && c && c->m_checkBox) {
+        const GridColumn *c = m_state.columnAt(idx.column());
+        if (idx.isValid() && c && c->isCheckBox()) {
             QTableView::mousePressEvent(e);
-            m_grid->toggleCheck(idx.row(), idx.column());
+            emit checkPressed(idx.row(), idx.column());
             return;
         }
     }
@@ -127,17 +128,16 @@ void GridView::mousePressEvent(QMouseEvent *e)
 
 void GridView::keyPressEvent(QKeyEvent *e)
 {
-    DataNavigator *nav = m_grid->m_nav;
     if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
-        nav->click(DataNavigator::Insert);
+        emit navigatorKey(DataNavigator::Insert);
         return;
     }
     if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::ControlModifier) {
-        nav->click(DataNavigator::Delete);
+        emit navigatorKey(DataNavigator::Delete);
         return;
     }
-    if (e->key() == Qt::Key_Escape && m_grid->m_ds && m_grid->m_ds->isEditing() && !m_grid->m_editor) {
-        nav->click(DataNavigator::Cancel);
+    if (e->key() == Qt::Key_Escape && m_state.ds && m_state.ds->isEditing() && !m_state.editor) {
+        emit navigatorKey(DataNavigator::Cancel);
         return;
     }
     QTableView::keyPressEvent(e);
@@ -152,12 +152,12 @@ void GridView::paintEvent(QPaintEvent *e)
         initViewItemOption(&option);
         paintGridLines(this, &p, e->region(), style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
     }
-    if (model() && model()->rowCount() == 0 && !m_grid->m_emptyText.isEmpty()) {
+    if (model() && model()->rowCount() == 0 && !m_state.emptyText.isEmpty()) {
         QPainter p(viewport());
         p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-        p.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_grid->m_emptyText);
+        p.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_state.emptyText);
     }
-    m_grid->rowsPainted();
+    emit painted();
 }
 
 void GridView::resizeEvent(QResizeEvent *e)
@@ -165,8 +165,59 @@ void GridView::resizeEvent(QResizeEvent *e)
     // The rows in sight, the last one cut, and one row more: with the last row read in sight
     // the view asks for more at once, and paints the screen again when they come.
     const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
-    m_grid->m_model->setScreenRows(viewport()->height() / rowHeight + 2);
+    if (auto *m = qobject_cast<DatasetModel *>(model()))
+        m->setScreenRows(viewport()->height() / rowHeight + 2);
     QTableView::resizeEvent(e);
-    if (m_grid->m_fitWidth)
-        m_grid->fitColumns();
+    emit resized();
+}
+
+bool GridView::isColumnReadOnly(int column) const
+{
+    const GridColumn *c = m_state.columnAt(column);
+    const auto *m = qobject_cast<const DatasetModel *>(model());
+    return (c && c->isReadOnly()) || !m || m->fieldOfColumn(column) < 0;
+}
+
+void GridView::updateCursorAt(const QPoint &pos)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (m_state.ds && m_state.ds->isEditing()) {
+        const QModelIndex idx = indexAt(pos);
+        if (idx.isValid() && idx.row() == m_state.ds->currentRow() && isColumnReadOnly(idx.column()))
+            shape = Qt::ForbiddenCursor;
+    }
+    QWidget *vp = viewport();
+    if (vp->cursor().shape() != shape)
+        vp->setCursor(shape);
+}
+
+void GridView::updateCursor()
+{
+    updateCursorAt(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+bool GridView::cellButtonAt(const QPoint &pos, int *row, int *column, int *button) const
+{
+    const QModelIndex idx = indexAt(pos);
+    const GridColumn *c = m_state.columnAt(idx.column());
+    if (!idx.isValid() || !c || c->buttons().isEmpty())
+        return false;
+    const QRect cell = visualRect(idx);
+    for (int i = 0; i < c->buttons().size(); ++i) {
+        if (grid::buttonRectIn(cell, *c, i).contains(pos)) {
+            *row = idx.row();
+            *column = idx.column();
+            *button = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString GridView::hintAt(const QPoint &pos) const
+{
+    int row, col, b;
+    if (!cellButtonAt(pos, &row, &col, &b))
+        return QString();
+    return m_state.columnAt(col)->buttons().at(b).hint;
 }

@@ -1,12 +1,11 @@
 #include "widgets/grid/RowHeader.h"
 
-#include "widgets/DataGrid.h"
+#include "widgets/grid/GridState.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>
 
-RowHeader::RowHeader(DataGrid *grid)
-    : QHeaderView(Qt::Vertical), m_grid(grid)
+RowHeader::RowHeader(const GridState &state) : QHeaderView(Qt::Vertical), m_state(state)
 {
     setSectionsClickable(true);
     setHighlightSections(false);
@@ -22,7 +21,7 @@ QRect RowHeader::markRect(const QRect &section)
 // rows again after every change of the current row.
 QSize RowHeader::sizeHint() const
 {
-    return QSize(m_grid->m_marksEnabled ? 32 : 16, defaultSectionSize());
+    return QSize(m_state.marksEnabled ? 32 : 16, defaultSectionSize());
 }
 
 void RowHeader::paintSection(QPainter *painter, const QRect &rect, int logical) const
@@ -34,7 +33,7 @@ void RowHeader::paintSection(QPainter *painter, const QRect &rect, int logical) 
     opt.section = logical;
     opt.text.clear();
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
-    const Dataset *ds = m_grid->m_ds;
+    const Dataset *ds = m_state.ds;
     if (ds && logical == ds->currentRow()) {
         QString mark = QStringLiteral("▶");
         if (ds->state() == Dataset::State::Edit)
@@ -44,10 +43,10 @@ void RowHeader::paintSection(QPainter *painter, const QRect &rect, int logical) 
         painter->setPen(palette().color(QPalette::ButtonText));
         painter->drawText(QRect(rect.left(), rect.top(), 14, qMin(rect.height(), 22)), Qt::AlignCenter, mark);
     }
-    if (m_grid->m_marksEnabled) {
+    if (m_state.marksEnabled) {
         QStyleOptionButton cb;
         cb.rect = markRect(rect);
-        cb.state = QStyle::State_Enabled | (m_grid->isRowMarked(logical) ? QStyle::State_On : QStyle::State_Off);
+        cb.state = QStyle::State_Enabled | (m_state.isRowMarked(logical) ? QStyle::State_On : QStyle::State_Off);
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &cb, painter, this);
     }
     painter->restore();

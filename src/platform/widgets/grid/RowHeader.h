@@ -2,13 +2,13 @@
 
 #include <QHeaderView>
 
-class DataGrid;
+struct GridState;
 
 // The row indicator: the current row's state mark and, with row marks on, a check box a click
 // sets or clears.
 class RowHeader : public QHeaderView {
 public:
-    explicit RowHeader(DataGrid *grid);
+    explicit RowHeader(const GridState &state);
 
     QSize sizeHint() const override;
 
@@ -19,5 +19,5 @@ private:
     // Where the mark's check box is drawn in a row's section.
     static QRect markRect(const QRect &section);
 
-    DataGrid *m_grid;
+    const GridState &m_state;
 };

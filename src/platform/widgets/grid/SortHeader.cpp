@@ -1,12 +1,11 @@
 #include "widgets/grid/SortHeader.h"
 
-#include "widgets/DataGrid.h"
+#include "widgets/grid/GridState.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-SortHeader::SortHeader(DataGrid *grid)
-    : QHeaderView(Qt::Horizontal), m_grid(grid)
+SortHeader::SortHeader(const GridState &state) : QHeaderView(Qt::Horizontal), m_state(state)
 {
     setSectionsClickable(true);
     setSectionsMovable(true);
@@ -49,10 +48,10 @@ void SortHeader::paintSection(QPainter *painter, const QRect &rect, int logical)
     painter->save();
     QHeaderView::paintSection(painter, rect, logical);
     painter->restore();
-    const GridColumn *c = m_grid->columnAt(logical);
+    const GridColumn *c = m_state.columnAt(logical);
     if (!c || c->field().isEmpty())
         return;
-    const auto &markers = m_grid->m_markers;
+    const auto &markers = m_state.markers;
     for (int i = 0; i < markers.size(); ++i) {
         if (markers.at(i).field.compare(c->field(), Qt::CaseInsensitive) != 0)
             continue;

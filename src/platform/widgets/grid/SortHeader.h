@@ -4,13 +4,13 @@
 #include <QHeaderView>
 #include <QStringList>
 
-class DataGrid;
+struct GridState;
 
 // The grid's column titles: clicked to sort, moved by the user, each sorted column marked
 // with its direction (and its place when several are).
 class SortHeader : public QHeaderView {
 public:
-    explicit SortHeader(DataGrid *grid);
+    explicit SortHeader(const GridState &state);
 
     QSize sizeHint() const override;
 
@@ -21,7 +21,7 @@ protected:
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
 
 private:
-    DataGrid *m_grid;
+    const GridState &m_state;
     mutable QSize m_hint;
     mutable QStringList m_hintTitles;
     mutable QFont m_hintFont;
