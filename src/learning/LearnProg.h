@@ -29,7 +29,6 @@ public:
     Dataset *dstProgQuest = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
 };
 
 extern QPointer<TfmLearnProg> fmLearnProg;

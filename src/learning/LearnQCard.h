@@ -28,7 +28,6 @@ public:
     Dataset *dstDoc = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
 };
 
 extern QPointer<TfmLearnQCard> fmLearnQCard;

@@ -32,7 +32,6 @@ public:
     void bSelectClick();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
 };
 
 extern QPointer<TfmQCardSetSel> fmQCardSetSel;

@@ -45,7 +45,6 @@ public:
     void deleteProtocols(const QList<int> &codes);
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     void openList();

@@ -27,7 +27,6 @@ public:
     void bEditClick();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     bool rowBelowLevel(int row) const;

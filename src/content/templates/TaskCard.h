@@ -59,7 +59,6 @@ public:
     void bUnGroupClick();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     void loadComposition();

@@ -26,7 +26,6 @@ public:
     void bTemaDocClick();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     void dataChange();
