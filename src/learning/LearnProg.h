@@ -27,8 +27,6 @@ public:
     Dataset *dstTema = nullptr;
     Dataset *dstTemaDoc = nullptr;
     Dataset *dstProgQuest = nullptr;
-
-protected:
 };
 
 extern QPointer<TfmLearnProg> fmLearnProg;

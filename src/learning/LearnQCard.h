@@ -26,8 +26,6 @@ public:
     Dataset *dstQuest = nullptr;
     Dataset *dstTema = nullptr;
     Dataset *dstDoc = nullptr;
-
-protected:
 };
 
 extern QPointer<TfmLearnQCard> fmLearnQCard;

@@ -30,8 +30,6 @@ public:
     Dataset *dstQCard = nullptr;
 
     void bSelectClick();
-
-protected:
 };
 
 extern QPointer<TfmQCardSetSel> fmQCardSetSel;

@@ -74,7 +74,8 @@ private slots:
             << "form" << "user.cfg"
             << QByteArray("[FormSettings]\nTfmSample={\"Bounds\":{\"Width\":480,\"Height\":320}}\n") << settingsFailed;
         QTest::newRow("database account")
-            << "account" << "velt/dbaccount.ini" << QByteArray("[Account]\nDbUserName=OLD\nDbPassword=old\n")
+            << "account"
+            << "velt/dbaccount.ini" << QByteArray("[Account]\nDbUserName=OLD\nDbPassword=old\n")
             << QStringLiteral("Не удалось записать файл %1: ");
         QTest::newRow("picture cache")
             << "picture" << "Pict/12.png" << LibraryFixture::png(Qt::green)

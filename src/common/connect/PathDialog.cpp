@@ -24,8 +24,8 @@ PathDialog::PathDialog(const Frame &frame, QWidget *parent) : QDialog(parent)
     m_path = new QLineEdit(this);
     m_path->setObjectName(QString::fromLatin1(frame.pathName));
 
-    btnOpen = namedButton("btnOpen", QStringLiteral("..."), QStringLiteral("Выбрать файл на локальном компьютере"),
-                          this);
+    btnOpen =
+        namedButton("btnOpen", QStringLiteral("..."), QStringLiteral("Выбрать файл на локальном компьютере"), this);
     btnOpen->setFixedWidth(32);
     btnOpen->setAutoDefault(false);
 

@@ -8,12 +8,12 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -35,7 +35,10 @@ QString DbConnectDialog::iniWriteErrorText()
 }
 
 DbConnectDialog::DbConnectDialog(const Kind &kind, QWidget *parent)
-    : PathDialog({QSize(530, 470), "DBConnString", QStringLiteral("Проверить подключение к БД"), QStringLiteral("fdb"),
+    : PathDialog({QSize(530, 470),
+                  "DBConnString",
+                  QStringLiteral("Проверить подключение к БД"),
+                  QStringLiteral("fdb"),
                   {QStringLiteral("FDB файлы (*.fdb *.FDB)"), QStringLiteral("Все файлы (*)")}},
                  parent),
       m_kind(kind)

@@ -14,8 +14,11 @@
 #include <QPlainTextEdit>
 
 TfmSetLibraryConnect::TfmSetLibraryConnect(QWidget *parent)
-    : PathDialog({QSize(530, 408), "KatalogString", QStringLiteral("Проверить подключение к библиотеке"),
-                  QStringLiteral("htm"), {QStringLiteral("HTML файлы (*.htm *.html)"), QStringLiteral("Все файлы (*)")}},
+    : PathDialog({QSize(530, 408),
+                  "KatalogString",
+                  QStringLiteral("Проверить подключение к библиотеке"),
+                  QStringLiteral("htm"),
+                  {QStringLiteral("HTML файлы (*.htm *.html)"), QStringLiteral("Все файлы (*)")}},
                  parent)
 {
     setObjectName(QStringLiteral("fmSetLibraryConnect"));

@@ -98,9 +98,7 @@ bool TBaseForm::savePending()
     return true;
 }
 
-void TBaseForm::cancelPending()
-{
-}
+void TBaseForm::cancelPending() {}
 
 void TBaseForm::keepDatasets(std::initializer_list<Dataset *> datasets)
 {
@@ -120,9 +118,9 @@ bool TBaseForm::settlePending()
 {
     if (!hasPendingChanges())
         return true;
-    const int answer = app::messageBox(QStringLiteral("Сохранить изменения?"), AttentionMarkCaption,
-                                       QMessageBox::Question,
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    const int answer =
+        app::messageBox(QStringLiteral("Сохранить изменения?"), AttentionMarkCaption, QMessageBox::Question,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     if (answer == app::mrYes)
         return savePending();
     if (answer == app::mrNo) {

@@ -39,11 +39,11 @@ class QEventLoop;
 // and need not call the inherited version.
 //
 // The datasets a form works on are named once too: keepDatasets({dstQuest, dstTemaDoc, dstTema}).
-// When the form closes (its own closeEvent has run and let it close) the base closes them in that
-// order, details before their masters, then saves the layout. A form with changes not in the base
-// yet says so through hasPendingChanges(): before its own closeEvent the base then asks whether to
-// save them; yes runs savePending() (a refused save keeps the form open with what was typed), no
-// runs cancelPending(), cancel keeps the form open.
+// When the form closes (its own closeEvent has run and let it close) the base closes them in the
+// order named (a form names details before their masters), then saves the layout. A form with
+// changes not in the base yet says so through hasPendingChanges(): before its own closeEvent the
+// base then asks whether to save them; yes runs savePending() (a refused save keeps the form open
+// with what was typed), no runs cancelPending(), cancel keeps the form open.
 //
 // A form without a position of its own opens centred over its opener; one larger than the
 // screen's available area, or a saved layout beyond it, is brought inside it. Minimising is never

@@ -44,8 +44,6 @@ public:
     // a failure is reported and undone, and the list is read again.
     void deleteProtocols(const QList<int> &codes);
 
-protected:
-
 private:
     void openList();
 

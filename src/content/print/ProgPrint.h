@@ -55,8 +55,6 @@ public:
     std::unique_ptr<report::Report> rAllQuest();
     std::unique_ptr<report::Report> frxReport2();
 
-protected:
-
 private:
     bool rowBelowLevel(const Dataset *ds, const char *levelField, int row) const;
     bool hasProgram() const;

@@ -26,8 +26,6 @@ public:
     // The ellipsis of "Программа": the question set of the current program.
     void bEditClick();
 
-protected:
-
 private:
     bool rowBelowLevel(int row) const;
 

@@ -58,8 +58,6 @@ public:
     void bGruopClick();
     void bUnGroupClick();
 
-protected:
-
 private:
     void loadComposition();
     // MTDoc from the model's rows of its current theme.

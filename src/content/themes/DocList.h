@@ -36,8 +36,6 @@ public:
 
     // The chosen file's path inside the library folder; empty when the file lies outside it.
 
-protected:
-
 private:
     void dataChange();
     bool rowBelowLevel(int row) const;

@@ -25,8 +25,6 @@ public:
     // The "Документы" cell button: the documents of the current theme.
     void bTemaDocClick();
 
-protected:
-
 private:
     void dataChange();
     bool rowBelowLevel(int row) const;
