@@ -140,6 +140,7 @@ TfmLearnProg::TfmLearnProg(StudyChoice &choice, QWidget *owner) : StudyForm(owne
 
     // The study keeps its splitters as the 2nd and 3rd positions: there is no first one.
     keepLayouts({ehTemaList, ehDocList, ehQuestList}, {nullptr, Splitter2, Splitter3});
+    keepDatasets({dstProgQuest, dstTemaDoc, dstTema, dstProg});
 
     // dsProgQuestDataChange: the opening and every move to another question.
     connect(dstProgQuest, &Dataset::dataChange, this, [this](const QString &field) {
@@ -152,10 +153,3 @@ TfmLearnProg::TfmLearnProg(StudyChoice &choice, QWidget *owner) : StudyForm(owne
 }
 
 TfmLearnProg::~TfmLearnProg() = default;
-
-void TfmLearnProg::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    for (Dataset *ds : {dstProgQuest, dstTemaDoc, dstTema, dstProg})
-        ds->close();
-}

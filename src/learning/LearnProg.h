@@ -27,9 +27,6 @@ public:
     Dataset *dstTema = nullptr;
     Dataset *dstTemaDoc = nullptr;
     Dataset *dstProgQuest = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
 };
 
 extern QPointer<TfmLearnProg> fmLearnProg;

@@ -103,6 +103,7 @@ TfmLearnQCard::TfmLearnQCard(TfmQCardSetSel *chooser) : StudyForm(chooser)
     layout->addWidget(pnBottom);
 
     keepLayouts({ehQuestList});
+    keepDatasets({dstDoc, dstTema, dstQuest});
 
     // dstQuestAfterScroll: the opening, every move and every re-read.
     dstQuest->setHook(Dataset::AfterScroll, [this](Dataset &) { followQuestion(Order::PictureFirst); });
@@ -119,10 +120,3 @@ TfmLearnQCard::TfmLearnQCard(TfmQCardSetSel *chooser) : StudyForm(chooser)
 }
 
 TfmLearnQCard::~TfmLearnQCard() = default;
-
-void TfmLearnQCard::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    for (Dataset *ds : {dstDoc, dstTema, dstQuest})
-        ds->close();
-}

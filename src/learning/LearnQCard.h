@@ -26,9 +26,6 @@ public:
     Dataset *dstQuest = nullptr;
     Dataset *dstTema = nullptr;
     Dataset *dstDoc = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
 };
 
 extern QPointer<TfmLearnQCard> fmLearnQCard;

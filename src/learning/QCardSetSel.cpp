@@ -99,6 +99,7 @@ TfmQCardSetSel::TfmQCardSetSel(QWidget *owner) : TBaseForm(owner)
     connect(bSelect, &QPushButton::clicked, this, &TfmQCardSetSel::bSelectClick);
 
     keepLayouts({ehProgList, ehQCardSet, ehQCard}, {Splitter1, Splitter2});
+    keepDatasets({dstQCard, dstQCardSet, dstProg});
 
     // dstQCardAfterScroll: a set without tickets offers nothing to study.
     dstQCard->setHook(Dataset::AfterScroll,
@@ -117,11 +118,4 @@ void TfmQCardSetSel::bSelectClick()
     if (!fmLearnQCard)
         fmLearnQCard = new TfmLearnQCard(this);
     fmLearnQCard->showModal();
-}
-
-void TfmQCardSetSel::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    for (Dataset *ds : {dstQCard, dstQCardSet, dstProg})
-        ds->close();
 }

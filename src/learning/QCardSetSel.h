@@ -30,9 +30,6 @@ public:
     Dataset *dstQCard = nullptr;
 
     void bSelectClick();
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
 };
 
 extern QPointer<TfmQCardSetSel> fmQCardSetSel;

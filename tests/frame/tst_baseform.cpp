@@ -6,6 +6,7 @@
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
 #include "common/frame/SharedState.h"
+#include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 
 #include <QDir>
@@ -76,6 +77,53 @@ protected:
     void firstShow() override { ++firstShows; }
 };
 
+// A form over three in-memory lists, a detail under a master: the base closes them when the form
+// does. With a typed row the form says it has pending changes; a save it refuses keeps the row.
+class TfmWithLists : public TBaseForm {
+public:
+    explicit TfmWithLists(QStringList *closed) : TBaseForm(nullptr)
+    {
+        for (const char *name : {"dstDetail", "dstMaster", "dstTop"}) {
+            auto *ds = new Dataset(this);
+            ds->setObjectName(QString::fromLatin1(name));
+            ds->setFields({FieldInfo(QStringLiteral("NAME"), QMetaType::QString)});
+            ds->setHook(Dataset::BeforeClose, [closed](Dataset &d) { closed->append(d.objectName()); });
+            ds->open();
+            lists.append(ds);
+        }
+        keepDatasets({lists.at(0), lists.at(1), lists.at(2)});
+    }
+
+    QList<Dataset *> lists;
+    bool refuseClose = false;
+    bool saveRefused = false;
+    int saves = 0;
+    int cancels = 0;
+
+protected:
+    bool hasPendingChanges() const override { return lists.at(0)->isEditing(); }
+    bool savePending() override
+    {
+        ++saves;
+        if (saveRefused)
+            return false;
+        lists.at(0)->post();
+        return true;
+    }
+    void cancelPending() override
+    {
+        ++cancels;
+        lists.at(0)->cancel();
+    }
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (refuseClose)
+            e->ignore();
+        else
+            TBaseForm::closeEvent(e);
+    }
+};
+
 } // namespace
 
 class TestBaseForm : public QObject {
@@ -91,6 +139,87 @@ private slots:
     {
         moduleState.FormSettingsFile = m_dir.filePath(QStringLiteral("ВЕЛТ/ВЕЛТ.cfg"));
         QFile::remove(moduleState.FormSettingsFile);
+    }
+
+    // Closing closes the kept datasets in the order named; a close the form refuses leaves them open.
+    void keptDatasetsClosedInOrder_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QStringList>("closed");
+        QTest::newRow("closes") << false << QStringList{"dstDetail", "dstMaster", "dstTop"};
+        QTest::newRow("refused") << true << QStringList();
+    }
+    void keptDatasetsClosedInOrder()
+    {
+        QFETCH(bool, refuse);
+        QFETCH(QStringList, closed);
+        QStringList seen;
+        QPointer<TfmWithLists> f = new TfmWithLists(&seen);
+        f->show();
+        f->refuseClose = refuse;
+        QCOMPARE(f->close(), !refuse);
+        QCOMPARE(seen, closed);
+        if (refuse) {
+            for (const Dataset *ds : std::as_const(f->lists))
+                QVERIFY(ds->isActive());
+            f->refuseClose = false;
+            closeForm(f);
+        } else {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!f);
+        }
+    }
+
+    // A typed row is asked about once: yes saves it, no drops it, cancel (or a refused save)
+    // keeps the form open with the row as typed.
+    void pendingChangesAskedOnClose_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveRefused");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("cancels");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << false << true << 1 << 0;
+        QTest::newRow("yes, refused") << int(QMessageBox::Yes) << true << false << 1 << 0;
+        QTest::newRow("no") << int(QMessageBox::No) << false << true << 0 << 1;
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false << 0 << 0;
+    }
+    void pendingChangesAskedOnClose()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saveRefused);
+        QFETCH(bool, closes);
+        QFETCH(int, saves);
+        QFETCH(int, cancels);
+        QStringList closed;
+        QPointer<TfmWithLists> f = new TfmWithLists(&closed);
+        f->show();
+        f->saveRefused = saveRefused;
+        Dataset *typed = f->lists.at(0);
+        typed->append();
+        typed->setValue(QStringLiteral("NAME"), QStringLiteral("Охрана труда"));
+        int posted = 0;
+        typed->setHook(Dataset::AfterPost, [&posted](Dataset &) { ++posted; });
+
+        DialogDriver driver;
+        driver.pressNext(QMessageBox::StandardButton(answer));
+        QCOMPARE(f->close(), closes);
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.last().text, QStringLiteral("Сохранить изменения?"));
+        QCOMPARE(posted, saves - int(saveRefused));
+        QCOMPARE(f->saves, saves);
+        QCOMPARE(f->cancels, cancels);
+        if (closes) {
+            QCOMPARE(closed.size(), 3);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!f);
+            return;
+        }
+        QVERIFY(typed->isEditing());
+        QCOMPARE(typed->value(QStringLiteral("NAME")).toString(), QStringLiteral("Охрана труда"));
+        QVERIFY(closed.isEmpty());
+        typed->cancel();
+        closeForm(f);
     }
 
     void savedOnCloseRestoredOnNextCreation()

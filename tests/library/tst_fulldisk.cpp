@@ -6,6 +6,7 @@
 #include "SampleForms.h"
 
 #include "app/Application.h"
+#include "common/account/DbAccount.h"
 #include "common/connect/SetLibraryConnect.h"
 #include "common/frame/SharedState.h"
 #include "common/library/LibraryLinks.h"
@@ -72,6 +73,10 @@ private slots:
         QTest::newRow("per-user settings: form layout")
             << "form" << "user.cfg"
             << QByteArray("[FormSettings]\nTfmSample={\"Bounds\":{\"Width\":480,\"Height\":320}}\n") << settingsFailed;
+        QTest::newRow("database account")
+            << "account"
+            << "velt/dbaccount.ini" << QByteArray("[Account]\nDbUserName=OLD\nDbPassword=old\n")
+            << QStringLiteral("Не удалось записать файл %1: ");
         QTest::newRow("picture cache")
             << "picture" << "Pict/12.png" << LibraryFixture::png(Qt::green)
             << QStringLiteral("Не удалось записать рисунок в файл %1: ");
@@ -128,6 +133,13 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!guard);
             QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
+        } else if (kind == QLatin1String("account")) {
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.folder()));
+            QVERIFY(disk.fill());
+            const bool saved = DbAccount::save(QStringLiteral("NEW"), QStringLiteral("pw"), &error);
+            qunsetenv("XDG_CONFIG_HOME");
+            QVERIFY(!saved);
+            QVERIFY(!error.isEmpty());
         } else {
             moduleState.TempDir = disk.folder() + QLatin1Char('/');
             QVERIFY(disk.fill());

@@ -1,6 +1,7 @@
 #include "DbAccount.h"
 
 #include "app/FileRead.h"
+#include "app/FileReplace.h"
 #include "app/MessageBox.h"
 
 #include <QByteArray>
@@ -104,23 +105,6 @@ bool makePrivateFolders(const QString &dir, QString *error)
     return true;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 QString DbAccount::defaultUserName()
@@ -218,25 +202,8 @@ bool DbAccount::save(const QString &userName, const QString &password, QString *
             content += QStringLiteral("%1=%2\n").arg(QLatin1String(kSysdbaKey), sysdba).toUtf8();
     }
 
-    // mkstemp creates the file with mode 0600 whatever the umask; it is renamed into place
-    // only when complete.
-    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return fail(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(errno)));
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    int code = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
-        return fail(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(code)));
-    }
+    // Private whatever the old file's mode and the umask; a link in its place is replaced, not followed.
+    if (!app::replaceFile(path, content, app::LinkMode::ReplaceLink, &reason, 0600, app::ModeRule::Exactly))
+        return fail(QStringLiteral("Не удалось записать файл %1: %2").arg(path, reason));
     return true;
 }

@@ -1,5 +1,4 @@
 #include "common/connect/SetDBConnect.h"
-#include "common/library/LibraryPaths.h"
 
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
@@ -8,8 +7,6 @@
 #include "fb/Database.h"
 
 #include <QAction>
-#include <QFileDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +14,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -39,65 +34,34 @@ QString DbConnectDialog::iniWriteErrorText()
     return QStringLiteral("Невозможно записать параметры настройки в INI файл.\nВозможно диск защищен от записи.");
 }
 
-DbConnectDialog::DbConnectDialog(const Kind &kind, QWidget *parent) : QDialog(parent), m_kind(kind)
+DbConnectDialog::DbConnectDialog(const Kind &kind, QWidget *parent)
+    : PathDialog({QSize(530, 470),
+                  "DBConnString",
+                  QStringLiteral("Проверить подключение к БД"),
+                  QStringLiteral("fdb"),
+                  {QStringLiteral("FDB файлы (*.fdb *.FDB)"), QStringLiteral("Все файлы (*)")}},
+                 parent),
+      m_kind(kind)
 {
     setWindowTitle(QStringLiteral("Подключение к базе данных"));
-    setFixedSize(530, 470);
-
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    DBConnString = pathLine();
 
     Label2 = new QLabel(m_kind.label, this);
     Label2->setObjectName(QStringLiteral("Label2"));
-
-    DBConnString = new QLineEdit(this);
-    DBConnString->setObjectName(QStringLiteral("DBConnString"));
     Label2->setBuddy(DBConnString);
+    addAbovePath(Label2);
 
     bBaseList = namedButton("bBaseList", QStringLiteral(">>"), QStringLiteral("Последние открытые БД"), this);
     bBaseList->setFixedWidth(32);
     bBaseList->setAutoDefault(false);
     bBaseList->installEventFilter(this);
-
-    btnOpen = namedButton("btnOpen", QStringLiteral("..."),
-            QStringLiteral("Выбрать файл на локальном компьютере"), this);
-    btnOpen->setFixedWidth(32);
-    btnOpen->setAutoDefault(false);
-
-    btnTest = namedButton("btnTest", QStringLiteral("Тест"), QStringLiteral("Проверить подключение к БД"), this);
-    btnTest->setAutoDefault(false);
-
-    btnExit = namedButton("btnExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), this);
-    btnExit->setAutoDefault(false);
+    pathRow()->addWidget(bBaseList);
+    // The recent list comes right after the line it fills.
+    setTabOrder(DBConnString, bBaseList);
+    setTabOrder(bBaseList, btnOpen);
 
     pmBaseList = new QMenu(this);
     pmBaseList->setObjectName(QStringLiteral("pmBaseList"));
-
-    OpenDialog1 = openFileDialog("OpenDialog1", QStringLiteral("fdb"),
-                                 {QStringLiteral("FDB файлы (*.fdb *.FDB)"), QStringLiteral("Все файлы (*)")}, this);
-
-    auto *edit = new QHBoxLayout;
-    edit->addWidget(DBConnString, 1);
-    edit->addWidget(btnOpen);
-    edit->addWidget(bBaseList);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnTest);
-    buttons->addWidget(btnExit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Memo1, 1);
-    layout->addWidget(Label2);
-    layout->addLayout(edit);
-    layout->addLayout(buttons);
-
-    connect(btnTest, &QPushButton::clicked, this, [this] { btnTestClick(); });
-    connect(btnOpen, &QPushButton::clicked, this, &DbConnectDialog::btnOpenClick);
-    connect(btnExit, &QPushButton::clicked, this, &DbConnectDialog::btnExitClick);
-
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
     FormCreate();
 }
@@ -182,21 +146,6 @@ void DbConnectDialog::bBaseListMouseDown()
 void DbConnectDialog::ItemClick(QAction *item)
 {
     DBConnString->setText(item->data().toString());
-}
-
-void DbConnectDialog::btnOpenClick()
-{
-    OpenDialog1->setWindowTitle(QStringLiteral("Открыть существующий файл"));
-    const QString folder = folderPart(DBConnString->text());
-    if (!folder.isEmpty())
-        OpenDialog1->setDirectory(folder);
-    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty())
-        DBConnString->setText(OpenDialog1->selectedFiles().constFirst());
-}
-
-void DbConnectDialog::btnExitClick()
-{
-    close();
 }
 
 QString DbConnectDialog::successText() const

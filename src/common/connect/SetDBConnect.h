@@ -1,17 +1,15 @@
 #pragma once
 
 #include "common/account/DbKind.h"
+#include "common/connect/PathDialog.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
 class QAction;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace fb {
@@ -22,7 +20,7 @@ class Database;
 // string with the program's ConnectDB and only when that succeeds stores it in the module INI
 // file, with the four strings that were current before the last successful tests.
 // TfmSetDB_BTZConnect, TfmSetDB_PersConnect and TfmSetDB_ProtConnect are this dialog for their base.
-class DbConnectDialog : public QDialog {
+class DbConnectDialog : public PathDialog {
     Q_OBJECT
 public:
     struct Kind {
@@ -36,23 +34,16 @@ public:
     DbConnectDialog(const Kind &kind, QWidget *parent);
     ~DbConnectDialog() override;
 
-    QPlainTextEdit *Memo1 = nullptr;
     QLabel *Label2 = nullptr;
     QPushButton *bBaseList = nullptr;
     QLineEdit *DBConnString = nullptr;
-    QPushButton *btnOpen = nullptr;
-    QPushButton *btnTest = nullptr;
-    QPushButton *btnExit = nullptr;
     QMenu *pmBaseList = nullptr;
-    QFileDialog *OpenDialog1 = nullptr;
 
     // Captions of the four recent-list items, most recent first.
     QStringList RecentList() const;
 
     // Tests the string of DBConnString and stores it when the base connects.
-    virtual void btnTestClick();
-    void btnOpenClick();
-    void btnExitClick();
+    void btnTestClick() override;
     void ItemClick(QAction *item);
 
     static QString iniWriteErrorText();

@@ -9,25 +9,21 @@
 #include "common/library/LibraryView.h"
 #include "common/library/ViewLib.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
 
-TfmSetLibraryConnect::TfmSetLibraryConnect(QWidget *parent) : QDialog(parent)
+TfmSetLibraryConnect::TfmSetLibraryConnect(QWidget *parent)
+    : PathDialog({QSize(530, 408),
+                  "KatalogString",
+                  QStringLiteral("Проверить подключение к библиотеке"),
+                  QStringLiteral("htm"),
+                  {QStringLiteral("HTML файлы (*.htm *.html)"), QStringLiteral("Все файлы (*)")}},
+                 parent)
 {
     setObjectName(QStringLiteral("fmSetLibraryConnect"));
     setWindowTitle(QStringLiteral("Путь к библиотеке"));
-    setFixedSize(530, 408);
-
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
+    KatalogString = pathLine();
     Memo1->setPlainText(QStringList{
         QStringLiteral("   Необходимо указать полный путь к корневой папке библиотеки и файл, который является ее "
                        "оглавлением."),
@@ -38,43 +34,6 @@ TfmSetLibraryConnect::TfmSetLibraryConnect(QWidget *parent) : QDialog(parent)
                        "дальнейшего использования."),
     }.join(QLatin1Char('\n')));
 
-    KatalogString = new QLineEdit(this);
-    KatalogString->setObjectName(QStringLiteral("KatalogString"));
-
-    btnOpen = namedButton("btnOpen", QStringLiteral("..."),
-            QStringLiteral("Выбрать файл на локальном компьютере"), this);
-    btnOpen->setFixedWidth(32);
-    btnOpen->setAutoDefault(false);
-
-    btnTest = namedButton("btnTest", QStringLiteral("Тест"),
-            QStringLiteral("Проверить подключение к библиотеке"), this);
-    btnTest->setAutoDefault(false);
-
-    btnExit = namedButton("btnExit", QStringLiteral("Выход"), QStringLiteral("Закрыть окно"), this);
-    btnExit->setAutoDefault(false);
-
-    OpenDialog1 = openFileDialog("OpenDialog1", QStringLiteral("htm"),
-                                 {QStringLiteral("HTML файлы (*.htm *.html)"), QStringLiteral("Все файлы (*)")}, this);
-
-    auto *edit = new QHBoxLayout;
-    edit->addWidget(KatalogString, 1);
-    edit->addWidget(btnOpen);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnTest);
-    buttons->addWidget(btnExit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Memo1, 1);
-    layout->addLayout(edit);
-    layout->addLayout(buttons);
-
-    connect(btnTest, &QPushButton::clicked, this, [this] { btnTestClick(); });
-    connect(btnOpen, &QPushButton::clicked, this, &TfmSetLibraryConnect::btnOpenClick);
-    connect(btnExit, &QPushButton::clicked, this, &TfmSetLibraryConnect::btnExitClick);
-
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
     FormCreate();
 }
 
@@ -84,21 +43,6 @@ void TfmSetLibraryConnect::FormCreate()
 {
     KatalogString->setText(moduleState.LibraryKatalog);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-}
-
-void TfmSetLibraryConnect::btnOpenClick()
-{
-    OpenDialog1->setWindowTitle(QStringLiteral("Открыть существующий файл"));
-    const QString folder = folderPart(KatalogString->text());
-    if (!folder.isEmpty())
-        OpenDialog1->setDirectory(folder);
-    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty())
-        KatalogString->setText(OpenDialog1->selectedFiles().constFirst());
-}
-
-void TfmSetLibraryConnect::btnExitClick()
-{
-    close();
 }
 
 void TfmSetLibraryConnect::btnTestClick()

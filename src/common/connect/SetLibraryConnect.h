@@ -1,30 +1,20 @@
 #pragma once
 
-#include <QDialog>
+#include "common/connect/PathDialog.h"
 
-class QFileDialog;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 // The dialog in which the user sets the library's catalogue: a catalogue that exists is shown in
 // the library viewer and becomes LibraryKatalog (its folder LibraryDir), stored in the module INI file.
-class TfmSetLibraryConnect : public QDialog {
+class TfmSetLibraryConnect : public PathDialog {
     Q_OBJECT
 public:
     explicit TfmSetLibraryConnect(QWidget *parent = nullptr);
     ~TfmSetLibraryConnect() override;
 
-    QPlainTextEdit *Memo1 = nullptr;
     QLineEdit *KatalogString = nullptr;
-    QPushButton *btnOpen = nullptr;
-    QPushButton *btnTest = nullptr;
-    QPushButton *btnExit = nullptr;
-    QFileDialog *OpenDialog1 = nullptr;
 
-    virtual void btnTestClick();
-    void btnOpenClick();
-    void btnExitClick();
+    void btnTestClick() override;
 
 private:
     void FormCreate();

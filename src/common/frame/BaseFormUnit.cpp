@@ -1,6 +1,7 @@
 #include "common/frame/BaseFormUnit.h"
 
 #include "common/frame/FormKit.h"
+#include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 
 #include <QJsonArray>
@@ -85,6 +86,48 @@ void TBaseForm::SaveSettings(app::SettingsNode &)
 
 void TBaseForm::firstShow()
 {
+}
+
+bool TBaseForm::hasPendingChanges() const
+{
+    return false;
+}
+
+bool TBaseForm::savePending()
+{
+    return true;
+}
+
+void TBaseForm::cancelPending() {}
+
+void TBaseForm::keepDatasets(std::initializer_list<Dataset *> datasets)
+{
+    for (Dataset *ds : datasets)
+        m_datasets.append(ds);
+}
+
+void TBaseForm::closeDatasets()
+{
+    // A dataset the data module took away with it is skipped.
+    for (Dataset *ds : std::as_const(m_datasets))
+        if (ds)
+            ds->close();
+}
+
+bool TBaseForm::settlePending()
+{
+    if (!hasPendingChanges())
+        return true;
+    const int answer =
+        app::messageBox(QStringLiteral("Сохранить изменения?"), AttentionMarkCaption, QMessageBox::Question,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    if (answer == app::mrYes)
+        return savePending();
+    if (answer == app::mrNo) {
+        cancelPending();
+        return true;
+    }
+    return false;
 }
 
 void TBaseForm::keepLayouts(std::initializer_list<DataGrid *> grids, std::initializer_list<QSplitter *> splitters)
@@ -252,11 +295,16 @@ bool TBaseForm::event(QEvent *e)
         watchOwner();
     if (e->type() != QEvent::Close)
         return QWidget::event(e);
+    if (!settlePending()) {
+        e->ignore();
+        return true;
+    }
     // The descendant's closeEvent runs first and may refuse the close.
     const bool handled = QWidget::event(e);
     if (e->isAccepted()) {
         if (m_modalResult == app::mrNone)
             m_modalResult = app::mrCancel;
+        closeDatasets();
         saveIfShown();
     }
     return handled;

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 class DataGrid;
+class Dataset;
 class QSplitter;
 class QEventLoop;
 
@@ -36,6 +37,13 @@ class QEventLoop;
 // saw.
 // A form that keeps more overrides LoadSettings/SaveSettings, which run after the base's part
 // and need not call the inherited version.
+//
+// The datasets a form works on are named once too: keepDatasets({dstQuest, dstTemaDoc, dstTema}).
+// When the form closes (its own closeEvent has run and let it close) the base closes them in the
+// order named (a form names details before their masters), then saves the layout. A form with
+// changes not in the base yet says so through hasPendingChanges(): before its own closeEvent the
+// base then asks whether to save them; yes runs savePending() (a refused save keeps the form open
+// with what was typed), no runs cancelPending(), cancel keeps the form open.
 //
 // A form without a position of its own opens centred over its opener; one larger than the
 // screen's available area, or a saved layout beyond it, is brought inside it. Minimising is never
@@ -73,8 +81,17 @@ protected:
     void keepLayouts(std::initializer_list<DataGrid *> grids, std::initializer_list<QSplitter *> splitters = {});
     // A splitter kept under a number of its own ("SplitterPosition<number>").
     void keepSplitter(QSplitter *splitter, int number);
+    // The datasets the base closes, in this order, when the form closes; called from the constructor.
+    void keepDatasets(std::initializer_list<Dataset *> datasets);
     // Runs once, when the form is first shown, after the kept layouts are applied.
     virtual void firstShow();
+
+    // Changes the user made that are not in the base yet; the base versions have none.
+    virtual bool hasPendingChanges() const;
+    // Writes them; false when the write was refused (the form stays open).
+    virtual bool savePending();
+    // Drops them.
+    virtual void cancelPending();
 
     void showEvent(QShowEvent *e) override;
     bool event(QEvent *e) override;
@@ -84,11 +101,14 @@ protected:
 private:
     void watchOwner();
     void saveIfShown();
+    bool settlePending();
+    void closeDatasets();
     void loadBounds(const app::SettingsNode &keeper);
     void saveBounds(app::SettingsNode &keeper) const;
 
     QList<QPointer<DataGrid>> m_grids;
     QList<QPointer<QSplitter>> m_splitters;
+    QList<QPointer<Dataset>> m_datasets;
     QList<int> m_splitterNumbers; // the key number of each
     QList<int> m_splitterPositions; // read from the entry, -1 for none
     QList<QJsonValue> m_gridEntries; // each grid's layout as read

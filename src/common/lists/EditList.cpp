@@ -79,6 +79,8 @@ EditList::EditList(QWidget *owner, const QString &formName, const QString &capti
     layout->addWidget(pnBottom);
 
     keepLayouts({m_grid});
+    // A row still being edited when the form closes is discarded.
+    keepDatasets({m_ds});
 }
 
 EditList::~EditList() = default;
@@ -183,11 +185,4 @@ bool EditList::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
     return handled;
-}
-
-void EditList::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    // A row still being edited is discarded.
-    m_ds->close();
 }

@@ -80,7 +80,6 @@ protected:
 
     void firstShow() override;
     bool event(QEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     void afterPost();

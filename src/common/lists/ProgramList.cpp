@@ -55,6 +55,7 @@ ProgramList::ProgramList(QWidget *owner, fb::Transaction *tr) : TBaseForm(owner)
     connect(bSelect, &QPushButton::clicked, this, [this] { bSelectClick(); });
 
     keepLayouts({ehProgList});
+    keepDatasets({dstProg});
     dstProg->open();
 }
 
@@ -65,10 +66,4 @@ void ProgramList::firstShow()
     const QPair<int, int> program = openOn();
     if (program.first > 0)
         dstProg->locate(QStringLiteral("PROGCODE;PROGLEVEL"), {program.first, program.second});
-}
-
-void ProgramList::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    dstProg->close();
 }

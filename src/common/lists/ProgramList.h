@@ -32,5 +32,4 @@ protected:
     // The program (code, level) to open on; code 0 or below: the first row.
     virtual QPair<int, int> openOn() const = 0;
     void firstShow() override;
-    void closeEvent(QCloseEvent *e) override;
 };

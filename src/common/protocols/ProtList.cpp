@@ -138,6 +138,7 @@ TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner
     connect(bDel, &QPushButton::clicked, this, &TfmProtList::bDelClick);
 
     keepLayouts({ehProt});
+    keepDatasets({dstProtList});
     openList();
 }
 
@@ -244,10 +245,4 @@ void TfmProtList::deleteProtocols(const QList<int> &codes)
 void TfmProtList::bExitClick()
 {
     close();
-}
-
-void TfmProtList::closeEvent(QCloseEvent *e)
-{
-    dstProtList->close();
-    TBaseForm::closeEvent(e);
 }

@@ -44,9 +44,6 @@ public:
     // a failure is reported and undone, and the list is read again.
     void deleteProtocols(const QList<int> &codes);
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
     void openList();
 

@@ -169,6 +169,8 @@ TfmProtView::TfmProtView(SharedChoice &choice, QWidget *owner) : TBaseForm(owner
     // The question grid's height is the second splitter position, as the settings have always named it.
     keepLayouts({ehQuest});
     keepSplitter(Splitter2, 2);
+    keepDatasets({dstPAnsAssociative, dstPAnsStatement, dstPAnsSequence, dstPAnswer, dstPQuest1, dstProtView, dstPTema,
+                  dstPDoc});
 
     openProtocol();
 }
@@ -692,8 +694,5 @@ void TfmProtView::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    for (Dataset *ds : {dstPAnsAssociative, dstPAnsStatement, dstPAnsSequence, dstPAnswer, dstPQuest1, dstProtView,
-                        dstPTema, dstPDoc})
-        ds->close();
     TBaseForm::closeEvent(e);
 }

@@ -214,6 +214,7 @@ TfmProgPrint::TfmProgPrint(QWidget *owner) : TBaseForm(owner)
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
 
     keepLayouts({ehProgList, ehDocList}, {Splitter1});
+    keepDatasets({prog, doc});
 
     prog->open();
     doc->open();
@@ -427,13 +428,4 @@ void TfmProgPrint::bViewLibClick()
         return;
     // A document link: the file is loaded again even when the viewer shows it already.
     OpenLibraryLink(link, this, false);
-}
-
-void TfmProgPrint::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    if (dm) {
-        dm->dstProg->close();
-        dm->dstDoc->close();
-    }
 }

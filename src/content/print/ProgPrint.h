@@ -55,9 +55,6 @@ public:
     std::unique_ptr<report::Report> rAllQuest();
     std::unique_ptr<report::Report> frxReport2();
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
     bool rowBelowLevel(const Dataset *ds, const char *levelField, int row) const;
     bool hasProgram() const;

@@ -193,6 +193,7 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
     }
 
     keepLayouts({ehProgFrom, ehProgTo, ehTemaFrom, ehTemaTo, ehDocFrom, ehDocTo}, {Splitter1, Splitter2});
+    keepDatasets({dstDocTo, dstDocFrom, dstTemaTo, dstTemaFrom, dstProgTo, dstProgFrom});
 
     dstProgFrom->open();
     dstProgTo->open();
@@ -326,11 +327,4 @@ void TfmProgCopy::copy(Scope scope)
         g->setUpdatesEnabled(true);
     if (!message.isEmpty())
         app::showError(message);
-}
-
-void TfmProgCopy::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    for (Dataset *ds : {dstDocTo, dstDocFrom, dstTemaTo, dstTemaFrom, dstProgTo, dstProgFrom})
-        ds->close();
 }

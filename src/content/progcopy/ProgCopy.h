@@ -59,7 +59,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     enum class Scope { AllThemes, Theme, Document };

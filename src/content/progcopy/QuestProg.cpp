@@ -192,6 +192,7 @@ TfmQuestProg::TfmQuestProg(ContentChoice &choice, QWidget *owner) : TBaseForm(ow
     }
 
     keepLayouts({ehTemaList, ehDocList, ehQuestList, ehProgAdd, ehProgDel}, {Splitter1, Splitter2, Splitter3});
+    keepDatasets({dstQuestProgAdd, dstQuestProgDel, dstQuest, dstTemaDoc, dstTema});
 
     dstTema->open();
     dstTemaDoc->open();
@@ -379,6 +380,4 @@ void TfmQuestProg::closeEvent(QCloseEvent *e)
     TBaseForm::closeEvent(e);
     pnlFind->bClearClick();
     cbAllAnsQuest->setChecked(false);
-    for (Dataset *ds : {dstQuestProgAdd, dstQuestProgDel, dstQuest, dstTemaDoc, dstTema})
-        ds->close();
 }

@@ -50,6 +50,7 @@ TfmProgList::TfmProgList(ContentChoice &choice, QWidget *owner) : TBaseForm(owne
     layout->addWidget(pnBottom);
 
     keepLayouts({ehProgList});
+    keepDatasets({dm->dstProg});
 
     dm->dstProg->open();
 }
@@ -88,11 +89,4 @@ void TfmProgList::bEditClick()
     if (!fmProgQuest)
         fmProgQuest = new TfmProgQuest(m_choice, this);
     fmProgQuest->showModal();
-}
-
-void TfmProgList::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    if (dm && dm->dstProg)
-        dm->dstProg->close();
 }

@@ -26,9 +26,6 @@ public:
     // The ellipsis of "Программа": the question set of the current program.
     void bEditClick();
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
     bool rowBelowLevel(int row) const;
 

@@ -233,6 +233,7 @@ TfmProgQuest::TfmProgQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(ow
     setUpConnections();
 
     keepLayouts({ehProgList, ehTemaList, ehDocList, ehQuestList}, {Splitter1, Splitter2, Splitter3});
+    keepDatasets({dstProgQuest, dstTemaDoc, dstTema, dstProg});
 
     setUpEditMode();
 }
@@ -826,8 +827,6 @@ void TfmProgQuest::closeEvent(QCloseEvent *e)
     TBaseForm::closeEvent(e);
     pnlFind->bClearClick();
     cbAllAnsQuest->setChecked(false);
-    for (Dataset *ds : {dstProgQuest, dstTemaDoc, dstTema, dstProg})
-        ds->close();
 }
 
 namespace progbrowse {

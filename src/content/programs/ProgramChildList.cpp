@@ -69,6 +69,7 @@ ProgramChildList::ProgramChildList(const Description &d, QWidget *owner)
     m_rows->setHook(Dataset::AfterInsert, [this](Dataset &ds) { takeCurrentProgram(ds, dstProg); });
     commitEachChange(m_rows, &m_postStored);
     m_rows->setHook(Dataset::BeforeDelete, [this](Dataset &ds) { rowBeforeDelete(ds); });
+    keepDatasets({m_rows, dstProg});
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -118,11 +119,4 @@ void ProgramChildList::rowBeforeDelete(Dataset &ds)
 {
     if (!ask(m_deletePrompt + ds.value(m_nameField).toString() + QStringLiteral("\"?"), QMessageBox::Question, this))
         throw Abort();
-}
-
-void ProgramChildList::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    m_rows->close();
-    dstProg->close();
 }

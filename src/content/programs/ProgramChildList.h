@@ -47,8 +47,6 @@ public:
     virtual void bEditClick() = 0;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
-
     Dataset *m_rows = nullptr; // the lower rows (IBTransaction1, cached)
     DataGrid *m_rowGrid = nullptr;
     bool m_postStored = false;

@@ -196,6 +196,7 @@ TfmQuest::TfmQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_
     dstAutoAnswer = m_import->dstAutoAnswer;
     buildLayout();
 
+    keepDatasets({dstFind, dstAnswer, dstAnsStatement, dstAnsAssociative, dstQuest, dstTemaDoc, dstTema});
     keepLayouts({ehTemaList, ehDocList, ehQuestList, ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative},
                 {Splitter1, Splitter2, Splitter3});
 
@@ -1161,8 +1162,6 @@ void TfmQuest::closeEvent(QCloseEvent *e)
     delete fmSelectLibFile.data();
     delete fmViewLib.data();
     delete fmViewPict.data();
-    for (Dataset *ds : {dstFind, dstAnswer, dstAnsStatement, dstAnsAssociative, dstQuest, dstTemaDoc, dstTema})
-        ds->close();
     if (fmQuest == this)
         fmQuest = nullptr;
 }

@@ -55,6 +55,7 @@ TfmViewAllAns::TfmViewAllAns(const ContentChoice &choice, QWidget *owner) : TBas
     dstAllAnswer = dataset("dstAllAnswer", SqlColumns + QStringLiteral(" order by SysQuestCode, AnsCode"));
     dstAllAnsStatement = dataset("dstAllAnsStatement", SqlColumns + QStringLiteral(" and AnsType = 1"));
     dstAllAnsAssociative = dataset("dstAllAnsAssociative", SqlColumns + QStringLiteral(" and AnsType = 2"));
+    keepDatasets({dstAllAnswer, dstAllAnsStatement, dstAllAnsAssociative});
 
     lbAllAnsTZ = new QLabel(this);
     lbAllAnsTZ->setObjectName(QStringLiteral("lbAllAnsTZ"));
@@ -188,9 +189,6 @@ void TfmViewAllAns::SetViewAllAns()
 void TfmViewAllAns::closeEvent(QCloseEvent *e)
 {
     TBaseForm::closeEvent(e);
-    dstAllAnswer->close();
-    dstAllAnsStatement->close();
-    dstAllAnsAssociative->close();
     if (fmViewAllAns == this)
         fmViewAllAns = nullptr;
 }

@@ -147,6 +147,7 @@ TfmTaskCard::TfmTaskCard(ContentChoice &choice, QWidget *owner)
     connect(bSave, &QPushButton::clicked, this, &TfmTaskCard::bSaveClick);
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
+    keepDatasets({MTDoc, dstTema});
 
     CardEditMode = m_choice.EditMode;
     if (CardEditMode == 0) {
@@ -328,11 +329,4 @@ void TfmTaskCard::bSaveClick()
         && !fmTaskList->dstTask->isEditing())
         fmTaskList->dstTask->refreshRecord();
     close();
-}
-
-void TfmTaskCard::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    MTDoc->close();
-    dstTema->close();
 }

@@ -58,9 +58,6 @@ public:
     void bGruopClick();
     void bUnGroupClick();
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
     void loadComposition();
     // MTDoc from the model's rows of its current theme.

@@ -114,6 +114,7 @@ TfmDocList::TfmDocList(ContentChoice &choice, QWidget *owner) : TBaseForm(owner)
     layout->addWidget(pnBottom);
 
     keepLayouts({ehDocList});
+    keepDatasets({ds});
 }
 
 TfmDocList::~TfmDocList() = default;
@@ -191,11 +192,4 @@ void TfmDocList::bDocMoveClick()
     if (!fmDocMove)
         fmDocMove = new TfmDocMove(m_choice, this);
     fmDocMove->showModal();
-}
-
-void TfmDocList::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    if (dm && docs())
-        docs()->close();
 }

@@ -36,9 +36,6 @@ public:
 
     // The chosen file's path inside the library folder; empty when the file lies outside it.
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
     void dataChange();
     bool rowBelowLevel(int row) const;

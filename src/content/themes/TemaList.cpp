@@ -60,6 +60,7 @@ TfmTemaList::TfmTemaList(ContentChoice &choice, QWidget *owner) : TBaseForm(owne
     layout->addWidget(pnBottom);
 
     keepLayouts({ehTemaList});
+    keepDatasets({ds});
 }
 
 TfmTemaList::~TfmTemaList() = default;
@@ -95,11 +96,4 @@ void TfmTemaList::bTemaDocClick()
     if (ds->isActive())
         ds->refresh();
     ehTemaList->updateFooters();
-}
-
-void TfmTemaList::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    if (dm && dm->dstTema)
-        dm->dstTema->close();
 }

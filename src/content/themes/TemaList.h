@@ -25,9 +25,6 @@ public:
     // The "Документы" cell button: the documents of the current theme.
     void bTemaDocClick();
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
     void dataChange();
     bool rowBelowLevel(int row) const;

@@ -50,6 +50,7 @@ void TwoListLinker::bindLink(fb::Query &q, const Link &link)
 void TwoListLinker::setLists(const Lists &lists)
 {
     m_lists = lists;
+    keepDatasets({lists.linked, lists.unlinked});
 }
 
 void TwoListLinker::openList(Dataset *ds)
@@ -171,11 +172,4 @@ void TwoListLinker::bQuestClick()
     if (ds->isActive())
         ds->refresh();
     m_lists.linkedGrid->updateFooters();
-}
-
-void TwoListLinker::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    m_lists.linked->close();
-    m_lists.unlinked->close();
 }

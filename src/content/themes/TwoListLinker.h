@@ -47,8 +47,6 @@ protected:
     void setLists(const Lists &lists);
     ContentChoice &choice() const { return m_choice; }
 
-    void closeEvent(QCloseEvent *e) override;
-
     virtual void openList(Dataset *ds);
     virtual void updateButtons() = 0;
     // Where the question editor is to position itself, from the linked row's key, into choice().

@@ -137,6 +137,7 @@ TfmQCard::TfmQCard(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_
     setUpConnections();
 
     keepLayouts({ehQCard, ehQCardList, ehTemaList, ehDocList, ehQuestList}, {Splitter1});
+    keepDatasets({dstQCardList, dstQCard, dstQuest, dstTemaDoc, dstTema});
 
     dstQCard->open();
     dstQCardList->open();
@@ -664,6 +665,4 @@ void TfmQCard::closeEvent(QCloseEvent *e)
     TBaseForm::closeEvent(e);
     pnlFind->bClearClick();
     cbAllAnsQuest->setChecked(false);
-    for (Dataset *ds : {dstQCardList, dstQCard, dstQuest, dstTemaDoc, dstTema})
-        ds->close();
 }

@@ -104,7 +104,8 @@ StagedFile::~StagedFile()
     discard();
 }
 
-bool StagedFile::write(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error, int newFileMode)
+bool StagedFile::write(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error, int newFileMode,
+                       ModeRule modeRule)
 {
     discard();
     const QString target = finalName(path, linkMode);
@@ -133,7 +134,9 @@ bool StagedFile::write(const QString &path, const QByteArray &bytes, LinkMode li
         return fail(errno);
     bool ok = true;
     struct stat old;
-    if (::lstat(targetName.constData(), &old) == 0 && S_ISREG(old.st_mode))
+    if (modeRule == ModeRule::Exactly)
+        ok = ::fchmod(fd, static_cast<mode_t>(newFileMode)) == 0;
+    else if (::lstat(targetName.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     // Without a buffer in between, a full disk shows in write() or fsync(), before the rename.
     ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -175,10 +178,11 @@ void StagedFile::discard()
     m_temp.clear();
 }
 
-bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error, int newFileMode)
+bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error, int newFileMode,
+                 ModeRule modeRule)
 {
     StagedFile staged;
-    if (!staged.write(path, bytes, linkMode, error, newFileMode))
+    if (!staged.write(path, bytes, linkMode, error, newFileMode, modeRule))
         return false;
     if (!staged.commit(error)) {
         staged.discard();

@@ -11,6 +11,12 @@ enum class LinkMode {
     ReplaceLink, // the link itself is replaced by the new file; its target is never written
 };
 
+// The mode the written file gets.
+enum class ModeRule {
+    KeepOld, // an existing file's mode stays; a new file gets newFileMode, narrowed by the umask
+    Exactly, // newFileMode whatever the old file's mode and the umask (a private file stays private)
+};
+
 // The bytes of a file written beside its name and synced, waiting to be put in its place: what
 // replaceFile does in two steps, for a writer that must know the file complete on disk before
 // something else happens and put it in place only after. The file is written under a hidden
@@ -23,11 +29,11 @@ public:
     StagedFile(const StagedFile &) = delete;
     StagedFile &operator=(const StagedFile &) = delete;
 
-    // Writes bytes beside path without buffering and syncs them. An existing file's mode is kept;
-    // a new file gets newFileMode, narrowed by the umask. A name that is a folder, a device or any
-    // other non-file is refused. False with the system's reason in *error; nothing is left behind.
+    // Writes bytes beside path without buffering and syncs them, with the mode modeRule gives. A
+    // name that is a folder, a device or any other non-file is refused. False with the system's
+    // reason in *error; nothing is left behind.
     bool write(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error = nullptr,
-               int newFileMode = 0666);
+               int newFileMode = 0666, ModeRule modeRule = ModeRule::KeepOld);
     // Renames the written file over its name and syncs the folder. False with the reason; the
     // written file then stays under temporaryName().
     bool commit(QString *error = nullptr);
@@ -49,11 +55,12 @@ private:
 
 // Replaces the file with bytes: a new file beside it is written without buffering, synced and
 // renamed over the name only when every byte has reached the disk, so a full disk or any other
-// failure leaves the old file as it was and no temporary file behind. An existing file's mode is
-// kept; a new file gets newFileMode, narrowed by the umask. A name that is a folder, a device or
-// any other non-file is left alone. False with the system's reason in *error.
+// failure leaves the old file as it was and no temporary file behind. The mode is as modeRule
+// says (by default an existing file's mode is kept, a new file gets newFileMode narrowed by the
+// umask). A name that is a folder, a device or any other non-file is left alone. False with the
+// system's reason in *error.
 bool replaceFile(const QString &path, const QByteArray &bytes, LinkMode linkMode, QString *error = nullptr,
-                 int newFileMode = 0666);
+                 int newFileMode = 0666, ModeRule modeRule = ModeRule::KeepOld);
 
 // A free hidden name beside target of the form the rewrites and the database jobs use,
 // ".<name>.<pid>-<start>-<8 hex digits>.new": it tells its owner.
