@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "app/WaitCursor.h"
 #include "common/compose/CompositionSql.h"
 #include "common/compose/DocCountGrid.h"
 #include "common/compose/TemaScroll.h"
@@ -182,6 +183,7 @@ TfmLessons::TfmLessons(TestChoice &choice, QWidget *owner)
     connect(bTest, &QPushButton::clicked, this, &TfmLessons::bTestClick);
 
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
+    keepDatasets({MTDoc, dstTema});
 
     m_header = new TestHeader(m_choice, this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
     dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
@@ -269,9 +271,11 @@ bool TfmLessons::loadProgram()
     // Moving through the themes while loading neither repaints nor runs the theme handlers.
     ehTemaList->setUpdatesEnabled(false);
     QCoreApplication::processEvents();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool loaded = loadComposition();
-    QApplication::restoreOverrideCursor();
+    bool loaded = false;
+    {
+        const app::WaitCursor wait;
+        loaded = loadComposition();
+    }
     ehTemaList->setUpdatesEnabled(true);
     if (loaded)
         ThemesLoaded = true;
@@ -395,9 +399,3 @@ void TfmLessons::bTestClick()
     close();
 }
 
-void TfmLessons::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    MTDoc->close();
-    dstTema->close();
-}

@@ -80,7 +80,6 @@ public:
 
 protected:
     void firstShow() override;
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     bool loadComposition();

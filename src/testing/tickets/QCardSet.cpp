@@ -147,6 +147,7 @@ TfmQCardSet::TfmQCardSet(TestChoice &choice, QWidget *owner) : TBaseForm(owner),
     connect(bTest, &QPushButton::clicked, this, &TfmQCardSet::bTestClick);
 
     keepLayouts({ehProgList, ehQCardSet}, {Splitter1});
+    keepDatasets({dstQCard, dstQCardSet, dstProg});
 
     // The next-date pair is shown while the regulation records a next date, as in the composer.
     m_header = new TestHeader(m_choice, this, {lbFIO, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
@@ -248,10 +249,3 @@ void TfmQCardSet::bTestClick()
     close();
 }
 
-void TfmQCardSet::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    dstQCard->close();
-    dstQCardSet->close();
-    dstProg->close();
-}

@@ -61,9 +61,6 @@ public:
     // (the empty set's message shown) when the set has no ticket.
     bool drawTicket();
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
     void updateButtons();
     void noTickets();

@@ -1,6 +1,7 @@
 #include "testing/tickets/TaskList.h"
 
 #include "app/Application.h"
+#include "app/WaitCursor.h"
 #include "common/compose/CompositionSql.h"
 #include "common/compose/TemaScroll.h"
 #include "common/frame/FormKit.h"
@@ -91,6 +92,7 @@ TfmTaskList::TfmTaskList(TestChoice &choice, QWidget *owner) : TBaseForm(owner),
     layout->addWidget(bar.panel);
 
     keepLayouts({ehTaskList, ehProgList}, {Splitter1});
+    keepDatasets({dstTask, dstProg});
     dstProg->open();
     dstTask->open();
     updateButtons();
@@ -107,8 +109,9 @@ void TfmTaskList::updateButtons()
 bool TfmTaskList::loadTemplate()
 {
     QCoreApplication::processEvents();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        // Back to the arrow before an error is shown: the try block ends first.
+        const app::WaitCursor wait;
         if (!fmLessons)
             fmLessons = new TfmLessons(m_choice, this);
         fmLessons->setWindowTitle(QStringLiteral("Формирование теста на основе шаблона"));
@@ -173,11 +176,9 @@ bool TfmTaskList::loadTemplate()
         model.arrangeThemes();
         m_choice.CurThemes = model.lastTema() > 0 ? model.Themes() : QList<TTema>();
     } catch (...) {
-        QApplication::restoreOverrideCursor();
         app::showCurrentException();
         return false;
     }
-    QApplication::restoreOverrideCursor();
     return true;
 }
 
@@ -189,9 +190,3 @@ void TfmTaskList::bSelectClick()
     close();
 }
 
-void TfmTaskList::closeEvent(QCloseEvent *e)
-{
-    TBaseForm::closeEvent(e);
-    dstTask->close();
-    dstProg->close();
-}

@@ -32,9 +32,6 @@ public:
     // The load of "Выбрать" without the composer's modal loop; false when the base refused it.
     bool loadTemplate();
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
 private:
     void updateButtons();
 
