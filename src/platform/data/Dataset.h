@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Abort.h"
-#include "fb/ColumnInfo.h"
+#include "data/DatasetTypes.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,19 +26,6 @@ namespace fb {
 class Query;
 class Transaction;
 } // namespace fb
-
-// One column of a dataset.
-struct FieldInfo {
-    QString name;
-    // Value type: Int, LongLong, Double, Bool, QString (text and text blobs), QByteArray (binary
-    // blobs), QDate, QTime, QDateTime.
-    QMetaType::Type type = QMetaType::QString;
-    bool binaryBlob = false;
-    fb::ColumnInfo column; // as the engine describes it; empty for fields of an in-memory dataset
-
-    FieldInfo() = default;
-    FieldInfo(const QString &n, QMetaType::Type t) : name(n), type(t), binaryBlob(t == QMetaType::QByteArray) {}
-};
 
 // The editing unit of the forms: the rows of a select, held in memory and fetched on demand, with
 // the states browse, edit and insert, cached updates and the hooks a form hangs its rules on.
@@ -76,7 +63,7 @@ class Dataset : public QObject {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+    using UpdateStatus = dataset::UpdateStatus;
     enum Event {
         BeforeOpen, AfterOpen, BeforeClose, AfterClose,
         BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
@@ -85,8 +72,10 @@ public:
         NewRecord, // the new row exists and its generator field is filled; before AfterInsert
         EventCount
     };
-    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
-    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+    using LocateOption = dataset::LocateOption;
+    using LocateOptions = dataset::LocateOptions;
+    static constexpr LocateOption CaseInsensitive = dataset::CaseInsensitive;
+    static constexpr LocateOption PartialKey = dataset::PartialKey;
     enum class Report { Show, Silent };
 
     // Identifies a row while the dataset is open (also across refresh when key fields are known).
@@ -427,5 +416,3 @@ private:
     bool m_appliedUncommitted = false;
     QMetaObject::Connection m_endedConn;
 };
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

@@ -13,7 +13,7 @@ void RefusedRow::keep(const RowStore &rows, quint64 id, int hint)
         m_kept.reset();
         return;
     }
-    m_kept = Kept{id, rows[r].status == Dataset::UpdateStatus::Inserted, rows[r].values, r};
+    m_kept = Kept{id, rows[r].status == dataset::UpdateStatus::Inserted, rows[r].values, r};
 }
 
 std::optional<RefusedRow::Kept> RefusedRow::take()
