@@ -314,7 +314,6 @@ signals:
 private:
     using Row = DatasetRow;
     class TransactionLink;
-    class RefusalLink;
     static constexpr int kFetchBatch = 50;
 
     // What the transaction tells its clients (see fb::TransactionClient).
@@ -358,6 +357,9 @@ private:
     void sortRows();
     void checkBeforeSend(bool inserting) const;
     void editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values);
+    // Carries out what the refusal rules say follows a failed save (RefusedRow::recover).
+    void recoverSave(const std::exception &e, bool keepRefused, bool show);
+    void rollBackSave();
     void keepCachedChanges();
     void noteError(const std::exception &e);
     // A save lost with the connection: the database lets go of it (fb::Database::connectionLost).
@@ -374,7 +376,6 @@ private:
     const std::unique_ptr<RefusedRow> m_refused;
     const std::unique_ptr<RestTotals> m_rest;
     const std::unique_ptr<TransactionLink> m_link;
-    const std::unique_ptr<RefusalLink> m_refusal;
     bool m_cached = false;
     bool m_readOnly = false;
     bool m_deferBlobs = false;
@@ -414,5 +415,6 @@ private:
     bool m_fetching = false;
     QList<SortField> m_sort;
     bool m_appliedUncommitted = false;
+    bool m_recovering = false; // a rollback the recovery causes is not somebody else's
     QMetaObject::Connection m_endedConn;
 };
