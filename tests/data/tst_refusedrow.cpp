@@ -1,14 +1,15 @@
-// The rules of a refused save (RefusedRow) over a stand-in dataset: which row comes back in
-// editing with what was typed, what is rolled back and read again, what message is shown, and
-// when leaving the row stops the caller. The save's transaction is a real one on the themes base.
+// The rules of a refused save (RefusedRow) over a stand-in dataset that carries out what they
+// return: which row comes back in editing with what was typed, what is rolled back and read
+// again, what message is shown, and when leaving the row stops the caller. The save's transaction
+// is a real one on the themes base.
 #include "DataFixture.h"
 
 #include "data/Abort.h"
-#include "data/RefusalHost.h"
 #include "data/RefusedRow.h"
 #include "data/RowStore.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"
+#include "fb/Transaction.h"
 
 #include <QTest>
 
@@ -25,8 +26,8 @@ const QString kNew = QStringLiteral("Новая");
 
 // The themes (TemaCode, TemaName) as a dataset holds them, each under its code as row id (a new
 // row under 100 + its code): read from the base in the save's transaction, or, without one, the
-// three rows the base is seeded with. The rules' steps are taken as a dataset takes them.
-class ThemeRows : public RefusalHost {
+// three rows the base is seeded with. What the rules return is carried out as a dataset does.
+class ThemeRows {
 public:
     explicit ThemeRows(fb::Transaction *tr) : m_tr(tr) { read(); }
 
@@ -96,15 +97,47 @@ public:
         return out.join(QLatin1Char(' '));
     }
 
-    bool isActive() const override { return m_active; }
-    bool isEditing() const override { return m_editing.has_value(); }
-    bool isModified() const override { return m_modified; }
-    const RowStore &rows() const override { return m_rows; }
-    int currentRow() const override { return m_current; }
-    int fieldCount() const override { return 2; }
-    std::optional<RefusedRow::Kept> rowInEditing() const override { return m_editing; }
+    bool isEditing() const { return m_editing.has_value(); }
+    const RowStore &rows() const { return m_rows; }
+    int currentRow() const { return m_current; }
 
-    void post() override
+    // The save failed with e: the rules say what follows and the rows take those steps.
+    void recover(RefusedRow &rules, fb::Transaction *tr, const std::exception &e, bool keepRefused, bool show)
+    {
+        const RefusedRow::Recovery plan = rules.recover(e, m_editing, keepRefused, show);
+        if (plan.rollBack && tr && tr->isActive())
+            tr->rollbackRetaining();
+        if (m_active) {
+            dropEdit();
+            try {
+                if (plan.readAgain)
+                    readAgain();
+                if (plan.kept) {
+                    if (const auto back =
+                            rules.placeBack(*plan.kept, m_rows, m_current, 2, isEditing(), !plan.readAgain))
+                        editAgain(back->row, back->inserted, back->placeNew, back->values);
+                }
+            } catch (const fb::ClientError &) {
+                closeRows();
+            }
+        }
+        if (plan.show)
+            shown << QStringLiteral("its caption");
+    }
+    // Leaves the row in editing as the rules say.
+    void leave(RefusedRow &rules)
+    {
+        switch (rules.leaveEditing(isEditing(), m_modified)) {
+        case RefusedRow::Leave::Stay: return;
+        case RefusedRow::Leave::Cancel: cancel(); return;
+        case RefusedRow::Leave::Post:
+            post();
+            rules.posted(isEditing());
+            return;
+        }
+    }
+
+    void post()
     {
         ++posts;
         const quint64 id = m_editing->id;
@@ -114,36 +147,33 @@ public:
         if (onPost != OnPost::Refuse)
             return;
         refused->statementRuns(m_rows, id, false, m_current);
-        refused->recover(*this, nullptr, fb::Refusal(QStringLiteral("Запись изменена другим пользователем.")), true,
-                         true);
+        recover(*refused, nullptr, fb::Refusal(QStringLiteral("Запись изменена другим пользователем.")), true, true);
     }
-    void cancel() override
+    void cancel()
     {
         ++cancels;
         dropEdit();
     }
-    void dropEdit() override
+    void dropEdit()
     {
         if (m_editing && m_editing->inserted)
             removeRow(m_editing->id);
         m_editing.reset();
         m_modified = false;
     }
-    void keepCached() override {} // the rows as they stand hold the cached changes
-    void dropCached() override {}
-    void readAgain() override
+    void readAgain()
     {
         if (unreadable)
             throw fb::ClientError(QStringLiteral("Не прочитать"));
         read();
     }
-    void closeRows() override
+    void closeRows()
     {
         m_active = false;
         m_rows.clear();
         m_current = -1;
     }
-    void editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values) override
+    void editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values)
     {
         if (placeNew) {
             DatasetRow r;
@@ -156,10 +186,6 @@ public:
         m_current = row;
         m_editing = RefusedRow::Kept{m_rows.idAt(row), inserted, values, row};
         m_modified = true;
-    }
-    void showError(bool withCaption) override
-    {
-        shown << (withCaption ? QStringLiteral("its caption") : QStringLiteral("the program's caption"));
     }
 
 private:
@@ -366,7 +392,7 @@ private slots:
             rows.gone = true;
         }
 
-        refused.recover(rows, &base.tr, *failure(error), keepRefused, show);
+        rows.recover(refused, &base.tr, *failure(error), keepRefused, show);
         QTEST(rows.inEditing(), "cameBack");
         QTEST(rows.codes(), "rows");
         QVERIFY(base.tr.isActive()); // rolled back with its context kept, or not touched
@@ -377,7 +403,6 @@ private slots:
         QCOMPARE(themesIn(base.tr) != themesIn(reader->tr), appliedKept);
         QFETCH(QString, shown);
         QCOMPARE(rows.shown, shown.isEmpty() ? QStringList() : QStringList{shown});
-        QVERIFY(!refused.recovering());
         QVERIFY(!refused.has());
         base.tr.rollback();
     }
@@ -419,7 +444,7 @@ private slots:
             if (cameBackBefore) {
                 // The row was refused once and is back in editing with its typing.
                 rows.onPost = ThemeRows::OnPost::Refuse;
-                QVERIFY_THROWS_EXCEPTION(Abort, refused.leaveEditing(rows));
+                QVERIFY_THROWS_EXCEPTION(Abort, rows.leave(refused));
                 rows.posts = 0;
                 rows.shown.clear();
                 QCOMPARE(rows.inEditing(), QStringLiteral("edit 2: 3|Моя"));
@@ -433,7 +458,7 @@ private slots:
         rows.gone = post == QLatin1String("refused, row gone");
         bool stopped = false;
         try {
-            refused.leaveEditing(rows);
+            rows.leave(refused);
         } catch (const Abort &) {
             stopped = true;
         }

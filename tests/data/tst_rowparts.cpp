@@ -1,5 +1,6 @@
 // The dataset's parts that hold no connection: the rows with their ids, sort and locate, the
 // row a failed save refuses, and the plan that binds a row statement's parameters.
+#include "data/Dataset.h"
 #include "data/RefusedRow.h"
 #include "data/RowStore.h"
 #include "data/StatementPlan.h"

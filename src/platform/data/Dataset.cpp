@@ -1,7 +1,6 @@
 #include "data/Dataset.h"
 
 #include "data/FieldConversion.h"
-#include "data/RefusalHost.h"
 #include "data/RefusedRow.h"
 #include "data/RestTotals.h"
 #include "data/RowStatement.h"
@@ -48,50 +47,12 @@ private:
     Dataset &m_ds;
 };
 
-// The dataset as the rules of its refused save see it.
-class Dataset::RefusalLink : public RefusalHost {
-public:
-    explicit RefusalLink(Dataset &ds) : m_ds(ds) {}
-    bool isActive() const override { return m_ds.isActive(); }
-    bool isEditing() const override { return m_ds.isEditing(); }
-    bool isModified() const override { return m_ds.m_modified; }
-    const RowStore &rows() const override { return *m_ds.m_rows; }
-    int currentRow() const override { return m_ds.m_current; }
-    int fieldCount() const override { return m_ds.fieldCount(); }
-    std::optional<RefusedRow::Kept> rowInEditing() const override
-    {
-        if (!m_ds.isEditing() || m_ds.m_current < 0)
-            return std::nullopt;
-        return RefusedRow::Kept{m_ds.rowId(m_ds.m_current), m_ds.m_state == State::Insert, m_ds.m_buf,
-                                m_ds.m_current};
-    }
-    void post() override { m_ds.post(); }
-    void cancel() override { m_ds.cancel(); }
-    void dropEdit() override { m_ds.discardEdit(); }
-    void keepCached() override { m_ds.keepCachedChanges(); }
-    void dropCached() override { m_ds.m_log->clear(); }
-    void readAgain() override { m_ds.reread(); }
-    void closeRows() override { m_ds.doClose(); }
-    void editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values) override
-    {
-        m_ds.editAgain(row, inserted, placeNew, values);
-    }
-    void showError(bool withCaption) override
-    {
-        m_ds.reportError(m_ds.m_lastError, withCaption ? m_ds.m_lastErrorCaption : QString());
-    }
-
-private:
-    Dataset &m_ds;
-};
-
 Dataset::Dataset(QObject *parent)
     : QObject(parent), m_select(std::make_unique<fb::Query>()), m_insert(std::make_unique<RowStatement>()),
       m_modify(std::make_unique<RowStatement>()), m_delete(std::make_unique<RowStatement>()),
       m_refresh(std::make_unique<RowStatement>()), m_rows(std::make_unique<RowStore>()),
       m_log(std::make_unique<UpdateLog>()), m_refused(std::make_unique<RefusedRow>()),
-      m_rest(std::make_unique<RestTotals>()), m_link(std::make_unique<TransactionLink>(*this)),
-      m_refusal(std::make_unique<RefusalLink>(*this))
+      m_rest(std::make_unique<RestTotals>()), m_link(std::make_unique<TransactionLink>(*this))
 {
 }
 
@@ -621,7 +582,7 @@ void Dataset::onTransactionEnded(bool committed, bool retaining)
         m_appliedUncommitted = false;
         return;
     }
-    if (!retaining || !m_appliedUncommitted || m_refused->recovering() || !isActive())
+    if (!retaining || !m_appliedUncommitted || m_recovering || !isActive())
         return;
     // Our applied changes were rolled back with somebody else's work: show what the base holds.
     m_appliedUncommitted = false;
@@ -1360,7 +1321,14 @@ void Dataset::remove()
 
 void Dataset::checkBrowseMode()
 {
-    m_refused->leaveEditing(*m_refusal);
+    switch (m_refused->leaveEditing(isEditing(), m_modified)) {
+    case RefusedRow::Leave::Stay: return;
+    case RefusedRow::Leave::Cancel: cancel(); return;
+    case RefusedRow::Leave::Post:
+        post();
+        m_refused->posted(isEditing());
+        return;
+    }
 }
 
 // ---------------------------------------------------------------- statements
@@ -1582,6 +1550,62 @@ void Dataset::editAgain(int row, bool inserted, bool placeNew, const QVector<QVa
     emit dataChange(QString());
 }
 
+void Dataset::recoverSave(const std::exception &e, bool keepRefused, bool show)
+{
+    std::optional<RefusedRow::Kept> editing;
+    if (isEditing() && m_current >= 0)
+        editing = RefusedRow::Kept{rowId(m_current), m_state == State::Insert, m_buf, m_current};
+    const RefusedRow::Recovery plan = m_refused->recover(e, std::move(editing), keepRefused, show);
+    {
+        QScopedValueRollback<bool> recovering(m_recovering, true);
+        if (plan.rollBack)
+            rollBackSave();
+        const auto placeBack = [&](bool cached) {
+            if (!plan.kept || !isActive())
+                return;
+            if (const auto back =
+                    m_refused->placeBack(*plan.kept, *m_rows, m_current, fieldCount(), isEditing(), cached))
+                editAgain(back->row, back->inserted, back->placeNew, back->values);
+        };
+        if (isActive()) {
+            discardEdit();
+            if (plan.readAgain) {
+                m_log->clear();
+                try {
+                    reread();
+                    placeBack(false);
+                } catch (const std::exception &) {
+                    // None shown that the base may not hold.
+                    if (isActive())
+                        doClose();
+                }
+            } else {
+                keepCachedChanges();
+                placeBack(true);
+            }
+        }
+    }
+    if (plan.show)
+        reportError(m_lastError, m_lastErrorCaption);
+}
+
+void Dataset::rollBackSave()
+{
+    if (!m_tr || !m_tr->isActive())
+        return;
+    try {
+        m_tr->rollbackRetaining();
+    } catch (const fb::Error &) {
+        // The connection is gone or the transaction unusable: end it for good (this closes the
+        // datasets on it, so none shows rows it cannot vouch for).
+        try {
+            if (m_tr->isActive())
+                m_tr->rollback();
+        } catch (const fb::Error &) {
+        }
+    }
+}
+
 bool Dataset::applyAndCommit(Report report)
 {
     checkActive();
@@ -1607,7 +1631,7 @@ bool Dataset::applyAndCommit(Report report)
         noteError(e);
         m_appliedUncommitted = false; // rolled back by the recovery, or gone with the connection
         noteLostConnection(e);
-        m_refused->recover(*m_refusal, m_tr, e, true, report == Report::Show);
+        recoverSave(e, true, report == Report::Show);
         m_log->dropCheckpoint();
         return false;
     }
@@ -1635,7 +1659,7 @@ bool Dataset::cancelAndRollback(Report report)
         noteError(e);
         m_appliedUncommitted = false;
         noteLostConnection(e);
-        m_refused->recover(*m_refusal, m_tr, e, false, report == Report::Show);
+        recoverSave(e, false, report == Report::Show);
         return false;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Abort.h"
-#include "fb/ColumnInfo.h"
+#include "data/DatasetTypes.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,19 +26,6 @@ namespace fb {
 class Query;
 class Transaction;
 } // namespace fb
-
-// One column of a dataset.
-struct FieldInfo {
-    QString name;
-    // Value type: Int, LongLong, Double, Bool, QString (text and text blobs), QByteArray (binary
-    // blobs), QDate, QTime, QDateTime.
-    QMetaType::Type type = QMetaType::QString;
-    bool binaryBlob = false;
-    fb::ColumnInfo column; // as the engine describes it; empty for fields of an in-memory dataset
-
-    FieldInfo() = default;
-    FieldInfo(const QString &n, QMetaType::Type t) : name(n), type(t), binaryBlob(t == QMetaType::QByteArray) {}
-};
 
 // The editing unit of the forms: the rows of a select, held in memory and fetched on demand, with
 // the states browse, edit and insert, cached updates and the hooks a form hangs its rules on.
@@ -76,7 +63,7 @@ class Dataset : public QObject {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+    using UpdateStatus = dataset::UpdateStatus;
     enum Event {
         BeforeOpen, AfterOpen, BeforeClose, AfterClose,
         BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
@@ -85,8 +72,10 @@ public:
         NewRecord, // the new row exists and its generator field is filled; before AfterInsert
         EventCount
     };
-    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
-    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+    using LocateOption = dataset::LocateOption;
+    using LocateOptions = dataset::LocateOptions;
+    static constexpr LocateOption CaseInsensitive = dataset::CaseInsensitive;
+    static constexpr LocateOption PartialKey = dataset::PartialKey;
     enum class Report { Show, Silent };
 
     // Identifies a row while the dataset is open (also across refresh when key fields are known).
@@ -325,7 +314,6 @@ signals:
 private:
     using Row = DatasetRow;
     class TransactionLink;
-    class RefusalLink;
     static constexpr int kFetchBatch = 50;
 
     // What the transaction tells its clients (see fb::TransactionClient).
@@ -369,6 +357,9 @@ private:
     void sortRows();
     void checkBeforeSend(bool inserting) const;
     void editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values);
+    // Carries out what the refusal rules say follows a failed save (RefusedRow::recover).
+    void recoverSave(const std::exception &e, bool keepRefused, bool show);
+    void rollBackSave();
     void keepCachedChanges();
     void noteError(const std::exception &e);
     // A save lost with the connection: the database lets go of it (fb::Database::connectionLost).
@@ -385,7 +376,6 @@ private:
     const std::unique_ptr<RefusedRow> m_refused;
     const std::unique_ptr<RestTotals> m_rest;
     const std::unique_ptr<TransactionLink> m_link;
-    const std::unique_ptr<RefusalLink> m_refusal;
     bool m_cached = false;
     bool m_readOnly = false;
     bool m_deferBlobs = false;
@@ -425,7 +415,6 @@ private:
     bool m_fetching = false;
     QList<SortField> m_sort;
     bool m_appliedUncommitted = false;
+    bool m_recovering = false; // a rollback the recovery causes is not somebody else's
     QMetaObject::Connection m_endedConn;
 };
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Dataset.h"
+#include "data/DatasetTypes.h"
 
 #include <QVariant>
 #include <QVector>
@@ -11,5 +11,5 @@ struct DatasetRow {
     quint64 id = 0;
     QVector<QVariant> values;
     QVector<QVariant> old;
-    Dataset::UpdateStatus status = Dataset::UpdateStatus::Unmodified;
+    dataset::UpdateStatus status = dataset::UpdateStatus::Unmodified;
 };

@@ -1,6 +1,6 @@
 #include "data/FieldConversion.h"
 
-#include "data/Dataset.h"
+#include "data/DatasetTypes.h"
 #include "data/TypedNumber.h"
 #include "data/ValueKinds.h"
 #include "fb/Errors.h"

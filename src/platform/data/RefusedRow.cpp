@@ -1,10 +1,8 @@
 #include "data/RefusedRow.h"
 
 #include "data/Abort.h"
-#include "data/RefusalHost.h"
 #include "data/RowStore.h"
 #include "fb/Errors.h"
-#include "fb/Transaction.h"
 
 void RefusedRow::keep(const RowStore &rows, quint64 id, int hint)
 {
@@ -13,7 +11,7 @@ void RefusedRow::keep(const RowStore &rows, quint64 id, int hint)
         m_kept.reset();
         return;
     }
-    m_kept = Kept{id, rows[r].status == Dataset::UpdateStatus::Inserted, rows[r].values, r};
+    m_kept = Kept{id, rows[r].status == dataset::UpdateStatus::Inserted, rows[r].values, r};
 }
 
 std::optional<RefusedRow::Kept> RefusedRow::take()
@@ -33,94 +31,57 @@ void RefusedRow::commitRuns(const RowStore &rows, quint64 lastPosted, int hint)
     keep(rows, lastPosted, hint);
 }
 
-void RefusedRow::recover(RefusalHost &host, fb::Transaction *tr, const std::exception &e, bool keepRefused,
-                         bool show)
+RefusedRow::Recovery RefusedRow::recover(const std::exception &e, std::optional<Kept> editing, bool keepRefused,
+                                         bool show)
 {
     // Refused before anything was sent (still editing), or by the base.
-    if (keepRefused) {
-        if (std::optional<Kept> editing = host.rowInEditing())
-            m_kept = std::move(editing);
-    }
-    const std::optional<Kept> kept = keepRefused ? take() : std::nullopt;
+    if (keepRefused && editing)
+        m_kept = std::move(editing);
+    Recovery plan;
+    plan.kept = keepRefused ? take() : std::nullopt;
     m_kept.reset();
-    m_recovering = true;
-    if (fb::isConnectionLost(e)) {
-        // Nothing can be rolled back or read again: the rows stay as they were read with the
-        // cached changes, the refused row in editing with what was typed; the base holds none of
-        // it. The next save connects again and sends it all.
-        if (host.isActive()) {
-            host.dropEdit();
-            host.keepCached();
-            if (kept)
-                reenter(host, *kept, true);
-        }
-        m_recovering = false;
-        // Under the error's own caption, "Ошибка сервера" for a lost connection.
-        if (show)
-            host.showError(true);
-        return;
-    }
-    if (tr && tr->isActive()) {
-        try {
-            tr->rollbackRetaining();
-        } catch (const fb::Error &) {
-            // The connection is gone or the transaction unusable: end it for good (this closes
-            // the datasets on it, so none shows rows it cannot vouch for).
-            try {
-                if (tr->isActive())
-                    tr->rollback();
-            } catch (const fb::Error &) {
-            }
-        }
-    }
-    if (host.isActive()) {
-        host.dropEdit();
-        host.dropCached();
-        try {
-            host.readAgain();
-            if (kept)
-                reenter(host, *kept, false);
-        } catch (const std::exception &) {
-            if (host.isActive())
-                host.closeRows();
-        }
-    }
-    m_recovering = false;
-    if (show)
-        host.showError(true);
+    // A lost connection can neither roll back nor read again: the rows stay as they were read with
+    // the cached changes, the base holds none of it, and the next save connects again and sends
+    // it all. Its message shows under its own caption, "Ошибка сервера".
+    plan.rollBack = plan.readAgain = !fb::isConnectionLost(e);
+    plan.show = show;
+    return plan;
 }
 
-void RefusedRow::reenter(RefusalHost &host, const Kept &row, bool cached)
+std::optional<RefusedRow::EditAgain> RefusedRow::placeBack(const Kept &row, const RowStore &rows, int currentRow,
+                                                           int fieldCount, bool editing, bool cached)
 {
-    if (!host.isActive() || host.isEditing() || row.values.size() != host.fieldCount())
-        return;
+    if (editing || row.values.size() != fieldCount)
+        return std::nullopt;
     int at = -1;
     bool placeNew = false;
     if (cached)
-        at = host.rows().indexOf(row.id, host.currentRow());
+        at = rows.indexOf(row.id, currentRow);
     if (row.inserted && at < 0) {
         // A new row again, with the code it drew (a gap if it is never stored, never reused).
-        at = qBound(0, row.index, host.rows().size());
+        at = qBound(0, row.index, rows.size());
         placeNew = true;
     } else if (!row.inserted) {
-        at = host.rows().indexOf(row.id, host.currentRow());
+        at = rows.indexOf(row.id, currentRow);
         if (at < 0)
-            return; // the base no longer holds it
+            return std::nullopt; // the base no longer holds it
     }
     m_cameBack = true;
-    host.editAgain(at, row.inserted, placeNew, row.values);
+    return EditAgain{at, row.inserted, placeNew, row.values};
 }
 
-void RefusedRow::leaveEditing(RefusalHost &host)
+RefusedRow::Leave RefusedRow::leaveEditing(bool editing, bool modified)
 {
-    if (!host.isEditing())
-        return;
-    if (!host.isModified()) {
-        host.cancel();
-        return;
-    }
+    if (!editing)
+        return Leave::Stay;
+    if (!modified)
+        return Leave::Cancel;
     m_cameBack = false;
-    host.post();
-    if (m_cameBack && host.isEditing())
+    return Leave::Post;
+}
+
+void RefusedRow::posted(bool editing) const
+{
+    if (m_cameBack && editing)
         throw Abort();
 }

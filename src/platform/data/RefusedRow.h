@@ -6,12 +6,7 @@
 #include <exception>
 #include <optional>
 
-class RefusalHost;
 class RowStore;
-
-namespace fb {
-class Transaction;
-} // namespace fb
 
 // A dataset's refused save: the row a failing apply or commit refuses, kept to be edited again,
 // and the rules of what follows the failure (see Dataset::applyAndCommit).
@@ -50,23 +45,45 @@ public:
     // The commit is about to run: its failure refuses the last row posted (0: none).
     void commitRuns(const RowStore &rows, quint64 lastPosted, int hint);
 
-    // The save failed with e (its message already noted by the host). With keepRefused false (a
-    // failed cancel) no row comes back. The message is shown when show is set.
-    void recover(RefusalHost &host, fb::Transaction *tr, const std::exception &e, bool keepRefused, bool show);
-    // A recovery is rolling back: a rollback it causes is not somebody else's.
-    bool recovering() const { return m_recovering; }
+    // What the dataset does after a failed save, in this order: rolls the save's transaction
+    // back with its context kept (ends it for good when that fails); while the rows are open,
+    // drops the row in editing, then either drops the cached changes and reads the rows again
+    // (closing them when that fails) or, when the connection is lost, puts every cached change
+    // back as the save found it; then places `kept` back in editing (placeBack) and shows the
+    // noted message under its own caption when `show`.
+    struct Recovery {
+        bool rollBack = false;
+        bool readAgain = false;
+        std::optional<Kept> kept;
+        bool show = false;
+    };
+    // The save failed with e; editing is the row still in editing, if any. With keepRefused false
+    // (a failed cancel) no row comes back. Leaves no row refused.
+    Recovery recover(const std::exception &e, std::optional<Kept> editing, bool keepRefused, bool show);
 
-    // Leaves editing: posts a changed row, cancels an unchanged one. When the post is refused and
-    // its row comes back in editing, what was to follow (a move, an insert) would leave it, so the
-    // caller is stopped with Abort.
-    void leaveEditing(RefusalHost &host);
+    // Where the kept row comes back in editing, the rows standing as the recovery left them: an
+    // edited row where the rows hold it, a new row where they hold it (cached: they still hold
+    // the cached changes) or else as a new row placed where it stood.
+    struct EditAgain {
+        int row = 0;
+        bool inserted = false;
+        bool placeNew = false; // a new row is placed at `row` first
+        QVector<QVariant> values;
+    };
+    // None when the row cannot come back: the rows are in editing, their fields changed, or the
+    // base no longer holds the edited row.
+    std::optional<EditAgain> placeBack(const Kept &row, const RowStore &rows, int currentRow, int fieldCount,
+                                       bool editing, bool cached);
+
+    // Leaving editing: a changed row is posted, an unchanged one cancelled.
+    enum class Leave { Stay, Cancel, Post };
+    Leave leaveEditing(bool editing, bool modified);
+    // After the post leaveEditing asked for: when its row was refused and came back in editing,
+    // what was to follow (a move, an insert) would leave it, so the caller is stopped with Abort.
+    void posted(bool editing) const;
 
 private:
-    // cached: the rows still hold the row's cached change, a new row too.
-    void reenter(RefusalHost &host, const Kept &row, bool cached);
-
     std::optional<Kept> m_kept;
     // The refused row came back in editing since the last post began.
     bool m_cameBack = false;
-    bool m_recovering = false;
 };

@@ -1,6 +1,6 @@
 #include "data/RestTotals.h"
 
-#include "data/Dataset.h"
+#include "data/DatasetTypes.h"
 #include "data/ValueKinds.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"

@@ -84,9 +84,9 @@ void RowStore::keepIds(const QVector<int> &keyColumns)
     if (keyColumns.isEmpty())
         return;
     for (const Row &r : m_rows) {
-        if (r.status == Dataset::UpdateStatus::Inserted)
+        if (r.status == dataset::UpdateStatus::Inserted)
             continue;
-        const QVector<QVariant> &held = r.status == Dataset::UpdateStatus::Modified ? r.old : r.values;
+        const QVector<QVariant> &held = r.status == dataset::UpdateStatus::Modified ? r.old : r.values;
         m_idByKey.insert(keyString(held, keyColumns), r.id);
     }
 }
@@ -119,9 +119,9 @@ void RowStore::sort(const QVector<QPair<int, bool>> &keys)
 }
 
 bool RowStore::matches(const QVector<QVariant> &values, const QVector<int> &cols, const QVariantList &wanted,
-                       Dataset::LocateOptions options)
+                       dataset::LocateOptions options)
 {
-    const Qt::CaseSensitivity cs = options.testFlag(Dataset::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs = options.testFlag(dataset::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int k = 0; k < cols.size(); ++k) {
         const QVariant &a = values.at(cols.at(k));
         const QVariant b = wanted.value(k);
@@ -147,7 +147,7 @@ bool RowStore::matches(const QVector<QVariant> &values, const QVector<int> &cols
         }
         if (a.typeId() == QMetaType::QString) {
             const QString sa = a.toString(), sb = b.toString();
-            const bool ok = options.testFlag(Dataset::PartialKey) ? sa.startsWith(sb, cs) : sa.compare(sb, cs) == 0;
+            const bool ok = options.testFlag(dataset::PartialKey) ? sa.startsWith(sb, cs) : sa.compare(sb, cs) == 0;
             if (!ok)
                 return false;
             continue;

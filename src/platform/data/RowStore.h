@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/Dataset.h"
 #include "data/DatasetRow.h"
 
 #include <QHash>
@@ -46,7 +45,7 @@ public:
     // collation of the user's language without case.
     void sort(const QVector<QPair<int, bool>> &keys);
     static bool matches(const QVector<QVariant> &values, const QVector<int> &cols, const QVariantList &wanted,
-                        Dataset::LocateOptions options);
+                        dataset::LocateOptions options);
 
 private:
     // A deque: a list opened at its end takes its earlier rows at the front.

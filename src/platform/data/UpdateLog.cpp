@@ -12,7 +12,7 @@ void UpdateLog::inserted(quint64 id)
     m_changes.push_back(std::move(c));
 }
 
-void UpdateLog::modified(quint64 id, const QVector<QVariant> &before, Dataset::UpdateStatus statusBefore)
+void UpdateLog::modified(quint64 id, const QVector<QVariant> &before, dataset::UpdateStatus statusBefore)
 {
     Change c;
     c.kind = Change::Modify;
@@ -43,14 +43,14 @@ std::vector<UpdateLog::Pending> UpdateLog::pending(RowStore &rows, int hint)
         const int r = rows.indexOf(c.id, hint);
         if (r >= 0) {
             DatasetRow *row = &rows[r];
-            if (row->status != Dataset::UpdateStatus::Unmodified)
+            if (row->status != dataset::UpdateStatus::Unmodified)
                 list.push_back({row, row->status});
             continue;
         }
         for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
             if (it->kind == Change::Delete && it->id == c.id) {
-                if (it->row.status != Dataset::UpdateStatus::Inserted)
-                    list.push_back({&it->row, Dataset::UpdateStatus::Deleted});
+                if (it->row.status != dataset::UpdateStatus::Inserted)
+                    list.push_back({&it->row, dataset::UpdateStatus::Deleted});
                 break;
             }
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/Dataset.h"
 #include "data/DatasetRow.h"
 
 #include <QVariant>
@@ -18,14 +17,14 @@ public:
         enum Kind { Insert, Modify, Delete } kind;
         quint64 id = 0;
         QVector<QVariant> before; // Modify: values before the post
-        Dataset::UpdateStatus statusBefore = Dataset::UpdateStatus::Unmodified;
+        dataset::UpdateStatus statusBefore = dataset::UpdateStatus::Unmodified;
         DatasetRow row;           // Delete: the row taken out
         int index = 0;            // Delete: where it stood
     };
     // A row to write and what to write of it.
     struct Pending {
         DatasetRow *row;
-        Dataset::UpdateStatus kind;
+        dataset::UpdateStatus kind;
     };
 
     bool empty() const { return m_changes.empty(); }
@@ -33,7 +32,7 @@ public:
     const std::vector<Change> &changes() const { return m_changes; }
 
     void inserted(quint64 id);
-    void modified(quint64 id, const QVector<QVariant> &before, Dataset::UpdateStatus statusBefore);
+    void modified(quint64 id, const QVector<QVariant> &before, dataset::UpdateStatus statusBefore);
     void deleted(DatasetRow row, int index);
 
     // Every changed row once, in the order rows were first changed: a row the store holds with
