@@ -10,6 +10,7 @@
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -55,7 +56,14 @@ QString markText(double mark)
     return text;
 }
 
-TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+void makeProtocolGridViewOnly(DataGrid *grid)
+{
+    grid->setReadOnly(true);
+    grid->setRowMarksEnabled(false);
+    grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner, bool viewOnly) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProtList"));
     setWindowTitle(QStringLiteral("Протоколы"));
@@ -140,6 +148,10 @@ TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner
     keepLayouts({ehProt});
     keepDatasets({dstProtList});
     openList();
+    if (viewOnly) {
+        setViewOnly(true);
+        makeProtocolGridViewOnly(ehProt);
+    }
 }
 
 TfmProtList::~TfmProtList() = default;
