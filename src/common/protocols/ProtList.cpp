@@ -193,9 +193,9 @@ void TfmProtList::bSelectClick()
     if (dstProtList->currentRow() < 0)
         return;
     m_choice.CurProtCode = dstProtList->value(QStringLiteral("PROTCODE")).toInt();
-    if (!fmProtView)
-        fmProtView = new TfmProtView(m_choice, this);
-    fmProtView->FullView = true;
+    // A view still waiting to be freed may be the short one a test run left: this one is made anew.
+    delete fmProtView.data();
+    fmProtView = new TfmProtView(m_choice, this, true);
     fmProtView->showModal();
 }
 
