@@ -88,5 +88,5 @@ void TfmMain::nStudyLibClick()
     if (!fmViewLib)
         fmViewLib = new TfmViewLib(this);
     fmViewLib->showViewer();
-    fmViewLib->HtmlViewer->loadFile(moduleState.LibraryKatalog);
+    fmViewLib->openFile(moduleState.LibraryKatalog);
 }
