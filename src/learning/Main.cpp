@@ -65,7 +65,6 @@ void TfmMain::nStudyProgClick()
         return;
     if (!fmProgList)
         fmProgList = new TfmProgList(dm->choice, this);
-    fmProgList->setWindowTitle(QStringLiteral("Выбор программы обучения"));
     fmProgList->showModal();
 }
 
