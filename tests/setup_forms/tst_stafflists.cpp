@@ -109,17 +109,31 @@ void TestStaffLists::menuOpensList_data()
     QTest::addColumn<QStringList>("titles");
     // A chooser of the person list left unfreed, the menu's list made anew in its place.
     QTest::addColumn<bool>("chooserLeft");
-    QTest::newRow("persons") << "nStudent" << "fmPersList" << "Справочник сотрудников" << "TfmPersList" << "ehPerson"
-                             << QStringList{"Код", "ФИО", "Предприятие", "Должность"} << false;
-    QTest::newRow("departments") << "nStudentDepart" << "fmFirmList" << "Справочник предприятий (подразделений)"
-                                 << "TfmFirmList" << "ehFirm" << QStringList{"Код", "Предприятие (Подразделение)"}
-                                 << false;
+    QTest::newRow("persons") << "nStudent"
+                             << "fmPersList"
+                             << "Справочник сотрудников"
+                             << "TfmPersList"
+                             << "ehPerson" << QStringList{"Код", "ФИО", "Предприятие", "Должность"} << false;
+    QTest::newRow("departments") << "nStudentDepart"
+                                 << "fmFirmList"
+                                 << "Справочник предприятий (подразделений)"
+                                 << "TfmFirmList"
+                                 << "ehFirm" << QStringList{"Код", "Предприятие (Подразделение)"} << false;
     QTest::newRow("departments after a chooser")
-        << "nStudentDepart" << "fmFirmList" << "Справочник предприятий (подразделений)" << "TfmFirmList" << "ehFirm"
-        << QStringList{"Код", "Предприятие (Подразделение)"} << true;
-    QTest::newRow("posts") << "nStudentPost" << "fmPostList" << "Справочник должностей" << "TfmPostList" << "ehPost"
-                           << QStringList{"Код", "Должность"} << false;
-    QTest::newRow("posts after a chooser") << "nStudentPost" << "fmPostList" << "Справочник должностей" << "TfmPostList"
+        << "nStudentDepart"
+        << "fmFirmList"
+        << "Справочник предприятий (подразделений)"
+        << "TfmFirmList"
+        << "ehFirm" << QStringList{"Код", "Предприятие (Подразделение)"} << true;
+    QTest::newRow("posts") << "nStudentPost"
+                           << "fmPostList"
+                           << "Справочник должностей"
+                           << "TfmPostList"
+                           << "ehPost" << QStringList{"Код", "Должность"} << false;
+    QTest::newRow("posts after a chooser") << "nStudentPost"
+                                           << "fmPostList"
+                                           << "Справочник должностей"
+                                           << "TfmPostList"
                                            << "ehPost" << QStringList{"Код", "Должность"} << true;
 }
 

@@ -19,8 +19,7 @@
 
 QPointer<TfmSelectLibFile> fmSelectLibFile;
 
-TfmSelectLibFile::TfmSelectLibFile(QWidget *owner, Dataset *quest)
-    : TBaseForm(owner), questDataset(quest)
+TfmSelectLibFile::TfmSelectLibFile(QWidget *owner, Dataset *quest) : TBaseForm(owner), questDataset(quest)
 {
     setObjectName(QStringLiteral("fmSelectLibFile"));
     setWindowTitle(QStringLiteral("Выбор раздела в документе"));
