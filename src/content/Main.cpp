@@ -201,16 +201,14 @@ void TfmMain::nStudentDepartClick()
 {
     if (!needBase(DbKind::Person))
         return;
-    if (!fmFirmList)
-        fmFirmList = new TfmFirmList(dm->choice, this);
-    fmFirmList->showModal();
+    // A chooser of the staff list not yet freed is not the menu's list.
+    listFor(fmFirmList, ListMode::Edit, dm->choice, this)->showModal();
 }
 
 void TfmMain::nStudentPostClick()
 {
     if (!needBase(DbKind::Person))
         return;
-    if (!fmPostList)
-        fmPostList = new TfmPostList(dm->choice, this);
-    fmPostList->showModal();
+    // A chooser of the staff list not yet freed is not the menu's list.
+    listFor(fmPostList, ListMode::Edit, dm->choice, this)->showModal();
 }

@@ -101,6 +101,7 @@ TfmLearnProg::TfmLearnProg(StudyChoice &choice, QWidget *owner) : StudyForm(owne
     lbProg = new QLabel(pnProg);
     lbProg->setObjectName(QStringLiteral("lbProg"));
     lbProg->setTextFormat(Qt::PlainText);
+    lbProg->setText(choice.CurProgName);
     progRow->addWidget(lbProg, 1);
 
     Splitter2 = new QSplitter(Qt::Vertical, this);

@@ -9,8 +9,8 @@ class QSplitter;
 struct StudyChoice;
 
 // Study by training program: the program's themes, their documents and the program's questions
-// of the current theme and document, read-only; the program is the one of the choice it is given,
-// which follows the program shown.
+// of the current theme and document, read-only; the program is the one of the choice it is given
+// (named in lbProg), which follows the program shown.
 class TfmLearnProg : public StudyForm {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "learning/LearnQCard.h"
 
 #include "data/Dataset.h"
-#include "learning/QCardSetSel.h"
+#include "learning/StudyChoice.h"
 #include "learning/dmMain.h"
 #include "widgets/DataGrid.h"
 
@@ -57,7 +57,7 @@ QPlainTextEdit *readOnlyMemo(const char *name, QWidget *parent)
 
 } // namespace
 
-TfmLearnQCard::TfmLearnQCard(TfmQCardSetSel *chooser) : StudyForm(chooser)
+TfmLearnQCard::TfmLearnQCard(const TicketChoice &ticket, QWidget *owner) : StudyForm(owner)
 {
     setObjectName(QStringLiteral("fmLearnQCard"));
     setWindowTitle(QStringLiteral("Обучение по билетам"));
@@ -65,7 +65,10 @@ TfmLearnQCard::TfmLearnQCard(TfmQCardSetSel *chooser) : StudyForm(chooser)
 
     dstQuest = readOnlyDataset("dstQuest", SqlQuest, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")},
                                this);
-    dstQuest->setMaster(chooser->dstQCard);
+    dstQuest->setHook(Dataset::BeforeOpen, [set = ticket.cardSetCode, card = ticket.cardCode](Dataset &ds) {
+        ds.setParam(QStringLiteral("QCardSetCode"), set);
+        ds.setParam(QStringLiteral("QCardCode"), card);
+    });
     // The pictures are read when one is shown, not with every row.
     dstQuest->setDeferBlobs(true);
     dstTema = readOnlyDataset("dstTema", SqlTema, {}, this);
@@ -111,10 +114,9 @@ TfmLearnQCard::TfmLearnQCard(TfmQCardSetSel *chooser) : StudyForm(chooser)
     for (Dataset *ds : {dstQuest, dstTema, dstDoc})
         ds->open();
 
-    follow(this, chooser->dstProg, QStringLiteral("PROGNAME"), [this](const QString &t) { edProg->setText(t); });
-    follow(this, chooser->dstQCardSet, QStringLiteral("QCARDSETNAME"),
-           [this](const QString &t) { edCardSet->setText(t); });
-    follow(this, chooser->dstQCard, QStringLiteral("QCARDCODE"), [this](const QString &t) { edCard->setText(t); });
+    edProg->setText(ticket.progName);
+    edCardSet->setText(ticket.cardSetName);
+    edCard->setText(QString::number(ticket.cardCode));
     follow(this, dstTema, QStringLiteral("TEMANAME"), [this](const QString &t) { edTema->setPlainText(t); });
     follow(this, dstDoc, QStringLiteral("DOCNAME"), [this](const QString &t) { edDoc->setPlainText(t); });
 }

@@ -6,15 +6,14 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class TfmQCardSetSel;
+struct TicketChoice;
 
-// Study by ticket: the questions of the chooser's current ticket with the theme and the document
-// of the current question, read-only. It lives inside the open chooser, its owner, and reads the
-// chooser's current rows.
+// Study by ticket: the questions of the ticket it is given with the theme and the document of the
+// current question, read-only.
 class TfmLearnQCard : public StudyForm {
     Q_OBJECT
 public:
-    explicit TfmLearnQCard(TfmQCardSetSel *chooser);
+    explicit TfmLearnQCard(const TicketChoice &ticket, QWidget *owner = nullptr);
     ~TfmLearnQCard() override;
 
     QLineEdit *edProg = nullptr;

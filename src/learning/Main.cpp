@@ -65,7 +65,6 @@ void TfmMain::nStudyProgClick()
         return;
     if (!fmProgList)
         fmProgList = new TfmProgList(dm->choice, this);
-    fmProgList->setWindowTitle(QStringLiteral("Выбор программы обучения"));
     fmProgList->showModal();
 }
 
@@ -88,5 +87,5 @@ void TfmMain::nStudyLibClick()
     if (!fmViewLib)
         fmViewLib = new TfmViewLib(this);
     fmViewLib->showViewer();
-    fmViewLib->HtmlViewer->loadFile(moduleState.LibraryKatalog);
+    fmViewLib->openFile(moduleState.LibraryKatalog);
 }

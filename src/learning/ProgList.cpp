@@ -7,7 +7,6 @@
 #include "learning/StudyChoice.h"
 #include "learning/dmMain.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 QPointer<TfmProgList> fmProgList;
@@ -15,6 +14,7 @@ QPointer<TfmProgList> fmProgList;
 TfmProgList::TfmProgList(StudyChoice &choice, QWidget *owner)
     : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
 {
+    setWindowTitle(QStringLiteral("Выбор программы обучения"));
     bSelect->setToolTip(QStringLiteral("Выбрать текущую программу"));
 }
 
@@ -28,9 +28,9 @@ void TfmProgList::bSelectClick()
     m_choice.CurProgCode = dstProg->value(QStringLiteral("PROGCODE")).toInt();
     m_choice.CurProgLevel = dstProg->value(QStringLiteral("PROGLEVEL")).toInt();
     m_choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
-    if (!fmLearnProg)
-        fmLearnProg = new TfmLearnProg(m_choice, this);
-    fmLearnProg->lbProg->setText(m_choice.CurProgName);
+    // A study still waiting to be freed names the program it was opened on: this one is made anew.
+    delete fmLearnProg.data();
+    fmLearnProg = new TfmLearnProg(m_choice, this);
     fmLearnProg->showModal();
 }
 

@@ -3,6 +3,7 @@
 #include "common/frame/FormKit.h"
 #include "data/Dataset.h"
 #include "learning/LearnQCard.h"
+#include "learning/StudyChoice.h"
 #include "learning/dmMain.h"
 #include "widgets/DataGrid.h"
 
@@ -115,7 +116,13 @@ void TfmQCardSetSel::bSelectClick()
 {
     if (!dstQCard->isActive() || dstQCard->isEmpty())
         return;
-    if (!fmLearnQCard)
-        fmLearnQCard = new TfmLearnQCard(this);
+    TicketChoice ticket;
+    ticket.progName = dstProg->value(QStringLiteral("PROGNAME")).toString();
+    ticket.cardSetCode = dstQCard->value(QStringLiteral("QCARDSETCODE")).toInt();
+    ticket.cardSetName = dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString();
+    ticket.cardCode = dstQCard->value(QStringLiteral("QCARDCODE")).toInt();
+    // A study still waiting to be freed shows the ticket it was opened on: this one is made anew.
+    delete fmLearnQCard.data();
+    fmLearnQCard = new TfmLearnQCard(ticket, this);
     fmLearnQCard->showModal();
 }

@@ -9,3 +9,11 @@ struct StudyChoice {
     int CurProgLevel = 0;
     QString CurProgName;
 };
+
+// The ticket the study by ticket shows, as its chooser hands it over.
+struct TicketChoice {
+    QString progName;
+    int cardSetCode = 0;
+    QString cardSetName;
+    int cardCode = 0;
+};

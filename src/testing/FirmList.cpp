@@ -6,7 +6,8 @@
 
 QPointer<TfmFirmList> fmFirmList;
 
-TfmFirmList::TfmFirmList(SharedChoice &choice, QWidget *owner) : StaffList(choice, owner, StaffTable::Firm)
+TfmFirmList::TfmFirmList(SharedChoice &choice, QWidget *owner, ListMode mode)
+    : StaffList(choice, owner, StaffTable::Firm, mode)
 {
     ehFirm = grid();
     dstFirm = dataset();

@@ -9,7 +9,7 @@
 class TfmFirmList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmFirmList(SharedChoice &choice, QWidget *owner = nullptr);
+    explicit TfmFirmList(SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehFirm = nullptr;
     Dataset *dstFirm = nullptr;

@@ -10,14 +10,11 @@
 #include "testing/dmMain.h"
 #include "testing/tickets/QCardSet.h"
 #include "testing/tickets/TaskList.h"
-#include "widgets/DataGrid.h"
 
-#include <QAbstractItemView>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTableView>
 
 QPointer<TfmMain> fmMain;
 
@@ -32,13 +29,6 @@ std::optional<bool> readBooleanText(const QString &text)
     if (!ok)
         return std::nullopt;
     return number != 0.0;
-}
-
-void makeProtocolGridViewOnly(DataGrid *grid)
-{
-    grid->setReadOnly(true);
-    grid->setRowMarksEnabled(false);
-    grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 namespace {
@@ -149,9 +139,7 @@ void TfmMain::nDataTestingProtocolClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmProtList)
-        fmProtList = new TfmProtList(dm->choice, this);
-    fmProtList->setViewOnly(true);
-    makeProtocolGridViewOnly(fmProtList->ehProt);
+        fmProtList = new TfmProtList(dm->choice, this, true);
     fmProtList->showModal();
 }
 
@@ -159,10 +147,8 @@ void TfmMain::nDataTestingReglamClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(dm->choice, this);
+    listFor(fmTestTypeList, ListMode::Edit, dm->choice, this);
     dm->choice.CurTestCode = 0;
-    fmTestTypeList->bSelect->hide();
     fmTestTypeList->showModal();
 }
 
@@ -171,8 +157,5 @@ void TfmMain::nStudentClick()
     // Datasets of this layer do not connect their base themselves: the staff base is checked here.
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Person))
         return;
-    if (!fmPersList)
-        fmPersList = new TfmPersList(dm->choice, this);
-    fmPersList->bSelect->hide();
-    fmPersList->showModal();
+    listFor(fmPersList, ListMode::Edit, dm->choice, this)->showModal();
 }

@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <optional>
 
-class DataGrid;
 class QAction;
 class QMenu;
 
@@ -55,6 +54,3 @@ bool needBases(std::initializer_list<DbKind> kinds);
 // A Boolean text of the INI file: a number (any but 0 is true) or True/False in any letter case.
 // Anything else gives no value.
 std::optional<bool> readBooleanText(const QString &text);
-
-// The protocol list as this program shows it: no editing, one row at a time, no row marks.
-void makeProtocolGridViewOnly(DataGrid *grid);

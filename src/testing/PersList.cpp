@@ -10,8 +10,8 @@
 
 QPointer<TfmPersList> fmPersList;
 
-TfmPersList::TfmPersList(TestChoice &choice, QWidget *owner)
-    : StaffList(choice, owner, StaffTable::Person), m_choice(choice)
+TfmPersList::TfmPersList(TestChoice &choice, QWidget *owner, ListMode mode)
+    : StaffList(choice, owner, StaffTable::Person, mode), m_choice(choice)
 {
     ehPerson = grid();
     dstPers = dataset();

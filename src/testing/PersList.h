@@ -7,11 +7,11 @@
 struct TestChoice;
 
 // The staff list of the testing program: maintained where PersEdit allows it, and the chooser of
-// the person to be tested (bSelect shown by the opener), into the choice it is given.
+// the person to be tested (opened to choose), into the choice it is given.
 class TfmPersList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmPersList(TestChoice &choice, QWidget *owner = nullptr);
+    explicit TfmPersList(TestChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehPerson = nullptr;
     Dataset *dstPers = nullptr;

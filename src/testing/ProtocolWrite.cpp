@@ -247,9 +247,9 @@ bool saveFinishedTest(const FinishedTest &test, SharedChoice &choice, QWidget *p
 
 void showTestResult(SharedChoice &choice, QWidget *runner)
 {
-    if (!fmProtView)
-        fmProtView = new TfmProtView(choice, runner);
-    fmProtView->FullView = false;
+    // A view still waiting to be freed may be the list's full one: this one is made anew.
+    delete fmProtView.data();
+    fmProtView = new TfmProtView(choice, runner);
     fmProtView->showModal();
     if (runner)
         runner->close();

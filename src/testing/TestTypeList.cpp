@@ -6,9 +6,11 @@
 
 QPointer<TfmTestTypeList> fmTestTypeList;
 
-TfmTestTypeList::TfmTestTypeList(TestChoice &choice, QWidget *owner) : RegulationList(choice, owner), m_choice(choice)
+TfmTestTypeList::TfmTestTypeList(TestChoice &choice, QWidget *owner, ListMode mode)
+    : RegulationList(choice, owner, mode), m_choice(choice)
 {
-    if (!dm->PersEditAllowed)
+    // A chooser only chooses: regulations are maintained from the menu.
+    if (!dm->PersEditAllowed || mode == ListMode::Choose)
         ehTestType->setReadOnly(true);
     open();
     ehTestType->setFocus();

@@ -10,12 +10,12 @@
 struct TestChoice;
 
 // The regulation list of the testing program: maintained from the menu where PersEdit allows it,
-// and the chooser of the regulation a test runs under (bSelect shown, grid read-only), into the
+// and the chooser of the regulation a test runs under (opened to choose: the grid read-only), into the
 // choice it is given.
 class TfmTestTypeList : public RegulationList {
     Q_OBJECT
 public:
-    explicit TfmTestTypeList(TestChoice &choice, QWidget *owner = nullptr);
+    explicit TfmTestTypeList(TestChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     // Every regulation value from the current TestOpt row; on an empty list only CurTestCode
     // changes, to -1.

@@ -107,12 +107,34 @@ void TestStaffLists::menuOpensList_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("persons") << "nStudent" << "fmPersList" << "Справочник сотрудников" << "TfmPersList" << "ehPerson"
-                             << QStringList{"Код", "ФИО", "Предприятие", "Должность"};
-    QTest::newRow("departments") << "nStudentDepart" << "fmFirmList" << "Справочник предприятий (подразделений)"
-                                 << "TfmFirmList" << "ehFirm" << QStringList{"Код", "Предприятие (Подразделение)"};
-    QTest::newRow("posts") << "nStudentPost" << "fmPostList" << "Справочник должностей" << "TfmPostList" << "ehPost"
-                           << QStringList{"Код", "Должность"};
+    // A chooser of the person list left unfreed, the menu's list made anew in its place.
+    QTest::addColumn<bool>("chooserLeft");
+    QTest::newRow("persons") << "nStudent"
+                             << "fmPersList"
+                             << "Справочник сотрудников"
+                             << "TfmPersList"
+                             << "ehPerson" << QStringList{"Код", "ФИО", "Предприятие", "Должность"} << false;
+    QTest::newRow("departments") << "nStudentDepart"
+                                 << "fmFirmList"
+                                 << "Справочник предприятий (подразделений)"
+                                 << "TfmFirmList"
+                                 << "ehFirm" << QStringList{"Код", "Предприятие (Подразделение)"} << false;
+    QTest::newRow("departments after a chooser")
+        << "nStudentDepart"
+        << "fmFirmList"
+        << "Справочник предприятий (подразделений)"
+        << "TfmFirmList"
+        << "ehFirm" << QStringList{"Код", "Предприятие (Подразделение)"} << true;
+    QTest::newRow("posts") << "nStudentPost"
+                           << "fmPostList"
+                           << "Справочник должностей"
+                           << "TfmPostList"
+                           << "ehPost" << QStringList{"Код", "Должность"} << false;
+    QTest::newRow("posts after a chooser") << "nStudentPost"
+                                           << "fmPostList"
+                                           << "Справочник должностей"
+                                           << "TfmPostList"
+                                           << "ehPost" << QStringList{"Код", "Должность"} << true;
 }
 
 // Each menu item connects the staff base and shows its list modally over the main window, at
@@ -125,7 +147,15 @@ void TestStaffLists::menuOpensList()
     QFETCH(QString, key);
     QFETCH(QString, grid);
     QFETCH(QStringList, titles);
+    QFETCH(bool, chooserLeft);
     m_fx.start(QString(), Seed);
+    if (chooserLeft) {
+        QVERIFY(fmMain->ConnectDB(DbKind::Person));
+        if (form == QLatin1String("fmFirmList"))
+            fmFirmList = new TfmFirmList(m_choice, fmMain, ListMode::Choose);
+        else
+            fmPostList = new TfmPostList(m_choice, fmMain, ListMode::Choose);
+    }
     DialogDriver driver;
     QString name, title, hint;
     QStringList columns;

@@ -126,8 +126,7 @@ private slots:
         QFETCH(QString, chosen);
         start(rows, false);
         m_choice = TestChoiceBuilder().person(before, QStringLiteral("Прежний"));
-        fmPersList = new TfmPersList(m_choice, fmMain);
-        fmPersList->bSelect->show();
+        fmPersList = new TfmPersList(m_choice, fmMain, ListMode::Choose);
         DialogDriver driver;
         int openedOn = -1;
         driver.handleNext([&](QWidget *) {
@@ -166,8 +165,7 @@ commit;
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
         m_choice = TestChoice();
-        fmPersList = new TfmPersList(m_choice, fmMain);
-        fmPersList->bSelect->show();
+        fmPersList = new TfmPersList(m_choice, fmMain, ListMode::Choose);
         DialogDriver driver;
         int fetched = -1;
         driver.handleNext([&](QWidget *) {
@@ -207,8 +205,7 @@ commit;
         QFETCH(QString, chosen);
         start(false, rows);
         m_choice = TestChoiceBuilder(regulationChoice(Earlier)).regulation(before);
-        fmTestTypeList = new TfmTestTypeList(m_choice, fmMain);
-        fmTestTypeList->bSelect->show();
+        fmTestTypeList = new TfmTestTypeList(m_choice, fmMain, ListMode::Choose);
         DialogDriver driver;
         int openedOn = -1;
         driver.handleNext([&](QWidget *) {

@@ -342,10 +342,23 @@ private slots:
         QVERIFY(fmProtList.isNull());
     }
 
+    // A chooser not yet freed (its grid read-only, "Выбрать" shown) is not what the menu opens.
+    void regulationsFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("chooserLeft");
+        QTest::newRow("none") << false;
+        QTest::newRow("chooser left") << true;
+    }
+
     void regulationsFromTheMenu()
     {
+        QFETCH(bool, chooserLeft);
         m_fx.start(QStringLiteral("PersEdit=1"));
         dm->choice = TestChoiceBuilder().regulation(3);
+        if (chooserLeft) {
+            QVERIFY(needBases({DbKind::BTZ}));
+            fmTestTypeList = new TfmTestTypeList(dm->choice, fmMain, ListMode::Choose);
+        }
         DialogDriver driver;
         bool selectHidden = false, editable = false;
         int code = -5;

@@ -72,7 +72,7 @@ void TfmSetLibraryConnect::btnTestClick()
     fmViewLib->showNormal();
     fmViewLib->raise();
     fmViewLib->activateWindow();
-    fmViewLib->HtmlViewer->loadFile(moduleState.LibraryKatalog);
+    fmViewLib->openFile(moduleState.LibraryKatalog);
 
     app::IniFile ini(moduleState.IniFileName);
     bool ok = !moduleState.IniFileName.isEmpty() && ini.load();

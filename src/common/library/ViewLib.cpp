@@ -89,6 +89,11 @@ void TfmViewLib::showViewer()
     activateWindow();
 }
 
+void TfmViewLib::openFile(const QString &file)
+{
+    HtmlViewer->loadFile(file);
+}
+
 void TfmViewLib::sbtCatalogClick()
 {
     HtmlViewer->loadFile(moduleState.LibraryKatalog);

@@ -21,6 +21,8 @@ public:
 
     // Shows the window in front, restoring it when minimised.
     void showViewer();
+    // Loads file into the viewer.
+    void openFile(const QString &file);
 
     LibraryPanel *Panel1 = nullptr;
     HtmlView *HtmlViewer = nullptr;

@@ -42,8 +42,8 @@ QString refusalText(qint64 code, const QString &message)
 } // namespace
 
 EditList::EditList(QWidget *owner, const QString &formName, const QString &caption, const QString &gridName,
-                   const QString &datasetName, fb::Transaction *tr)
-    : TBaseForm(owner)
+                   const QString &datasetName, fb::Transaction *tr, ListMode mode)
+    : TBaseForm(owner), m_mode(mode)
 {
     setObjectName(formName);
     setWindowTitle(caption);
@@ -69,7 +69,7 @@ EditList::EditList(QWidget *owner, const QString &formName, const QString &capti
     pnBottom = bar.panel;
     bSelect = new QPushButton(QStringLiteral("Выбрать"), pnBottom);
     bSelect->setObjectName(QStringLiteral("bSelect"));
-    bSelect->hide();
+    bSelect->setVisible(mode == ListMode::Choose);
     bExit = bar.end({bSelect});
     connect(bSelect, &QPushButton::clicked, this, [this] { bSelectClick(); });
     connect(m_ds, &Dataset::stateChanged, this, [this] { updateSelect(); });

@@ -2,8 +2,11 @@
 
 #include "common/frame/BaseFormUnit.h"
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+
+#include <utility>
 
 class DataGrid;
 class Dataset;
@@ -14,8 +17,11 @@ namespace fb {
 class Transaction;
 }
 
+// How an opener opens a list: to maintain its rows, or to choose one ("Выбрать" shown).
+enum class ListMode { Edit, Choose };
+
 // A list of one editable grid over one cached-update dataset of the form's own, with the bottom
-// bar of the system's lists: `bSelect` (hidden unless an opener chooses through the list) and
+// bar of the system's lists: `bSelect` (shown only when the list is opened to choose) and
 // `bExit`. The grid takes typing only between the navigator's Insert (which appends) or Edit and
 // the next Post, Cancel or Refresh; a post is applied and committed at once, a cancel undone
 // and rolled back (both keeping the transaction's context); a delete is decided first and then
@@ -30,6 +36,7 @@ public:
     QPushButton *bSelect = nullptr;
     QPushButton *bExit = nullptr;
 
+    ListMode mode() const { return m_mode; }
     DataGrid *grid() const { return m_grid; }
     Dataset *dataset() const { return m_ds; }
 
@@ -38,9 +45,10 @@ public:
 
 protected:
     // The form's object name and caption, its grid's and dataset's names and the transaction
-    // the dataset lives in. The dataset is defined by the descendant and opened by open().
+    // the dataset lives in, and how the list is opened. The dataset is defined by the descendant
+    // and opened by open().
     EditList(QWidget *owner, const QString &formName, const QString &caption, const QString &gridName,
-             const QString &datasetName, fb::Transaction *tr);
+             const QString &datasetName, fb::Transaction *tr, ListMode mode);
 
     // Opens the dataset; call at the end of the descendant's constructor.
     void open();
@@ -88,6 +96,7 @@ private:
     void afterDelete();
     void updateSelect();
 
+    ListMode m_mode;
     DataGrid *m_grid = nullptr;
     Dataset *m_ds = nullptr;
     AfterDelete m_afterDelete = AfterDelete::RowBefore;
@@ -103,3 +112,15 @@ private:
 
 // The deletion failure text: "Ошибка удаления №" with the engine's error code, then its message.
 QString deleteFailureText(qint64 code, const QString &message);
+
+// The list kept in `form`, made with args and mode when there is none; one made for another
+// mode is made anew, so a chooser never opens as the menu's list or the other way round.
+template <class Form, class... Args>
+Form *listFor(QPointer<Form> &form, ListMode mode, Args &&...args)
+{
+    if (form && form->mode() != mode)
+        delete form.data();
+    if (!form)
+        form = new Form(std::forward<Args>(args)..., mode);
+    return form;
+}

@@ -18,9 +18,9 @@ fb::Transaction *testTypeTransaction()
 
 } // namespace
 
-RegulationList::RegulationList(SharedChoice &choice, QWidget *owner)
+RegulationList::RegulationList(SharedChoice &choice, QWidget *owner, ListMode mode)
     : EditList(owner, QStringLiteral("fmTestTypeList"), QStringLiteral("Регламенты тестирования"),
-               QStringLiteral("ehTestType"), QStringLiteral("dstTestType"), testTypeTransaction()),
+               QStringLiteral("ehTestType"), QStringLiteral("dstTestType"), testTypeTransaction(), mode),
       m_choice(choice)
 {
     ehTestType = grid();
@@ -79,11 +79,9 @@ void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
             return;
         }
     }
-    if (!fmTestType)
-        fmTestType = new TfmTestType(m_choice, this);
-    fmTestType->ViewOnly = stored ? 0 : 1;
-    fmTestType->bSave->setVisible(stored);
-    fmTestType->AutoEdit = stored;
+    // A card still waiting to be freed was opened in its own mode: this one is made anew.
+    delete fmTestType.data();
+    fmTestType = new TfmTestType(m_choice, this, !stored);
     fmTestType->exec();
     m_choice.CurTestCode = chosen;
     // The list writes all fifteen columns when its row is posted: it must hold what the card stored.

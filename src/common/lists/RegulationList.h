@@ -20,7 +20,7 @@ public:
     void ehTestTypeColumns1CellButtons0MouseClick();
 
 protected:
-    RegulationList(SharedChoice &choice, QWidget *owner);
+    RegulationList(SharedChoice &choice, QWidget *owner, ListMode mode);
 
     QString deleteName() const override;
     void firstShow() override;

@@ -78,9 +78,9 @@ QString U(const char *text)
 
 } // namespace
 
-StaffList::StaffList(SharedChoice &choice, QWidget *owner, StaffTable table)
+StaffList::StaffList(SharedChoice &choice, QWidget *owner, StaffTable table, ListMode mode)
     : EditList(owner, U(memberOf(table).form), U(memberOf(table).caption), U(memberOf(table).grid),
-               U(memberOf(table).dataset), staffTransaction()),
+               U(memberOf(table).dataset), staffTransaction(), mode),
       m_choice(choice), m_table(table), qPersons(staffTransaction())
 {
     const Member m = memberOf(table);
@@ -214,7 +214,7 @@ void StaffList::bSelectClick()
 
 void StaffList::FormActivate()
 {
-    if (m_table == StaffTable::Person || bSelect->isHidden())
+    if (m_table == StaffTable::Person || mode() != ListMode::Choose)
         return;
     const int code = m_table == StaffTable::Firm ? m_choice.SelFirmCode : m_choice.SelPostCode;
     if (code > 0)
@@ -252,7 +252,6 @@ void StaffList::chooseIn(StaffTable chooser)
     StaffList *list = chooserOf(chooser);
     if (!list)
         return;
-    list->bSelect->show();
     list->showModal();
 }
 

@@ -36,17 +36,16 @@ public:
     virtual void bPostClick();
 
 protected:
-    StaffList(SharedChoice &choice, QWidget *owner, StaffTable table);
+    StaffList(SharedChoice &choice, QWidget *owner, StaffTable table, ListMode mode);
 
     // The staff list: the program's department (Firm) or post (Post) list; none by default.
     virtual StaffList *chooserOf(StaffTable chooser);
-    // The form kept in `form`, made over this list with its choice when it is first needed.
+    // The form kept in `form`, made over this list with its choice to choose, when it is first
+    // needed.
     template <class Form>
     StaffList *chooserForm(QPointer<Form> &form)
     {
-        if (!form)
-            form = new Form(m_choice, this);
-        return form;
+        return listFor(form, ListMode::Choose, m_choice, this);
     }
 
     // A pick that names the row's own department (post) leaves the row unmodified.
@@ -62,7 +61,7 @@ private:
     // The names of the persons that refer to the current department or post, in the base's order.
     QStringList personsOf(const QString &codeField, int code);
     void choose(StaffTable chooser);
-    // Shows the chooser modally over this list, with its bSelect visible.
+    // Shows the chooser modally over this list.
     void chooseIn(StaffTable chooser);
 
     SharedChoice &m_choice;

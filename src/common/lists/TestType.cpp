@@ -68,7 +68,8 @@ void defineTestOpt(Dataset *ds)
     ds->setGenerator(QStringLiteral("TESTCODE"), QStringLiteral("GN_TESTCODE"));
 }
 
-TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner) : QDialog(owner), m_choice(choice)
+TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner, bool viewOnly)
+    : QDialog(owner), ViewOnly(viewOnly ? 1 : 0), AutoEdit(!viewOnly), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmTestType"));
     setWindowTitle(QStringLiteral("Регламент тестирования"));
@@ -215,6 +216,7 @@ TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner) : QDialog(o
     BottomBar buttons = BottomBar::inLayout(this);
     bSave = new QPushButton(QStringLiteral("Сохранить"), this);
     bSave->setObjectName(QStringLiteral("bSave"));
+    bSave->setVisible(!viewOnly);
     bExit = buttons.end({bSave});
     // Enter belongs to the edits, never to a default button.
     for (QPushButton *b : {bSave, bExit}) {

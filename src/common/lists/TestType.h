@@ -26,14 +26,14 @@ void defineTestOpt(Dataset *ds);
 // per-user layout, shown modally by a regulation list and freed when it closes. Its dataset of its
 // own lives in the transaction the data module names for it (DataModuleHost).
 //
-// The opener sets ViewOnly, the visibility of bSave and whether the card edits its row; the card
-// opens its dataset on the CurTestCode of the choice it is given when it is shown. With ViewOnly 0
-// the row is put into editing (on an empty table a new row is started), otherwise the fifteen
-// parameter controls are disabled.
+// The opener hands in whether the card only shows the regulation (ViewOnly 1: no bSave, the row
+// not put into editing); the card opens its dataset on the CurTestCode of the choice it is given
+// when it is shown. With ViewOnly 0 the row is put into editing (on an empty table a new row is
+// started), otherwise the fifteen parameter controls are disabled.
 class TfmTestType : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmTestType(const SharedChoice &choice, QWidget *owner = nullptr);
+    explicit TfmTestType(const SharedChoice &choice, QWidget *owner = nullptr, bool viewOnly = false);
     ~TfmTestType() override;
 
     int ViewOnly = 0; // 1: the card only shows the regulation

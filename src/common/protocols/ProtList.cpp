@@ -10,6 +10,7 @@
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -55,7 +56,14 @@ QString markText(double mark)
     return text;
 }
 
-TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+void makeProtocolGridViewOnly(DataGrid *grid)
+{
+    grid->setReadOnly(true);
+    grid->setRowMarksEnabled(false);
+    grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner, bool viewOnly) : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProtList"));
     setWindowTitle(QStringLiteral("Протоколы"));
@@ -140,6 +148,10 @@ TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner) : TBaseForm(owner
     keepLayouts({ehProt});
     keepDatasets({dstProtList});
     openList();
+    if (viewOnly) {
+        setViewOnly(true);
+        makeProtocolGridViewOnly(ehProt);
+    }
 }
 
 TfmProtList::~TfmProtList() = default;
@@ -181,9 +193,9 @@ void TfmProtList::bSelectClick()
     if (dstProtList->currentRow() < 0)
         return;
     m_choice.CurProtCode = dstProtList->value(QStringLiteral("PROTCODE")).toInt();
-    if (!fmProtView)
-        fmProtView = new TfmProtView(m_choice, this);
-    fmProtView->FullView = true;
+    // A view still waiting to be freed may be the short one a test run left: this one is made anew.
+    delete fmProtView.data();
+    fmProtView = new TfmProtView(m_choice, this, true);
     fmProtView->showModal();
 }
 

@@ -19,7 +19,8 @@ struct SharedChoice;
 class TfmProtList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProtList(SharedChoice &choice, QWidget *owner = nullptr);
+    // A view-only list (the testing program's) shows its grid as makeProtocolGridViewOnly does.
+    explicit TfmProtList(SharedChoice &choice, QWidget *owner = nullptr, bool viewOnly = false);
     ~TfmProtList() override;
 
     Dataset *dstProtList = nullptr;
@@ -52,6 +53,9 @@ private:
 };
 
 extern QPointer<TfmProtList> fmProtList;
+
+// The protocol list as the testing program shows it: no editing, one row at a time, no row marks.
+void makeProtocolGridViewOnly(DataGrid *grid);
 
 // "Оценка" as the list shows it: at most two decimals, no trailing zeros, a decimal comma.
 QString markText(double mark);

@@ -150,7 +150,8 @@ QString testIntervalText(const QVariant &interval)
     return t.toString(QStringLiteral("hh'ч. 'mm'м. 'ss'с.'"));
 }
 
-TfmProtView::TfmProtView(SharedChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmProtView::TfmProtView(SharedChoice &choice, QWidget *owner, bool fullView)
+    : TBaseForm(owner), FullView(fullView), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProtView"));
     setWindowTitle(QStringLiteral("Протокол"));

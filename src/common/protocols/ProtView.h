@@ -29,11 +29,11 @@ class Report;
 // One protocol of the protocol base, read-only: the person, regulation and result and, in the
 // full view, every question with the trainee's answers; the short view shows the examination
 // board in place of the questions and cannot print. The protocol is the CurProtCode of the choice
-// it is given, when the form is created; the opener sets FullView before showing it.
+// it is given, when the form is created; the opener hands in whether it is the full view.
 class TfmProtView : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProtView(SharedChoice &choice, QWidget *owner = nullptr);
+    explicit TfmProtView(SharedChoice &choice, QWidget *owner = nullptr, bool fullView = false);
     ~TfmProtView() override;
 
     bool FullView = false;

@@ -19,7 +19,7 @@
 
 QPointer<TfmSelectLibFile> fmSelectLibFile;
 
-TfmSelectLibFile::TfmSelectLibFile(QWidget *owner) : TBaseForm(owner)
+TfmSelectLibFile::TfmSelectLibFile(QWidget *owner, Dataset *quest) : TBaseForm(owner), questDataset(quest)
 {
     setObjectName(QStringLiteral("fmSelectLibFile"));
     setWindowTitle(QStringLiteral("Выбор раздела в документе"));
@@ -102,6 +102,13 @@ void TfmSelectLibFile::showEvent(QShowEvent *e)
     // the document: the reset of a new opening happens here, before that.
     FormActivate();
     TBaseForm::showEvent(e);
+}
+
+void TfmSelectLibFile::openFile(const QString &file)
+{
+    show();
+    raise();
+    HtmlViewer->loadFile(file);
 }
 
 void TfmSelectLibFile::FormActivate()

@@ -22,16 +22,21 @@ class LibraryPanel;
 class TfmSelectLibFile : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmSelectLibFile(QWidget *owner = nullptr);
+    // A picker opened for the question editor's question dataset.
+    explicit TfmSelectLibFile(QWidget *owner = nullptr, Dataset *quest = nullptr);
     ~TfmSelectLibFile() override;
 
-    // Set by the opener before it shows the picker: the link of an earlier use is forgotten.
-    bool JustOpened = false;
+    // A new opening (from construction, or set before the picker is shown again): the link of an
+    // earlier use is forgotten.
+    bool JustOpened = true;
     // The question editor's question dataset; "Выбрать" writes its HelpFile while it is edited.
     QPointer<Dataset> questDataset;
 
     // The relative path of the shown document: the link being composed.
     const QString &currentLink() const { return m_link; }
+
+    // Shows the picker in front with file (an anchor may follow "#") loaded.
+    void openFile(const QString &file);
 
     LibraryPanel *Panel1 = nullptr;
     QSplitter *Splitter1 = nullptr;

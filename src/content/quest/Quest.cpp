@@ -930,12 +930,8 @@ void TfmQuest::attachLinkClick()
         inform(outsideLibraryText(), AttentionCaption, this);
         return;
     }
-    fmSelectLibFile = new TfmSelectLibFile(this);
-    fmSelectLibFile->questDataset = dstQuest;
-    fmSelectLibFile->JustOpened = true;
-    fmSelectLibFile->show();
-    fmSelectLibFile->raise();
-    fmSelectLibFile->HtmlViewer->loadFile(chosen + anchor);
+    fmSelectLibFile = new TfmSelectLibFile(this, dstQuest);
+    fmSelectLibFile->openFile(chosen + anchor);
 }
 
 void TfmQuest::clearLinkClick()

@@ -5,7 +5,8 @@
 
 QPointer<TfmPersList> fmPersList;
 
-TfmPersList::TfmPersList(SharedChoice &choice, QWidget *owner) : StaffList(choice, owner, StaffTable::Person)
+TfmPersList::TfmPersList(SharedChoice &choice, QWidget *owner, ListMode mode)
+    : StaffList(choice, owner, StaffTable::Person, mode)
 {
     ehPerson = grid();
     dstPers = dataset();

@@ -9,7 +9,7 @@
 class TfmPersList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmPersList(SharedChoice &choice, QWidget *owner = nullptr);
+    explicit TfmPersList(SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehPerson = nullptr;
     Dataset *dstPers = nullptr;

@@ -2,7 +2,8 @@
 
 QPointer<TfmPostList> fmPostList;
 
-TfmPostList::TfmPostList(SharedChoice &choice, QWidget *owner) : StaffList(choice, owner, StaffTable::Post)
+TfmPostList::TfmPostList(SharedChoice &choice, QWidget *owner, ListMode mode)
+    : StaffList(choice, owner, StaffTable::Post, mode)
 {
     ehPost = grid();
     dstPost = dataset();

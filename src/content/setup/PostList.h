@@ -9,7 +9,7 @@
 class TfmPostList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmPostList(SharedChoice &choice, QWidget *owner = nullptr);
+    explicit TfmPostList(SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehPost = nullptr;
     Dataset *dstPost = nullptr;

@@ -6,8 +6,8 @@
 
 QPointer<TfmTestTypeList> fmTestTypeList;
 
-TfmTestTypeList::TfmTestTypeList(ContentChoice &choice, QWidget *owner)
-    : RegulationList(choice, owner), m_choice(choice)
+TfmTestTypeList::TfmTestTypeList(ContentChoice &choice, QWidget *owner, ListMode mode)
+    : RegulationList(choice, owner, mode), m_choice(choice)
 {
     if (m_choice.EditMode == 0)
         ehTestType->setReadOnly(true);

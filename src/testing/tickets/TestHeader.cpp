@@ -87,10 +87,7 @@ void TestHeader::choosePerson()
     // Datasets of this layer do not connect their base themselves.
     if (!needBases({DbKind::Person}))
         return;
-    if (!fmPersList)
-        fmPersList = new TfmPersList(m_choice, m_form);
-    fmPersList->bSelect->show();
-    fmPersList->showModal();
+    listFor(fmPersList, ListMode::Choose, m_choice, m_form)->showModal();
     if (m_choice.CurPersCode <= 0)
         return;
     m_f.fio->setText(m_choice.CurFio);
@@ -102,11 +99,7 @@ void TestHeader::chooseRegulation()
 {
     if (!needBases({DbKind::BTZ}))
         return;
-    if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(m_choice, m_form);
-    fmTestTypeList->bSelect->show();
-    fmTestTypeList->ehTestType->setReadOnly(true);
-    fmTestTypeList->showModal();
+    listFor(fmTestTypeList, ListMode::Choose, m_choice, m_form)->showModal();
     if (m_choice.CurTestCode < 1)
         return;
     m_f.title->setText(m_choice.CurTestName);
