@@ -323,6 +323,9 @@ void TestRunnerServer::composerAcrossRestart()
                    .minutes(45)
                    .themes(composition());
     fmLessons = new TfmLessons(m_choice, fmMain);
+    TemaDocModel handed;
+    handed.setThemes(composition());
+    fmLessons->setComposition(handed);
     int drawn = -1;
     bool restarted = false;
     DialogDriver driver;
