@@ -411,10 +411,10 @@ void TfmLessons::bTestClick()
     // A free test after a ticket-set test is drawn by composition.
     m_choice.ByTicketSet = false;
     // The runner reads this form while it runs; the form closes when the runner returns.
+    m_choice.testDate = dtDate->date();
+    m_choice.nextDate = dtNextDate->date();
     if (!fmTesting)
         fmTesting = new TfmTesting(m_choice, this);
-    fmTesting->testDate = dtDate->date();
-    fmTesting->nextDate = dtNextDate->date();
     fmTesting->showModal();
     close();
 }
