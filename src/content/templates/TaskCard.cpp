@@ -227,8 +227,6 @@ void TfmTaskCard::bTestTypeClick()
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(m_choice, this);
     bool chosen = false;
-    fmTestTypeList->bSelect->show();
-    fmTestTypeList->ehTestType->setReadOnly(true);
     const QMetaObject::Connection select =
         connect(fmTestTypeList->bSelect, &QPushButton::clicked, this, [&chosen] { chosen = true; });
     fmTestTypeList->showModal();

@@ -280,7 +280,6 @@ void TfmLessons::bProgClick()
         return;
     if (!fmProgList)
         fmProgList = new TfmProgList(m_choice, this);
-    fmProgList->bSelect->show();
     fmProgList->showModal();
     if (m_choice.CurProgCode <= 0)
         return;
