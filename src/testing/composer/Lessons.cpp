@@ -245,7 +245,7 @@ void TfmLessons::firstShow()
     int questions = 0;
     for (int i = 1; i <= m_model.lastTema(); ++i)
         questions += m_model.Themes().at(i).qCnt;
-    // The opener may have created this form before it chose the program.
+    // A template left the list open on its program; a composition made elsewhere opens it here.
     dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
     dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     try {
