@@ -3,6 +3,7 @@
 #include "common/compose/TemaDocModel.h"
 #include "common/frame/SharedState.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -36,6 +37,9 @@ struct TestChoice : SharedChoice {
     int CurQCardSetCode = 0;
     int CurQCardCode = 0;
     QString CurQCardName;
+    // The testing date and next testing date of the form the test is started from, for the protocol.
+    QDate testDate;
+    QDate nextDate;
 
     // Nothing chosen yet.
     void reset() { *this = TestChoice(); }

@@ -843,8 +843,8 @@ bool TfmTesting::saveProtocol()
     test.testStart = TestStart;
     test.testEnd = TestEnd;
     test.elapsedSeconds = int(elapsedSecs);
-    test.testDate = testDate;
-    test.nextDate = nextDate;
+    test.testDate = m_choice.testDate;
+    test.nextDate = m_choice.nextDate;
     test.byTicketSet = byTicket;
     if (byTicket)
         test.qCardName = m_choice.CurQCardName;

@@ -113,9 +113,6 @@ public:
     qint64 elapsedSecs = 0; // measured when the test ended
     double Mark = 0.0;
     bool byTicket = false; // drawn from a ticket (ByTicketSet when the draw ran)
-    // The starting form's testing date and next testing date, set by the opener.
-    QDate testDate;
-    QDate nextDate;
     int RightAnsCnt = 0;
     int TickedAnsCnt = 0;
     QColor DefSt1Color;

@@ -144,10 +144,12 @@ private:
     }
 
     // The composer as the free-mode command creates it, on the test's choice, shown without the
-    // modal loop.
-    TfmLessons *open()
+    // modal loop; handed a composition made elsewhere when one is given.
+    TfmLessons *open(const TemaDocModel *composition = nullptr)
     {
         fmLessons = new TfmLessons(m_choice, fmMain);
+        if (composition)
+            fmLessons->setComposition(*composition);
         fmLessons->show();
         if (!QTest::qWaitForWindowActive(fmLessons))
             return nullptr;
@@ -558,7 +560,7 @@ void TestLessons::groupsRenumberedOnLeaving()
     m.addDoc(m.addTema(1, 2, QStringLiteral("Тема 2")), 1, 4, QStringLiteral("Документ 4"), 3);
     m.arrangeThemes();
     m_choice = TestChoiceBuilder().themes(m.Themes()).program(1, 1, QStringLiteral("Программа 1"));
-    TfmLessons *f = open();
+    TfmLessons *f = open(&m);
     QVERIFY(f);
     QVERIFY(f->ThemesLoaded);
     QCOMPARE(f->lbProg->text(), QStringLiteral("Программа 1"));

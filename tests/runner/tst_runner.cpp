@@ -527,7 +527,7 @@ void TestRunner::zeroLeft()
     ProbeRunner *r = open({6, 4, 7}, 1);
     QVERIFY(r);
     r->realProtocol = true;
-    r->testDate = QDate(2026, 3, 4);
+    m_choice.testDate = QDate(2026, 3, 4);
     clickCell(r->ehAnswer, 0, 2);
     r->bNext->click();
     QCOMPARE(r->CurQuestIdx, 1);
@@ -752,7 +752,7 @@ void TestRunner::timeUpProtocol()
     ProbeRunner *r = open({6, 4}, 1);
     QVERIFY(r);
     r->realProtocol = true;
-    r->testDate = QDate(2026, 3, 4);
+    m_choice.testDate = QDate(2026, 3, 4);
     clickCell(r->ehAnswer, 0, 2);
     r->bNext->click();
     QCOMPARE(r->CurQuestIdx, 1);
@@ -828,7 +828,7 @@ void TestRunner::protocolWrittenAndShown()
     ProbeRunner *r = open({6, 4});
     QVERIFY(r);
     r->realProtocol = true;
-    r->testDate = QDate(2026, 3, 4);
+    m_choice.testDate = QDate(2026, 3, 4);
     clickCell(r->ehAnswer, 0, 2);
     QPointer<ProbeRunner> guard(r);
     QString seen;
@@ -874,7 +874,7 @@ void TestRunner::minimised()
     r->setTimeSource(&m_time);
     r->setClock(&m_clock);
     r->realProtocol = true;
-    r->testDate = QDate(2026, 3, 4);
+    m_choice.testDate = QDate(2026, 3, 4);
     fmTesting = r.data();
     QStringList steps;
     QString tick;

@@ -175,7 +175,7 @@ class TestRunnerServer : public QObject {
                        .themes(composition());
         auto *r = new TfmTesting(m_choice, fmMain);
         r->setTimeSource(&m_time);
-        r->testDate = QDate(2026, 3, 4);
+        m_choice.testDate = QDate(2026, 3, 4);
         fmTesting = r;
         r->show();
         QPointer<TfmTesting> guard(r);
@@ -323,6 +323,9 @@ void TestRunnerServer::composerAcrossRestart()
                    .minutes(45)
                    .themes(composition());
     fmLessons = new TfmLessons(m_choice, fmMain);
+    TemaDocModel handed;
+    handed.setThemes(composition());
+    fmLessons->setComposition(handed);
     int drawn = -1;
     bool restarted = false;
     DialogDriver driver;

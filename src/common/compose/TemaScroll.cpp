@@ -5,7 +5,6 @@
 #include "common/frame/FormKit.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
-#include "fb/Query.h"
 #include "widgets/DataGrid.h"
 
 TemaScroll::TemaScroll(TemaDocModel &model, const bool &loaded) : m_model(model), m_loaded(loaded) {}
@@ -79,35 +78,4 @@ int TemaScroll::temaOfCurrentRow() const
         return 0;
     return m_model.temaOf(m_dstTema->value(QStringLiteral("TEMACODE")).toInt(),
                           m_dstTema->value(QStringLiteral("TEMALEVEL")).toInt());
-}
-
-void TemaScroll::addThemes()
-{
-    m_dstTema->fetchAll();
-    const int codeField = m_dstTema->fieldIndex(QStringLiteral("TEMACODE"));
-    const int levelField = m_dstTema->fieldIndex(QStringLiteral("TEMALEVEL"));
-    const int nameField = m_dstTema->fieldIndex(QStringLiteral("TEMANAME"));
-    for (int row = 0; row < m_dstTema->rowCount(); ++row)
-        m_model.addTema(m_dstTema->value(row, levelField).toInt(), m_dstTema->value(row, codeField).toInt(),
-                        m_dstTema->value(row, nameField).toString());
-}
-
-int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql, int progCode, int progLevel)
-{
-    fb::Query docs(tr, docSql);
-    docs.setParam(QStringLiteral("ProgCode"), progCode);
-    docs.setParam(QStringLiteral("ProgLevel"), progLevel);
-    docs.execute();
-    // The rows come theme by theme; a theme the list does not hold takes none of them.
-    while (docs.next()) {
-        const int tema = model.temaOf(docs.value(1).toInt(), docs.value(0).toInt());
-        if (tema > 0)
-            model.addDoc(tema, docs.value(2).toInt(), docs.value(3).toInt(), docs.value(4).toString(),
-                         docs.value(5).toInt());
-    }
-    docs.close();
-    int questions = 0;
-    for (int tema = 1; tema <= model.lastTema(); ++tema)
-        questions += model.Themes().at(tema).qCnt;
-    return questions;
 }

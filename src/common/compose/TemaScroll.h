@@ -42,8 +42,6 @@ public:
     // The theme of a row of the list, of its current row; 0 without one.
     int temaOfRow(int row) const;
     int temaOfCurrentRow() const;
-    // Every row of the open list, fetched completely, as a theme of the model in row order.
-    void addThemes();
 
 private:
     TemaDocModel &m_model;
@@ -51,9 +49,3 @@ private:
     Dataset *m_dstTema = nullptr;
     DocCountGrid *m_docs = nullptr;
 };
-
-// Every theme of the model gets its documents from docSql, one query for all themes (parameters
-// :ProgCode, :ProgLevel; columns TemaLevel, TemaCode, DocLevel, DocCode, DocName, qCnt, as
-// composition::docsSql gives them), each theme's in the order read; returns the program's
-// question total.
-int loadTemaDocs(TemaDocModel &model, fb::Transaction *tr, const QString &docSql, int progCode, int progLevel);

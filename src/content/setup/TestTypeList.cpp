@@ -4,13 +4,18 @@
 #include "data/Dataset.h"
 #include "widgets/DataGrid.h"
 
+#include <QPushButton>
+
 QPointer<TfmTestTypeList> fmTestTypeList;
 
 TfmTestTypeList::TfmTestTypeList(ContentChoice &choice, QWidget *owner, ListMode mode)
     : RegulationList(choice, owner, mode), m_choice(choice)
 {
-    if (m_choice.EditMode == 0)
+    // Opened to choose: nothing is edited here and "Выбрать" hands the row back.
+    if (m_choice.EditMode == 0) {
         ehTestType->setReadOnly(true);
+        bSelect->show();
+    }
     open();
 }
 

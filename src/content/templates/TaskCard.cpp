@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+#include "common/compose/CompositionLoader.h"
 #include "common/compose/CompositionSql.h"
 #include "common/compose/DocCountGrid.h"
 #include "common/compose/TemaScroll.h"
@@ -32,12 +33,6 @@ QPointer<TfmTaskCard> fmTaskCard;
 namespace {
 
 const QString TaskTemaSql = composition::themesSql();
-// Only the documents that TemaDoc links to their theme.
-const QString TaskDocSql = composition::docsSql(composition::Docs::LinkedToTheme);
-
-const QString SqlStoredRows = QStringLiteral(
-    "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t"
-    " where TaskCode = :TaskCode");
 const QString SqlTestName = QStringLiteral("Select TestName from TestOpt where TestCode = :TestCode");
 const QString SqlProgName = QStringLiteral(
     "Select ProgName from Programm where ProgCode = :ProgCode AND ProgLevel = :ProgLevel");
@@ -177,20 +172,10 @@ TfmTaskCard::~TfmTaskCard() = default;
 void TfmTaskCard::loadComposition()
 {
     ThemesLoaded = false;
-    m_model.clear();
-    dstTema->open();
-    m_temas->addThemes();
-    loadTemaDocs(m_model, dm->IBTransaction1, TaskDocSql, m_choice.CurProgCode, m_choice.CurProgLevel);
-
-    QList<TaskListRow> stored;
-    fb::Query dst(dm->IBTransaction1, SqlStoredRows);
-    dst.setParam(QStringLiteral("TaskCode"), currentTaskCode());
-    dst.execute();
-    while (dst.next())
-        stored.append({dst.value(0).toInt(), dst.value(1).toInt(), dst.value(2).toInt(), dst.value(3).toInt(),
-                       dst.value(4).toInt(), dst.value(5).toInt()});
-    m_model.applyStoredRows(stored);
-    m_model.arrangeThemes();
+    // The counts stay as stored: editing shows what the template keeps.
+    CompositionLoader(dm->IBTransaction1)
+        .loadTemplate(m_model, *dstTema, currentTaskCode(), m_choice.CurProgCode, m_choice.CurProgLevel,
+                      CompositionLoader::Counts::AsStored);
     ThemesLoaded = true;
     m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
     showDocRows();
@@ -242,8 +227,6 @@ void TfmTaskCard::bTestTypeClick()
     if (!fmTestTypeList)
         fmTestTypeList = new TfmTestTypeList(m_choice, this);
     bool chosen = false;
-    fmTestTypeList->bSelect->show();
-    fmTestTypeList->ehTestType->setReadOnly(true);
     const QMetaObject::Connection select =
         connect(fmTestTypeList->bSelect, &QPushButton::clicked, this, [&chosen] { chosen = true; });
     fmTestTypeList->showModal();

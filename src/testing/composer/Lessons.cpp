@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/MessageBox.h"
 #include "app/WaitCursor.h"
+#include "common/compose/CompositionLoader.h"
 #include "common/compose/CompositionSql.h"
 #include "common/compose/DocCountGrid.h"
 #include "common/compose/TemaScroll.h"
@@ -41,9 +42,6 @@ namespace {
 
 const QString &SqlTema = LessonsTemaSql;
 
-// Every document with questions of the theme in the program, whether or not TemaDoc links it.
-const QString LessonDocSql = composition::docsSql(composition::Docs::Any);
-
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -53,14 +51,17 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-TfmLessons::TfmLessons(TestChoice &choice, QWidget *owner)
-    : TBaseForm(owner), m_choice(choice), m_temas(new TemaScroll(m_model, ThemesLoaded))
+TfmLessons::TfmLessons(TestChoice &choice, QWidget *owner, Opening opening)
+    : TBaseForm(owner), m_choice(choice), m_opening(opening), m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
     setObjectName(QStringLiteral("fmLessons"));
-    setWindowTitle(QStringLiteral("Формирование теста"));
+    setWindowTitle(m_opening == Opening::Template ? QStringLiteral("Формирование теста на основе шаблона")
+                                                  : QStringLiteral("Формирование теста"));
     setMinimumSize(800, 600);
     resize(900, 700);
-    m_choice.CurShowNextDate = false;
+    // A template's regulation is already in the choice; a free test has none yet.
+    if (m_opening == Opening::Free)
+        m_choice.CurShowNextDate = false;
 
     dstTema = m_temas->makeDataset(this, dm->IBTransaction1, SqlTema);
 
@@ -186,6 +187,9 @@ TfmLessons::TfmLessons(TestChoice &choice, QWidget *owner)
     keepDatasets({MTDoc, dstTema});
 
     m_header = new TestHeader(m_choice, this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
+    // A template fixes its program.
+    if (m_opening == Opening::Template)
+        bProg->hide();
     dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
     dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
 }
@@ -195,6 +199,26 @@ TfmLessons::~TfmLessons() = default;
 void TfmLessons::publish()
 {
     m_choice.CurThemes = m_model.Themes();
+}
+
+void TfmLessons::openTemplate(int taskCode)
+{
+    // The scroll hooks stay off until the first showing fills the document table.
+    ThemesLoaded = false;
+    const int questions = CompositionLoader(dm->IBTransaction1)
+                              .loadTemplate(m_model, *dstTema, taskCode, m_choice.CurProgCode, m_choice.CurProgLevel,
+                                            CompositionLoader::Counts::HeldToPresent);
+    lbQuestCnt->setText(QString::number(questions));
+    m_choice.CurThemes = m_model.lastTema() > 0 ? m_model.Themes() : QList<TTema>();
+    stNextDate->setVisible(m_choice.CurShowNextDate);
+    dtNextDate->setVisible(m_choice.CurShowNextDate);
+}
+
+void TfmLessons::setComposition(const TemaDocModel &composition)
+{
+    ThemesLoaded = false;
+    m_model = composition;
+    m_choice.CurThemes = m_model.lastTema() > 0 ? m_model.Themes() : QList<TTema>();
 }
 
 void TfmLessons::firstShow()
@@ -215,14 +239,13 @@ void TfmLessons::firstShow()
         return;
     }
     lbProg->setText(m_choice.CurProgName);
-    if (m_choice.CurThemes.isEmpty())
+    // A composition handed in (a template, or one made elsewhere) is shown as it is.
+    if (m_model.lastTema() == 0)
         return;
-    // Template mode: the opener has put the composition into CurThemes.
-    m_model.setThemes(m_choice.CurThemes);
     int questions = 0;
     for (int i = 1; i <= m_model.lastTema(); ++i)
         questions += m_model.Themes().at(i).qCnt;
-    // The opener may have created this form before it chose the program.
+    // A template left the list open on its program; a composition made elsewhere opens it here.
     dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
     dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     try {
@@ -257,7 +280,6 @@ void TfmLessons::bProgClick()
         return;
     if (!fmProgList)
         fmProgList = new TfmProgList(m_choice, this);
-    fmProgList->bSelect->show();
     fmProgList->showModal();
     if (m_choice.CurProgCode <= 0)
         return;
@@ -286,13 +308,10 @@ bool TfmLessons::loadComposition()
 {
     m_model.clear();
     try {
-        dstTema->close();
-        dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
-        dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
-        dstTema->open();
-        m_temas->addThemes();
+        // Every document with questions of the theme in the program, whether or not TemaDoc links it.
         const int questions =
-            loadTemaDocs(m_model, dm->IBTransaction1, LessonDocSql, m_choice.CurProgCode, m_choice.CurProgLevel);
+            CompositionLoader(dm->IBTransaction1)
+                .loadProgram(m_model, *dstTema, m_choice.CurProgCode, m_choice.CurProgLevel, composition::Docs::Any);
         dstTema->first();
         m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
         publish();
@@ -391,10 +410,10 @@ void TfmLessons::bTestClick()
     // A free test after a ticket-set test is drawn by composition.
     m_choice.ByTicketSet = false;
     // The runner reads this form while it runs; the form closes when the runner returns.
+    m_choice.testDate = dtDate->date();
+    m_choice.nextDate = dtNextDate->date();
     if (!fmTesting)
         fmTesting = new TfmTesting(m_choice, this);
-    fmTesting->testDate = dtDate->date();
-    fmTesting->nextDate = dtNextDate->date();
     fmTesting->showModal();
     close();
 }

@@ -28,13 +28,24 @@ extern const QString LessonsTemaSql;
 // the composition are TemaDocModel's; CurThemes gets a copy of its themes whenever they change, so
 // the runner reads what is shown. All of it is the choice the composer is given, which it hands
 // on to its choosers and the runner. Free mode: CurProgCode <= 0 when it is first shown; template
-// mode: the opener has filled CurProgCode and CurThemes and hidden bProg. Reads DB_BTZ through
-// IBTransaction1 and writes nothing.
+// mode: the opener has filled the program and the regulation of the choice and hands the
+// composer the template (openTemplate). Reads DB_BTZ through IBTransaction1 and writes nothing.
 class TfmLessons : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmLessons(TestChoice &choice, QWidget *owner = nullptr);
+    enum class Opening {
+        Free,     // any program, chosen here
+        Template, // the program and regulation of a stored template, the program fixed
+    };
+
+    explicit TfmLessons(TestChoice &choice, QWidget *owner = nullptr, Opening opening = Opening::Free);
     ~TfmLessons() override;
+
+    // The composition of the stored template taskCode over the choice's program, each count held
+    // to what its document or group holds now, as the draw takes it. Raises what the base raises.
+    void openTemplate(int taskCode);
+    // A composition made elsewhere, shown as it is from the first showing on.
+    void setComposition(const TemaDocModel &composition);
 
     QLabel *lbFio = nullptr;
     QLabel *lbFirm = nullptr;
@@ -90,6 +101,7 @@ private:
     void publish();
 
     TestChoice &m_choice;
+    const Opening m_opening;
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;
     std::unique_ptr<TemaScroll> m_temas;

@@ -3,11 +3,15 @@
 #include "data/Dataset.h"
 #include "testing/dmMain.h"
 
+#include <QPushButton>
+
 QPointer<TfmProgList> fmProgList;
 
 TfmProgList::TfmProgList(TestChoice &choice, QWidget *owner)
     : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
 {
+    // Only ever opened to choose.
+    bSelect->show();
 }
 
 void TfmProgList::bSelectClick()

@@ -7,7 +7,7 @@
 struct TestChoice;
 
 // The testing program's chooser of the training program a free test is composed from, into the
-// choice it is given.
+// choice it is given; "Выбрать" is always shown.
 class TfmProgList : public ProgramList {
     Q_OBJECT
 public:

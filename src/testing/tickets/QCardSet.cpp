@@ -243,8 +243,8 @@ void TfmQCardSet::bTestClick()
         return;
     }
     // The runner reads this form while it runs; the form closes when the runner returns.
-    fmTesting->testDate = dtDate->date();
-    fmTesting->nextDate = dtNextDate->date();
+    m_choice.testDate = dtDate->date();
+    m_choice.nextDate = dtNextDate->date();
     fmTesting->showModal();
     close();
 }

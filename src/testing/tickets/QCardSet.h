@@ -17,10 +17,9 @@ struct TestChoice;
 
 // A test by ticket set: the person, the regulation, the testing date, a program and one of its
 // ticket sets; "Тестирование" draws one ticket of the set and runs the test on its questions.
-// The runner and the protocol writer read this form's dates while it is open under them; the
-// form closes when the runner returns. The person, the regulation and the ticket go into the
-// choice the form is given, which the runner then reads. Reads DB_BTZ through IBTransaction1 and
-// writes nothing.
+// The form closes when the runner returns. The person, the regulation, the ticket and, at the
+// start, the two dates go into the choice the form is given, which the runner then reads.
+// Reads DB_BTZ through IBTransaction1 and writes nothing.
 class TfmQCardSet : public TBaseForm {
     Q_OBJECT
 public:

@@ -2,8 +2,6 @@
 
 #include "app/Application.h"
 #include "app/WaitCursor.h"
-#include "common/compose/CompositionSql.h"
-#include "common/compose/TemaScroll.h"
 #include "common/frame/FormKit.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
@@ -39,12 +37,6 @@ const QString SqlHeader = QStringLiteral(
     " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= :TaskCode");
 
 const QString SqlRegulation = QStringLiteral("Select * from TestOpt where TestCode= :TestCode");
-
-// Only documents linked to the theme in TemaDoc, unlike the composer's own program load.
-const QString SqlDoc = composition::docsSql(composition::Docs::LinkedToTheme);
-
-const QString SqlStoredRows = QStringLiteral(
-    "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t where TaskCode= :TaskCode");
 
 } // namespace
 
@@ -112,10 +104,6 @@ bool TfmTaskList::loadTemplate()
     try {
         // Back to the arrow before an error is shown: the try block ends first.
         const app::WaitCursor wait;
-        if (!fmLessons)
-            fmLessons = new TfmLessons(m_choice, this);
-        fmLessons->setWindowTitle(QStringLiteral("Формирование теста на основе шаблона"));
-        fmLessons->bProg->hide();
         m_choice.CurPersCode = 0;
         const QVariant taskCode = dstTask->value(QStringLiteral("TASKCODE"));
 
@@ -140,41 +128,11 @@ bool TfmTaskList::loadTemplate()
             clearRegulation(m_choice);
         }
         reg.close();
-        fmLessons->stNextDate->setVisible(m_choice.CurShowNextDate);
-        fmLessons->dtNextDate->setVisible(m_choice.CurShowNextDate);
 
-        // The themes are read through the composer's own list, which its first showing then finds
-        // open with the same program: the program's questions are walked once for the themes.
-        Dataset *themes = fmLessons->dstTema;
-        themes->close();
-        themes->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
-        themes->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
-        themes->open();
-        themes->fetchAll();
-        TemaDocModel model;
-        const int levelField = themes->fieldIndex(QStringLiteral("TEMALEVEL"));
-        const int codeField = themes->fieldIndex(QStringLiteral("TEMACODE"));
-        const int nameField = themes->fieldIndex(QStringLiteral("TEMANAME"));
-        for (int row = 0; row < themes->rowCount(); ++row)
-            model.addTema(themes->value(row, levelField).toInt(), themes->value(row, codeField).toInt(),
-                          themes->value(row, nameField).toString());
-        const int questions =
-            loadTemaDocs(model, dm->IBTransaction1, SqlDoc, m_choice.CurProgCode, m_choice.CurProgLevel);
-        fmLessons->lbQuestCnt->setText(QString::number(questions));
-
-        QList<TaskListRow> stored;
-        fb::Query rows(dm->IBTransaction1, SqlStoredRows);
-        rows.setParam(QStringLiteral("TaskCode"), taskCode);
-        rows.execute();
-        while (rows.next())
-            stored.append({rows.value(0).toInt(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toInt(),
-                           rows.value(4).toInt(), rows.value(5).toInt()});
-        rows.close();
-        model.applyStoredRows(stored);
-        // What the composer shows is what will be drawn.
-        model.clampCounts();
-        model.arrangeThemes();
-        m_choice.CurThemes = model.lastTema() > 0 ? model.Themes() : QList<TTema>();
+        // The composer opens on the program and regulation now in the choice.
+        if (!fmLessons)
+            fmLessons = new TfmLessons(m_choice, this, TfmLessons::Opening::Template);
+        fmLessons->openTemplate(taskCode.toInt());
     } catch (...) {
         app::showCurrentException();
         return false;

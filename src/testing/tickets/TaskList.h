@@ -11,8 +11,9 @@ class QSplitter;
 struct TestChoice;
 
 // The test templates of the testing program, read-only: the programs above, their templates
-// below. "Выбрать" loads the current template into the choice it is given (regulation, program
-// and composition) and opens the composer on it; when the composer returns, this form closes too.
+// below. "Выбрать" puts the current template's program and regulation into the choice it is
+// given and opens the composer in its template mode, handing it the template; when the composer
+// returns, this form closes too.
 // Reads DB_BTZ through IBTransaction1 and writes nothing.
 class TfmTaskList : public TBaseForm {
     Q_OBJECT

@@ -1,0 +1,185 @@
+// A composition read from a real base: a program's themes and documents, a stored template on
+// them, what each source yields.
+#include "TempBase.h"
+
+#include "common/compose/CompositionLoader.h"
+#include "common/compose/CompositionSql.h"
+#include "common/compose/TemaDocModel.h"
+#include "data/Dataset.h"
+#include "fb/Database.h"
+#include "fb/ScriptRunner.h"
+#include "fb/Transaction.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Program 1: theme 1 with documents 1 (3 questions), 2 (2) and 3 (1); theme 2 with document 4
+// (2). Theme 3 has a question outside the program and program 2 has none.
+// Template 1 (program 1): document 1 asks 5, documents 3 and 1 of theme 2 (not its own) ask 4 as
+// group 2, document 2 asks 2 and document 4 -1; template 2 stores nothing.
+const char *Seed = R"(
+insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (1, 1, 1, 'Программа 1');
+insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (2, 1, 2, 'Пустая');
+insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Тема 1');
+insert into Tema (TemaCode, TemaLevel, TemaName) values (2, 1, 'Тема 2');
+insert into Tema (TemaCode, TemaLevel, TemaName) values (3, 1, 'Тема 3');
+insert into Doc (DocCode, DocLevel, DocName) values (1, 1, 'Д1');
+insert into Doc (DocCode, DocLevel, DocName) values (2, 1, 'Д2');
+insert into Doc (DocCode, DocLevel, DocName) values (3, 1, 'Д3');
+insert into Doc (DocCode, DocLevel, DocName) values (4, 1, 'Д4');
+insert into TemaDoc values (1, 1, 1, 1);
+insert into TemaDoc values (1, 1, 2, 1);
+insert into TemaDoc values (1, 1, 3, 1);
+insert into TemaDoc values (2, 1, 4, 1);
+insert into TemaDoc values (3, 1, 4, 1);
+insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode) values (1, 'Шаблон', 1, 1, 1);
+insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode) values (2, 'Пустой', 1, 1, 1);
+insert into TaskList values (1, 1, 1, 1, 1, 5, 0);
+insert into TaskList values (1, 1, 1, 3, 1, 4, 2);
+insert into TaskList values (1, 2, 1, 1, 1, 4, 2);
+insert into TaskList values (1, 1, 1, 2, 1, 2, 0);
+insert into TaskList values (1, 2, 1, 4, 1, -1, 0);
+)";
+
+QString seed()
+{
+    QString s = QString::fromUtf8(Seed);
+    // theme, document, questions, in program 1
+    const int quests[][4] = {{1, 1, 3, 1}, {1, 2, 2, 1}, {1, 3, 1, 1}, {2, 4, 2, 1}, {3, 4, 1, 0}};
+    int code = 0;
+    for (const auto &q : quests)
+        for (int k = 0; k < q[2]; ++k) {
+            ++code;
+            s +=
+                QStringLiteral("insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
+                               " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType) values (%1, 1, %2, 1, %3, 1,"
+                               " 1, 1, 1, %1, 1);\n")
+                    .arg(code)
+                    .arg(q[0])
+                    .arg(q[1]);
+            if (q[3])
+                s += QStringLiteral("insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+                                    " values (1, 1, %1, 1);\n")
+                         .arg(code);
+        }
+    return s + QStringLiteral("commit;\n");
+}
+
+// "theme:name:questions:count[doc:questions:count:group,...]" of every theme, in their order.
+QString text(const TemaDocModel &m)
+{
+    QStringList out;
+    for (int i = 1; i <= m.lastTema(); ++i) {
+        const TTema &t = m.Themes().at(i);
+        QStringList docs;
+        for (int j = 1; j < t.Docs.size(); ++j)
+            docs << QStringLiteral("%1:%2:%3:%4")
+                        .arg(t.Docs[j].DocCode)
+                        .arg(t.Docs[j].qCnt)
+                        .arg(t.Docs[j].SelQuest)
+                        .arg(t.Docs[j].Grp);
+        out << QStringLiteral("%1:%2:%3:%4[%5]")
+                   .arg(t.TemaCode)
+                   .arg(t.TemaName)
+                   .arg(t.qCnt)
+                   .arg(t.SelQuest)
+                   .arg(docs.join(QLatin1Char(',')));
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestCompositionLoader : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::TempBase> m_base;
+    std::unique_ptr<testsupport::BaseConnection> m_c;
+
+private slots:
+    void initTestCase()
+    {
+        m_base = std::make_unique<testsupport::TempBase>(DbKind::BTZ);
+        m_c = m_base->connect();
+        fb::ScriptRunner(&m_c->db, &m_c->tr).run(seed());
+        if (m_c->tr.isActive())
+            m_c->tr.commit();
+        m_c->tr.start();
+    }
+    void cleanupTestCase()
+    {
+        m_c.reset();
+        m_base.reset();
+    }
+
+    void loads_data();
+    void loads();
+    void reloadForgetsTheLast();
+};
+
+void TestCompositionLoader::loads_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("prog");
+    QTest::addColumn<QString>("composition");
+    QTest::addColumn<int>("questions");
+    // Theme 3's question is outside the program.
+    QTest::newRow("a program, every document")
+        << "program" << 1 << "1:Тема 1:6:0[1:3:0:0,2:2:0:0,3:1:0:0] 2:Тема 2:2:0[4:2:0:0]" << 8;
+    QTest::newRow("a program without questions") << "program" << 2 << "" << 0;
+    // Theme 2 lists no document 1, so that row is dropped; the group of one counts once and
+    // follows the ungrouped rows; the negative count stays as typed until it is held to 0.
+    QTest::newRow("a template as stored")
+        << "stored" << 1 << "1:Тема 1:6:11[1:3:5:0,2:2:2:0,3:1:4:2] 2:Тема 2:2:-1[4:2:-1:0]" << 8;
+    QTest::newRow("a template held to what is there")
+        << "held" << 1 << "1:Тема 1:6:6[1:3:3:0,2:2:2:0,3:1:1:2] 2:Тема 2:2:0[4:2:0:0]" << 8;
+}
+
+void TestCompositionLoader::loads()
+{
+    QFETCH(QString, source);
+    QFETCH(int, prog);
+    QFETCH(QString, composition);
+    QFETCH(int, questions);
+    Dataset themes;
+    themes.setTransaction(&m_c->tr);
+    themes.setSelectSql(composition::themesSql());
+    themes.setReadOnly(true);
+    TemaDocModel model;
+    const CompositionLoader loader(&m_c->tr);
+    int total = -1;
+    if (source == QLatin1String("program"))
+        total = loader.loadProgram(model, themes, prog, 1, composition::Docs::Any);
+    else
+        total = loader.loadTemplate(model, themes, 1, prog, 1,
+                                    source == QLatin1String("held") ? CompositionLoader::Counts::HeldToPresent
+                                                                    : CompositionLoader::Counts::AsStored);
+    QCOMPARE(text(model), composition);
+    QCOMPARE(total, questions);
+    // The theme list shown beside the model holds the same themes.
+    QCOMPARE(themes.rowCount(), model.lastTema());
+}
+
+// A second load, of another template and another program, keeps nothing of the first.
+void TestCompositionLoader::reloadForgetsTheLast()
+{
+    Dataset themes;
+    themes.setTransaction(&m_c->tr);
+    themes.setSelectSql(composition::themesSql());
+    themes.setReadOnly(true);
+    TemaDocModel model;
+    const CompositionLoader loader(&m_c->tr);
+    loader.loadTemplate(model, themes, 1, 1, 1, CompositionLoader::Counts::AsStored);
+    loader.loadTemplate(model, themes, 2, 1, 1, CompositionLoader::Counts::AsStored);
+    QCOMPARE(text(model), QStringLiteral("1:Тема 1:6:0[1:3:0:0,2:2:0:0,3:1:0:0] 2:Тема 2:2:0[4:2:0:0]"));
+    QCOMPARE(loader.loadProgram(model, themes, 2, 1, composition::Docs::Any), 0);
+    QCOMPARE(model.lastTema(), 0);
+    QCOMPARE(themes.rowCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestCompositionLoader)
+#include "tst_compositionloader.moc"
