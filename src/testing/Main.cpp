@@ -106,9 +106,11 @@ void TfmMain::nDataTestingFreeClick()
     dm->choice.CurTestCode = 0;
     dm->choice.CurProgCode = 0;
     dm->choice.CurPersCode = 0;
+    // A composer still kept from a template start is not the free one.
+    if (fmLessons && fmLessons->opening() != TfmLessons::Opening::Free)
+        delete fmLessons.data();
     if (!fmLessons)
         fmLessons = new TfmLessons(dm->choice, this);
-    fmLessons->setWindowTitle(QStringLiteral("Формирование теста"));
     fmLessons->showModal();
 }
 

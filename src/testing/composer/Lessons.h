@@ -40,6 +40,7 @@ public:
 
     explicit TfmLessons(TestChoice &choice, QWidget *owner = nullptr, Opening opening = Opening::Free);
     ~TfmLessons() override;
+    Opening opening() const { return m_opening; }
 
     // The composition of the stored template taskCode over the choice's program, each count held
     // to what its document or group holds now, as the draw takes it. Raises what the base raises.

@@ -130,6 +130,8 @@ bool TfmTaskList::loadTemplate()
         reg.close();
 
         // The composer opens on the program and regulation now in the choice.
+        if (fmLessons && fmLessons->opening() != TfmLessons::Opening::Template)
+            delete fmLessons.data();
         if (!fmLessons)
             fmLessons = new TfmLessons(m_choice, this, TfmLessons::Opening::Template);
         fmLessons->openTemplate(taskCode.toInt());
