@@ -100,8 +100,8 @@ void detach(Status &st, IAttachment *att)
 
 ITransaction *startTransaction(Status &st, IAttachment *att)
 {
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                                        isc_tpb_nowait, isc_tpb_write};
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+                                        isc_tpb_write};
     ITransaction *tra = att->startTransaction(&st, sizeof tpb, tpb);
     st.check();
     return tra;
@@ -109,8 +109,8 @@ ITransaction *startTransaction(Status &st, IAttachment *att)
 
 ITransaction *startReadTransaction(Status &st, IAttachment *att)
 {
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                                        isc_tpb_nowait, isc_tpb_read};
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+                                        isc_tpb_read};
     ITransaction *tra = att->startTransaction(&st, sizeof tpb, tpb);
     st.check();
     return tra;

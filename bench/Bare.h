@@ -102,8 +102,7 @@ private:
 ISC_QUAD writeBlob(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const char *data,
                    qsizetype size);
 // Reads a whole blob into out (replaced).
-void readBlob(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const ISC_QUAD &id,
-              QByteArray &out);
+void readBlob(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const ISC_QUAD &id, QByteArray &out);
 
 // The composers' read of a program's themes and then of the documents of all its themes. Both
 // take the program (code, level 1); temaSql gives TemaLevel, TemaCode, TemaName, docSql gives

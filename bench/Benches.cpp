@@ -95,9 +95,10 @@ quint64 contentChecksum(const Workspace &ws, const QString &path)
     fb::Transaction tr(&db);
     quint64 cs = 0;
     {
-        fb::Query q(&tr, QStringLiteral(
-            "select count(*), sum(QuestCode), sum(char_length(QuestText)), sum(char_length(PictComment)), "
-            "sum(octet_length(PictBody)) from Quest"));
+        fb::Query q(&tr,
+                    QStringLiteral(
+                        "select count(*), sum(QuestCode), sum(char_length(QuestText)), sum(char_length(PictComment)), "
+                        "sum(octet_length(PictBody)) from Quest"));
         q.execute();
         q.next();
         for (int i = 0; i < q.columnCount(); ++i)
@@ -105,8 +106,10 @@ quint64 contentChecksum(const Workspace &ws, const QString &path)
         q.close();
     }
     {
-        fb::Query q(&tr, QStringLiteral(
-            "select count(*), sum(AnsCode), sum(char_length(AnsText)), sum(Correct), sum(AnsType) from Answer"));
+        fb::Query q(
+            &tr,
+            QStringLiteral(
+                "select count(*), sum(AnsCode), sum(char_length(AnsText)), sum(Correct), sum(AnsType) from Answer"));
         q.execute();
         q.next();
         for (int i = 0; i < q.columnCount(); ++i)
@@ -244,8 +247,8 @@ RunResult bareInsert(const Workspace &ws, const InsertData &data)
     return r;
 }
 
-bool runInsert(const QString &name, const QString &what, const Workspace &ws, const Settings &s,
-               const InsertData &data, int runsFactor)
+bool runInsert(const QString &name, const QString &what, const Workspace &ws, const Settings &s, const InsertData &data,
+               int runsFactor)
 {
     Comparison c;
     c.name = name;
@@ -294,12 +297,10 @@ const QString kSelectAnswer = QStringLiteral(
 const char *const kBareSelectAnswer =
     "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer "
     "where SysQuestLevel = ?";
-const QString kSelectPict = QStringLiteral(
-    "select SysQuestCode, SysQuestLevel, PictFile, PictBody from Quest "
-    "where SysQuestLevel = :Level and PictBody is not null");
-const char *const kBareSelectPict =
-    "select SysQuestCode, SysQuestLevel, PictFile, PictBody from Quest "
-    "where SysQuestLevel = ? and PictBody is not null";
+const QString kSelectPict = QStringLiteral("select SysQuestCode, SysQuestLevel, PictFile, PictBody from Quest "
+                                           "where SysQuestLevel = :Level and PictBody is not null");
+const char *const kBareSelectPict = "select SysQuestCode, SysQuestLevel, PictFile, PictBody from Quest "
+                                    "where SysQuestLevel = ? and PictBody is not null";
 
 inline quint64 doubleBits(double d)
 {
@@ -495,7 +496,8 @@ qint64 countRows(fb::Transaction *tr, const QString &sql)
 
 QCommandLineOption sizeOption()
 {
-    return QCommandLineOption(QStringLiteral("size"), QStringLiteral("tiny, mid (a quarter of full) or full (default full)."),
+    return QCommandLineOption(QStringLiteral("size"),
+                              QStringLiteral("tiny, mid (a quarter of full) or full (default full)."),
                               QStringLiteral("size"), QStringLiteral("full"));
 }
 
@@ -506,8 +508,8 @@ QCommandLineOption dirOption()
                               QStringLiteral("folder"));
 }
 
-bool openWorkspace(Workspace &ws, const QString &program, const QString &size, const QString &dir,
-                   const QString &root, std::unique_ptr<QTemporaryDir> *temp)
+bool openWorkspace(Workspace &ws, const QString &program, const QString &size, const QString &dir, const QString &root,
+                   std::unique_ptr<QTemporaryDir> *temp)
 {
     bool ok = false;
     ws.sizes = sizesFor(size, &ok);
@@ -626,17 +628,18 @@ void generate(Workspace &ws)
     setUp(btz, ws, ws.btz);
     btz.connect();
     fb::Transaction t1(&btz);
-    const QString made = QStringLiteral(
-        "  test-task base: %1 themes, %2 documents, %3 links, %4 questions (%5 with pictures), %6 answers, "
-        "%7 programs holding %8 questions")
-        .arg(countRows(&t1, QStringLiteral("select count(*) from Tema")))
-        .arg(countRows(&t1, QStringLiteral("select count(*) from Doc")))
-        .arg(countRows(&t1, QStringLiteral("select count(*) from TemaDoc")))
-        .arg(countRows(&t1, QStringLiteral("select count(*) from Quest")))
-        .arg(countRows(&t1, QStringLiteral("select count(*) from Quest where PictBody is not null")))
-        .arg(countRows(&t1, QStringLiteral("select count(*) from Answer")))
-        .arg(countRows(&t1, QStringLiteral("select count(*) from Programm")))
-        .arg(countRows(&t1, QStringLiteral("select count(*) from QuestProg")));
+    const QString made =
+        QStringLiteral(
+            "  test-task base: %1 themes, %2 documents, %3 links, %4 questions (%5 with pictures), %6 answers, "
+            "%7 programs holding %8 questions")
+            .arg(countRows(&t1, QStringLiteral("select count(*) from Tema")))
+            .arg(countRows(&t1, QStringLiteral("select count(*) from Doc")))
+            .arg(countRows(&t1, QStringLiteral("select count(*) from TemaDoc")))
+            .arg(countRows(&t1, QStringLiteral("select count(*) from Quest")))
+            .arg(countRows(&t1, QStringLiteral("select count(*) from Quest where PictBody is not null")))
+            .arg(countRows(&t1, QStringLiteral("select count(*) from Answer")))
+            .arg(countRows(&t1, QStringLiteral("select count(*) from Programm")))
+            .arg(countRows(&t1, QStringLiteral("select count(*) from QuestProg")));
     t1.commit();
     btz.disconnect();
     fb::Database prot;

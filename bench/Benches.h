@@ -36,8 +36,8 @@ QCommandLineOption dirOption();
 // ws.sizes from size, ws.dir at dir (made when missing, kept after the run) or, without one, in a
 // new temporary folder under root held by *temp; then the workspace prepared. False after a
 // message from program: the exit code is 2.
-bool openWorkspace(Workspace &ws, const QString &program, const QString &size, const QString &dir,
-                   const QString &root, std::unique_ptr<QTemporaryDir> *temp);
+bool openWorkspace(Workspace &ws, const QString &program, const QString &size, const QString &dir, const QString &root,
+                   std::unique_ptr<QTemporaryDir> *temp);
 
 // Runs the timed part over the workspace; an error ends it with a message from program. Returns
 // the exit code: 0, or 1 for an error or sides that disagreed. Names the folder when it is kept.

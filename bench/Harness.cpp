@@ -1,6 +1,5 @@
 #include "Harness.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,8 +63,7 @@ bool compare(const Comparison &c, const Settings &s)
             b = c.bare();
             l = c.layer();
         }
-        same = same && l.rows == wl.rows && b.rows == wl.rows && l.checksum == wl.checksum
-            && b.checksum == wl.checksum;
+        same = same && l.rows == wl.rows && b.rows == wl.rows && l.checksum == wl.checksum && b.checksum == wl.checksum;
         layer.push_back(rate(l));
         bare.push_back(rate(b));
         paired.push_back(bare.back() > 0 ? layer.back() / bare.back() : 0.0);
@@ -99,16 +97,18 @@ bool compare(const Comparison &c, const Settings &s)
                   .arg(perRow(lMed / perShown), perRow(bMed / perShown)));
     }
     const QString judged = c.informational ? QStringLiteral("  (informational, no goal)")
-                           : QStringLiteral("  (goal >= %1)%2")
-                                 .arg(s.goal, 0, 'f', 2)
-                                 .arg(rPaired >= s.goal ? QString() : QStringLiteral("  BELOW GOAL"));
+                                           : QStringLiteral("  (goal >= %1)%2")
+                                                 .arg(s.goal, 0, 'f', 2)
+                                                 .arg(rPaired >= s.goal ? QString() : QStringLiteral("  BELOW GOAL"));
     print(QStringLiteral("  ratio layer/bare  %1 (median of the runs' ratios)  best/best %2  median/median %3%4")
               .arg(rPaired, 0, 'f', 3)
               .arg(rBest, 0, 'f', 3)
               .arg(rMed, 0, 'f', 3)
               .arg(judged));
     if (same)
-        print(QStringLiteral("  both sides: %1 rows, checksum %2").arg(wl.rows).arg(wl.checksum, 16, 16, QLatin1Char('0')));
+        print(QStringLiteral("  both sides: %1 rows, checksum %2")
+                  .arg(wl.rows)
+                  .arg(wl.checksum, 16, 16, QLatin1Char('0')));
     else
         print(QStringLiteral("  MISMATCH: the two sides did not handle the same rows and values"));
     return same;

@@ -23,14 +23,14 @@ struct Comparison {
     QString rowsText; // what a row is, for the heading
     Side layer;
     Side bare;
-    int runsFactor = 1; // short runs are repeated more often, to steady their median
+    int runsFactor = 1;         // short runs are repeated more often, to steady their median
     bool informational = false; // a figure beside the goal, not judged against it
     qint64 baseRows = 0;        // rows of the base the screen reads from, for the cost per base row; 0: none
 };
 
 struct Settings {
-    int runs = 3;       // timed runs per side, after one warm-up run of each
-    double goal = 0.9;  // layer / bare
+    int runs = 3;      // timed runs per side, after one warm-up run of each
+    double goal = 0.9; // layer / bare
 };
 
 // Warms up each side once, then runs both sides `runs` times (made even, so that each side goes

@@ -236,7 +236,8 @@ void fillSkeleton(fb::Transaction *tr, const Sizes &s, const Skeleton &sk)
         prog.setParam(QStringLiteral("ProgCode"), p);
         prog.setParam(QStringLiteral("ProgLevel"), kLevel);
         prog.setParam(QStringLiteral("ProgNum"), p);
-        prog.setParam(QStringLiteral("ProgName"), QStringLiteral("Программа %1: %2").arg(p).arg(rnd.sentence(3)).left(100));
+        prog.setParam(QStringLiteral("ProgName"),
+                      QStringLiteral("Программа %1: %2").arg(p).arg(rnd.sentence(3)).left(100));
         prog.execute();
     }
     fb::Query::generatorValue(tr, QStringLiteral("GN_TEMACODE"), s.themes);
@@ -260,7 +261,8 @@ void fillQuestions(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
         for (int j = 0; j < perProgram; ++j) {
             qp.setParam(QStringLiteral("ProgCode"), p);
             qp.setParam(QStringLiteral("ProgLevel"), kLevel);
-            qp.setParam(QStringLiteral("SysQuestCode"), quests[static_cast<size_t>((p - 1 + j * s.programs) % n)].sysCode);
+            qp.setParam(QStringLiteral("SysQuestCode"),
+                        quests[static_cast<size_t>((p - 1 + j * s.programs) % n)].sysCode);
             qp.setParam(QStringLiteral("SysQuestLevel"), kLevel);
             qp.execute();
         }
@@ -271,8 +273,8 @@ void fillQuestions(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
 void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestRow> &quests,
                    const std::vector<AnswerRow> &answers)
 {
-    static const char *const kNames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов",
-                                         "Васильев", "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов"};
+    static const char *const kNames[] = {"Иванов",   "Петров",  "Сидоров",  "Кузнецов", "Смирнов", "Попов",
+                                         "Васильев", "Соколов", "Михайлов", "Новиков",  "Фёдоров", "Морозов"};
     static const char *const kInitials = "АБВГДЕЖИКЛМНОПРСТ";
     Random rnd(kSeed ^ 0x7007);
     const int n = static_cast<int>(quests.size());
@@ -282,28 +284,34 @@ void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
     const int count = std::min(s.protocolQuestions, n);
     const int step = std::max(1, n / count);
 
-    fb::Query prot(tr, QStringLiteral(
-        "insert into Protocol (ProtCode, CurDate, FIO, FirmName, PostName, ProgName, QCardName, flQCardSet, "
-        "TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner, KeepQuest, "
-        "ShowAnsCnt, ShowNextDate, NextDate, QuestCnt, Mark, TestBegin, TestEnd, TestInterval) "
-        "values (:ProtCode, :CurDate, :FIO, :FirmName, :PostName, :ProgName, :QCardName, :flQCardSet, "
-        ":TestName, :TestType, :Correct, :Wrong, :Missed, :Ex, :Good, :Satisf, :TestTime, :Examiner, :KeepQuest, "
-        ":ShowAnsCnt, :ShowNextDate, :NextDate, :QuestCnt, :Mark, :TestBegin, :TestEnd, :TestInterval)"));
+    fb::Query prot(
+        tr,
+        QStringLiteral(
+            "insert into Protocol (ProtCode, CurDate, FIO, FirmName, PostName, ProgName, QCardName, flQCardSet, "
+            "TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner, KeepQuest, "
+            "ShowAnsCnt, ShowNextDate, NextDate, QuestCnt, Mark, TestBegin, TestEnd, TestInterval) "
+            "values (:ProtCode, :CurDate, :FIO, :FirmName, :PostName, :ProgName, :QCardName, :flQCardSet, "
+            ":TestName, :TestType, :Correct, :Wrong, :Missed, :Ex, :Good, :Satisf, :TestTime, :Examiner, :KeepQuest, "
+            ":ShowAnsCnt, :ShowNextDate, :NextDate, :QuestCnt, :Mark, :TestBegin, :TestEnd, :TestInterval)"));
     fb::Query ptema(tr, QStringLiteral("insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) "
                                        "values (:ProtCode, :TemaCode, :TemaLevel, :TemaName)"));
     fb::Query pdoc(tr, QStringLiteral("insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName) "
                                       "values (:ProtCode, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :DocName)"));
-    fb::Query pquest(tr, QStringLiteral(
-        "insert into ProtQuest (ProtCode, SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, "
-        "QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody, Correct, Ball, CorrAnsCnt, SelAnsCnt, "
-        "SelCorrAnsCnt) values (:ProtCode, :SysQuestCode, :SysQuestLevel, :TemaCode, :TemaLevel, :DocCode, "
-        ":DocLevel, :QuestType, :QuestText, :HelpFile, :PictFile, :PictComment, :PictBody, :Correct, :Ball, "
-        ":CorrAnsCnt, :SelAnsCnt, :SelCorrAnsCnt)"));
-    fb::Query pans(tr, QStringLiteral(
-        "insert into ProtAns (ProtCode, SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNum, "
-        "AnsNumEtalon, AnsNumSet, AnsNumPrec, flCorrAns, flSelAns, flSelCorrAns) values (:ProtCode, :SysQuestCode, "
-        ":SysQuestLevel, :AnsCode, :AnsText, :Correct, :AnsType, :AnsNum, :AnsNumEtalon, :AnsNumSet, :AnsNumPrec, "
-        ":flCorrAns, :flSelAns, :flSelCorrAns)"));
+    fb::Query pquest(
+        tr,
+        QStringLiteral(
+            "insert into ProtQuest (ProtCode, SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, "
+            "QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody, Correct, Ball, CorrAnsCnt, SelAnsCnt, "
+            "SelCorrAnsCnt) values (:ProtCode, :SysQuestCode, :SysQuestLevel, :TemaCode, :TemaLevel, :DocCode, "
+            ":DocLevel, :QuestType, :QuestText, :HelpFile, :PictFile, :PictComment, :PictBody, :Correct, :Ball, "
+            ":CorrAnsCnt, :SelAnsCnt, :SelCorrAnsCnt)"));
+    fb::Query pans(
+        tr,
+        QStringLiteral(
+            "insert into ProtAns (ProtCode, SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNum, "
+            "AnsNumEtalon, AnsNumSet, AnsNumPrec, flCorrAns, flSelAns, flSelCorrAns) values (:ProtCode, :SysQuestCode, "
+            ":SysQuestLevel, :AnsCode, :AnsText, :Correct, :AnsType, :AnsNum, :AnsNumEtalon, :AnsNumSet, :AnsNumPrec, "
+            ":flCorrAns, :flSelAns, :flSelCorrAns)"));
 
     const QDate day0(2023, 1, 9);
     for (int p = 1; p <= s.protocols; ++p) {
@@ -330,7 +338,8 @@ void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
         prot.setParam(QStringLiteral("PostName"), QStringLiteral("Оператор %1 разряда").arg(3 + p % 4));
         prot.setParam(QStringLiteral("ProgName"), QStringLiteral("Программа %1").arg(1 + p % s.programs));
         const bool byTicket = p % 5 == 0;
-        prot.setParam(QStringLiteral("QCardName"), byTicket ? QVariant(QStringLiteral("Билеты 2023, билет %1").arg(p % 30 + 1)) : QVariant());
+        prot.setParam(QStringLiteral("QCardName"),
+                      byTicket ? QVariant(QStringLiteral("Билеты 2023, билет %1").arg(p % 30 + 1)) : QVariant());
         prot.setParam(QStringLiteral("flQCardSet"), byTicket ? 1 : 0);
         prot.setParam(QStringLiteral("TestName"), QStringLiteral("Ежегодная проверка знаний"));
         prot.setParam(QStringLiteral("TestType"), 1);
@@ -341,9 +350,9 @@ void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
         prot.setParam(QStringLiteral("Good"), 0.75);
         prot.setParam(QStringLiteral("Satisf"), 0.6);
         prot.setParam(QStringLiteral("TestTime"), 30);
-        prot.setParam(QStringLiteral("Examiner"), QStringLiteral("Председатель: %1\nЧлены комиссии: %2")
-                                                      .arg(QString::fromUtf8(kNames[p % 12]),
-                                                           QString::fromUtf8(kNames[(p + 5) % 12])));
+        prot.setParam(QStringLiteral("Examiner"),
+                      QStringLiteral("Председатель: %1\nЧлены комиссии: %2")
+                          .arg(QString::fromUtf8(kNames[p % 12]), QString::fromUtf8(kNames[(p + 5) % 12])));
         prot.setParam(QStringLiteral("KeepQuest"), 0);
         prot.setParam(QStringLiteral("ShowAnsCnt"), 1);
         prot.setParam(QStringLiteral("ShowNextDate"), 1);
@@ -420,14 +429,14 @@ void fillProtocols(fb::Transaction *tr, const Sizes &s, const std::vector<QuestR
                 pdoc.execute();
             }
         }
-
     }
     fb::Query::generatorValue(tr, QStringLiteral("GN_PROTCODE"), s.protocols);
 }
 
 int fillThemeGrid(fb::Transaction *tr, const ThemeGrid &g)
 {
-    fb::Query prog(tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (:c, 1, :c, :n)"));
+    fb::Query prog(
+        tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (:c, 1, :c, :n)"));
     for (int p = 0; p < g.programs.size(); ++p) {
         prog.setParam(QStringLiteral("c"), p + 1);
         prog.setParam(QStringLiteral("n"), g.programs.at(p));
@@ -435,17 +444,23 @@ int fillThemeGrid(fb::Transaction *tr, const ThemeGrid &g)
     }
     fb::Query tema(tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:c, 1, :n)"));
     fb::Query doc(tr, QStringLiteral("insert into Doc (DocCode, DocLevel, DocName) values (:c, 1, :n)"));
-    fb::Query link(tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
-    fb::Query quest(tr, QStringLiteral(
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
-        " ParaCode, QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody)"
-        " values (:q, 1, :t, 1, :d, 1, :r, :g, 1, :q, :type, :text, :help, :pf, :pc, :pb)"));
-    fb::Query member(tr, QStringLiteral(
-        "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
-    fb::Query answer(tr, QStringLiteral("insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType)"
-                                        " values (:q, 1, :a, :text, :c, 0)"));
-    fb::Query task(tr, QStringLiteral("insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
-                                      " values (1, :t, 1, :d, 1, :n, :g)"));
+    fb::Query link(
+        tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:t, 1, :d, 1)"));
+    fb::Query quest(
+        tr,
+        QStringLiteral(
+            "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,"
+            " ParaCode, QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody)"
+            " values (:q, 1, :t, 1, :d, 1, :r, :g, 1, :q, :type, :text, :help, :pf, :pc, :pb)"));
+    fb::Query member(
+        tr, QStringLiteral(
+                "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, :q, 1)"));
+    fb::Query answer(
+        tr, QStringLiteral("insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType)"
+                           " values (:q, 1, :a, :text, :c, 0)"));
+    fb::Query task(
+        tr, QStringLiteral("insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
+                           " values (1, :t, 1, :d, 1, :n, :g)"));
     int q = 0;
     for (int t = 1; t <= g.themes; ++t) {
         tema.setParam(QStringLiteral("c"), t);
@@ -513,7 +528,8 @@ void fillStaff(fb::Transaction *tr, int persons, int firms, int posts)
         post.setParam(QStringLiteral("n"), QStringLiteral("Должность № %1").arg(p));
         post.execute();
     }
-    fb::Query person(tr, QStringLiteral("insert into Person (PersCode, FIO, FirmCode, PostCode) values (:c, :n, :f, :p)"));
+    fb::Query person(tr,
+                     QStringLiteral("insert into Person (PersCode, FIO, FirmCode, PostCode) values (:c, :n, :f, :p)"));
     for (int i = 1; i <= persons; ++i) {
         person.setParam(QStringLiteral("c"), i);
         person.setParam(QStringLiteral("n"), QStringLiteral("Сотрудник %1 Иванович").arg(i));

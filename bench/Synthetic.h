@@ -19,16 +19,16 @@ namespace bench {
 struct Sizes {
     QString name;
     int themes = 0;
-    int docs = 0;            // each in one theme, every third also in a second one
-    int questions = 0;       // spread over the theme-document links
-    int answers = 0;         // per question
-    int pictures = 0;        // every questions/pictures-th question carries one
+    int docs = 0;      // each in one theme, every third also in a second one
+    int questions = 0; // spread over the theme-document links
+    int answers = 0;   // per question
+    int pictures = 0;  // every questions/pictures-th question carries one
     int pictureBytes = 0;
     int programs = 0;
     int programQuestions = 0; // per program
     int protocols = 0;
     int protocolQuestions = 0; // per protocol, with their answers
-    int runs = 0;             // timed runs per side
+    int runs = 0;              // timed runs per side
     // Questions dealt to the theme-document links in turn (false), or filed document by
     // document, each link's questions one after another, as an import files them (true).
     bool byDocument = false;
@@ -50,7 +50,7 @@ struct QuestRow {
     int type = 1;
     QString text;
     QString helpFile;
-    QString pictFile;    // empty: no picture
+    QString pictFile; // empty: no picture
     QString pictComment;
     QByteArray pictBody; // null: no picture
 };
@@ -115,14 +115,14 @@ struct ThemeGrid {
     int themes;
     int docsPerTheme;
     int perDoc;
-    QStringList programs;                           // Programm rows 1.. with these names
+    QStringList programs;                            // Programm rows 1.. with these names
     std::function<bool(int t, int j, int k)> member; // a QuestProg row of program 1
-    std::function<QString(int q)> text;             // QuestText of question q
-    std::function<QString(int d, int k)> helpFile;  // HelpFile of a question of document d
-    std::function<int(int k)> glava;                // GlavaCode; unset: 1
-    std::function<int(int k)> razd;                 // RazdCode; unset: 1
-    std::function<int(int k)> type;                 // QuestType; unset: 1 (choice)
-    std::function<bool(int t, int j)> pictures;     // the pair's questions carry picture
+    std::function<QString(int q)> text;              // QuestText of question q
+    std::function<QString(int d, int k)> helpFile;   // HelpFile of a question of document d
+    std::function<int(int k)> glava;                 // GlavaCode; unset: 1
+    std::function<int(int k)> razd;                  // RazdCode; unset: 1
+    std::function<int(int k)> type;                  // QuestType; unset: 1 (choice)
+    std::function<bool(int t, int j)> pictures;      // the pair's questions carry picture
     QByteArray picture;
     int answers = 0; // "Ответ a на вопрос q", the first correct
     // A TaskList row of template 1 for the pair: its QuestCnt and Grp; false: none.

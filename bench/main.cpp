@@ -54,12 +54,13 @@ int main(int argc, char *argv[])
 
     Settings settings;
     settings.runs = ws.sizes.runs;
-    print(QStringLiteral("velt-bench: size %1, %2 timed runs per side (twice as many for pictures) after a warm-up, bases in %3%4")
-              .arg(ws.sizes.name)
-              .arg(settings.runs)
-              .arg(ws.dir)
-              .arg(ws.sizes.name == QLatin1String("tiny") ? QStringLiteral(" (tiny: figures mean nothing)")
-                                                          : QString()));
+    print(
+        QStringLiteral(
+            "velt-bench: size %1, %2 timed runs per side (twice as many for pictures) after a warm-up, bases in %3%4")
+            .arg(ws.sizes.name)
+            .arg(settings.runs)
+            .arg(ws.dir)
+            .arg(ws.sizes.name == QLatin1String("tiny") ? QStringLiteral(" (tiny: figures mean nothing)") : QString()));
 
     return runWorkspace(ws, QStringLiteral("velt-bench"), cli.isSet(dirOpt), [&] {
         generate(ws);

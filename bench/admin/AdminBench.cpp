@@ -65,7 +65,6 @@ void setUp(fb::Database &db, const Workspace &ws, const QString &path)
     db.setCharset(QStringLiteral("WIN1251"));
 }
 
-
 // What a copy left in its new base, read after the timed part: per table the rows and, per
 // column, how many are not NULL and the sum of the engine's hash of their values (pictures
 // included), and the generators.
@@ -129,7 +128,6 @@ std::vector<std::string> storedScript(const Workspace &ws, const QString &source
     return out;
 }
 
-
 namespace {
 
 // The job's build into target, timed from the attached source to the new file's final commit.
@@ -173,7 +171,6 @@ qint64 timedBuild(const Workspace &ws, DatabaseJob &job, const jobs::Job &what, 
     return nanos;
 }
 
-
 RunResult bareCopy(const Workspace &ws, const bare::CopyPlan &plan, const QString &source, const QString &name)
 {
     const QString target = ws.dir + QLatin1Char('/') + name;
@@ -192,7 +189,6 @@ RunResult bareCopy(const Workspace &ws, const bare::CopyPlan &plan, const QStrin
     QFile::remove(target);
     return r;
 }
-
 
 void printTimes(std::vector<qint64> layer, std::vector<qint64> bare, const QString &layerName, double goal,
                 const std::vector<Beside> &beside, std::vector<std::vector<qint64>> besideTimes)
@@ -293,11 +289,12 @@ int adminBenchMain(int argc, char *argv[], const QString &program, const QString
                                      QStringLiteral("Timed runs per side after a warm-up (default 3, tiny 1)."),
                                      QStringLiteral("N"));
     const QCommandLineOption dirOpt = dirOption();
-    const QCommandLineOption filedOpt(QStringLiteral("filed"),
-                                      QStringLiteral("How the questions are filed: in-turn (each to the next theme-document "
-                                                     "link, the default) or by-document (each link's questions together, "
-                                                     "as an import files them)."),
-                                      QStringLiteral("how"), QStringLiteral("in-turn"));
+    const QCommandLineOption filedOpt(
+        QStringLiteral("filed"),
+        QStringLiteral("How the questions are filed: in-turn (each to the next theme-document "
+                       "link, the default) or by-document (each link's questions together, "
+                       "as an import files them)."),
+        QStringLiteral("how"), QStringLiteral("in-turn"));
     cli.addOption(sizeOpt);
     cli.addOption(runsOpt);
     cli.addOption(dirOpt);
@@ -334,11 +331,12 @@ int adminBenchMain(int argc, char *argv[], const QString &program, const QString
         return 2;
     ws.sizes.byDocument = filed == QLatin1String("by-document");
 
-    print(name + QStringLiteral(": size %1, questions filed %2, %3 timed runs per side after a warm-up, bases in %4%5")
-              .arg(ws.sizes.name, filed)
-              .arg(settings.runs)
-              .arg(ws.dir)
-              .arg(tiny ? QStringLiteral(" (tiny: figures mean nothing)") : QString()));
+    print(name
+          + QStringLiteral(": size %1, questions filed %2, %3 timed runs per side after a warm-up, bases in %4%5")
+                .arg(ws.sizes.name, filed)
+                .arg(settings.runs)
+                .arg(ws.dir)
+                .arg(tiny ? QStringLiteral(" (tiny: figures mean nothing)") : QString()));
 
     return runWorkspace(ws, name, cli.isSet(dirOpt), [&] {
         generate(ws);

@@ -77,7 +77,6 @@ bool compareBuilds(const QString &name, const QString &rowsText, const Workspace
                    const std::function<jobs::Job()> &make, const QString &source, double goal,
                    const std::vector<Beside> &beside = {});
 
-
 // The command line, workspace and generator of every administration benchmark; run does the
 // timed part and returns false when the sides disagreed.
 using AdminRun = std::function<bool(const Workspace &ws, const Settings &s, QWidget *owner)>;

@@ -6,12 +6,12 @@
 
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
+#include <ibase.h>
 #include <memory>
 #include <set>
-#include <string>
-#include <ibase.h>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace bare {
@@ -25,7 +25,6 @@ std::string text(const QString &s)
 {
     return s.toUtf8().toStdString();
 }
-
 
 IAttachment *createTarget(Status &st, const QString &path, const QString &user)
 {
@@ -167,9 +166,7 @@ struct Copier {
             return;
         case ColumnType::AsIs:
         case ColumnType::NullIfZero:
-        case ColumnType::ProgCode:
-            ins.setNull(s.toNull, true);
-            return;
+        case ColumnType::ProgCode: ins.setNull(s.toNull, true); return;
         }
     }
 
@@ -216,11 +213,12 @@ struct Copier {
             const jobs::Column &col = table.columns.at(c);
             const unsigned i = static_cast<unsigned>(sourceIndex(st, sel, table.name, col.name));
             const unsigned o = static_cast<unsigned>(c);
-            Slot s{sel.offset(st, i), sel.nullOffset(st, i), ins.offset(st, o), ins.nullOffset(st, o), ins.type(st, o),
-                   ins.length(st, o), col.type};
+            Slot s{sel.offset(st, i), sel.nullOffset(st, i), ins.offset(st, o), ins.nullOffset(st, o),
+                   ins.type(st, o),   ins.length(st, o),     col.type};
             // The new base is made from the source's own script: a column has the same type in both.
             if (sel.type(st, i) != s.type || sel.length(st, i) != s.length)
-                throw std::runtime_error(text(table.name + QStringLiteral(".") + col.name + QStringLiteral(" differs")));
+                throw std::runtime_error(
+                    text(table.name + QStringLiteral(".") + col.name + QStringLiteral(" differs")));
             columnSlots.push_back(s);
         }
         std::vector<size_t> distinct;
@@ -383,7 +381,6 @@ struct Copier {
     }
 };
 
-
 bool startsWith(const std::string &statement, const char *word)
 {
     return QByteArray::fromStdString(statement).trimmed().toUpper().startsWith(word);
@@ -493,7 +490,8 @@ void copyBase(Status &st, IAttachment *source, const CopyPlan &plan, const QStri
         st.check();
     }
     for (const std::string &name : loadIndexes) {
-        IStatement *stmt = dst->prepare(&st, tra, 0, text(jobs::indexStateSql(QString::fromStdString(name), false)).c_str(), 3, 0);
+        IStatement *stmt =
+            dst->prepare(&st, tra, 0, text(jobs::indexStateSql(QString::fromStdString(name), false)).c_str(), 3, 0);
         st.check();
         stmt->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
         st.check();
@@ -509,7 +507,8 @@ void copyBase(Status &st, IAttachment *source, const CopyPlan &plan, const QStri
 
     commitAndStart();
     for (const std::string &name : loadIndexes) {
-        IStatement *stmt = dst->prepare(&st, tra, 0, text(jobs::indexStateSql(QString::fromStdString(name), true)).c_str(), 3, 0);
+        IStatement *stmt =
+            dst->prepare(&st, tra, 0, text(jobs::indexStateSql(QString::fromStdString(name), true)).c_str(), 3, 0);
         st.check();
         stmt->execute(&st, tra, nullptr, nullptr, nullptr, nullptr);
         st.check();

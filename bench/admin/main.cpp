@@ -122,11 +122,11 @@ bool runCopy(const QString &name, const Workspace &ws, const Settings &s, QWidge
 
 int main(int argc, char *argv[])
 {
-    return adminBenchMain(argc, argv, QStringLiteral("velt-bench-admin"),
-                          QStringLiteral("Whole copies of the administration program against a bare copy."), 1.15,
-                          [](const Workspace &ws, const Settings &settings, QWidget *owner) {
-                              bool same = runCopy(QStringLiteral("copy-btz"), ws, settings, owner, jobs::copyBTZ(), ws.btz);
-                              return runCopy(QStringLiteral("copy-prot"), ws, settings, owner, jobs::copyProt(), ws.prot)
-                                     && same;
-                          });
+    return adminBenchMain(
+        argc, argv, QStringLiteral("velt-bench-admin"),
+        QStringLiteral("Whole copies of the administration program against a bare copy."), 1.15,
+        [](const Workspace &ws, const Settings &settings, QWidget *owner) {
+            bool same = runCopy(QStringLiteral("copy-btz"), ws, settings, owner, jobs::copyBTZ(), ws.btz);
+            return runCopy(QStringLiteral("copy-prot"), ws, settings, owner, jobs::copyProt(), ws.prot) && same;
+        });
 }

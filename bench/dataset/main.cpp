@@ -45,17 +45,13 @@ const char *const kSelect =
 
 // The rows the save loop changes, and the statements a save runs (the dataset's own re-read and
 // update, as the bare side writes them).
-const char *const kSaveSelect =
-    "select SysQuestCode, SysQuestLevel, QuestText from Quest where SysQuestCode <= :n\n"
-    "order by SysQuestCode, SysQuestLevel";
-const char *const kSaveModify =
-    "update Quest set QuestText = :QuestText\n"
-    "where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel";
-const char *const kBareLock =
-    "select \"SYSQUESTCODE\", \"SYSQUESTLEVEL\", \"QUESTTEXT\" from \"QUEST\"\n"
-    "where SysQuestCode = ? and SysQuestLevel = ?\nfor update with lock";
-const char *const kBareModify =
-    "update Quest set QuestText = ?\nwhere SysQuestCode = ? and SysQuestLevel = ?";
+const char *const kSaveSelect = "select SysQuestCode, SysQuestLevel, QuestText from Quest where SysQuestCode <= :n\n"
+                                "order by SysQuestCode, SysQuestLevel";
+const char *const kSaveModify = "update Quest set QuestText = :QuestText\n"
+                                "where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel";
+const char *const kBareLock = "select \"SYSQUESTCODE\", \"SYSQUESTLEVEL\", \"QUESTTEXT\" from \"QUEST\"\n"
+                              "where SysQuestCode = ? and SysQuestLevel = ?\nfor update with lock";
+const char *const kBareModify = "update Quest set QuestText = ?\nwhere SysQuestCode = ? and SysQuestLevel = ?";
 const int kSaves = 1000;
 
 QString S(const char *text)
@@ -103,13 +99,13 @@ void waitForPaint(PaintCounter &counter)
 }
 
 struct GridRun {
-    qint64 open = 0;          // the dataset's open alone
-    qint64 firstScreen = 0;   // open and first screen painted
-    qint64 toLast = 0;        // from then until the last row is painted
-    int fetchedAtFirst = 0;   // rows the dataset had read when the first screen showed
-    int visibleAtFirst = 0;   // rows of the first screen
-    int paintsAtFirst = 0;    // times the grid's rows were painted until then
-    QSize viewSize;           // the grid's table part
+    qint64 open = 0;        // the dataset's open alone
+    qint64 firstScreen = 0; // open and first screen painted
+    qint64 toLast = 0;      // from then until the last row is painted
+    int fetchedAtFirst = 0; // rows the dataset had read when the first screen showed
+    int visibleAtFirst = 0; // rows of the first screen
+    int paintsAtFirst = 0;  // times the grid's rows were painted until then
+    QSize viewSize;         // the grid's table part
     int rows = 0;
     quint64 checksum = 0;
 };
@@ -129,7 +125,9 @@ void addQuestionColumns(DataGrid &grid)
     grid.addColumn(QStringLiteral("PARACODE"), QStringLiteral("Параграф"), 60);
     grid.addColumn(QStringLiteral("QUESTCODE"), QStringLiteral("№ п/п"), 60);
     grid.addColumn(QStringLiteral("QUESTTYPE"), QStringLiteral("Тип ТЗ"), 70)
-        .setPickList({{1, QStringLiteral("Выбор")}, {2, QStringLiteral("Послед.")}, {3, QStringLiteral("Соотв.")},
+        .setPickList({{1, QStringLiteral("Выбор")},
+                      {2, QStringLiteral("Послед.")},
+                      {3, QStringLiteral("Соотв.")},
                       {4, QStringLiteral("Число")}});
     grid.addColumn(QStringLiteral("QUESTTEXT"), QStringLiteral("Задание"), 500);
     grid.resize(1024, 700);
@@ -339,8 +337,9 @@ BareRun bareSaves(Firebird::IAttachment *att, int run)
     std::vector<Held> held;
     {
         Firebird::ITransaction *tra = bare::startTransaction(st, att);
-        bare::Statement q(st, att, tra, "select SysQuestCode, SysQuestLevel, QuestText from Quest\n"
-                                        "where SysQuestCode <= ? order by SysQuestCode, SysQuestLevel");
+        bare::Statement q(st, att, tra,
+                          "select SysQuestCode, SysQuestLevel, QuestText from Quest\n"
+                          "where SysQuestCode <= ? order by SysQuestCode, SysQuestLevel");
         q.setNull(0, false);
         q.setInt(0, kSaves);
         q.open(st, tra);
@@ -374,7 +373,7 @@ BareRun bareSaves(Firebird::IAttachment *att, int run)
         if (!lock.fetch(st))
             throw std::runtime_error("a row vanished");
         const bool same = lock.getInt(0) == h.code && lock.getInt(1) == h.level
-            && bareTextBlob(lock, 2, st, att, tra, bytes) == h.text;
+                          && bareTextBlob(lock, 2, st, att, tra, bytes) == h.text;
         lock.closeCursor(st);
         if (!same)
             throw std::runtime_error("a row was changed");
@@ -473,7 +472,8 @@ int main(int argc, char **argv)
                                           .arg(screenRows)
                                           .arg(probe.fetchedAtFirst));
             if (g.rows != all.rows || g.checksum != all.checksum || g.rows != size)
-                throw fb::ClientError(QStringLiteral("the two sides read different rows: %1 and %2").arg(g.rows).arg(all.rows));
+                throw fb::ClientError(
+                    QStringLiteral("the two sides read different rows: %1 and %2").arg(g.rows).arg(all.rows));
         }
         // The save loop, alternating which side goes first after a warm-up of each.
         datasetSaves(db, 0);
@@ -506,21 +506,25 @@ int main(int argc, char **argv)
                 r.push_back(double(side[i]) / double(qMax<qint64>(1, floor[i])));
             return bench::median(r);
         };
-        const auto perRow = [](qint64 nanos, int rows) { return QString::number(double(nanos) / 1e3 / qMax(1, rows), 'f', 3); };
+        const auto perRow = [](qint64 nanos, int rows) {
+            return QString::number(double(nanos) / 1e3 / qMax(1, rows), 'f', 3);
+        };
         const double r1 = paired(first, plain);
         const double r2 = paired(total, bareAll);
         const double r3 = paired(dsSaves, rawSaves);
         print(QStringLiteral("rows %1, runs %2 (medians)").arg(size).arg(runs));
-        print(QStringLiteral("first screen of %1 rows: dataset + grid %2; bare fetch of the same rows into a plain table "
-                             "view, shown and painted, %3; ratio %4 (median of the runs' ratios; medians' %5) "
-                             "(goal <= 1.20)")
-                  .arg(screenRows)
-                  .arg(ms(median(first)), ms(median(plain)))
-                  .arg(r1, 0, 'f', 2)
-                  .arg(double(median(first)) / double(qMax<qint64>(1, median(plain))), 0, 'f', 2));
-        print(QStringLiteral("  of which the dataset's open %1 against the bare fetch alone %2 (ratio %3); the grid over a "
-                             "closed dataset, shown and painted, %4; the whole first screen against the bare fetch "
-                             "alone, drawing on one side only, ratio %5")
+        print(
+            QStringLiteral("first screen of %1 rows: dataset + grid %2; bare fetch of the same rows into a plain table "
+                           "view, shown and painted, %3; ratio %4 (median of the runs' ratios; medians' %5) "
+                           "(goal <= 1.20)")
+                .arg(screenRows)
+                .arg(ms(median(first)), ms(median(plain)))
+                .arg(r1, 0, 'f', 2)
+                .arg(double(median(first)) / double(qMax<qint64>(1, median(plain))), 0, 'f', 2));
+        print(QStringLiteral(
+                  "  of which the dataset's open %1 against the bare fetch alone %2 (ratio %3); the grid over a "
+                  "closed dataset, shown and painted, %4; the whole first screen against the bare fetch "
+                  "alone, drawing on one side only, ratio %5")
                   .arg(ms(median(opens)), ms(median(bareScreen)))
                   .arg(double(median(opens)) / double(qMax<qint64>(1, median(bareScreen))), 0, 'f', 2)
                   .arg(ms(median(empty)))
@@ -529,24 +533,26 @@ int main(int argc, char **argv)
                   .arg(g.fetchedAtFirst)
                   .arg(screenRows)
                   .arg(paints));
-        print(QStringLiteral("to the last row: %1 after the first screen, %2 in all; bare fetch of all rows %3, ratio %4 "
-                             "(median of the runs' ratios; medians' %5) (goal <= 1.50); cost per row: dataset %6 us, "
-                             "bare %7 us")
-                  .arg(ms(median(toLast)), ms(median(total)), ms(median(bareAll)))
-                  .arg(r2, 0, 'f', 2)
-                  .arg(double(median(total)) / double(qMax<qint64>(1, median(bareAll))), 0, 'f', 2)
-                  .arg(perRow(median(total), size), perRow(median(bareAll), size)));
+        print(
+            QStringLiteral("to the last row: %1 after the first screen, %2 in all; bare fetch of all rows %3, ratio %4 "
+                           "(median of the runs' ratios; medians' %5) (goal <= 1.50); cost per row: dataset %6 us, "
+                           "bare %7 us")
+                .arg(ms(median(toLast)), ms(median(total)), ms(median(bareAll)))
+                .arg(r2, 0, 'f', 2)
+                .arg(double(median(total)) / double(qMax<qint64>(1, median(bareAll))), 0, 'f', 2)
+                .arg(perRow(median(total), size), perRow(median(bareAll), size)));
         print(QStringLiteral("%1 single-row saves (modify, apply, commit): dataset %2; the same statements through the "
                              "client %3; ratio %4 (median of the runs' ratios; medians' %5) (goal <= 1.30)")
                   .arg(kSaves)
                   .arg(ms(median(dsSaves)), ms(median(rawSaves)))
                   .arg(r3, 0, 'f', 2)
                   .arg(double(median(dsSaves)) / double(qMax<qint64>(1, median(rawSaves))), 0, 'f', 2));
-        print(QStringLiteral("  informational: the same saves through the dataset in one transaction committed with its "
-                             "context kept (held open for the whole loop) %1; ratio to the saves that end their "
-                             "transaction %2")
-                  .arg(ms(median(retainingSaves)))
-                  .arg(double(median(retainingSaves)) / double(qMax<qint64>(1, median(dsSaves))), 0, 'f', 2));
+        print(
+            QStringLiteral("  informational: the same saves through the dataset in one transaction committed with its "
+                           "context kept (held open for the whole loop) %1; ratio to the saves that end their "
+                           "transaction %2")
+                .arg(ms(median(retainingSaves)))
+                .arg(double(median(retainingSaves)) / double(qMax<qint64>(1, median(dsSaves))), 0, 'f', 2));
     } catch (const std::exception &e) {
         return bench::failed(e);
     }

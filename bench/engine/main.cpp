@@ -110,11 +110,10 @@ bench::RunResult layerRun(const QString &pictDir)
     return r;
 }
 
-const char *const kDoc =
-    "Select q.SysQuestCode, q.SysQuestLevel from Quest q where q.DocCode= ? AND q.DocLevel= ?"
-    " AND q.TemaCode= ? AND q.TemaLevel= ? AND EXISTS (Select * from QuestProg qp where"
-    " qp.ProgCode= ? AND qp.ProgLevel= ? AND qp.SysQuestCode= q.SysQuestCode AND"
-    " qp.SysQuestLevel= q.SysQuestLevel) ORDER BY q.SysQuestCode + 0, q.SysQuestLevel + 0";
+const char *const kDoc = "Select q.SysQuestCode, q.SysQuestLevel from Quest q where q.DocCode= ? AND q.DocLevel= ?"
+                         " AND q.TemaCode= ? AND q.TemaLevel= ? AND EXISTS (Select * from QuestProg qp where"
+                         " qp.ProgCode= ? AND qp.ProgLevel= ? AND qp.SysQuestCode= q.SysQuestCode AND"
+                         " qp.SysQuestLevel= q.SysQuestLevel) ORDER BY q.SysQuestCode + 0, q.SysQuestLevel + 0";
 const char *const kQuest =
     "Select q.TemaCode, q.TemaLevel, q.SysQuestCode, q.SysQuestLevel, q.QuestText, q.QuestType, q.HelpFile,"
     " q.PictFile, q.PictBody, q.PictComment, d.DocName, q.DocCode, q.DocLevel from Quest q, Doc d where"

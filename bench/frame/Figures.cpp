@@ -47,8 +47,9 @@ TimeResult compareTimes(const TimeComparison &c)
         paired.push_back(b > 0 ? double(a) / double(b) : 0.0);
         QString line = QStringLiteral("  run %1 (%2 first)  ours %3  baseline %4  ratio %5")
                            .arg(i + 1, 2)
-                           .arg(i % 2 == 0 ? QStringLiteral("ours    ") : withOther ? QStringLiteral("other   ")
-                                                                                     : QStringLiteral("baseline"))
+                           .arg(i % 2 == 0  ? QStringLiteral("ours    ")
+                                : withOther ? QStringLiteral("other   ")
+                                            : QStringLiteral("baseline"))
                            .arg(ms(ours.back()), ms(bare.back()))
                            .arg(paired.back(), 0, 'f', 3);
         if (withOther) {
@@ -78,7 +79,8 @@ TimeResult compareTimes(const TimeComparison &c)
               .arg(c.goal, 0, 'f', 2)
               .arg(r.goalMet ? QStringLiteral("  goal met") : QStringLiteral("  ABOVE GOAL")));
     if (withOther)
-        print(QStringLiteral("  ratio ours/%1  %2 (median of the runs' ratios)  other median %3  (informational, no goal)")
+        print(QStringLiteral(
+                  "  ratio ours/%1  %2 (median of the runs' ratios)  other median %3  (informational, no goal)")
                   .arg(c.otherLabel)
                   .arg(median(pairedOther), 0, 'f', 3)
                   .arg(ms(median(other))));

@@ -19,15 +19,15 @@ struct TimeComparison {
     QString baseline; // label of the baseline
     TimedSide measured;
     TimedSide bare;
-    int runs = 3;       // timed runs per side, after one warm-up run of each
-    double goal = 1.5;  // measured / baseline, at most
+    int runs = 3;      // timed runs per side, after one warm-up run of each
+    double goal = 1.5; // measured / baseline, at most
     // A second baseline run in the same rounds, whose ratio is only printed; unset: none.
     TimedSide other;
     QString otherLabel;
 };
 
 struct TimeResult {
-    bool ok = false;      // every run of both sides succeeded
+    bool ok = false;       // every run of both sides succeeded
     double medianOurs = 0; // ms
     double medianBare = 0; // ms
     double ratio = 0;      // median of the runs' ratios

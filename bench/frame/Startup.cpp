@@ -33,8 +33,8 @@ bool copyProgram(const QString &from, const QString &to)
 
 struct Program {
     QString label;
-    QString exe;    // the copy in the workspace
-    QString window; // objectName of the window that counts as shown
+    QString exe;                // the copy in the workspace
+    QString window;             // objectName of the window that counts as shown
     std::vector<double> exitMs; // spawn to the end of the process, per timed run
     QStringList arguments;
 };
@@ -81,8 +81,9 @@ qint64 startOnce(const Workspace &ws, Program &program, bool counted)
                 failure = QString::fromUtf8(line);
         }
         if (!more && shown < 0 && failure.isEmpty())
-            failure = p.state() == QProcess::NotRunning ? QStringLiteral("ended before its window was shown")
-                                                        : QStringLiteral("no window within %1 s").arg(kTimeoutMs / 1000);
+            failure = p.state() == QProcess::NotRunning
+                          ? QStringLiteral("ended before its window was shown")
+                          : QStringLiteral("no window within %1 s").arg(kTimeoutMs / 1000);
     }
     if (!p.waitForFinished(kTimeoutMs)) {
         p.kill();
@@ -109,10 +110,16 @@ TimeResult benchStartup(const Workspace &ws, const Settings &settings, const QSt
 {
     const QString name = QStringLiteral("velt-") + module;
     Program ours{name, ws.binDir() + QLatin1Char('/') + name, QStringLiteral("fmMain"), {}, {}};
-    Program twin{QStringLiteral("bare Qt twin"), ws.binDir() + QStringLiteral("/velt-bench-frame-twin"),
-                 QStringLiteral("fmMain"), {}, {module}};
-    Program minimal{QStringLiteral("minimal program"), ws.binDir() + QStringLiteral("/velt-bench-frame-minimal"),
-                    QStringLiteral("window"), {}, {}};
+    Program twin{QStringLiteral("bare Qt twin"),
+                 ws.binDir() + QStringLiteral("/velt-bench-frame-twin"),
+                 QStringLiteral("fmMain"),
+                 {},
+                 {module}};
+    Program minimal{QStringLiteral("minimal program"),
+                    ws.binDir() + QStringLiteral("/velt-bench-frame-minimal"),
+                    QStringLiteral("window"),
+                    {},
+                    {}};
     const QString exe = module == QLatin1String("testing")    ? settings.testingExe
                         : module == QLatin1String("learning") ? settings.learningExe
                                                               : settings.contentExe;
@@ -128,7 +135,8 @@ TimeResult benchStartup(const Workspace &ws, const Settings &settings, const QSt
         print(QStringLiteral("start-up: cannot write %1").arg(ini.fileName()));
         return {};
     }
-    ini.write("[DB_BTZ]\nName=" + ws.btzBase().toUtf8() + "\n[DB_Pers]\nName=\n[DB_Prot]\nName=\n[Library]\nKatalog=\n");
+    ini.write("[DB_BTZ]\nName=" + ws.btzBase().toUtf8()
+              + "\n[DB_Pers]\nName=\n[DB_Prot]\nName=\n[Library]\nKatalog=\n");
     ini.close();
 
     // The first call of each side is the warm-up: its exit time is not kept.

@@ -20,6 +20,7 @@ struct Settings {
 // window), and for information against an empty window, whole processes under the offscreen
 // platform, in the same rounds. Copies the programs into the workspace (the module reads its INI
 // file next to itself) and starts them there. module: "content", "testing" or "learning".
-TimeResult benchStartup(const Workspace &ws, const Settings &settings, const QString &module = QStringLiteral("content"));
+TimeResult benchStartup(const Workspace &ws, const Settings &settings,
+                        const QString &module = QStringLiteral("content"));
 
 } // namespace benchframe

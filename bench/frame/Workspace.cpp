@@ -1,8 +1,8 @@
 #include "Workspace.h"
 
+#include "common/frame/unique_utils.h"
 #include <QDir>
 #include <QFile>
-#include "common/frame/unique_utils.h"
 #include <QTemporaryDir>
 
 #include <cerrno>

@@ -75,12 +75,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption helpOpt = cli.addHelpOption();
     const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("tiny, mid or full (default full)."),
                                      QStringLiteral("size"), QStringLiteral("full"));
-    const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("Run one figure only: startup, connect, testing or learning."),
+    const QCommandLineOption onlyOpt(QStringLiteral("only"),
+                                     QStringLiteral("Run one figure only: startup, connect, testing or learning."),
                                      QStringLiteral("name"));
-    const QCommandLineOption contentOpt(QStringLiteral("content"),
-                                        QStringLiteral("The content program to start (default: %1).")
-                                            .arg(QStringLiteral(VELT_CONTENT_EXE)),
-                                        QStringLiteral("program"), QStringLiteral(VELT_CONTENT_EXE));
+    const QCommandLineOption contentOpt(
+        QStringLiteral("content"),
+        QStringLiteral("The content program to start (default: %1).").arg(QStringLiteral(VELT_CONTENT_EXE)),
+        QStringLiteral("program"), QStringLiteral(VELT_CONTENT_EXE));
     cli.addOption(sizeOpt);
     cli.addOption(onlyOpt);
     cli.addOption(contentOpt);
@@ -105,19 +106,22 @@ int main(int argc, char *argv[])
     const QString only = cli.value(onlyOpt);
     if (!only.isEmpty() && only != QLatin1String("startup") && only != QLatin1String("connect")
         && only != QLatin1String("testing") && only != QLatin1String("learning")) {
-        print(QStringLiteral("velt-bench-frame: unknown figure \"%1\" (startup, connect, testing or learning)").arg(only));
+        print(QStringLiteral("velt-bench-frame: unknown figure \"%1\" (startup, connect, testing or learning)")
+                  .arg(only));
         return 2;
     }
 
-    print(QStringLiteral("velt-bench-frame: size %1, %2 start-ups and %3 x %4 connections per side after a warm-up; "
-                         "workspace %5; module ids: %6%7")
-              .arg(settings.name)
-              .arg(settings.startRuns)
-              .arg(settings.connectRuns)
-              .arg(settings.connectCycles)
-              .arg(ws.dir())
-              .arg(isolation.isEmpty() ? QStringLiteral("shared with the machine (checked before each start)") : isolation)
-              .arg(settings.name == QLatin1String("tiny") ? QStringLiteral(" (tiny: figures mean little)") : QString()));
+    print(
+        QStringLiteral("velt-bench-frame: size %1, %2 start-ups and %3 x %4 connections per side after a warm-up; "
+                       "workspace %5; module ids: %6%7")
+            .arg(settings.name)
+            .arg(settings.startRuns)
+            .arg(settings.connectRuns)
+            .arg(settings.connectCycles)
+            .arg(ws.dir())
+            .arg(isolation.isEmpty() ? QStringLiteral("shared with the machine (checked before each start)")
+                                     : isolation)
+            .arg(settings.name == QLatin1String("tiny") ? QStringLiteral(" (tiny: figures mean little)") : QString()));
 
     if (settings.contentExe != QLatin1String(VELT_CONTENT_EXE))
         print(QStringLiteral("content program: %1").arg(settings.contentExe));

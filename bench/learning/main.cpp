@@ -63,14 +63,13 @@ const char *const kProgSql =
     "from Programm p\n"
     "where p.ProgCode = ? and p.ProgLevel = ?\n"
     "order by p.ProgNum";
-const char *const kTemaSql =
-    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt\n"
-    "from Programm p\n"
-    "join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel\n"
-    "join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel\n"
-    "join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel\n"
-    "where p.ProgCode = ? and p.ProgLevel = ?\n"
-    "group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel";
+const char *const kTemaSql = "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt\n"
+                             "from Programm p\n"
+                             "join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel\n"
+                             "join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel\n"
+                             "join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel\n"
+                             "where p.ProgCode = ? and p.ProgLevel = ?\n"
+                             "group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel";
 const char *const kDocSql =
     "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel,\n"
     "  count(*) as qCnt\n"
@@ -84,14 +83,13 @@ const char *const kDocSql =
     "where p.ProgCode = ? and p.ProgLevel = ?\n"
     "group by d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel\n"
     "order by d.DocCode";
-const char *const kQuestSql =
-    "select * from Quest q\n"
-    "where q.TemaCode = ? and q.TemaLevel = ?\n"
-    "  and q.DocCode = ? and q.DocLevel = ?\n"
-    "  and exists (select 1 from QuestProg qp\n"
-    "    where qp.ProgCode = ? and qp.ProgLevel = ?\n"
-    "      and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)\n"
-    "order by q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode";
+const char *const kQuestSql = "select * from Quest q\n"
+                              "where q.TemaCode = ? and q.TemaLevel = ?\n"
+                              "  and q.DocCode = ? and q.DocLevel = ?\n"
+                              "  and exists (select 1 from QuestProg qp\n"
+                              "    where qp.ProgCode = ? and qp.ProgLevel = ?\n"
+                              "      and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)\n"
+                              "order by q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode";
 
 // One step to the next question: within the document, else the next document, else the next theme.
 bool moveNext(TfmLearnProg *f)

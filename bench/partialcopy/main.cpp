@@ -49,9 +49,9 @@ bool runPartial(const QString &name, const QString &what, const Workspace &ws, c
     const std::vector<std::string> statements = storedScript(ws, ws.btz);
     std::vector<Beside> beside;
     if (besideWhole) {
-        beside.push_back({QStringLiteral("whole copy"),
-                          [&] { return timedBuild(ws, whole, jobs::copyBTZ(), ws.btz, QStringLiteral("copy-whole.fdb")); },
-                          0.75});
+        beside.push_back(
+            {QStringLiteral("whole copy"),
+             [&] { return timedBuild(ws, whole, jobs::copyBTZ(), ws.btz, QStringLiteral("copy-whole.fdb")); }, 0.75});
         beside.push_back({QStringLiteral("bare whole copy"),
                           [&] {
                               return bareCopy(ws, bare::CopyPlan{jobs::copyBTZ(), statements}, ws.btz,
@@ -60,17 +60,18 @@ bool runPartial(const QString &name, const QString &what, const Workspace &ws, c
                           },
                           0.0, true});
     }
-    return compareBuilds(name,
-                         QStringLiteral("the job's copy of %1 (%2 chosen) of %3 (goal: at most 1.5 times the bare "
-                                        "copy's time, a rows/s ratio of at least %4%5); rows/s counts the rows written")
-                             .arg(what)
-                             .arg(keys.size())
-                             .arg(QFileInfo(ws.btz).fileName())
-                             .arg(s.goal, 0, 'f', 3)
-                             .arg(besideWhole ? QStringLiteral(", and at most 0.75 times the job's whole copy of the "
-                                                               "same base, run after each bare copy")
-                                              : QString()),
-                         ws, s, owner, [filter, keys] { return partialcopy::job(filter, keys); }, ws.btz, 1.5, beside);
+    return compareBuilds(
+        name,
+        QStringLiteral("the job's copy of %1 (%2 chosen) of %3 (goal: at most 1.5 times the bare "
+                       "copy's time, a rows/s ratio of at least %4%5); rows/s counts the rows written")
+            .arg(what)
+            .arg(keys.size())
+            .arg(QFileInfo(ws.btz).fileName())
+            .arg(s.goal, 0, 'f', 3)
+            .arg(besideWhole ? QStringLiteral(", and at most 0.75 times the job's whole copy of the "
+                                              "same base, run after each bare copy")
+                             : QString()),
+        ws, s, owner, [filter, keys] { return partialcopy::job(filter, keys); }, ws.btz, 1.5, beside);
 }
 
 } // namespace
@@ -85,10 +86,10 @@ int main(int argc, char *argv[])
                 runPartial(QStringLiteral("partial-by-themes"), QStringLiteral("half the themes"), ws, s, owner,
                            partialcopy::Filter::Tema,
                            everyOther(ws, QStringLiteral("select TemaCode, TemaLevel from Tema order by 2, 1")), true);
-            const bool byPrograms =
-                runPartial(QStringLiteral("partial-by-programs"), QStringLiteral("half the programs"), ws, s, owner,
-                           partialcopy::Filter::Prog,
-                           everyOther(ws, QStringLiteral("select ProgCode, ProgLevel from Programm order by 2, 1")), false);
+            const bool byPrograms = runPartial(
+                QStringLiteral("partial-by-programs"), QStringLiteral("half the programs"), ws, s, owner,
+                partialcopy::Filter::Prog,
+                everyOther(ws, QStringLiteral("select ProgCode, ProgLevel from Programm order by 2, 1")), false);
             return byThemes && byPrograms;
         });
 }

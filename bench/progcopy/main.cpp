@@ -8,7 +8,6 @@
 #include "Bare.h"
 #include "BenchMain.h"
 #include "ContentBase.h"
-#include "ContentBase.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
@@ -94,9 +93,10 @@ bench::RunResult bareRun(const QString &path, const QString &user)
     t.start();
     Firebird::ITransaction *tra = bare::startTransaction(st, att);
     {
-        bare::Statement s(st, att, tra,
-                          "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
-                          " select 2, 1, SysQuestCode, SysQuestLevel from QuestProg where ProgCode = 1 AND ProgLevel = 1");
+        bare::Statement s(
+            st, att, tra,
+            "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+            " select 2, 1, SysQuestCode, SysQuestLevel from QuestProg where ProgCode = 1 AND ProgLevel = 1");
         s.execute(st, tra);
     }
     tra->commit(&st);

@@ -158,30 +158,33 @@ const char *const kProgRow[] = {
     " where p.ProgCode = ? AND p.ProgLevel = ? ORDER BY p.ProgNum",
 };
 
-#define MEMBER(neg, prog, level)                                                                                    \
-    " " neg "EXISTS (select * from QuestProg qp where qp.ProgCode = " prog " AND qp.ProgLevel = " level             \
+#define MEMBER(neg, prog, level)                                                                                       \
+    " " neg "EXISTS (select * from QuestProg qp where qp.ProgCode = " prog " AND qp.ProgLevel = " level                \
     " AND qp.SysQuestCode = q.SysQuestCode AND qp.SysQuestLevel = q.SysQuestLevel)"
-#define TEMA_LIST(neg)                                                                                              \
-    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt"                         \
-    " from Tema t join Programm p on p.ProgCode = ? AND p.ProgLevel = ?"                                            \
-    " join Quest q on q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel"                                       \
-    " where" MEMBER(neg, "p.ProgCode", "p.ProgLevel")                                                               \
-    " group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel order by t.TemaCode, t.TemaLevel"
+#define TEMA_LIST(neg)                                                                                                 \
+    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt"                            \
+    " from Tema t join Programm p on p.ProgCode = ? AND p.ProgLevel = ?"                                               \
+    " join Quest q on q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel"                                           \
+    " where" MEMBER(                                                                                                   \
+        neg, "p.ProgCode",                                                                                             \
+        "p.ProgLevel") " group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel order by t.TemaCode, t.TemaLevel"
 // Parameters: theme, program, theme, program.
-#define DOC_LIST(neg)                                                                                               \
-    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, c.qCnt"          \
-    " from (select q.DocCode, q.DocLevel, count(*) as qCnt from Quest q"                                            \
-    "   where q.TemaCode = ? AND q.TemaLevel = ? AND" MEMBER(neg, "?", "?") " group by q.DocCode, q.DocLevel) c"    \
-    " join TemaDoc td on td.TemaCode = ? AND td.TemaLevel = ? AND td.DocCode = c.DocCode AND td.DocLevel = c.DocLevel" \
-    " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"                                           \
-    " join Programm p on p.ProgCode = ? AND p.ProgLevel = ?"                                                        \
-    " order by d.DocCode, d.DocLevel"
+#define DOC_LIST(neg)                                                                                                           \
+    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel, c.qCnt"                       \
+    " from (select q.DocCode, q.DocLevel, count(*) as qCnt from Quest q"                                                        \
+    "   where q.TemaCode = ? AND q.TemaLevel = ? AND" MEMBER(                                                                   \
+        neg, "?",                                                                                                               \
+        "?") " group by q.DocCode, q.DocLevel) c"                                                                               \
+             " join TemaDoc td on td.TemaCode = ? AND td.TemaLevel = ? AND td.DocCode = c.DocCode AND td.DocLevel = c.DocLevel" \
+             " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"                                               \
+             " join Programm p on p.ProgCode = ? AND p.ProgLevel = ?"                                                           \
+             " order by d.DocCode, d.DocLevel"
 // Parameters: theme, document, program.
-#define QUEST_LIST(neg)                                                                                             \
-    "select q.SysQuestCode, q.SysQuestLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, q.RazdCode,"          \
-    " q.GlavaCode, q.ParaCode, q.QuestCode, q.QuestType, q.QuestText, q.HelpFile, q.PictFile, q.PictComment,"      \
-    " q.PictBody from Quest q where q.TemaCode = ? AND q.TemaLevel = ? AND q.DocCode = ? AND q.DocLevel = ? AND"   \
-    MEMBER(neg, "?", "?") " ORDER BY q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode"
+#define QUEST_LIST(neg)                                                                                                  \
+    "select q.SysQuestCode, q.SysQuestLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, q.RazdCode,"                \
+    " q.GlavaCode, q.ParaCode, q.QuestCode, q.QuestType, q.QuestText, q.HelpFile, q.PictFile, q.PictComment,"            \
+    " q.PictBody from Quest q where q.TemaCode = ? AND q.TemaLevel = ? AND q.DocCode = ? AND q.DocLevel = ? AND" MEMBER( \
+        neg, "?", "?") " ORDER BY q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode"
 
 const char *const kTemaList[] = {TEMA_LIST(""), TEMA_LIST("NOT ")};
 const char *const kDocList[] = {DOC_LIST(""), DOC_LIST("NOT ")};
@@ -419,7 +422,8 @@ int main(int argc, char **argv)
         bench::print(QStringLiteral("one theme of %1 documents, %2 questions").arg(docs).arg(docs * perDoc));
 
         settings.goal = 1.0 / 1.2;
-        bench::print(QStringLiteral("goal: add and remove in at most 1.2 times the bare time (throughput ratio >= 0.83)"));
+        bench::print(
+            QStringLiteral("goal: add and remove in at most 1.2 times the bare time (throughput ratio >= 0.83)"));
         bench::Comparison add;
         add.name = QStringLiteral("question set: add a whole theme");
         add.rowsText = QStringLiteral("QuestProg rows");

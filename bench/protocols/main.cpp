@@ -138,7 +138,8 @@ bench::RunResult checked(qint64 nanos, const QList<int> &codes, fb::Database &db
     return r;
 }
 
-bench::RunResult layerDelete(const QString &master, const QString &copy, const QList<int> &codes, const DbAccount &account)
+bench::RunResult layerDelete(const QString &master, const QString &copy, const QList<int> &codes,
+                             const DbAccount &account)
 {
     copyBase(master, copy);
     dm->DB_Prot->setConnectionString(copy);
@@ -160,7 +161,8 @@ bench::RunResult layerDelete(const QString &master, const QString &copy, const Q
     return r;
 }
 
-bench::RunResult bareDelete(const QString &master, const QString &copy, const QList<int> &codes, const DbAccount &account)
+bench::RunResult bareDelete(const QString &master, const QString &copy, const QList<int> &codes,
+                            const DbAccount &account)
 {
     copyBase(master, copy);
     bare::Status st;
@@ -356,7 +358,10 @@ int main(int argc, char **argv)
                     tr.commit();
             });
             bench::print(QStringLiteral("generated %1 protocols of %2 questions and one of %3 in %4 s")
-                             .arg(protocols).arg(questions).arg(printQuestions).arg(ns / 1e9, 0, 'f', 1));
+                             .arg(protocols)
+                             .arg(questions)
+                             .arg(printQuestions)
+                             .arg(ns / 1e9, 0, 'f', 1));
             db.disconnect();
         }
 
@@ -369,7 +374,8 @@ int main(int argc, char **argv)
 
         bool same = true;
         bench::Comparison del;
-        del.name = QStringLiteral("deleting %1 protocols of %2 questions in one transaction").arg(protocols).arg(questions);
+        del.name =
+            QStringLiteral("deleting %1 protocols of %2 questions in one transaction").arg(protocols).arg(questions);
         del.rowsText = QStringLiteral("protocols");
         del.layer = [&] { return layerDelete(master, copy, codes, account); };
         del.bare = [&] { return bareDelete(master, copy, codes, account); };

@@ -144,8 +144,8 @@ void text(bare::Statement &s, unsigned i, const QString &value)
     s.setVarchar(i, b.constData(), unsigned(b.size()));
 }
 
-void textBlob(bare::Statement &s, unsigned i, bare::Status &st, Firebird::IAttachment *att,
-              Firebird::ITransaction *tra, const QString &value)
+void textBlob(bare::Statement &s, unsigned i, bare::Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra,
+              const QString &value)
 {
     const QByteArray b = fb::toWin1251(value);
     s.setQuad(i, bare::writeBlob(st, att, tra, b.constData(), b.size()));
@@ -176,7 +176,8 @@ bench::RunResult bareRun(const FinishedTest &t, Firebird::IAttachment *att)
         prot.setDouble(i++, t.mark);
         text(prot, i++, t.choice.CurTestName);
         prot.setInt(i++, t.choice.CurTestType);
-        for (double v : {t.choice.CurCorrect, t.choice.CurWrong, t.choice.CurMissed2, t.choice.CurEx, t.choice.CurGood, t.choice.CurSatisf})
+        for (double v : {t.choice.CurCorrect, t.choice.CurWrong, t.choice.CurMissed2, t.choice.CurEx, t.choice.CurGood,
+                         t.choice.CurSatisf})
             prot.setDouble(i++, v);
         prot.setInt(i++, t.elapsedSeconds / 60);
         textBlob(prot, i++, st, att, tra, t.choice.CurExaminer);
@@ -215,8 +216,8 @@ bench::RunResult bareRun(const FinishedTest &t, Firebird::IAttachment *att)
                 text(doc, 5, q.DocName);
                 doc.execute(st, tra);
             }
-            const int v[] = {code, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, q.SysQuestCode, q.SysQuestLevel,
-                             q.QuestType};
+            const int v[] = {code,       q.TemaCode,     q.TemaLevel,     q.DocCode,
+                             q.DocLevel, q.SysQuestCode, q.SysQuestLevel, q.QuestType};
             for (unsigned k = 0; k < 8; ++k)
                 quest.setInt(k, v[k]);
             textBlob(quest, 8, st, att, tra, q.QuestText);

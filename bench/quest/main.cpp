@@ -90,7 +90,8 @@ bench::RunResult editorRun(bool paintEachMove)
     }
     r.nanos = t.nsecsElapsed();
     if (qEnvironmentVariableIsSet("VELT_BENCH_STEPS"))
-        std::fprintf(stderr, "made %.1f shown %.1f moves %.1f ms\n", made / 1e6, (shown - made) / 1e6, (r.nanos - shown) / 1e6);
+        std::fprintf(stderr, "made %.1f shown %.1f moves %.1f ms\n", made / 1e6, (shown - made) / 1e6,
+                     (r.nanos - shown) / 1e6);
     Dataset *q = form->dstQuest;
     probe.questions = q->rowCount();
     for (int i = 0; i < q->rowCount(); ++i)
@@ -398,7 +399,9 @@ int main(int argc, char **argv)
         {
             // Learns how many questions the grid reads, and the editor's statements.
             auto *form = new TfmQuest(dm->choice);
-            listSql = {form->dstTema->selectSql(), form->dstTemaDoc->selectSql(), form->dstQuest->selectSql(),
+            listSql = {form->dstTema->selectSql(),
+                       form->dstTemaDoc->selectSql(),
+                       form->dstQuest->selectSql(),
                        {form->dstAnswer->selectSql(), form->dstAnsStatement->selectSql(),
                         form->dstAnsAssociative->selectSql()}};
             delete form;

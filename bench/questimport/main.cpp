@@ -81,9 +81,10 @@ void takeBack(fb::Database &db, int mark, bench::RunResult &r)
     fb::Transaction tr(&db);
     {
         const QString past = QString::number(mark);
-        fb::Query q(&tr, QStringLiteral("select count(*), sum(QuestCode * 7 + RazdCode * 3 + GlavaCode),"
-                                        " sum(char_length(QuestText) + char_length(HelpFile)) from Quest where SysQuestCode > ")
-                             + past);
+        fb::Query q(
+            &tr, QStringLiteral("select count(*), sum(QuestCode * 7 + RazdCode * 3 + GlavaCode),"
+                                " sum(char_length(QuestText) + char_length(HelpFile)) from Quest where SysQuestCode > ")
+                     + past);
         q.execute();
         q.next();
         r.rows = q.value(0).toLongLong();
@@ -200,9 +201,8 @@ const char *const kQuestInsert =
 const char *const kAnswerInsert =
     "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) values (?, ?, ?, ?, ?)";
 // The editor's statements around an import. Parameters: TemaCode, DocCode.
-const char *const kCodeList =
-    "select RazdCode, GlavaCode, ParaCode, max(QuestCode) as mQCode from Quest"
-    " where TemaCode = ? and DocCode = ? group by RazdCode, GlavaCode, ParaCode";
+const char *const kCodeList = "select RazdCode, GlavaCode, ParaCode, max(QuestCode) as mQCode from Quest"
+                              " where TemaCode = ? and DocCode = ? group by RazdCode, GlavaCode, ParaCode";
 // Parameters: TemaCode, TemaLevel.
 const char *const kTemaRefresh =
     "select t.TemaCode, t.TemaName, t.TemaLevel,"
@@ -461,13 +461,15 @@ int main(int argc, char **argv)
         im.bare = [&] { return importBare(session, parsed.questions, pair); };
         bench::Settings importGoal = settings;
         importGoal.goal = 1.0 / 1.3;
-        bench::print(QStringLiteral("goal: the import in at most 1.3 times the bare inserts' time (throughput ratio >= 0.77)"));
+        bench::print(
+            QStringLiteral("goal: the import in at most 1.3 times the bare inserts' time (throughput ratio >= 0.77)"));
         bool same = bench::compare(im, importGoal);
 
         // Then with forced writes, for information: every commit waits for the disk on both sides.
         bare::setForcedWrites(base.path, base.user(), true);
         bench::Comparison forced = im;
-        forced.name = QStringLiteral("question import with forced writes: %1 questions with 4 answers each").arg(imported);
+        forced.name =
+            QStringLiteral("question import with forced writes: %1 questions with 4 answers each").arg(imported);
         forced.informational = true;
         same = bench::compare(forced, importGoal) && same;
         // Forced writes stay on: the search below only reads. Switching them back needs one more
@@ -486,7 +488,8 @@ int main(int argc, char **argv)
         se.runsFactor = 3;
         bench::Settings searchGoal = settings;
         searchGoal.goal = 1.0 / 1.2;
-        bench::print(QStringLiteral("goal: the search in at most 1.2 times the bare query's time (throughput ratio >= 0.83)"));
+        bench::print(
+            QStringLiteral("goal: the search in at most 1.2 times the bare query's time (throughput ratio >= 0.83)"));
         same = bench::compare(se, searchGoal) && same;
 
         bar.reset();

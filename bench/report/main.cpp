@@ -37,12 +37,11 @@ namespace {
 
 // The statements of the printout's datasets, read here through the object API.
 // Parameters: the program.
-const char *const kTema =
-    "select t.TemaCode, t.TemaLevel, t.TemaName, count(*) as qCnt from QuestProg qp"
-    " join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel"
-    " join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel"
-    " where qp.ProgCode = ? and qp.ProgLevel = ?"
-    " group by t.TemaLevel, t.TemaCode, t.TemaName order by t.TemaLevel, t.TemaCode";
+const char *const kTema = "select t.TemaCode, t.TemaLevel, t.TemaName, count(*) as qCnt from QuestProg qp"
+                          " join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel"
+                          " join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel"
+                          " where qp.ProgCode = ? and qp.ProgLevel = ?"
+                          " group by t.TemaLevel, t.TemaCode, t.TemaName order by t.TemaLevel, t.TemaCode";
 // Parameters: theme, program.
 const char *const kDoc = "select d.DocCode, d.DocLevel, d.DocName, count(*) as qCnt from TemaDoc td"
                          " join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel"
@@ -162,7 +161,8 @@ bench::RunResult bareRun(bare::Session &s, const QString &pdf)
             qint64 count;
         };
         for (const Theme &th : themes) {
-            line(QStringLiteral("по теме:\tКод: ") + n.arg(th.code) + QStringLiteral(";    Уровень: ") + n.arg(th.level));
+            line(QStringLiteral("по теме:\tКод: ") + n.arg(th.code) + QStringLiteral(";    Уровень: ")
+                 + n.arg(th.level));
             line(th.name);
             line(QStringLiteral("(Всего тестовых заданий: ") + n.arg(th.count) + QStringLiteral(" )"));
             bind(docs, {th.code, th.level, 1, bench::kLevel});
@@ -172,8 +172,8 @@ bench::RunResult bareRun(bare::Session &s, const QString &pdf)
                 docRows.append({docs.getInt(0), docs.getInt(1), docs.getString(2), docs.getInt(3)});
             docs.closeCursor(s.st);
             for (const Doc &d : docRows) {
-                line(QStringLiteral("по документу:\tКод: ") + n.arg(d.code) + QStringLiteral(";   Уровень:") + n.arg(d.level)
-                     + QStringLiteral("\tЗаданий"));
+                line(QStringLiteral("по документу:\tКод: ") + n.arg(d.code) + QStringLiteral(";   Уровень:")
+                     + n.arg(d.level) + QStringLiteral("\tЗаданий"));
                 line(d.name + QStringLiteral("\t") + n.arg(d.count));
                 bind(quest, {th.code, th.level, d.code, d.level, 1, bench::kLevel});
                 quest.open(s.st, s.tra);
@@ -248,7 +248,10 @@ int main(int argc, char **argv)
                 tr.commit();
             });
             bench::print(QStringLiteral("generated %1 questions, %2 themes, %3 documents in %4 s")
-                             .arg(s.questions).arg(s.themes).arg(s.docs).arg(ns / 1e9, 0, 'f', 1));
+                             .arg(s.questions)
+                             .arg(s.themes)
+                             .arg(s.docs)
+                             .arg(ns / 1e9, 0, 'f', 1));
         }
 
         bench::openContentBase(base, bench::kLevel);

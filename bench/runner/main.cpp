@@ -147,7 +147,8 @@ int main(int argc, char **argv)
     settings.goal = 1.0 / 1.5;
     bench::print(QStringLiteral("goal: ours in at most 1.5 times the plain view's time (throughput ratio >= 0.67)"));
     bench::Comparison moves;
-    moves.name = QStringLiteral("test runner: bNext through %1 questions of %2 answers").arg(size.questions).arg(size.answers);
+    moves.name =
+        QStringLiteral("test runner: bNext through %1 questions of %2 answers").arg(size.questions).arg(size.answers);
     moves.rowsText = QStringLiteral("answer rows shown");
     moves.layer = [] { return layerRun(); };
     moves.bare = [&] { return plainRun(quests, &view, &model); };

@@ -33,12 +33,11 @@
 namespace {
 
 // The staff list's rows, as the list selects them.
-const char *const kSelect =
-    "select p.PersCode, p.FIO, p.FirmCode, p.PostCode, f.FirmName, ps.PostName\n"
-    "from Person p\n"
-    "  left join Firm f on f.FirmCode = p.FirmCode\n"
-    "  left join Post ps on ps.PostCode = p.PostCode\n"
-    "ORDER BY p.PersCode";
+const char *const kSelect = "select p.PersCode, p.FIO, p.FirmCode, p.PostCode, f.FirmName, ps.PostName\n"
+                            "from Person p\n"
+                            "  left join Firm f on f.FirmCode = p.FirmCode\n"
+                            "  left join Post ps on ps.PostCode = p.PostCode\n"
+                            "ORDER BY p.PersCode";
 
 // Counts the paint events of a widget, so a step is timed until its result is on the screen.
 class PaintCounter : public QObject {
@@ -96,8 +95,8 @@ bench::RunResult listRun()
     Dataset *ds = list->dstPers;
     for (int i = 0; i < visible; ++i) {
         auto v = [&](const char *f) { return ds->value(i, ds->fieldIndex(QString::fromLatin1(f))); };
-        r.checksum += rowSum(v("PERSCODE").toLongLong(), v("FIO").toString(), v("FIRMNAME").toString(),
-                             v("POSTNAME").toString());
+        r.checksum +=
+            rowSum(v("PERSCODE").toLongLong(), v("FIO").toString(), v("FIRMNAME").toString(), v("POSTNAME").toString());
     }
     r.rows = visible;
     list->close();
@@ -111,8 +110,8 @@ bench::RunResult bareRun(bare::Session &s, bool shown)
 {
     bench::RunResult r;
     QStandardItemModel model(0, 4);
-    model.setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("ФИО"), QStringLiteral("Предприятие"),
-                                     QStringLiteral("Должность")});
+    model.setHorizontalHeaderLabels(
+        {QStringLiteral("Код"), QStringLiteral("ФИО"), QStringLiteral("Предприятие"), QStringLiteral("Должность")});
     QTableView view;
     view.resize(viewSize);
     PaintCounter counter;
@@ -152,7 +151,7 @@ bench::RunResult bareRun(bare::Session &s, bool shown)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> program(argc, argv, "velt-bench-staff [--size tiny|mid|full] [--runs N]",
-                                          bench::Settings{5});
+                                         bench::Settings{5});
     if (!program.ok)
         return 2;
     int persons = 50000;

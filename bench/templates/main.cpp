@@ -49,11 +49,13 @@ void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
     fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName)"
-                                  " values (1, 1, 1, 'Программа')")).execute();
+                                  " values (1, 1, 1, 'Программа')"))
+        .execute();
     fb::Query(&tr, QStringLiteral("insert into TestOpt (TestCode, TestName, TestType) values (1, 'Регламент', 1)"))
         .execute();
     fb::Query(&tr, QStringLiteral("insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode)"
-                                  " values (1, 'Шаблон', 1, 1, 1)")).execute();
+                                  " values (1, 'Шаблон', 1, 1, 1)"))
+        .execute();
     bench::ThemeGrid g(size.themes, size.docs, size.questions, {}, bench::everyQuestion);
     // The template's rows: the first `stored` pairs, the first ten of each theme in two groups.
     int stored = 0;
@@ -270,7 +272,8 @@ int main(int argc, char **argv)
 
         // Throughputs are compared: at most 1.3 times the bare time is a ratio of at least 1 / 1.3.
         settings.goal = 1.0 / 1.3;
-        bench::print(QStringLiteral("goal: each side of ours in at most 1.3 times the bare time (throughput ratio >= 0.77)"));
+        bench::print(
+            QStringLiteral("goal: each side of ours in at most 1.3 times the bare time (throughput ratio >= 0.77)"));
         bench::Comparison open;
         open.name = QStringLiteral("template composer: open to the first theme shown");
         open.rowsText = QStringLiteral("themes, documents and stored rows");

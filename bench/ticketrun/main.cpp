@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-
 namespace {
 
 int themes = 500;
@@ -38,11 +37,14 @@ void generate(fb::Database &db)
 {
     fb::Transaction tr(&db);
     fb::Query(&tr, QStringLiteral("insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName)"
-                                  " values (1, 1, 1, 'Программа')")).execute();
+                                  " values (1, 1, 1, 'Программа')"))
+        .execute();
     fb::Query(&tr, QStringLiteral("insert into TestOpt (TestCode, TestName, TestType, TestTime, NextDate,"
-                                  " ShowNextDate) values (1, 'Регламент', 1, 30, 3, 1)")).execute();
+                                  " ShowNextDate) values (1, 'Регламент', 1, 30, 3, 1)"))
+        .execute();
     fb::Query(&tr, QStringLiteral("insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode)"
-                                  " values (1, 'Шаблон', 1, 1, 1)")).execute();
+                                  " values (1, 'Шаблон', 1, 1, 1)"))
+        .execute();
     bench::ThemeGrid g(themes, docsPerTheme, kQuestions, {}, bench::everyQuestion);
     // Every pair in the template: three questions from each of the first four documents of a
     // theme (group 1), one from each of the others.
@@ -56,9 +58,8 @@ void generate(fb::Database &db)
 }
 
 // The chooser's and the composer's statements, as the bare side runs them.
-const char *const kHeader =
-    "Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
-    " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= ?";
+const char *const kHeader = "Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
+                            " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= ?";
 const char *const kRegulation = "Select * from TestOpt where TestCode= ?";
 const char *const kTema =
     "select t.TemaLevel, t.TemaCode, t.TemaName, COUNT(q.SYSQUESTCODE) as qCnt from Tema t, QUEST q"

@@ -67,11 +67,13 @@ void fillSet(fb::Database &db, int questions)
 {
     fb::Transaction tr(&db);
     fb::Query(&tr, QStringLiteral("insert into QCardSet (QCardSetCode, QCardSetName, ProgCode, ProgLevel)"
-                                  " values (1, 'Комплект', 1, %1)").arg(bench::kLevel))
+                                  " values (1, 'Комплект', 1, %1)")
+                       .arg(bench::kLevel))
         .execute();
     fb::Query card(&tr, QStringLiteral("insert into QCard (QCardSetCode, QCardCode) values (1, :c)"));
     fb::Query row(&tr, QStringLiteral("insert into QCardList (QCardSetCode, QCardCode, SysQuestCode, SysQuestLevel)"
-                                      " values (1, :c, :q, %1)").arg(bench::kLevel));
+                                      " values (1, :c, :q, %1)")
+                           .arg(bench::kLevel));
     for (int c = 1; c <= tickets; ++c) {
         card.setParam(QStringLiteral("c"), c);
         card.execute();
@@ -201,7 +203,10 @@ int main(int argc, char **argv)
                 fillSet(db, s.questions);
             });
             bench::print(QStringLiteral("generated %1 questions and %2 tickets of %3 in %4 s")
-                             .arg(s.questions).arg(tickets).arg(perTicket).arg(ns / 1e9, 0, 'f', 1));
+                             .arg(s.questions)
+                             .arg(tickets)
+                             .arg(perTicket)
+                             .arg(ns / 1e9, 0, 'f', 1));
         }
 
         bench::openContentBase(base, bench::kLevel);

@@ -55,9 +55,7 @@ struct Merger {
         const bool null = s.isNull(i);
         switch (c.type) {
         case SQL_DOUBLE:
-        case SQL_FLOAT:
-            c.d = null ? 0.0 : s.getDouble(i);
-            break;
+        case SQL_FLOAT: c.d = null ? 0.0 : s.getDouble(i); break;
         case SQL_VARYING:
         case SQL_TEXT:
             if (!null) {
@@ -72,8 +70,7 @@ struct Merger {
                 c.text = blob;
             }
             break;
-        default:
-            c.i = null ? 0 : s.getInt(i);
+        default: c.i = null ? 0 : s.getInt(i);
         }
         return c;
     }
@@ -107,18 +104,11 @@ struct Merger {
     {
         switch (s.inType(i)) {
         case SQL_DOUBLE:
-        case SQL_FLOAT:
-            s.setDouble(i, c.type == SQL_DOUBLE || c.type == SQL_FLOAT ? c.d : double(c.i));
-            break;
+        case SQL_FLOAT: s.setDouble(i, c.type == SQL_DOUBLE || c.type == SQL_FLOAT ? c.d : double(c.i)); break;
         case SQL_VARYING:
-        case SQL_TEXT:
-            s.setVarchar(i, c.text.constData(), static_cast<unsigned>(c.text.size()));
-            break;
-        case SQL_BLOB:
-            s.setQuad(i, writeBlob(st, recv, tr, c.text.constData(), c.text.size()));
-            break;
-        default:
-            s.setInt(i, static_cast<int>(c.i));
+        case SQL_TEXT: s.setVarchar(i, c.text.constData(), static_cast<unsigned>(c.text.size())); break;
+        case SQL_BLOB: s.setQuad(i, writeBlob(st, recv, tr, c.text.constData(), c.text.size())); break;
+        default: s.setInt(i, static_cast<int>(c.i));
         }
     }
 
@@ -138,8 +128,8 @@ struct Merger {
     {
         for (Named *n : {&q, &programs}) {
             for (int p = 0; p < n->names.size(); ++p)
-                n->stmt.setInt(static_cast<unsigned>(p), static_cast<int>(
-                                                            n->names.at(p) == QLatin1String("SysQuestCode") ? code : level));
+                n->stmt.setInt(static_cast<unsigned>(p),
+                               static_cast<int>(n->names.at(p) == QLatin1String("SysQuestCode") ? code : level));
             n->stmt.open(st, tr);
             while (n->stmt.fetch(st)) {
                 for (unsigned i = 0; i < n->stmt.outCount(); ++i)

@@ -148,9 +148,10 @@ int main(int argc, char *argv[])
                 pkg.setDefaultTransaction(&ptr);
                 pkg.connect();
                 jobs::Job sysOnly = jobs::copyBTZ();
-                sysOnly.tables.erase(std::remove_if(sysOnly.tables.begin(), sysOnly.tables.end(),
-                                                    [](const jobs::Table &t) { return t.name != QLatin1String("Sys"); }),
-                                     sysOnly.tables.end());
+                sysOnly.tables.erase(
+                    std::remove_if(sysOnly.tables.begin(), sysOnly.tables.end(),
+                                   [](const jobs::Table &t) { return t.name != QLatin1String("Sys"); }),
+                    sysOnly.tables.end());
                 job.buildFrom(&pkg, sysOnly, empty);
                 ptr.commit();
                 pkg.disconnect();
@@ -158,9 +159,11 @@ int main(int argc, char *argv[])
             Settings accept = s;
             accept.goal = 1.0 / 1.5;
             same = runAccept(QStringLiteral("accept-same-rows"), QStringLiteral("a base holding the same rows"), ws,
-                             accept, owner, package, package) && same;
+                             accept, owner, package, package)
+                   && same;
             same = runAccept(QStringLiteral("accept-into-empty"), QStringLiteral("a base holding none of them"), ws,
-                             accept, owner, empty, package) && same;
+                             accept, owner, empty, package)
+                   && same;
             QFile::remove(package);
             QFile::remove(empty);
             return same;

@@ -26,17 +26,19 @@ namespace {
 
 ModuleFrame contentFrame()
 {
-    ModuleFrame f{QStringLiteral("ВЕЛТ - Модуль управления контентом"), QStringLiteral("Модуль управления контентом"),
-                  QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3),
-                  QStringLiteral("VELT_K.pdf"), {DbKind::BTZ, DbKind::Person, DbKind::Prot}};
+    ModuleFrame f{QStringLiteral("ВЕЛТ - Модуль управления контентом"),
+                  QStringLiteral("Модуль управления контентом"),
+                  QColor(0xe8, 0xee, 0xf6),
+                  QColor(0x9d, 0xb4, 0xd3),
+                  QStringLiteral("VELT_K.pdf"),
+                  {DbKind::BTZ, DbKind::Person, DbKind::Prot}};
     f.fontMenu = false;
     return f;
 }
 
 } // namespace
 
-TfmMain::TfmMain(QWidget *parent)
-    : ModuleWindow(contentFrame(), dm ? dm->bases() : ModuleBases(), parent)
+TfmMain::TfmMain(QWidget *parent) : ModuleWindow(contentFrame(), dm ? dm->bases() : ModuleBases(), parent)
 {
     buildMenu();
     startFrame();

@@ -17,7 +17,6 @@ namespace {
 // Key of the program a confirmed delete removes, from its before-delete to its after-delete.
 std::pair<int, int> deletedProgram;
 
-
 // --- dstTema
 const char *const kTemaSelect =
     "select t.TemaCode, t.TemaName, t.TemaLevel,\n"
@@ -31,15 +30,13 @@ const char *const kTemaRefresh =
     "where t.TemaCode = :TemaCode AND t.TemaLevel = :TemaLevel";
 const char *const kTemaInsert =
     "insert into Tema (TemaName, TemaCode, TemaLevel) values (:TemaName, :TemaCode, :TemaLevel)";
-const char *const kTemaModify =
-    "update Tema set TemaName = :TemaName, TemaCode = :TemaCode, TemaLevel = :TemaLevel\n"
-    "where TemaCode = :OLD_TemaCode AND TemaLevel = :OLD_TemaLevel";
+const char *const kTemaModify = "update Tema set TemaName = :TemaName, TemaCode = :TemaCode, TemaLevel = :TemaLevel\n"
+                                "where TemaCode = :OLD_TemaCode AND TemaLevel = :OLD_TemaLevel";
 const char *const kTemaDelete = "delete from Tema where TemaCode = :OLD_TemaCode AND TemaLevel = :OLD_TemaLevel";
 
 // --- dstTemaDoc
-const char *const kTemaDocSelect =
-    "select TemaCode, TemaLevel, DocCode, DocLevel from TemaDoc\n"
-    "where TemaCode = :TemaCode AND TemaLevel = :TemaLevel";
+const char *const kTemaDocSelect = "select TemaCode, TemaLevel, DocCode, DocLevel from TemaDoc\n"
+                                   "where TemaCode = :TemaCode AND TemaLevel = :TemaLevel";
 const char *const kTemaDocInsert =
     "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:TemaCode, :TemaLevel, :DocCode, :DocLevel)";
 const char *const kTemaDocModify =
@@ -86,21 +83,18 @@ const char *const kProgModify =
 const char *const kProgDelete = "delete from Programm where ProgCode = :OLD_ProgCode AND ProgLevel = :OLD_ProgLevel";
 
 // --- dstPQ: no update; the delete takes the row's own SysQuestLevel (it never changes here).
-const char *const kPQSelect =
-    "select ProgCode, ProgLevel, SysQuestCode, SysQuestLevel from QuestProg\n"
-    "where ProgCode = :ProgCode AND ProgLevel = :ProgLevel";
-const char *const kQuestProgInsert =
-    "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)\n"
-    "values (:ProgCode, :ProgLevel, :SysQuestCode, :SysQuestLevel)";
+const char *const kPQSelect = "select ProgCode, ProgLevel, SysQuestCode, SysQuestLevel from QuestProg\n"
+                              "where ProgCode = :ProgCode AND ProgLevel = :ProgLevel";
+const char *const kQuestProgInsert = "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)\n"
+                                     "values (:ProgCode, :ProgLevel, :SysQuestCode, :SysQuestLevel)";
 const char *const kPQDelete =
     "delete from QuestProg\n"
     "where ProgCode = :OLD_ProgCode AND ProgLevel = :OLD_ProgLevel AND SysQuestCode = :OLD_SysQuestCode\n"
     "  AND SysQuestLevel = :SysQuestLevel";
 
 // --- dstQP
-const char *const kQPSelect =
-    "select ProgCode, ProgLevel, SysQuestCode, SysQuestLevel from QuestProg\n"
-    "where SysQuestCode = :SysQuestCode AND SysQuestLevel = :SysQuestLevel";
+const char *const kQPSelect = "select ProgCode, ProgLevel, SysQuestCode, SysQuestLevel from QuestProg\n"
+                              "where SysQuestCode = :SysQuestCode AND SysQuestLevel = :SysQuestLevel";
 const char *const kQPModify =
     "update QuestProg set ProgCode = :ProgCode, ProgLevel = :ProgLevel, SysQuestCode = :SysQuestCode,\n"
     "  SysQuestLevel = :SysQuestLevel\n"

@@ -68,8 +68,7 @@ protected:
             // A close event arrives accepted: ignored, the window stays.
             event->ignore();
             return true;
-        default:
-            return false;
+        default: return false;
         }
     }
 };
@@ -128,8 +127,7 @@ QVariant valueByType(const QVariant &v, ColumnType type, const QString &table, c
 {
     switch (type) {
     case ColumnType::Int:
-    case ColumnType::ProgLevel:
-        return asInteger(v, table, column);
+    case ColumnType::ProgLevel: return asInteger(v, table, column);
     case ColumnType::NullIfZero:
     case ColumnType::ProgCode: {
         const qint64 x = asInteger(v, table, column);
@@ -152,14 +150,10 @@ QVariant valueByType(const QVariant &v, ColumnType type, const QString &table, c
         return v.toString();
     case ColumnType::DateTime:
         switch (v.typeId()) {
-        case QMetaType::UnknownType:
-            return zeroDateTime();
-        case QMetaType::QDateTime:
-            return v;
-        case QMetaType::QDate:
-            return QDateTime(v.toDate(), QTime(0, 0));
-        case QMetaType::QTime:
-            return QDateTime(zeroDateTime().date(), v.toTime());
+        case QMetaType::UnknownType: return zeroDateTime();
+        case QMetaType::QDateTime: return v;
+        case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
+        case QMetaType::QTime: return QDateTime(zeroDateTime().date(), v.toTime());
         default:
             if (v.isNull())
                 return zeroDateTime();

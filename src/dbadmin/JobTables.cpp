@@ -27,7 +27,10 @@ Table withStep(Table t, const QString &text, int position)
 }
 
 // Test-task base.
-Table Tema() { return table("Tema", {c("TemaCode", T::Int), c("TemaName", T::Text), c("TemaLevel", T::Int)}); }
+Table Tema()
+{
+    return table("Tema", {c("TemaCode", T::Int), c("TemaName", T::Text), c("TemaLevel", T::Int)});
+}
 Table Doc()
 {
     return table("Doc", {c("DocCode", T::Int), c("DocName", T::Text), c("DocFile", T::Text), c("DocLevel", T::Int)});
@@ -51,9 +54,9 @@ Table Quest()
 }
 Table Answer()
 {
-    return table("Answer", {c("AnsCode", T::Int), c("SysQuestCode", T::Int), c("SysQuestLevel", T::Int),
-                            c("AnsText", T::Text), c("Correct", T::Int), c("AnsType", T::Int),
-                            c("AnsNumber", T::Float), c("Prec", T::Float)});
+    return table("Answer",
+                 {c("AnsCode", T::Int), c("SysQuestCode", T::Int), c("SysQuestLevel", T::Int), c("AnsText", T::Text),
+                  c("Correct", T::Int), c("AnsType", T::Int), c("AnsNumber", T::Float), c("Prec", T::Float)});
 }
 Table Programm()
 {
@@ -80,7 +83,10 @@ Table QCardList()
                                c("SysQuestLevel", T::Int)});
 }
 // Every row unchanged: an identity row's empty Script stays empty.
-Table Sys() { return table("Sys", {c("Param", T::AsIs), c("Content", T::AsIs), c("Script", T::AsIs)}); }
+Table Sys()
+{
+    return table("Sys", {c("Param", T::AsIs), c("Content", T::AsIs), c("Script", T::AsIs)});
+}
 Table TestOpt()
 {
     return table("TestOpt",
@@ -101,8 +107,14 @@ Table TaskList()
 }
 
 // Staff base.
-Table Firm() { return table("Firm", {c("FirmCode", T::Int), c("FirmName", T::Text)}); }
-Table Post() { return table("Post", {c("PostCode", T::Int), c("PostName", T::Text)}); }
+Table Firm()
+{
+    return table("Firm", {c("FirmCode", T::Int), c("FirmName", T::Text)});
+}
+Table Post()
+{
+    return table("Post", {c("PostCode", T::Int), c("PostName", T::Text)});
+}
 Table Person()
 {
     return table("Person", {c("PersCode", T::Int), c("FIO", T::Text), c("FirmCode", T::Int), c("PostCode", T::Int)});
@@ -111,14 +123,15 @@ Table Person()
 // Protocol base.
 Table Protocol()
 {
-    return table("Protocol",
-                 {c("ProtCode", T::Int), c("CurDate", T::DateTime), c("ProgName", T::Text), c("flQCardSet", T::Int),
-                  c("QCardName", T::Text), c("Mark", T::Float), c("TestName", T::Text), c("TestType", T::Int),
-                  c("Correct", T::Float), c("Wrong", T::Float), c("Missed", T::Float), c("Ex", T::Float),
-                  c("Good", T::Float), c("Satisf", T::Float), c("TestTime", T::Int), c("Examiner", T::Text),
-                  c("KeepQuest", T::Int), c("ShowAnsCnt", T::Int), c("NextDate", T::Text), c("QuestCnt", T::Int),
-                  c("FIO", T::Text), c("FirmName", T::Text), c("PostName", T::Text), c("ShowNextDate", T::Int),
-                  c("TestBegin", T::DateTime), c("TestEnd", T::DateTime), c("TestInterval", T::DateTime)});
+    return table("Protocol", {c("ProtCode", T::Int),       c("CurDate", T::DateTime), c("ProgName", T::Text),
+                              c("flQCardSet", T::Int),     c("QCardName", T::Text),   c("Mark", T::Float),
+                              c("TestName", T::Text),      c("TestType", T::Int),     c("Correct", T::Float),
+                              c("Wrong", T::Float),        c("Missed", T::Float),     c("Ex", T::Float),
+                              c("Good", T::Float),         c("Satisf", T::Float),     c("TestTime", T::Int),
+                              c("Examiner", T::Text),      c("KeepQuest", T::Int),    c("ShowAnsCnt", T::Int),
+                              c("NextDate", T::Text),      c("QuestCnt", T::Int),     c("FIO", T::Text),
+                              c("FirmName", T::Text),      c("PostName", T::Text),    c("ShowNextDate", T::Int),
+                              c("TestBegin", T::DateTime), c("TestEnd", T::DateTime), c("TestInterval", T::DateTime)});
 }
 Table ProtTema()
 {
@@ -145,11 +158,11 @@ Table ProtQuest()
 }
 Table ProtAns()
 {
-    return table("ProtAns", {c("ProtCode", T::Int), c("SysQuestCode", T::Int), c("SysQuestLevel", T::Int),
-                             c("AnsCode", T::Int), c("AnsText", T::Text), c("Correct", T::Int), c("AnsType", T::Int),
-                             c("AnsNum", T::Int), c("AnsNumEtalon", T::Float), c("AnsNumSet", T::Float),
-                             c("AnsNumPrec", T::Float), c("flCorrAns", T::Int), c("flSelAns", T::Int),
-                             c("flSelCorrAns", T::Int)});
+    return table("ProtAns",
+                 {c("ProtCode", T::Int), c("SysQuestCode", T::Int), c("SysQuestLevel", T::Int), c("AnsCode", T::Int),
+                  c("AnsText", T::Text), c("Correct", T::Int), c("AnsType", T::Int), c("AnsNum", T::Int),
+                  c("AnsNumEtalon", T::Float), c("AnsNumSet", T::Float), c("AnsNumPrec", T::Float),
+                  c("flCorrAns", T::Int), c("flSelAns", T::Int), c("flSelCorrAns", T::Int)});
 }
 
 const QString NewBaseText = QStringLiteral("База данных успешно создана.\nСфрмирован файл\n");
@@ -174,8 +187,8 @@ QString Table::insertSql() const
         names << col.name;
         params << QLatin1Char(':') + col.name;
     }
-    return QStringLiteral("Insert into %1 (%2) values (%3)").arg(name, names.join(QStringLiteral(", ")),
-                                                                 params.join(QStringLiteral(", ")));
+    return QStringLiteral("Insert into %1 (%2) values (%3)")
+        .arg(name, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
 }
 
 QString scriptSql()
@@ -212,7 +225,7 @@ Job copyBTZ()
     j.source = DbKind::BTZ;
     j.showsProgress = true;
     j.firstStepText = QStringLiteral("Перенос сведений о темах и документах");
-    j.generators = {QStringLiteral("GN_QCARDSET"), QStringLiteral("GN_DOCCODE"),  QStringLiteral("GN_PROGCODE"),
+    j.generators = {QStringLiteral("GN_QCARDSET"),     QStringLiteral("GN_DOCCODE"),  QStringLiteral("GN_PROGCODE"),
                     QStringLiteral("GN_SYSQUESTCODE"), QStringLiteral("GN_TASKCODE"), QStringLiteral("GN_TEMACODE"),
                     QStringLiteral("GN_TESTCODE")};
     j.tables = {Tema(),

@@ -3,11 +3,11 @@
 #include "common/account/DbKind.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 #include <functional>
 
@@ -21,15 +21,15 @@ class Query;
 namespace jobs {
 
 enum class ColumnType {
-    Int,         // read as an integer, NULL -> 0
-    Float,       // read as a floating number, NULL -> 0.0
-    Text,        // read as text, NULL -> ""
-    DateTime,    // read as a date-time, NULL -> 30.12.1899 00:00
-    AsIs,        // carried over as it is, NULL stays NULL
-    NullIfZero,  // read as an integer; 0 and NULL are written as NULL
-    ProgCode,    // as NullIfZero, and when it is written as NULL so is the ProgLevel of the row
-    ProgLevel,   // an integer that follows the row's ProgCode column
-    LevelUp,     // Sys.Content: one higher in the row whose Param is exactly "CurLevel", else text
+    Int,        // read as an integer, NULL -> 0
+    Float,      // read as a floating number, NULL -> 0.0
+    Text,       // read as text, NULL -> ""
+    DateTime,   // read as a date-time, NULL -> 30.12.1899 00:00
+    AsIs,       // carried over as it is, NULL stays NULL
+    NullIfZero, // read as an integer; 0 and NULL are written as NULL
+    ProgCode,   // as NullIfZero, and when it is written as NULL so is the ProgLevel of the row
+    ProgLevel,  // an integer that follows the row's ProgCode column
+    LevelUp,    // Sys.Content: one higher in the row whose Param is exactly "CurLevel", else text
 };
 
 struct Column {

@@ -22,9 +22,12 @@ namespace {
 // No per-user settings, library or pictures; the dialogs are kept between uses.
 ModuleFrame adminFrame()
 {
-    ModuleFrame f{QStringLiteral("ВЕЛТ-Администрирование "), QStringLiteral("Модуль администрирования БД"),
-                  QColor(0xe8, 0xee, 0xf6), QColor(0x9d, 0xb4, 0xd3),
-                  QStringLiteral("VELT_A.pdf"), {DbKind::BTZ, DbKind::Person, DbKind::Prot}};
+    ModuleFrame f{QStringLiteral("ВЕЛТ-Администрирование "),
+                  QStringLiteral("Модуль администрирования БД"),
+                  QColor(0xe8, 0xee, 0xf6),
+                  QColor(0x9d, 0xb4, 0xd3),
+                  QStringLiteral("VELT_A.pdf"),
+                  {DbKind::BTZ, DbKind::Person, DbKind::Prot}};
     f.library = false;
     f.perUserSettings = false;
     f.fontMenu = false;
@@ -35,8 +38,7 @@ ModuleFrame adminFrame()
 
 } // namespace
 
-TfmMain::TfmMain(QWidget *parent)
-    : ModuleWindow(adminFrame(), dm ? dm->bases() : ModuleBases(), parent)
+TfmMain::TfmMain(QWidget *parent) : ModuleWindow(adminFrame(), dm ? dm->bases() : ModuleBases(), parent)
 {
     buildMenu();
     // Files of jobs killed in an earlier run, wherever they were written.

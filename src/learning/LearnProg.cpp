@@ -17,47 +17,47 @@ QPointer<TfmLearnProg> fmLearnProg;
 namespace {
 
 // Every level carries the program's code and level, so the next level takes them from its master.
-const QString ProgListSql = QStringLiteral(
-    "select p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel,\n"
-    "  (select count(*) from QuestProg qp\n"
-    "   join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel\n"
-    "   where qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel) as qCnt\n"
-    "from Programm p\n"
-    "where p.ProgCode = :ProgCode and p.ProgLevel = :ProgLevel\n"
-    "order by p.ProgNum");
+const QString ProgListSql =
+    QStringLiteral("select p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel,\n"
+                   "  (select count(*) from QuestProg qp\n"
+                   "   join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel\n"
+                   "   where qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel) as qCnt\n"
+                   "from Programm p\n"
+                   "where p.ProgCode = :ProgCode and p.ProgLevel = :ProgLevel\n"
+                   "order by p.ProgNum");
 
-const QString ProgTemaSql = QStringLiteral(
-    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt\n"
-    "from Programm p\n"
-    "join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel\n"
-    "join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel\n"
-    "join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel\n"
-    "where p.ProgCode = :ProgCode and p.ProgLevel = :ProgLevel\n"
-    "group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel");
+const QString ProgTemaSql =
+    QStringLiteral("select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel, count(*) as qCnt\n"
+                   "from Programm p\n"
+                   "join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel\n"
+                   "join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel\n"
+                   "join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel\n"
+                   "where p.ProgCode = :ProgCode and p.ProgLevel = :ProgLevel\n"
+                   "group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel");
 
 // Only documents linked to the theme, and of those only the ones holding questions of the program.
-const QString SqlTemaDoc = QStringLiteral(
-    "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel,\n"
-    "  count(*) as qCnt\n"
-    "from Programm p\n"
-    "join TemaDoc td on td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel\n"
-    "join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel\n"
-    "join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel\n"
-    "  and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel\n"
-    "join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel\n"
-    "  and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel\n"
-    "where p.ProgCode = :ProgCode and p.ProgLevel = :ProgLevel\n"
-    "group by d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel\n"
-    "order by d.DocCode");
+const QString SqlTemaDoc =
+    QStringLiteral("select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel,\n"
+                   "  count(*) as qCnt\n"
+                   "from Programm p\n"
+                   "join TemaDoc td on td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel\n"
+                   "join Doc d on d.DocCode = td.DocCode and d.DocLevel = td.DocLevel\n"
+                   "join Quest q on q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel\n"
+                   "  and q.DocCode = td.DocCode and q.DocLevel = td.DocLevel\n"
+                   "join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel\n"
+                   "  and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel\n"
+                   "where p.ProgCode = :ProgCode and p.ProgLevel = :ProgLevel\n"
+                   "group by d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, p.ProgCode, p.ProgLevel\n"
+                   "order by d.DocCode");
 
-const QString SqlProgQuest = QStringLiteral(
-    "select * from Quest q\n"
-    "where q.TemaCode = :TemaCode and q.TemaLevel = :TemaLevel\n"
-    "  and q.DocCode = :DocCode and q.DocLevel = :DocLevel\n"
-    "  and exists (select 1 from QuestProg qp\n"
-    "    where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel\n"
-    "      and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)\n"
-    "order by q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode");
+const QString SqlProgQuest =
+    QStringLiteral("select * from Quest q\n"
+                   "where q.TemaCode = :TemaCode and q.TemaLevel = :TemaLevel\n"
+                   "  and q.DocCode = :DocCode and q.DocLevel = :DocLevel\n"
+                   "  and exists (select 1 from QuestProg qp\n"
+                   "    where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel\n"
+                   "      and qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel)\n"
+                   "order by q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode");
 
 void countAndSum(DataGrid *grid, const QString &what)
 {

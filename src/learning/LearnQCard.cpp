@@ -19,10 +19,10 @@ QPointer<TfmLearnQCard> fmLearnQCard;
 namespace {
 
 // A ticket names each question once, so the join gives each question once.
-const QString SqlQuest = QStringLiteral(
-    "select q.* from QCardList l\n"
-    "join Quest q on q.SysQuestCode = l.SysQuestCode and q.SysQuestLevel = l.SysQuestLevel\n"
-    "where l.QCardSetCode = :QCardSetCode and l.QCardCode = :QCardCode");
+const QString SqlQuest =
+    QStringLiteral("select q.* from QCardList l\n"
+                   "join Quest q on q.SysQuestCode = l.SysQuestCode and q.SysQuestLevel = l.SysQuestLevel\n"
+                   "where l.QCardSetCode = :QCardSetCode and l.QCardCode = :QCardCode");
 const QString SqlTema =
     QStringLiteral("select TemaName from Tema where TemaCode = :TemaCode and TemaLevel = :TemaLevel");
 const QString SqlDoc = QStringLiteral("select DocName from Doc where DocCode = :DocCode and DocLevel = :DocLevel");
@@ -63,8 +63,8 @@ TfmLearnQCard::TfmLearnQCard(const TicketChoice &ticket, QWidget *owner) : Study
     setWindowTitle(QStringLiteral("Обучение по билетам"));
     resize(900, 700);
 
-    dstQuest = readOnlyDataset("dstQuest", SqlQuest, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")},
-                               this);
+    dstQuest =
+        readOnlyDataset("dstQuest", SqlQuest, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")}, this);
     dstQuest->setHook(Dataset::BeforeOpen, [set = ticket.cardSetCode, card = ticket.cardCode](Dataset &ds) {
         ds.setParam(QStringLiteral("QCardSetCode"), set);
         ds.setParam(QStringLiteral("QCardCode"), card);

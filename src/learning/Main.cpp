@@ -18,9 +18,12 @@ namespace {
 
 ModuleFrame learningFrame()
 {
-    ModuleFrame f{QStringLiteral("ВЕЛТ - Модуль обучения"), QStringLiteral("Модуль обучения"),
-                  QColor(0xee, 0xea, 0xf6), QColor(0xb1, 0xa6, 0xcf),
-                  QStringLiteral("VELT_OT.pdf"), {DbKind::BTZ}};
+    ModuleFrame f{QStringLiteral("ВЕЛТ - Модуль обучения"),
+                  QStringLiteral("Модуль обучения"),
+                  QColor(0xee, 0xea, 0xf6),
+                  QColor(0xb1, 0xa6, 0xcf),
+                  QStringLiteral("VELT_OT.pdf"),
+                  {DbKind::BTZ}};
     // No access level, and the messages name the base plainly: it is the only one.
     f.readsLevel = false;
     f.identityTexts = IdentityTexts::Plain;
@@ -30,8 +33,7 @@ ModuleFrame learningFrame()
 
 } // namespace
 
-TfmMain::TfmMain(QWidget *parent)
-    : ModuleWindow(learningFrame(), dm ? dm->bases() : ModuleBases(), parent)
+TfmMain::TfmMain(QWidget *parent) : ModuleWindow(learningFrame(), dm ? dm->bases() : ModuleBases(), parent)
 {
     buildMenu();
     startFrame();
@@ -45,8 +47,7 @@ void TfmMain::buildMenu()
     addFileMenu();
 
     menu(MainMenu, nFunctionModul, "nFunctionModul", QStringLiteral("Функции модуля"));
-    item(nFunctionModul, nStudyProg, "nStudyProg", QStringLiteral("Обучение по программам"),
-         &TfmMain::nStudyProgClick);
+    item(nFunctionModul, nStudyProg, "nStudyProg", QStringLiteral("Обучение по программам"), &TfmMain::nStudyProgClick);
     item(nFunctionModul, nStudyBil, "nStudyBil", QStringLiteral("Обучение по билетам"), &TfmMain::nStudyBilClick);
     item(nFunctionModul, nStudyLib, "nStudyLib", QStringLiteral("Библиотека"), &TfmMain::nStudyLibClick);
 

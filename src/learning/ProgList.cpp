@@ -11,8 +11,7 @@
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(StudyChoice &choice, QWidget *owner)
-    : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
+TfmProgList::TfmProgList(StudyChoice &choice, QWidget *owner) : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
 {
     setWindowTitle(QStringLiteral("Выбор программы обучения"));
     bSelect->setToolTip(QStringLiteral("Выбрать текущую программу"));

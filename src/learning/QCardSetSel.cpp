@@ -22,20 +22,20 @@ const QString SqlProg = QStringLiteral(
     "  (select count(*) from QCardSet s where s.ProgCode = p.ProgCode and s.ProgLevel = p.ProgLevel) as qCnt\n"
     "from Programm p");
 
-const QString SqlQCardSet = QStringLiteral(
-    "select s.QCardSetCode, s.QCardSetName, s.ProgCode, s.ProgLevel,\n"
-    "  (select count(*) from QCard c where c.QCardSetCode = s.QCardSetCode) as qCnt\n"
-    "from QCardSet s\n"
-    "where s.ProgCode = :ProgCode and s.ProgLevel = :ProgLevel\n"
-    "order by s.QCardSetCode");
+const QString SqlQCardSet =
+    QStringLiteral("select s.QCardSetCode, s.QCardSetName, s.ProgCode, s.ProgLevel,\n"
+                   "  (select count(*) from QCard c where c.QCardSetCode = s.QCardSetCode) as qCnt\n"
+                   "from QCardSet s\n"
+                   "where s.ProgCode = :ProgCode and s.ProgLevel = :ProgLevel\n"
+                   "order by s.QCardSetCode");
 
-const QString SqlQCard = QStringLiteral(
-    "select c.QCardSetCode, c.QCardCode, c.QCardName,\n"
-    "  (select count(*) from QCardList l\n"
-    "   where l.QCardSetCode = c.QCardSetCode and l.QCardCode = c.QCardCode) as qCnt\n"
-    "from QCard c\n"
-    "where c.QCardSetCode = :QCardSetCode\n"
-    "order by c.QCardCode");
+const QString SqlQCard =
+    QStringLiteral("select c.QCardSetCode, c.QCardCode, c.QCardName,\n"
+                   "  (select count(*) from QCardList l\n"
+                   "   where l.QCardSetCode = c.QCardSetCode and l.QCardCode = c.QCardCode) as qCnt\n"
+                   "from QCard c\n"
+                   "where c.QCardSetCode = :QCardSetCode\n"
+                   "order by c.QCardCode");
 
 } // namespace
 

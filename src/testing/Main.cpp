@@ -35,9 +35,12 @@ namespace {
 
 ModuleFrame testingFrame()
 {
-    ModuleFrame f{QStringLiteral("ВЕЛТ - Модуль тестирования"), QStringLiteral("Модуль тестирования"),
-                  QColor(0xe8, 0xf2, 0xec), QColor(0x9d, 0xc3, 0xb0),
-                  QStringLiteral("VELT_OT.pdf"), {DbKind::BTZ, DbKind::Person, DbKind::Prot}};
+    ModuleFrame f{QStringLiteral("ВЕЛТ - Модуль тестирования"),
+                  QStringLiteral("Модуль тестирования"),
+                  QColor(0xe8, 0xf2, 0xec),
+                  QColor(0x9d, 0xc3, 0xb0),
+                  QStringLiteral("VELT_OT.pdf"),
+                  {DbKind::BTZ, DbKind::Person, DbKind::Prot}};
     // This program reads no access level, so the test-task dialog names none.
     f.readsLevel = false;
     return f;
@@ -45,8 +48,7 @@ ModuleFrame testingFrame()
 
 } // namespace
 
-TfmMain::TfmMain(QWidget *parent)
-    : ModuleWindow(testingFrame(), dm ? dm->bases() : ModuleBases(), parent)
+TfmMain::TfmMain(QWidget *parent) : ModuleWindow(testingFrame(), dm ? dm->bases() : ModuleBases(), parent)
 {
     buildMenu();
     startFrame();

@@ -30,9 +30,8 @@ const QString SqlProtocol = QStringLiteral(
     " :ShowNextDate, :NextDate, :QuestCnt, :FIO, :FirmName, :PostName, :TestBegin, :TestEnd, :TestInterval)");
 const QString SqlPTema = QStringLiteral(
     "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (:ProtCode, :TemaCode, :TemaLevel, :TemaName)");
-const QString SqlPDoc = QStringLiteral(
-    "insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName)"
-    " values (:ProtCode, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :DocName)");
+const QString SqlPDoc = QStringLiteral("insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName)"
+                                       " values (:ProtCode, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :DocName)");
 const QString SqlPQuest = QStringLiteral(
     "insert into ProtQuest (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, SysQuestCode, SysQuestLevel,"
     " QuestType, QuestText, HelpFile, PictFile, PictComment, PictBody, Correct, Ball, CorrAnsCnt, SelAnsCnt,"

@@ -22,12 +22,12 @@ struct FinishedTest {
     QDate testDate;         // dtDate of the form the test was started from
     QDate nextDate;         // its dtNextDate; written only under choice.CurShowNextDate
     bool byTicketSet = false;
-    QString qCardName;      // the set's name with its ticket, for a test by ticket set
+    QString qCardName; // the set's name with its ticket, for a test by ticket set
 };
 
 struct ProtocolWriteResult {
-    int protCode = 0;       // the new protocol; 0 when nothing was written
-    QString errorMessage;   // the engine's message when nothing was written
+    int protCode = 0;     // the new protocol; 0 when nothing was written
+    QString errorMessage; // the engine's message when nothing was written
     bool ok() const { return protCode > 0; }
 };
 

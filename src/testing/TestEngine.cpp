@@ -246,9 +246,8 @@ QVector<TAnsEl> arrangeAnswers(int questType, const QVector<AnswerRow> &rows, Ra
         break;
     case 3: {
         // Only statements and associations take places: another row could never be matched.
-        const int places = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const AnswerRow &r) {
-            return r.AnsType == 1 || r.AnsType == 2;
-        }));
+        const int places = static_cast<int>(std::count_if(
+            rows.begin(), rows.end(), [](const AnswerRow &r) { return r.AnsType == 1 || r.AnsType == 2; }));
         prepare(places);
         int s = 0;
         for (const AnswerRow &row : rows)
@@ -278,8 +277,7 @@ QVector<TAnsEl> arrangeAnswers(int questType, const QVector<AnswerRow> &rows, Ra
             out.append(a);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return out;
 }
@@ -484,8 +482,8 @@ QList<TQuestEl> TestDraw::load(const QList<QuestKey> &keys, const QString &pictD
 {
     if (!QFileInfo(pictDir).isDir()
         && !QDir().mkdir(pictDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        throw std::runtime_error((QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(pictDir))
-                                     .toStdString());
+        throw std::runtime_error(
+            (QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(pictDir)).toStdString());
     const QVector<int> order = askingOrder(keys.size(), m_random);
 
     useSelect(m_quest, SqlQuestion);

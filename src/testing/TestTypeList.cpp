@@ -24,7 +24,8 @@ void TfmTestTypeList::bSelectClick()
         close();
         return;
     }
-    takeRegulation(m_choice, [ds](const QString &field) { return ds->value(field); }, false);
+    takeRegulation(
+        m_choice, [ds](const QString &field) { return ds->value(field); }, false);
     close();
 }
 
@@ -56,5 +57,6 @@ void takeRegulation(TestChoice &choice, const std::function<QVariant(const QStri
 
 void clearRegulation(TestChoice &choice)
 {
-    takeRegulation(choice, [](const QString &) { return QVariant(); }, false);
+    takeRegulation(
+        choice, [](const QString &) { return QVariant(); }, false);
 }

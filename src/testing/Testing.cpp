@@ -306,7 +306,7 @@ void TfmTesting::setUpBottomBar(QVBoxLayout *root)
     lbTime = label(QString(), this, QStringLiteral("lbTime"));
     bottom->addWidget(lbTime);
     bEndTest = namedButton("bEndTest", QStringLiteral("Завершить тестирование"),
-            QStringLiteral("Завершить тестирование"), this);
+                           QStringLiteral("Завершить тестирование"), this);
     bottom->addWidget(bEndTest);
     pnlCntAnsView = new QWidget(this);
     pnlCntAnsView->setObjectName(QStringLiteral("pnlCntAnsView"));
@@ -358,12 +358,10 @@ void TfmTesting::setUpConnections()
 {
     connect(bEndTest, &QPushButton::clicked, this, &TfmTesting::bEndTestClick);
     connect(bPicture, &QPushButton::clicked, this, &TfmTesting::bPictureClick);
-    connect(cbLabel, &QCheckBox::toggled, this, [this](bool on) {
-        setColor(cbLabel, on ? lightRed : QApplication::palette().color(QPalette::Button));
-    });
-    connect(cbPict, &QCheckBox::toggled, this, [this](bool on) {
-        setColor(cbPict, on ? lightGreen : QApplication::palette().color(QPalette::Button));
-    });
+    connect(cbLabel, &QCheckBox::toggled, this,
+            [this](bool on) { setColor(cbLabel, on ? lightRed : QApplication::palette().color(QPalette::Button)); });
+    connect(cbPict, &QCheckBox::toggled, this,
+            [this](bool on) { setColor(cbPict, on ? lightGreen : QApplication::palette().color(QPalette::Button)); });
     edNumber->installEventFilter(this);
     for (DataGrid *g : {ehSequence, ehStatement, ehAssociative})
         g->view()->installEventFilter(this);
@@ -801,8 +799,8 @@ void TfmTesting::finishTest(bool byTime)
         if (m_asking)
             return; // a second press while the question is open does nothing
         m_asking = true;
-        const int answer = box(QStringLiteral("Вы уверены, что хотите завершить тестирование?"),
-                               AttentionMarkCaption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+        const int answer = box(QStringLiteral("Вы уверены, что хотите завершить тестирование?"), AttentionMarkCaption,
+                               QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
         m_asking = false;
         if (answer != app::mrYes)
             return; // a time-out while asking finishes by itself
@@ -867,8 +865,7 @@ void TfmTesting::closeEvent(QCloseEvent *e)
         // was already up (the signal answers it no).
         if (!app::TerminationSignals::closingBySignal()) {
             const int answer = box(QStringLiteral("Вы уверены, что хотите прервать тестирование?"),
-                                   AttentionMarkCaption, QMessageBox::Question,
-                                   QMessageBox::Yes | QMessageBox::No);
+                                   AttentionMarkCaption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
             if (answer != app::mrYes && !app::TerminationSignals::closingBySignal()) {
                 e->ignore();
                 return;

@@ -108,8 +108,8 @@ public:
     int CurQuestIdx = 0;
     bool TestRunning = true;
     bool DrawDone = false;
-    QDateTime TestStart; // the draw's end, when the clock started
-    QDateTime TestEnd;   // set by finishTest
+    QDateTime TestStart;    // the draw's end, when the clock started
+    QDateTime TestEnd;      // set by finishTest
     qint64 elapsedSecs = 0; // measured when the test ended
     double Mark = 0.0;
     bool byTicket = false; // drawn from a ticket (ByTicketSet when the draw ran)

@@ -13,11 +13,11 @@ namespace {
 
 const QString SqlProtSelect = QStringLiteral("select * from Protocol\nwhere ProtCode=:ProtCode");
 const QString SqlProtRefresh = QStringLiteral("Select *\nfrom Protocol \nwhere\n  PROTCODE = :PROTCODE");
-const QStringList ProtColumns = {
-    "CORRECT", "CURDATE", "EX", "EXAMINER", "FIO", "FIRMNAME", "GOOD", "KEEPQUEST", "MARK",
-    "MISSED", "NEXTDATE", "POSTNAME", "flQCardSet", "PROGNAME", "PROTCODE", "QUESTCNT", "SATISF",
-    "SHOWANSCNT", "TESTNAME", "TESTTIME", "TESTTYPE", "WRONG", "SHOWNEXTDATE", "TESTBEGIN", "TESTEND",
-    "TESTINTERVAL", "QCARDNAME"};
+const QStringList ProtColumns = {"CORRECT",    "CURDATE",      "EX",       "EXAMINER", "FIO",          "FIRMNAME",
+                                 "GOOD",       "KEEPQUEST",    "MARK",     "MISSED",   "NEXTDATE",     "POSTNAME",
+                                 "flQCardSet", "PROGNAME",     "PROTCODE", "QUESTCNT", "SATISF",       "SHOWANSCNT",
+                                 "TESTNAME",   "TESTTIME",     "TESTTYPE", "WRONG",    "SHOWNEXTDATE", "TESTBEGIN",
+                                 "TESTEND",    "TESTINTERVAL", "QCARDNAME"};
 const QString SqlProtDelete = QStringLiteral("delete from Protocol\nwhere\n  PROTCODE = :OLD_PROTCODE");
 const QString SqlTemaSelect = QStringLiteral("select * from TEMA \nORDER BY TemaCode, TemaLevel");
 const QString SqlQuestSelect =

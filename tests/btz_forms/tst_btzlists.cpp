@@ -19,8 +19,8 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace btztest;
@@ -74,10 +74,20 @@ void addBothKinds()
 ListKind kindOf(const QString &name)
 {
     if (name == QLatin1String("themes"))
-        return {true, QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL"), QStringLiteral("TEMANAME"),
-                QStringLiteral("ehTemaList"), QStringLiteral("Документы"), QStringLiteral("fmTemaDoc")};
-    return {false, QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL"), QStringLiteral("DOCNAME"),
-            QStringLiteral("ehDocList"), QStringLiteral("Темы"), QStringLiteral("fmDocMove")};
+        return {true,
+                QStringLiteral("TEMACODE"),
+                QStringLiteral("TEMALEVEL"),
+                QStringLiteral("TEMANAME"),
+                QStringLiteral("ehTemaList"),
+                QStringLiteral("Документы"),
+                QStringLiteral("fmTemaDoc")};
+    return {false,
+            QStringLiteral("DOCCODE"),
+            QStringLiteral("DOCLEVEL"),
+            QStringLiteral("DOCNAME"),
+            QStringLiteral("ehDocList"),
+            QStringLiteral("Темы"),
+            QStringLiteral("fmDocMove")};
 }
 
 Dataset *datasetOf(const ListKind &k)
@@ -166,8 +176,14 @@ void TestBtzLists::menuOpensListModally_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("themes") << "themes" << "nBTZTema" << "fmTemaList" << "Справочник тем";
-    QTest::newRow("documents") << "documents" << "nBTZDocument" << "fmDocList" << "Справочник документов";
+    QTest::newRow("themes") << "themes"
+                            << "nBTZTema"
+                            << "fmTemaList"
+                            << "Справочник тем";
+    QTest::newRow("documents") << "documents"
+                               << "nBTZDocument"
+                               << "fmDocList"
+                               << "Справочник документов";
 }
 
 // The menu connects the base, creates the list over the main window, opens its dataset and shows
@@ -270,10 +286,8 @@ void TestBtzLists::insertAppendsWithLevelAndCode_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("nextCode");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("themes") << "themes" << 11
-                            << "select TemaCode, TemaLevel, TemaName from Tema where TemaCode = 11";
-    QTest::newRow("documents") << "documents" << 21
-                               << "select DocCode, DocLevel, DocName from Doc where DocCode = 21";
+    QTest::newRow("themes") << "themes" << 11 << "select TemaCode, TemaLevel, TemaName from Tema where TemaCode = 11";
+    QTest::newRow("documents") << "documents" << 21 << "select DocCode, DocLevel, DocName from Doc where DocCode = 21";
 }
 
 // Insert appends a row at the end, with the base's level and the generator's next code, and only
@@ -318,7 +332,8 @@ void TestBtzLists::deleteCases_data()
     QTest::addColumn<bool>("deleted");
     QTest::addColumn<int>("currentAfter");
 
-    const QString refusal = QStringLiteral("Внимание!|Information|Нельзя удалить тему, так как она содержит несколько вопросов");
+    const QString refusal =
+        QStringLiteral("Внимание!|Information|Нельзя удалить тему, так как она содержит несколько вопросов");
     const QString askTheme = QStringLiteral("Внимание!|Question|Удалить \"Вторая тема\"?");
     const QString warnDoc = QStringLiteral("Внимание!|Critical|Документ содержит тестовые задания.\n"
                                            "Все тестовые задания будут удалены.\nВсе равно удалить?");
@@ -328,14 +343,14 @@ void TestBtzLists::deleteCases_data()
     QTest::newRow("theme with questions") << "themes" << 2 << QStringList{"Ok"} << QStringList{refusal} << false << 3;
     QTest::newRow("theme, no") << "themes" << 3 << QStringList{"No"} << QStringList{askTheme} << false << 4;
     QTest::newRow("theme, yes") << "themes" << 3 << QStringList{"Yes"} << QStringList{askTheme} << true << 4;
-    QTest::newRow("document with questions, no") << "documents" << 2 << QStringList{"No"} << QStringList{warnDoc}
-                                                 << false << 3;
+    QTest::newRow("document with questions, no")
+        << "documents" << 2 << QStringList{"No"} << QStringList{warnDoc} << false << 3;
     QTest::newRow("document with questions, yes then no")
         << "documents" << 2 << QStringList{"Yes", "No"} << QStringList{warnDoc, askDoc} << false << 3;
     QTest::newRow("document with questions, yes twice")
         << "documents" << 2 << QStringList{"Yes", "Yes"} << QStringList{warnDoc, askDoc} << true << 3;
-    QTest::newRow("document without questions") << "documents" << 3 << QStringList{"Yes"}
-                                                << QStringList{askEmptyDoc} << true << 2;
+    QTest::newRow("document without questions")
+        << "documents" << 3 << QStringList{"Yes"} << QStringList{askEmptyDoc} << true << 2;
 }
 
 // The navigator's delete in the lists runs the data module's confirmations; what is refused or
@@ -358,8 +373,9 @@ void TestBtzLists::deleteCases()
 
     DialogDriver driver;
     for (const QString &a : answers)
-        driver.pressNext(a == QLatin1String("Yes") ? QMessageBox::Yes
-                                                    : a == QLatin1String("No") ? QMessageBox::No : QMessageBox::Ok);
+        driver.pressNext(a == QLatin1String("Yes")  ? QMessageBox::Yes
+                         : a == QLatin1String("No") ? QMessageBox::No
+                                                    : QMessageBox::Ok);
     QVERIFY(nav(grid, "navDelete")->isEnabled());
     QTest::mouseClick(nav(grid, "navDelete"), Qt::LeftButton);
 
@@ -456,12 +472,18 @@ void TestBtzLists::documentFileButton_data()
     QTest::addColumn<QString>("chosen");     // relative to the folder around the library
     QTest::addColumn<QString>("stored");     // DocFile afterwards
     QTest::addColumn<bool>("refused");
-    QTest::newRow("file in a subfolder") << "Библиотека/" << "Библиотека/Раздел/Документ.htm" << "Раздел/Документ.htm"
-                                         << false;
-    QTest::newRow("file at the top") << "Библиотека/" << "Библиотека/katalog.htm" << "katalog.htm" << false;
-    QTest::newRow("folder spelled in other letters") << "БИБЛИОТЕКА/" << "Библиотека/Раздел/Документ.htm"
+    QTest::newRow("file in a subfolder") << "Библиотека/"
+                                         << "Библиотека/Раздел/Документ.htm"
+                                         << "Раздел/Документ.htm" << false;
+    QTest::newRow("file at the top") << "Библиотека/"
+                                     << "Библиотека/katalog.htm"
+                                     << "katalog.htm" << false;
+    QTest::newRow("folder spelled in other letters") << "БИБЛИОТЕКА/"
+                                                     << "Библиотека/Раздел/Документ.htm"
                                                      << "Раздел/Документ.htm" << false;
-    QTest::newRow("file outside the library") << "Библиотека/" << "outside.htm" << "top.htm" << true;
+    QTest::newRow("file outside the library") << "Библиотека/"
+                                              << "outside.htm"
+                                              << "top.htm" << true;
 }
 
 // The file button works only on the edited row; a chosen file is stored relative to the library
@@ -520,7 +542,8 @@ void TestBtzLists::documentFileButton()
         QCOMPARE(driver.count(), 2);
         QCOMPARE(shown(driver).at(1), QStringLiteral("Внимание|Information|") + outsideLibraryText());
         QVERIFY(outsideLibraryText().startsWith(QStringLiteral("Файл библиотеки должен находиться в каталоге\n")
-                                                            + moduleState.LibraryDir + QStringLiteral("\nили его подкаталогах.\n")));
+                                                + moduleState.LibraryDir
+                                                + QStringLiteral("\nили его подкаталогах.\n")));
     } else {
         QCOMPARE(driver.count(), 1);
     }
@@ -535,10 +558,22 @@ void TestBtzLists::chooserStart_data()
     QTest::addColumn<QString>("docFile"); // DocFile when the chooser opens
     QTest::addColumn<QString>("folder");  // relative to the library
     QTest::addColumn<QString>("name");    // in the file name box
-    QTest::newRow("file in a subfolder") << "" << "Раздел/Документ.htm" << "Раздел" << "Документ.htm";
-    QTest::newRow("link with an anchor") << "" << "Раздел/Документ.htm#part2" << "Раздел" << "Документ.htm";
-    QTest::newRow("no file after a named one") << "top.htm" << "" << "" << "";
-    QTest::newRow("only an anchor") << "top.htm" << "#part2" << "" << "";
+    QTest::newRow("file in a subfolder") << ""
+                                         << "Раздел/Документ.htm"
+                                         << "Раздел"
+                                         << "Документ.htm";
+    QTest::newRow("link with an anchor") << ""
+                                         << "Раздел/Документ.htm#part2"
+                                         << "Раздел"
+                                         << "Документ.htm";
+    QTest::newRow("no file after a named one") << "top.htm"
+                                               << ""
+                                               << ""
+                                               << "";
+    QTest::newRow("only an anchor") << "top.htm"
+                                    << "#part2"
+                                    << ""
+                                    << "";
 }
 
 // Where the chooser opens and what it names: the row's file without its anchor, or nothing for a
@@ -600,9 +635,12 @@ void TestBtzLists::viewButton_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("viewed");
-    QTest::newRow("no file") << 3 << "" << false << "" << "";
-    QTest::newRow("missing file") << 2 << "Раздел/нет.htm" << true << "Ошибка|Critical|Файл библиотеки не найден" << "";
-    QTest::newRow("file in a subfolder") << 2 << "Раздел/Документ.htm" << true << "" << "Раздел/Документ.htm";
+    QTest::newRow("no file") << 3 << "" << false << ""
+                             << "";
+    QTest::newRow("missing file") << 2 << "Раздел/нет.htm" << true << "Ошибка|Critical|Файл библиотеки не найден"
+                                  << "";
+    QTest::newRow("file in a subfolder") << 2 << "Раздел/Документ.htm" << true << ""
+                                         << "Раздел/Документ.htm";
 }
 
 // The view button of the current document: off without a file, the message for a missing file,
@@ -675,7 +713,8 @@ void TestBtzLists::layoutAndSortSurviveReopen()
         QHeaderView *h = grid->view()->horizontalHeader();
         const int name = columnOf(grid, k.name);
         auto clickTitle = [&] {
-            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(name) + 5, h->height() / 2));
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(name) + 5, h->height() / 2));
         };
         QCOMPARE(rowsOf(datasetOf(k), {k.code}), byCode);
         clickTitle();
@@ -687,7 +726,7 @@ void TestBtzLists::layoutAndSortSurviveReopen()
         flushDeletes();
     }
     const QString entry = app::UserSettings::readFormEntry(m_fx.settingsFile(), k.themes ? QStringLiteral("TfmTemaList")
-                                                                                       : QStringLiteral("TfmDocList"))
+                                                                                         : QStringLiteral("TfmDocList"))
                               .toJson();
     QVERIFY2(entry.startsWith(QStringLiteral("{\"Bounds\":{")), qPrintable(entry));
     QVERIFY2(entry.contains(QLatin1Char('"') + k.grid + QStringLiteral("\":{")), qPrintable(entry));

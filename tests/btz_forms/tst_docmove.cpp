@@ -87,22 +87,27 @@ const QString Question = QStringLiteral("Внимание!|Question|");
 // paragraph 1/1/1, after the form has read its lists.
 QString targetHolds(const QList<QPair<int, int>> &sysAndNumber)
 {
-    QString script = QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (2, 2, 1, 2);\n");
+    QString script =
+        QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (2, 2, 1, 2);\n");
     for (const auto &q : sysAndNumber)
-        script += QStringLiteral("insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, "
-                                 "RazdCode, GlavaCode, ParaCode, QuestCode, QuestType) values (%1, 2, 2, 2, 1, 2, 1, 1, 1, %2, 1);\n")
-                      .arg(q.first)
-                      .arg(q.second);
+        script +=
+            QStringLiteral(
+                "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, "
+                "RazdCode, GlavaCode, ParaCode, QuestCode, QuestType) values (%1, 2, 2, 2, 1, 2, 1, 1, 1, %2, 1);\n")
+                .arg(q.first)
+                .arg(q.second);
     return script + QStringLiteral("commit;\n");
 }
 
 // A refusal of the base at one step of the move: a trigger that fires while its switch row exists.
 QString failing(const QString &event, const QString &condition)
 {
-    return QStringLiteral("create table MoveClosed (Flag integer);\ncreate exception E_MOVE 'Перенос запрещён';\ncommit;\n"
-                          "insert into MoveClosed values (1);\nset term ^;\ncreate trigger Move_Closed for ")
+    return QStringLiteral(
+               "create table MoveClosed (Flag integer);\ncreate exception E_MOVE 'Перенос запрещён';\ncommit;\n"
+               "insert into MoveClosed values (1);\nset term ^;\ncreate trigger Move_Closed for ")
            + event + QStringLiteral(" as begin if (") + condition
-           + QStringLiteral(" and exists(select * from MoveClosed)) then exception E_MOVE; end^\nset term ;^\ncommit;\n");
+           + QStringLiteral(
+               " and exists(select * from MoveClosed)) then exception E_MOVE; end^\nset term ;^\ncommit;\n");
 }
 
 } // namespace
@@ -164,8 +169,8 @@ void TestDocMove::layout()
     QVERIFY(form->edDoc->isReadOnly() && !form->edDoc->isEnabled());
     QCOMPARE(form->edDoc->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QStringList buttons;
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{form->bViewLib, form->bAdd, form->bReduce,
-                                                                        form->bMove, form->bExit})
+    for (QAbstractButton *b :
+         std::initializer_list<QAbstractButton *>{form->bViewLib, form->bAdd, form->bReduce, form->bMove, form->bExit})
         buttons << b->text() + QLatin1Char('|') + b->toolTip();
     QCOMPARE(buttons, (QStringList{"|Просмотр документа из библиотеки", "Добавить тему|Добавить тему к документу",
                                    "Убрать тему|Убрать тему для документа", "Поменять темы|Поменять темы для документа",
@@ -214,7 +219,8 @@ void TestDocMove::move_data()
         << 1 << QString() << failing(QStringLiteral("TemaDoc before delete"), QStringLiteral("1 = 1")) << Unmoved
         << QStringList{"1|2"} << QStringList{"1"} << QStringList{"2", "3", "4", "5"} << 1 << 2;
     QTest::newRow("failure after some questions moved rolls everything back")
-        << 1 << targetHolds({{20, 1}}) << failing(QStringLiteral("Quest before update"), QStringLiteral("old.SysQuestCode = 12"))
+        << 1 << targetHolds({{20, 1}})
+        << failing(QStringLiteral("Quest before update"), QStringLiteral("old.SysQuestCode = 12"))
         << (Unmoved + QStringList{"20|2|1|1"}) << QStringList{"1|2", "2|2"} << QStringList{"1", "2"}
         << QStringList{"3", "4", "5"} << 1 << 3;
 }
@@ -245,8 +251,8 @@ void TestDocMove::move()
     DialogDriver driver;
     driver.pressNext(QMessageBox::Yes);
     QTest::mouseClick(form->bMove, Qt::LeftButton);
-    QCOMPARE(driver.seen().value(0).caption + QLatin1Char('|') + iconName(driver.seen().value(0).icon) + QLatin1Char('|')
-                 + driver.seen().value(0).text,
+    QCOMPARE(driver.seen().value(0).caption + QLatin1Char('|') + iconName(driver.seen().value(0).icon)
+                 + QLatin1Char('|') + driver.seen().value(0).text,
              Question + QStringLiteral("Поменять темы местами вместе с тестовыми заданиями?"));
     if (failure.isEmpty()) {
         QCOMPARE(driver.count(), 1);
@@ -254,7 +260,8 @@ void TestDocMove::move()
         QCOMPARE(driver.count(), 2);
         QCOMPARE(driver.seen().at(1).caption, app::title());
         QCOMPARE(driver.seen().at(1).icon, QMessageBox::Critical);
-        QVERIFY2(driver.seen().at(1).text.contains(QStringLiteral("Перенос запрещён")), qPrintable(driver.seen().at(1).text));
+        QVERIFY2(driver.seen().at(1).text.contains(QStringLiteral("Перенос запрещён")),
+                 qPrintable(driver.seen().at(1).text));
     }
     QCOMPARE(m_fx.rows(DocQuestions), questions);
     QCOMPARE(m_fx.rows(DocLinks, docKey(doc, 2)), links);
@@ -291,8 +298,8 @@ void TestDocMove::addAndRemove_data()
                                   << QStringList{Question + QStringLiteral("Добавить тему \"Ещё тема\"?")}
                                   << QStringList{"1|2"} << 1 << 4 << 4;
     QTest::newRow("remove a theme without questions")
-        << 3 << "remove" << 1 << QStringList{"Yes"} << QStringList{Question + QStringLiteral("Убрать тему \"Источник\"?")}
-        << QStringList{} << 0 << 1 << 4;
+        << 3 << "remove" << 1 << QStringList{"Yes"}
+        << QStringList{Question + QStringLiteral("Убрать тему \"Источник\"?")} << QStringList{} << 0 << 1 << 4;
     QTest::newRow("remove a theme with questions")
         << 1 << "remove" << 1 << QStringList{"Yes", "Yes"}
         << QStringList{warn, Question + QStringLiteral("Убрать тему \"Источник\"?")} << QStringList{} << 0 << 1 << 0;
@@ -459,7 +466,8 @@ void TestDocMove::settingsSurviveReopen()
         QVERIFY(form);
         form->Splitter1->setSizes({180, 400});
         QHeaderView *h = form->ehToTema->view()->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
         QCOMPARE(themes(form->dstTemaTo), (QStringList{"4", "2", "5", "3"}));
         form->close();
         flushDeletes();

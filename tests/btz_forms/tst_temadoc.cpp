@@ -149,8 +149,11 @@ void TestTemaDoc::layout()
              QStringLiteral("Задания, входящие в документ"));
     QCOMPARE(form->ehDocList->hintAt(form->ehDocList->cellButtonRect(0, 2, 0).center()),
              QStringLiteral("Просмотр документа из библиотеки"));
-    QVERIFY(form->ehDocList->cellButtonRect(0, 3, 0).left() < form->ehDocList->view()->visualRect(
-                form->ehDocList->view()->model()->index(0, 3)).center().x()); // the count's button on its left
+    QVERIFY(form->ehDocList->cellButtonRect(0, 3, 0).left()
+            < form->ehDocList->view()
+                  ->visualRect(form->ehDocList->view()->model()->index(0, 3))
+                  .center()
+                  .x()); // the count's button on its left
     QVERIFY(form->findChild<QWidget *>(QStringLiteral("Panel1"))->isAncestorOf(form->ehDocList));
 }
 
@@ -236,7 +239,8 @@ void TestTemaDoc::linkMadeMeanwhileIsNotDuplicated()
     TfmTemaDoc *form = open(1, 2);
     QVERIFY(form);
     QVERIFY(choose(form->dstChangeDoc, 2, 2));
-    m_fx.run(QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 2, 2, 2);\ncommit;"));
+    m_fx.run(
+        QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 2, 2, 2);\ncommit;"));
 
     DialogDriver driver;
     driver.pressNext(QMessageBox::Yes);
@@ -252,7 +256,7 @@ void TestTemaDoc::enablingByLevel_data()
 {
     QTest::addColumn<int>("theme");
     QTest::addColumn<int>("themeLevel");
-    QTest::addColumn<int>("linked");   // 0: none chosen
+    QTest::addColumn<int>("linked"); // 0: none chosen
     QTest::addColumn<int>("linkedLevel");
     QTest::addColumn<int>("unlinked"); // 0: the list is empty
     QTest::addColumn<int>("unlinkedLevel");
@@ -296,8 +300,10 @@ void TestTemaDoc::failureRollsBackAndShowsTheMessage_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("trigger");
-    QTest::newRow("adding") << "add" << "before insert";
-    QTest::newRow("removing") << "remove" << "before delete";
+    QTest::newRow("adding") << "add"
+                            << "before insert";
+    QTest::newRow("removing") << "remove"
+                              << "before delete";
 }
 
 // A step the base refuses: nothing of the command stays, the engine's message is shown, and the
@@ -431,7 +437,8 @@ void TestTemaDoc::settingsSurviveReopen()
         QVERIFY(form);
         form->Splitter1->setSizes({150, 400});
         QHeaderView *h = form->ehAllDoc->view()->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
         QCOMPARE(docs(form->dstChangeDoc), (QStringList{"2", "5", "4"}));
         form->close();
         flushDeletes();

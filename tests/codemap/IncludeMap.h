@@ -27,7 +27,7 @@ private:
     QStringList circles() const;
 
     QString m_root;
-    QHash<QString, QStringList> m_links;     // target -> the targets it links
-    QHash<QString, QString> m_owner;         // file -> the target it is a source of
-    QHash<QString, QStringList> m_includes;  // file -> the files of the tree it includes
+    QHash<QString, QStringList> m_links;    // target -> the targets it links
+    QHash<QString, QString> m_owner;        // file -> the target it is a source of
+    QHash<QString, QStringList> m_includes; // file -> the files of the tree it includes
 };

@@ -25,8 +25,9 @@ bool write(const QString &path, const QString &text)
 
 // A tree of one unit per library, each linking the one below: fb <- app <- widgets <- common <-
 // the two programs; widgets has a part in grid/.
-const QStringList kUnits{"platform/fb/Db", "platform/app/App", "platform/widgets/Grid", "platform/widgets/grid/Part",
-                         "common/frame/Frame", "content/Main", "testing/Run"};
+const QStringList kUnits{
+    "platform/fb/Db", "platform/app/App", "platform/widgets/Grid", "platform/widgets/grid/Part", "common/frame/Frame",
+    "content/Main",   "testing/Run"};
 
 QString targetsOf(const QString &root)
 {
@@ -58,8 +59,8 @@ void TestCodeMap::treeKeepsTheMap()
 {
     const QString targets = readAll(QStringLiteral(VELT_TARGETS_FILE));
     QVERIFY(targets.contains(QLatin1String("target velt_fb")));
-    const QStringList found = IncludeMap(qEnvironmentVariable("VELT_SOURCE_DIR") + QStringLiteral("/src"), targets)
-                                  .violations();
+    const QStringList found =
+        IncludeMap(qEnvironmentVariable("VELT_SOURCE_DIR") + QStringLiteral("/src"), targets).violations();
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 }
 
@@ -68,15 +69,30 @@ void TestCodeMap::plantedBreak_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("include");
     QTest::addColumn<QString>("rule"); // empty: none
-    QTest::newRow("a unit and its header") << "platform/app/App.cpp" << "app/App.h" << "";
-    QTest::newRow("a library below") << "common/frame/Frame.cpp" << "widgets/Grid.h" << "";
-    QTest::newRow("platform includes common") << "platform/widgets/Grid.cpp" << "common/frame/Frame.h" << "platform";
-    QTest::newRow("common includes a program") << "common/frame/Frame.cpp" << "content/Main.h" << "common";
-    QTest::newRow("a program includes another") << "testing/Run.cpp" << "content/Main.h" << "program";
-    QTest::newRow("a grid part from outside the widgets") << "common/frame/Frame.cpp" << "widgets/grid/Part.h"
+    QTest::newRow("a unit and its header") << "platform/app/App.cpp"
+                                           << "app/App.h"
+                                           << "";
+    QTest::newRow("a library below") << "common/frame/Frame.cpp"
+                                     << "widgets/Grid.h"
+                                     << "";
+    QTest::newRow("platform includes common") << "platform/widgets/Grid.cpp"
+                                              << "common/frame/Frame.h"
+                                              << "platform";
+    QTest::newRow("common includes a program") << "common/frame/Frame.cpp"
+                                               << "content/Main.h"
+                                               << "common";
+    QTest::newRow("a program includes another") << "testing/Run.cpp"
+                                                << "content/Main.h"
+                                                << "program";
+    QTest::newRow("a grid part from outside the widgets") << "common/frame/Frame.cpp"
+                                                          << "widgets/grid/Part.h"
                                                           << "grid";
-    QTest::newRow("a library not linked") << "platform/app/App.cpp" << "widgets/Grid.h" << "link";
-    QTest::newRow("a circle of headers") << "platform/fb/Db.h" << "app/App.h" << "circle";
+    QTest::newRow("a library not linked") << "platform/app/App.cpp"
+                                          << "widgets/Grid.h"
+                                          << "link";
+    QTest::newRow("a circle of headers") << "platform/fb/Db.h"
+                                         << "app/App.h"
+                                         << "circle";
 }
 
 void TestCodeMap::plantedBreak()

@@ -41,7 +41,11 @@ QString rowsOf(const TemaDocModel &m)
     QStringList out;
     for (const MTDocRow &r : m.MTDoc())
         out << QStringLiteral("%1:%2:%3:%4/%5:%6:%7%8")
-                   .arg(r.Num).arg(r.Name).arg(r.Group).arg(r.SelQuest).arg(r.QuestCnt)
+                   .arg(r.Num)
+                   .arg(r.Name)
+                   .arg(r.Group)
+                   .arg(r.SelQuest)
+                   .arg(r.QuestCnt)
                    .arg(opt(r.Level), opt(r.Code), r.chk ? QStringLiteral(":chk") : QString());
     return out.join(QStringLiteral(" | "));
 }
@@ -52,7 +56,12 @@ QString storedText(const QList<TaskListRow> &rows)
     QStringList out;
     for (const TaskListRow &r : rows)
         out << QStringLiteral("%1/%2 %3/%4 %5 %6")
-                   .arg(r.TemaCode).arg(r.TemaLevel).arg(r.DocCode).arg(r.DocLevel).arg(r.QuestCnt).arg(r.Grp);
+                   .arg(r.TemaCode)
+                   .arg(r.TemaLevel)
+                   .arg(r.DocCode)
+                   .arg(r.DocLevel)
+                   .arg(r.QuestCnt)
+                   .arg(r.Grp);
     return out.join(QStringLiteral(", "));
 }
 
@@ -67,8 +76,8 @@ int numOf(const TemaDocModel &m, const QString &name)
 // Types a count the way the grid's "Выбрано" column commits it.
 void type(TemaDocModel &m, int num, const QString &text)
 {
-    const auto row = std::find_if(m.MTDoc().begin(), m.MTDoc().end(),
-                                  [num](const MTDocRow &r) { return r.Num == num; });
+    const auto row =
+        std::find_if(m.MTDoc().begin(), m.MTDoc().end(), [num](const MTDocRow &r) { return r.Num == num; });
     QVERIFY(row != m.MTDoc().end());
     m.setSelQuest(num, TemaDocModel::countEntry(text, row->QuestCnt).value);
 }
@@ -127,15 +136,13 @@ void TemaDocModelTest::composing_data()
     QTest::addColumn<QString>("stored");
 
     QTest::newRow("fill") << 1 << "n1 0 0, n2 0 0, n3 0 0, n4 0 0"
-                          << "1:n1:0:0/3:1:11 | 2:n2:0:0/5:1:12 | 3:n3:0:0/2:2:13 | 4:n4:0:0/4:2:14"
-                          << 1 << 0 << "";
+                          << "1:n1:0:0/3:1:11 | 2:n2:0:0/5:1:12 | 3:n3:0:0/2:2:13 | 4:n4:0:0/4:2:14" << 1 << 0 << "";
     QTest::newRow("group d1 d2") << 2 << "n3 0 0, n4 0 0, n1 1 0, n2 1 0"
-                                 << "1:n3:0:0/2:2:13 | 2:n4:0:0/4:2:14 | 3:" + GroupOf12 + ":1:0/8:-:-"
-                                 << 2 << 0 << "";
+                                 << "1:n3:0:0/2:2:13 | 2:n4:0:0/4:2:14 | 3:" + GroupOf12 + ":1:0/8:-:-" << 2 << 0 << "";
     // 12 on d3 is lowered to its 2 questions; the group counts once: 2 - 2 + 4.
     QTest::newRow("counts, write-back") << 3 << "n3 0 2, n4 0 -2, n1 1 4, n2 1 4"
-                                        << "1:n3:0:2/2:2:13 | 2:n4:0:-2/4:2:14 | 3:" + GroupOf12 + ":1:4/8:-:-"
-                                        << 2 << 4 << "1/1 13/2 2 0, 1/1 11/1 4 1, 1/1 12/1 4 1";
+                                        << "1:n3:0:2/2:2:13 | 2:n4:0:-2/4:2:14 | 3:" + GroupOf12 + ":1:4/8:-:-" << 2
+                                        << 4 << "1/1 13/2 2 0, 1/1 11/1 4 1, 1/1 12/1 4 1";
     // The marked group is merged with d3 into a new group; d3 stays ahead of d1, d2 as in the
     // array before the sort, not in load order.
     QTest::newRow("group d3 with the group")
@@ -144,8 +151,8 @@ void TemaDocModelTest::composing_data()
     QTest::newRow("RenGroup") << 5 << "n4 0 -2, n3 1 0, n1 1 0, n2 1 0"
                               << "1:n4:0:-2/4:2:14 | 2:{13/2} n3\n\n" + GroupOf12 + ":2:0/10:-:-" << 2 << -2 << "";
     QTest::newRow("ungroup") << 6 << "n4 0 -2, n3 0 0, n1 0 0, n2 0 0"
-                             << "1:n4:0:-2/4:2:14 | 2:n3:0:0/2:2:13 | 3:n1:0:0/3:1:11 | 4:n2:0:0/5:1:12"
-                             << 1 << -2 << "";
+                             << "1:n4:0:-2/4:2:14 | 2:n3:0:0/2:2:13 | 3:n1:0:0/3:1:11 | 4:n2:0:0/5:1:12" << 1 << -2
+                             << "";
 }
 
 void TemaDocModelTest::composing()
@@ -222,10 +229,14 @@ void TemaDocModelTest::RenGroup_data()
     QTest::addColumn<QString>("grp");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("ungrouped first, gaps") << "0 0 3 3 7" << "0 0 1 1 2";
-    QTest::newRow("groups only") << "2 2 5" << "1 1 2";
-    QTest::newRow("no group") << "0 0" << "0 0";
-    QTest::newRow("no documents") << "" << "";
+    QTest::newRow("ungrouped first, gaps") << "0 0 3 3 7"
+                                           << "0 0 1 1 2";
+    QTest::newRow("groups only") << "2 2 5"
+                                 << "1 1 2";
+    QTest::newRow("no group") << "0 0"
+                              << "0 0";
+    QTest::newRow("no documents") << ""
+                                  << "";
 }
 
 void TemaDocModelTest::RenGroup()
@@ -342,12 +353,15 @@ void TemaDocModelTest::applyStoredRows_data()
 
     QTest::newRow("a group of two") << "1/1 11/1 4 1, 1/1 12/1 4 1"
                                     << "1:n3:0:0/2:2:13 | 2:n4:0:0/4:2:14 | 3:" + GroupOf12 + ":1:4/8:-:-" << 4;
-    QTest::newRow("theme not in the composition") << "9/1 11/1 4 0"
-                                                  << "1:n1:0:0/3:1:11 | 2:n2:0:0/5:1:12 | 3:n3:0:0/2:2:13 | 4:n4:0:0/4:2:14" << 0;
-    QTest::newRow("document of another theme") << "1/1 21/1 4 0, 1/1 11/2 3 0"
-                                               << "1:n1:0:0/3:1:11 | 2:n2:0:0/5:1:12 | 3:n3:0:0/2:2:13 | 4:n4:0:0/4:2:14" << 0;
-    QTest::newRow("group number below 0") << "1/1 12/1 3 -1"
-                                          << "1:n1:0:0/3:1:11 | 2:n2:0:3/5:1:12 | 3:n3:0:0/2:2:13 | 4:n4:0:0/4:2:14" << 3;
+    QTest::newRow("theme not in the composition")
+        << "9/1 11/1 4 0"
+        << "1:n1:0:0/3:1:11 | 2:n2:0:0/5:1:12 | 3:n3:0:0/2:2:13 | 4:n4:0:0/4:2:14" << 0;
+    QTest::newRow("document of another theme")
+        << "1/1 21/1 4 0, 1/1 11/2 3 0"
+        << "1:n1:0:0/3:1:11 | 2:n2:0:0/5:1:12 | 3:n3:0:0/2:2:13 | 4:n4:0:0/4:2:14" << 0;
+    QTest::newRow("group number below 0")
+        << "1/1 12/1 3 -1"
+        << "1:n1:0:0/3:1:11 | 2:n2:0:3/5:1:12 | 3:n3:0:0/2:2:13 | 4:n4:0:0/4:2:14" << 3;
 }
 
 void TemaDocModelTest::applyStoredRows()
@@ -382,8 +396,7 @@ void TemaDocModelTest::writeBackByAppendOrder()
     m.setSelQuest(numOf(m, GroupOf12), 5);
 
     QList<MTDocRow> shown = m.MTDoc();
-    std::sort(shown.begin(), shown.end(),
-              [](const MTDocRow &a, const MTDocRow &b) { return a.SelQuest > b.SelQuest; });
+    std::sort(shown.begin(), shown.end(), [](const MTDocRow &a, const MTDocRow &b) { return a.SelQuest > b.SelQuest; });
     QCOMPARE(shown.first().Group, 1);
     // The user retypes the counts top down: 4, 2, 0.
     const int typed[] = {4, 2, 0};

@@ -54,22 +54,22 @@ insert into TestOpt (TestCode, TestName, TestType, NextDate, ShowNextDate) value
                  .arg(p[1]);
         for (int k = 0; k < p[2]; ++k) {
             ++code;
-            s += QStringLiteral("insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
-                                " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType) values (%1, 1, %2, 1, %3, 1,"
-                                " 1, 1, 1, %1, 1);\n"
-                                "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
-                                " values (1, 1, %1, 1);\n")
-                     .arg(code)
-                     .arg(p[0])
-                     .arg(p[1]);
+            s +=
+                QStringLiteral("insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
+                               " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType) values (%1, 1, %2, 1, %3, 1,"
+                               " 1, 1, 1, %1, 1);\n"
+                               "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+                               " values (1, 1, %1, 1);\n")
+                    .arg(code)
+                    .arg(p[0])
+                    .arg(p[1]);
         }
     }
     return s + QStringLiteral("commit;\n");
 }
 
-const QString Staff = QStringLiteral(
-    "delete from Person;\n"
-    "insert into Person (PersCode, FIO) values (1, 'Алексеев А.А.');\ncommit;\n");
+const QString Staff = QStringLiteral("delete from Person;\n"
+                                     "insert into Person (PersCode, FIO) values (1, 'Алексеев А.А.');\ncommit;\n");
 
 // "caption|text" of every window the driver answered.
 QStringList shown(const DialogDriver &driver)
@@ -89,8 +89,9 @@ QString totals(const TfmLessons *f)
 // "Code|Name|Всего|Выбрано|Group" of every row of the document table.
 QStringList docRows(const TfmLessons *f)
 {
-    return testsupport::datasetRows(*f->MTDoc, {QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("QUESTCNT"),
-                                          QStringLiteral("SELQUEST"), QStringLiteral("GROUP")});
+    return testsupport::datasetRows(*f->MTDoc,
+                                    {QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("QUESTCNT"),
+                                     QStringLiteral("SELQUEST"), QStringLiteral("GROUP")});
 }
 
 int rowOfNum(TfmLessons *f, int num)
@@ -121,7 +122,11 @@ void moveTema(TfmLessons *f, bool forward)
 
 QString temaCell(TfmLessons *f, int row)
 {
-    return f->ehTemaList->view()->model()->index(row, columnOf(f->ehTemaList, QStringLiteral("SCNT"))).data().toString();
+    return f->ehTemaList->view()
+        ->model()
+        ->index(row, columnOf(f->ehTemaList, QStringLiteral("SCNT")))
+        .data()
+        .toString();
 }
 
 } // namespace
@@ -254,7 +259,7 @@ void TestLessons::startChecks_data()
 {
     QTest::addColumn<int>("regulation");
     QTest::addColumn<bool>("person");
-    QTest::addColumn<int>("program"); // chosen in the composer; -1: a template program without themes
+    QTest::addColumn<int>("program");   // chosen in the composer; -1: a template program without themes
     QTest::addColumn<QString>("count"); // typed for document 1, empty for none
     QTest::addColumn<QStringList>("messages");
 
@@ -390,9 +395,12 @@ void TestLessons::freeModeAfterEarlierTest()
     DialogDriver driver;
     QString seen;
     driver.handleNext([&seen](QWidget *w) {
-        seen = QStringList{w->windowTitle(), QString::number(fmLessons->dstTema->rowCount()),
-                           QString::number(fmLessons->MTDoc->rowCount()), totals(fmLessons),
-                           fmLessons->lbTitle->text(), fmLessons->lbProg->text(),
+        seen = QStringList{w->windowTitle(),
+                           QString::number(fmLessons->dstTema->rowCount()),
+                           QString::number(fmLessons->MTDoc->rowCount()),
+                           totals(fmLessons),
+                           fmLessons->lbTitle->text(),
+                           fmLessons->lbProg->text(),
                            QString::number(fmLessons->dtNextDate->isVisible())}
                    .join(QLatin1Char('/'));
         w->close();
@@ -415,8 +423,8 @@ void TestLessons::loadProgram()
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(f->ehTemaList->updatesEnabled());
     QCOMPARE(f->lbProg->text(), QStringLiteral("Программа 1"));
-    QCOMPARE(testsupport::datasetRows(*f->dstTema, {QStringLiteral("TEMACODE"), QStringLiteral("TEMANAME"),
-                                              QStringLiteral("QCNT")}),
+    QCOMPARE(testsupport::datasetRows(*f->dstTema,
+                                      {QStringLiteral("TEMACODE"), QStringLiteral("TEMANAME"), QStringLiteral("QCNT")}),
              (QStringList{QStringLiteral("1|Тема 1|37"), QStringLiteral("2|Тема 2|3")}));
     QCOMPARE(docRows(f), (QStringList{QStringLiteral("1|Документ 1|12|0|0"), QStringLiteral("2|Документ 2|10|0|0"),
                                       QStringLiteral("3|Документ 3|15|0|0")}));
@@ -616,8 +624,8 @@ void TestLessons::nextDate()
 void TestLessons::emptyChoosers()
 {
     start();
-    m_choice = TestChoiceBuilder().person(7, QStringLiteral("Прежний П.П."), QStringLiteral("Цех"),
-                                          QStringLiteral("Мастер"));
+    m_choice =
+        TestChoiceBuilder().person(7, QStringLiteral("Прежний П.П."), QStringLiteral("Цех"), QStringLiteral("Мастер"));
     TfmLessons *f = open();
     QVERIFY(f);
     QCOMPARE(f->lbFio->text(), m_choice.CurFio);
@@ -670,10 +678,11 @@ void TestLessons::programChooser()
         openedOn = fmProgList->dstProg->value(QStringLiteral("PROGCODE")).toInt();
         QStringList columns;
         for (int i = 0; i < fmProgList->ehProgList->columnCount(); ++i)
-            columns << fmProgList->ehProgList->column(i).key() + QLatin1Char('=') + fmProgList->ehProgList->column(i).title();
+            columns << fmProgList->ehProgList->column(i).key() + QLatin1Char('=')
+                           + fmProgList->ehProgList->column(i).title();
         seen = w->windowTitle() + QLatin1Char('/') + columns.join(QLatin1Char(',')) + QLatin1Char('/')
-             + fmProgList->bSelect->toolTip() + QLatin1Char('/')
-             + testsupport::datasetRows(*fmProgList->dstProg, {QStringLiteral("QCNT")}).join(QLatin1Char(','));
+               + fmProgList->bSelect->toolTip() + QLatin1Char('/')
+               + testsupport::datasetRows(*fmProgList->dstProg, {QStringLiteral("QCNT")}).join(QLatin1Char(','));
         fmProgList->bExit->click();
     });
     fmProgList->showModal();
@@ -727,7 +736,6 @@ void TestLessons::loadRefused()
     f->close();
     flushDeletes();
     dm->DB_BTZ->disconnect(); // before the base goes
-
 }
 
 // The layouts of both grids and the splitter survive a reopen.

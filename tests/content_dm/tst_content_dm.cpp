@@ -243,8 +243,10 @@ void TestContentDm::editingProtocol_data()
         QTest::addRow("%s: new row posted untouched", k.label)
             << k.ds << S(k.rows) << k.name << k.gen << "post" << QStringList{k.newRow(k.gen + 1, QString())};
         QTest::addRow("%s: cancelled new row, then one posted", k.label)
-            << k.ds << S(k.rows) << k.name << k.gen << "cancel,post" << QStringList{k.newRow(k.gen + 2, QStringLiteral("Новая"))};
-        QTest::addRow("%s: edit cancelled", k.label) << k.ds << S(k.rows) << k.name << k.gen << "edit,cancel" << QStringList();
+            << k.ds << S(k.rows) << k.name << k.gen << "cancel,post"
+            << QStringList{k.newRow(k.gen + 2, QStringLiteral("Новая"))};
+        QTest::addRow("%s: edit cancelled", k.label)
+            << k.ds << S(k.rows) << k.name << k.gen << "edit,cancel" << QStringList();
     }
 }
 
@@ -341,7 +343,8 @@ void TestContentDm::deletes_data()
     QTest::addColumn<QString>("questionsAnswersAfter");
 
     const QString themes = S(kThemeRows), docs = S(kDocRows), progs = S(kProgRows);
-    const QString refusal = QStringLiteral("Внимание!|Information|Ok|Нельзя удалить тему, так как она содержит несколько вопросов");
+    const QString refusal =
+        QStringLiteral("Внимание!|Information|Ok|Нельзя удалить тему, так как она содержит несколько вопросов");
     const QString askEmptyTheme = QStringLiteral("Внимание!|Question|Yes,No|Удалить \"Пустая тема\"?");
     const QString warnDoc = QStringLiteral("Внимание!|Critical|Yes,No|Документ содержит тестовые задания.\n"
                                            "Все тестовые задания будут удалены.\nВсе равно удалить?");
@@ -350,37 +353,41 @@ void TestContentDm::deletes_data()
     const QString askProg2 = QStringLiteral("Внимание!|Question|Yes,No|Удалить\n\"Вторая программа\"?");
     const QString askProg3 = QStringLiteral("Внимание!|Question|Yes,No|Удалить\n\"Третья программа\"?");
 
-    QTest::newRow("theme with questions: refused")
-        << "dstTema" << themes << QVariantList{1, 2} << QStringList{"Ok"} << QStringList{refusal} << QStringList()
-        << "5|2" << "3|4";
+    QTest::newRow("theme with questions: refused") << "dstTema" << themes << QVariantList{1, 2} << QStringList{"Ok"}
+                                                   << QStringList{refusal} << QStringList() << "5|2"
+                                                   << "3|4";
     // 5/1 of the same code has a question; 5/2 has none and may go.
-    QTest::newRow("theme without questions, No")
-        << "dstTema" << themes << QVariantList{5, 2} << QStringList{"No"} << QStringList{askEmptyTheme} << QStringList()
-        << "7|2" << "3|4";
+    QTest::newRow("theme without questions, No") << "dstTema" << themes << QVariantList{5, 2} << QStringList{"No"}
+                                                 << QStringList{askEmptyTheme} << QStringList() << "7|2"
+                                                 << "3|4";
     QTest::newRow("theme without questions, Yes")
         << "dstTema" << themes << QVariantList{5, 2} << QStringList{"Yes"} << QStringList{askEmptyTheme}
-        << QStringList{"5|2|Пустая тема"} << "7|2" << "3|4";
+        << QStringList{"5|2|Пустая тема"} << "7|2"
+        << "3|4";
     QTest::newRow("document with questions, No")
         << "dstDoc" << docs << QVariantList{1, 2} << QStringList{"No"} << QStringList{warnDoc} << QStringList() << "2|2"
         << "3|4";
     QTest::newRow("document with questions, Yes then No")
         << "dstDoc" << docs << QVariantList{1, 2} << QStringList{"Yes", "No"} << QStringList{warnDoc, askDoc1}
-        << QStringList() << "2|2" << "3|4";
+        << QStringList() << "2|2"
+        << "3|4";
     QTest::newRow("document with questions, Yes and Yes")
         << "dstDoc" << docs << QVariantList{1, 2} << QStringList{"Yes", "Yes"} << QStringList{warnDoc, askDoc1}
-        << QStringList{"1|2|Документ с вопросами|doc1.htm"} << "2|2" << "0|0";
+        << QStringList{"1|2|Документ с вопросами|doc1.htm"} << "2|2"
+        << "0|0";
     QTest::newRow("document without questions, Yes")
         << "dstDoc" << docs << QVariantList{2, 2} << QStringList{"Yes"} << QStringList{askDoc2}
-        << QStringList{"2|2|Документ без вопросов|"} << "3|2" << "3|4";
-    QTest::newRow("program, No")
-        << "dstProg" << progs << QVariantList{2, 2} << QStringList{"No"} << QStringList{askProg2} << QStringList() << "3|2"
+        << QStringList{"2|2|Документ без вопросов|"} << "3|2"
         << "3|4";
-    QTest::newRow("program, Yes")
-        << "dstProg" << progs << QVariantList{2, 2} << QStringList{"Yes"} << QStringList{askProg2}
-        << QStringList{"2|2|2|Вторая программа"} << "3|2" << "3|4";
-    QTest::newRow("last program, Yes")
-        << "dstProg" << progs << QVariantList{3, 2} << QStringList{"Yes"} << QStringList{askProg3}
-        << QStringList{"3|2|3|Третья программа"} << "2|2" << "3|4";
+    QTest::newRow("program, No") << "dstProg" << progs << QVariantList{2, 2} << QStringList{"No"}
+                                 << QStringList{askProg2} << QStringList() << "3|2"
+                                 << "3|4";
+    QTest::newRow("program, Yes") << "dstProg" << progs << QVariantList{2, 2} << QStringList{"Yes"}
+                                  << QStringList{askProg2} << QStringList{"2|2|2|Вторая программа"} << "3|2"
+                                  << "3|4";
+    QTest::newRow("last program, Yes") << "dstProg" << progs << QVariantList{3, 2} << QStringList{"Yes"}
+                                       << QStringList{askProg3} << QStringList{"3|2|3|Третья программа"} << "2|2"
+                                       << "3|4";
 }
 
 void TestContentDm::deletes()
@@ -413,8 +420,9 @@ void TestContentDm::deletes()
     QCOMPARE(datasetRows(*ds, fields), expected);
     QCOMPARE(currentKey(*ds, fields.at(0), fields.at(1)), currentAfter);
     QCOMPARE(dm->SavedBookmark, Dataset::Bookmark(0));
-    QCOMPARE(f.rows(QStringLiteral("select (select count(*) from Quest), (select count(*) from Answer) from rdb$database")),
-             QStringList{questionsAnswersAfter});
+    QCOMPARE(
+        f.rows(QStringLiteral("select (select count(*) from Quest), (select count(*) from Answer) from rdb$database")),
+        QStringList{questionsAnswersAfter});
     QVERIFY(!ds->updatesPending());
 }
 
@@ -487,7 +495,8 @@ void TestContentDm::refusedByBase_data()
         << "create exception E_KEEP 'Программа используется';\ncommit;\nset term ^;\n"
            "create trigger Programm_Keep for Programm before delete as\n"
            "begin\n  if (old.ProgCode = 2) then exception E_KEEP;\nend^\nset term ;^\ncommit;\n"
-        << "dstProg" << S(kProgRows) << QVariantList{2, 2} << "ProgName" << qlonglong(335544517) << "Программа используется"
+        << "dstProg" << S(kProgRows) << QVariantList{2, 2} << "ProgName" << qlonglong(335544517)
+        << "Программа используется"
         << "3|2";
 }
 
@@ -601,7 +610,8 @@ void TestContentDm::changedMeanwhile()
     QVERIFY(dm->dstTema->locate(QStringLiteral("TemaCode;TemaLevel"), {5, 2}));
     {
         auto other = f.base.connect();
-        exec(&other->tr, QStringLiteral("update Tema set TemaName = 'Чужая правка' where TemaCode = 5 and TemaLevel = 2"));
+        exec(&other->tr,
+             QStringLiteral("update Tema set TemaName = 'Чужая правка' where TemaCode = 5 and TemaLevel = 2"));
         other->tr.commit();
     }
     DialogDriver driver;
@@ -627,7 +637,8 @@ void TestContentDm::themeTextRefused_data()
     // The full set of refusals over insert and edit is the dataset's own test; here the real
     // theme list's columns and protocol.
     QTest::newRow("new theme: 600 letters") << true << QString(600, QChar(0x0431)) << "500";
-    QTest::newRow("edited theme: A ≤ 5") << false << "A ≤ 5" << "«≤»";
+    QTest::newRow("edited theme: A ≤ 5") << false << "A ≤ 5"
+                                         << "«≤»";
 }
 
 void TestContentDm::themeTextRefused()
@@ -733,7 +744,8 @@ void TestContentDm::templateCleanUp_data()
     QTest::addColumn<QVariantList>("values"); // ProgCode, ProgLevel, DocCode, DocLevel, TemaCode, TemaLevel
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("taskListAfter");
-    const QString t1 = QStringLiteral("1|1|2|1|2"), t1old = QStringLiteral("1|5|1|1|2"), t2 = QStringLiteral("2|1|2|1|2");
+    const QString t1 = QStringLiteral("1|1|2|1|2"), t1old = QStringLiteral("1|5|1|1|2"),
+                  t2 = QStringLiteral("2|1|2|1|2");
     QTest::newRow("program 1/2, theme 1/2") << QVariantList{1, 2, 1, 2, 1, 2} << 1 << QStringList{t1old, t2};
     QTest::newRow("program 1/2, theme 5/1") << QVariantList{1, 2, 1, 2, 5, 1} << 1 << QStringList{t1, t2};
     QTest::newRow("program 1/1: another level") << QVariantList{1, 1, 1, 2, 1, 2} << 0 << QStringList{t1, t1old, t2};
@@ -757,7 +769,8 @@ void TestContentDm::templateCleanUp()
         dm->qTaskListDel->setParam(names.at(i), values.at(i));
     dm->qTaskListDel->execute();
     dm->IBTransaction2->commit();
-    QCOMPARE(f.rows(QStringLiteral("select TaskCode, TemaCode, TemaLevel, DocCode, DocLevel from TaskList order by 1, 2, 3")),
+    QCOMPARE(f.rows(QStringLiteral(
+                 "select TaskCode, TemaCode, TemaLevel, DocCode, DocLevel from TaskList order by 1, 2, 3")),
              taskListAfter);
 }
 

@@ -11,7 +11,6 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace datatest;
@@ -154,8 +153,9 @@ void TestDataset::newRow()
     QCOMPARE(themes.value(QStringLiteral("qCnt")).toInt(), 0); // the refresh statement ran
 
     auto other = base.connect();
-    QCOMPARE(scalar(other->tr, QStringLiteral("select TemaName from Tema where TemaCode = %1 and TemaLevel = 2")
-                                   .arg(expectedCode)).toString(),
+    QCOMPARE(scalar(other->tr,
+                    QStringLiteral("select TemaName from Tema where TemaCode = %1 and TemaLevel = 2").arg(expectedCode))
+                 .toString(),
              QStringLiteral("Новая"));
     QVERIFY(big.isActive());
     QVERIFY(big.canFetchMore());
@@ -195,21 +195,24 @@ void TestDataset::cancelRollsBack()
 void TestDataset::failureShowsTheBase_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("otherSql");  // run by a second connection first
+    QTest::addColumn<QString>("otherSql"); // run by a second connection first
     QTest::addColumn<bool>("otherCommits");
-    QTest::addColumn<qint64>("code");       // expected engine code (0: our own refusal)
+    QTest::addColumn<qint64>("code"); // expected engine code (0: our own refusal)
     QTest::addColumn<Dataset::State>("stateAfter");
 
-    QTest::newRow("delete refused by a foreign key") << "delete1" << QString() << false
-                                                     << qint64(fb::codes::foreign_key) << Dataset::State::Browse;
-    QTest::newRow("modify meets a lock") << "rename2" << "update Tema set TemaName = 'Чужая' where TemaCode = 2"
-                                         << false << qint64(fb::codes::update_conflict) << Dataset::State::Edit;
-    QTest::newRow("delete meets a lock") << "delete2" << "update Tema set TemaName = 'Чужая' where TemaCode = 2"
-                                         << false << qint64(fb::codes::update_conflict) << Dataset::State::Browse;
-    QTest::newRow("row changed by another user") << "rename3" << "update Tema set TemaCode = 30 where TemaCode = 3"
-                                                 << true << qint64(0) << Dataset::State::Browse;
-    QTest::newRow("insert of a taken key") << "insert3" << QString() << false << qint64(fb::codes::unique_key)
-                                           << Dataset::State::Insert;
+    QTest::newRow("delete refused by a foreign key")
+        << "delete1" << QString() << false << qint64(fb::codes::foreign_key) << Dataset::State::Browse;
+    QTest::newRow("modify meets a lock") << "rename2"
+                                         << "update Tema set TemaName = 'Чужая' where TemaCode = 2" << false
+                                         << qint64(fb::codes::update_conflict) << Dataset::State::Edit;
+    QTest::newRow("delete meets a lock") << "delete2"
+                                         << "update Tema set TemaName = 'Чужая' where TemaCode = 2" << false
+                                         << qint64(fb::codes::update_conflict) << Dataset::State::Browse;
+    QTest::newRow("row changed by another user")
+        << "rename3"
+        << "update Tema set TemaCode = 30 where TemaCode = 3" << true << qint64(0) << Dataset::State::Browse;
+    QTest::newRow("insert of a taken key")
+        << "insert3" << QString() << false << qint64(fb::codes::unique_key) << Dataset::State::Insert;
 }
 
 void TestDataset::failureShowsTheBase()
@@ -254,7 +257,8 @@ void TestDataset::failureShowsTheBase()
     QVERIFY(!messages.first().isEmpty());
     QCOMPARE(themes.lastErrorMessage(), messages.first());
     if (code == fb::codes::update_conflict)
-        QVERIFY(themes.lastErrorCode() == fb::codes::update_conflict || themes.lastErrorCode() == fb::codes::lock_conflict);
+        QVERIFY(themes.lastErrorCode() == fb::codes::update_conflict
+                || themes.lastErrorCode() == fb::codes::lock_conflict);
     else
         QCOMPARE(qint64(themes.lastErrorCode()), code);
     QVERIFY(themes.isActive());
@@ -302,7 +306,7 @@ void TestDataset::refusedPostKeepsTyping_data()
 {
     QTest::addColumn<bool>("inserting");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("typed"); // a null text: NULL
+    QTest::addColumn<QString>("typed");    // a null text: NULL
     QTest::addColumn<QString>("otherSql"); // run by a second connection before the post, not committed
     QTest::addColumn<QString>("messagePart");
     QTest::addColumn<QList<qint64>>("codes"); // engine codes accepted; empty: refused before sending
@@ -315,21 +319,24 @@ void TestDataset::refusedPostKeepsTyping_data()
         const char *how = inserting ? "insert" : "edit";
         QTest::addRow("%s: 600 letters in a 500-character column", how)
             << inserting << "Name" << QString(600, QChar(0x044F)) << QString() << "500" << QList<qint64>();
-        QTest::addRow("%s: A ≤ 5", how) << inserting << "Name" << "A ≤ 5" << QString() << "«≤»" << QList<qint64>();
+        QTest::addRow("%s: A ≤ 5", how) << inserting << "Name"
+                                        << "A ≤ 5" << QString() << "«≤»" << QList<qint64>();
         QTest::addRow("%s: emoji", how) << inserting << "Name" << QStringLiteral("Смайл \U0001F600") << QString()
                                         << QStringLiteral("«\U0001F600»") << QList<qint64>();
-        QTest::addRow("%s: required column left empty", how) << inserting << "Code" << QString() << QString()
-                                                             << "«CODE» должно иметь значение" << QList<qint64>();
-        QTest::addRow("%s: duplicate key", how) << inserting << "Code" << "B" << QString() << "NOTE"
-                                                << QList<qint64>{fb::codes::unique_key};
-        QTest::addRow("%s: refusing trigger", how) << inserting << "Name" << "Отказ" << QString() << "Запись отклонена"
-                                                   << QList<qint64>{335544517};
+        QTest::addRow("%s: required column left empty", how)
+            << inserting << "Code" << QString() << QString() << "«CODE» должно иметь значение" << QList<qint64>();
+        QTest::addRow("%s: duplicate key", how) << inserting << "Code"
+                                                << "B" << QString() << "NOTE" << QList<qint64>{fb::codes::unique_key};
+        QTest::addRow("%s: refusing trigger", how)
+            << inserting << "Name"
+            << "Отказ" << QString() << "Запись отклонена" << QList<qint64>{335544517};
         if (inserting)
             QTest::addRow("%s: key held by a second connection", how)
-                << inserting << "Code" << "C" << lockCode << "" << (conflict + QList<qint64>{fb::codes::unique_key});
+                << inserting << "Code"
+                << "C" << lockCode << "" << (conflict + QList<qint64>{fb::codes::unique_key});
         else
-            QTest::addRow("%s: row locked by a second connection", how)
-                << inserting << "Name" << "Моя правка" << lock << "" << conflict;
+            QTest::addRow("%s: row locked by a second connection", how) << inserting << "Name"
+                                                                        << "Моя правка" << lock << "" << conflict;
     }
 }
 
@@ -441,10 +448,12 @@ void TestDataset::refusedPostKeepsTyping()
     QCOMPARE(notes.state(), Dataset::State::Browse);
     const QStringList after = baseRows(base.db, QString::fromUtf8(kNoteRows));
     QCOMPARE(datasetRows(notes, kNoteFields), after);
-    const QString stored = QString::number(id) + QLatin1Char('|')
-                           + (field == QLatin1String("Code") ? corrected : (inserting ? QStringLiteral("N") : QStringLiteral("A")))
-                           + QLatin1Char('|')
-                           + (field == QLatin1String("Name") ? corrected : (inserting ? QStringLiteral("Новая") : QStringLiteral("Первая")));
+    const QString stored =
+        QString::number(id) + QLatin1Char('|')
+        + (field == QLatin1String("Code") ? corrected : (inserting ? QStringLiteral("N") : QStringLiteral("A")))
+        + QLatin1Char('|')
+        + (field == QLatin1String("Name") ? corrected
+                                          : (inserting ? QStringLiteral("Новая") : QStringLiteral("Первая")));
     QVERIFY2(after.contains(stored), qPrintable(after.join(QLatin1Char(' '))));
     QCOMPARE(after.size(), before.size() + (inserting ? 1 : 0));
 }
@@ -473,7 +482,8 @@ void TestDataset::insertAfterSelectChanged()
     }
     fb::Query stored(&base.tr, QStringLiteral("select Id, Code, Name from Note where Id >= 10 order by Id"));
     stored.execute();
-    QCOMPARE(testsupport::queryRows(stored), (QStringList{QStringLiteral("10|C0|Имя 0"), QStringLiteral("11|C1|Имя 1")}));
+    QCOMPARE(testsupport::queryRows(stored),
+             (QStringList{QStringLiteral("10|C0|Имя 0"), QStringLiteral("11|C1|Имя 1")}));
     base.tr.rollback();
 }
 
@@ -997,7 +1007,8 @@ void TestDataset::blobs()
     questions.setValue(QStringLiteral("QuestText"), QStringLiteral("Новый текст"));
     questions.post();
     QVERIFY(questions.applyAndCommit());
-    QCOMPARE(baseRows(base.db, QStringLiteral("select QuestText, octet_length(PictBody) from Quest where SysQuestCode = 10")),
+    QCOMPARE(baseRows(base.db,
+                      QStringLiteral("select QuestText, octet_length(PictBody) from Quest where SysQuestCode = 10")),
              QStringList{"Новый текст|7"});
     QCOMPARE(questions.value(QStringLiteral("PictBody")).toByteArray(), QByteArray("\x89PNG\0\x01\x02", 7));
 }

@@ -92,8 +92,8 @@ void TestDatasetServer::cleanupTestCase()
 void TestDatasetServer::anotherUsersChange_data()
 {
     QTest::addColumn<QString>("otherSql"); // A's change, committed; empty: none
-    QTest::addColumn<bool>("deleting");     // B deletes row 1 instead of renaming it
-    QTest::addColumn<QString>("message");   // the start of B's message; empty: saved
+    QTest::addColumn<bool>("deleting");    // B deletes row 1 instead of renaming it
+    QTest::addColumn<QString>("message");  // the start of B's message; empty: saved
 
     const QString changed = QStringLiteral("Запись изменена другим пользователем. ");
     const QString vanished = QStringLiteral("Запись не найдена в базе данных");

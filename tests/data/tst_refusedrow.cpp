@@ -31,8 +31,8 @@ class ThemeRows {
 public:
     explicit ThemeRows(fb::Transaction *tr) : m_tr(tr) { read(); }
 
-    bool unreadable = false;       // reading again fails
-    QStringList shown;             // captions of the messages shown
+    bool unreadable = false; // reading again fails
+    QStringList shown;       // captions of the messages shown
     int cancels = 0;
     int posts = 0;
     // What post does: store the row, store it and start a new one (an AfterPost that appends), or
@@ -237,7 +237,8 @@ std::unique_ptr<std::exception> failure(const QString &kind)
 {
     if (kind == QLatin1String("lost"))
         return std::make_unique<fb::ServerError>(QStringLiteral("connection lost to database"), fb::codes::conn_lost,
-                                                 -902, QStringLiteral("08006"), QVector<intptr_t>{fb::codes::conn_lost});
+                                                 -902, QStringLiteral("08006"),
+                                                 QVector<intptr_t>{fb::codes::conn_lost});
     if (kind == QLatin1String("other user"))
         return std::make_unique<fb::Refusal>(QStringLiteral("Запись изменена другим пользователем."));
     return std::make_unique<fb::ServerError>(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint"),
@@ -245,8 +246,8 @@ std::unique_ptr<std::exception> failure(const QString &kind)
                                              QVector<intptr_t>{fb::codes::unique_key});
 }
 
-constexpr int kCommit = -1;  // the commit fails, after every statement ran
-constexpr int kTyping = -2;  // refused before sending: the last change is still in editing
+constexpr int kCommit = -1; // the commit fails, after every statement ran
+constexpr int kTyping = -2; // refused before sending: the last change is still in editing
 
 } // namespace
 
@@ -269,18 +270,18 @@ private slots:
         QTest::addColumn<bool>("show");
         QTest::addColumn<bool>("unreadable");
         QTest::addColumn<bool>("goneMeanwhile");
-        QTest::addColumn<QString>("cameBack");   // the row in editing after (see ThemeRows::inEditing)
-        QTest::addColumn<QString>("rows");       // codes of the rows after; empty: closed
-        QTest::addColumn<bool>("appliedKept");   // the statements run stay in the transaction
-        QTest::addColumn<QString>("shown");      // caption of the message; empty: none shown
+        QTest::addColumn<QString>("cameBack"); // the row in editing after (see ThemeRows::inEditing)
+        QTest::addColumn<QString>("rows");     // codes of the rows after; empty: closed
+        QTest::addColumn<bool>("appliedKept"); // the statements run stay in the transaction
+        QTest::addColumn<QString>("shown");    // caption of the message; empty: none shown
 
         const QString own = QStringLiteral("its caption");
         QTest::newRow("insert refused: a new row again where it stood")
             << "edit:1 insert:7" << 1 << "base" << true << true << false << false << "insert 3: 7|Новая"
             << "1 2 3 -" << false << own;
         QTest::newRow("edit refused: the row as the base holds it, with the typing")
-            << "edit:2" << 0 << "base" << true << true << false << false << "edit 1: 2|Моя" << "1 2 3" << false
-            << own;
+            << "edit:2" << 0 << "base" << true << true << false << false << "edit 1: 2|Моя"
+            << "1 2 3" << false << own;
         QTest::newRow("delete refused: the row back as read, nothing in editing")
             << "edit:1 delete:3" << 1 << "base" << true << true << false << false << QString() << "1 2 3" << false
             << own;
@@ -297,11 +298,10 @@ private slots:
             << "insert:7" << kTyping << "base" << true << true << false << false << "insert 3: 7|Новая"
             << "1 2 3 -" << false << own;
         QTest::newRow("another user's newer change: refused, the typing kept")
-            << "edit:3" << 0 << "other user" << true << true << false << false << "edit 2: 3|Моя" << "1 2 3"
-            << false << own;
+            << "edit:3" << 0 << "other user" << true << true << false << false << "edit 2: 3|Моя"
+            << "1 2 3" << false << own;
         QTest::newRow("another user deleted the row: it cannot come back")
-            << "edit:3" << 0 << "other user" << true << true << false << true << QString() << "1 2" << false
-            << own;
+            << "edit:3" << 0 << "other user" << true << true << false << true << QString() << "1 2" << false << own;
         QTest::newRow("lost connection: nothing rolled back or read again, the row in editing")
             << "edit:1 edit:3" << 1 << "lost" << true << true << false << true << "edit 2: 3|Моя"
             << "1 2 3" << true << own;
@@ -312,13 +312,12 @@ private slots:
             << "edit:1 edit:2" << 1 << "base" << false << true << false << false << QString() << "1 2 3" << false
             << own;
         QTest::newRow("keepRefused false: nor the row in editing")
-            << "edit:2" << kTyping << "base" << false << true << false << false << QString() << "1 2 3" << false
-            << own;
+            << "edit:2" << kTyping << "base" << false << true << false << false << QString() << "1 2 3" << false << own;
         QTest::newRow("rows that cannot be read again close")
             << "edit:2" << 0 << "base" << true << true << true << false << QString() << QString() << false << own;
         QTest::newRow("silent: no message")
-            << "edit:2" << 0 << "base" << true << false << false << false << "edit 1: 2|Моя" << "1 2 3" << false
-            << QString();
+            << "edit:2" << 0 << "base" << true << false << false << false << "edit 1: 2|Моя"
+            << "1 2 3" << false << QString();
     }
     void recover()
     {
@@ -357,8 +356,9 @@ private slots:
                                  QStringLiteral("insert into Tema values (%1, 1, '%2')").arg(code).arg(kNew)};
             } else {
                 rows.edit(quint64(code), kTyped);
-                posted << Change{quint64(code), false,
-                                 QStringLiteral("update Tema set TemaName = '%1' where TemaCode = %2").arg(kTyped).arg(code)};
+                posted << Change{
+                    quint64(code), false,
+                    QStringLiteral("update Tema set TemaName = '%1' where TemaCode = %2").arg(kTyped).arg(code)};
             }
             if (failing == kTyping && i == words.size() - 1) {
                 posted.removeLast(); // still in editing
@@ -412,24 +412,31 @@ private slots:
     // refusal before that post.
     void leaveEditing_data()
     {
-        QTest::addColumn<QString>("row");        // "browse", "unchanged", "changed"
-        QTest::addColumn<QString>("post");       // "saved", "saved, a new row follows", "refused", "refused, row gone"
+        QTest::addColumn<QString>("row");         // "browse", "unchanged", "changed"
+        QTest::addColumn<QString>("post");        // "saved", "saved, a new row follows", "refused", "refused, row gone"
         QTest::addColumn<bool>("cameBackBefore"); // an earlier refusal brought the row back
         QTest::addColumn<int>("posts");
         QTest::addColumn<int>("cancels");
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<QString>("editingAfter");
 
-        QTest::newRow("browsing: nothing") << "browse" << "saved" << false << 0 << 0 << false << QString();
-        QTest::newRow("unchanged row: cancelled") << "unchanged" << "saved" << false << 0 << 1 << false << QString();
-        QTest::newRow("changed row saved") << "changed" << "saved" << false << 1 << 0 << false << QString();
+        QTest::newRow("browsing: nothing") << "browse"
+                                           << "saved" << false << 0 << 0 << false << QString();
+        QTest::newRow("unchanged row: cancelled") << "unchanged"
+                                                  << "saved" << false << 0 << 1 << false << QString();
+        QTest::newRow("changed row saved") << "changed"
+                                           << "saved" << false << 1 << 0 << false << QString();
         QTest::newRow("changed row refused, back in editing")
-            << "changed" << "refused" << false << 1 << 0 << true << "edit 2: 3|Моя";
+            << "changed"
+            << "refused" << false << 1 << 0 << true << "edit 2: 3|Моя";
         QTest::newRow("changed row refused, the base no longer holds it")
-            << "changed" << "refused, row gone" << false << 1 << 0 << false << QString();
-        QTest::newRow("came back before, saved now") << "changed" << "saved" << true << 1 << 0 << false << QString();
+            << "changed"
+            << "refused, row gone" << false << 1 << 0 << false << QString();
+        QTest::newRow("came back before, saved now") << "changed"
+                                                     << "saved" << true << 1 << 0 << false << QString();
         QTest::newRow("came back before, saved now, a new row follows")
-            << "changed" << "saved, a new row follows" << true << 1 << 0 << false << "insert 3: 8|Новая";
+            << "changed"
+            << "saved, a new row follows" << true << 1 << 0 << false << "insert 3: 8|Новая";
     }
     void leaveEditing()
     {
@@ -452,9 +459,9 @@ private slots:
             if (row == QLatin1String("unchanged"))
                 rows.setUnmodified();
         }
-        rows.onPost = post == QLatin1String("saved")                     ? ThemeRows::OnPost::Save
+        rows.onPost = post == QLatin1String("saved")                      ? ThemeRows::OnPost::Save
                       : post == QLatin1String("saved, a new row follows") ? ThemeRows::OnPost::SaveThenInsert
-                                                                           : ThemeRows::OnPost::Refuse;
+                                                                          : ThemeRows::OnPost::Refuse;
         rows.gone = post == QLatin1String("refused, row gone");
         bool stopped = false;
         try {

@@ -67,7 +67,8 @@ QString sentOf(const StatementPlan &plan)
 // An open in-memory dataset over fields CODE, NAME, LEVEL.
 void openThreeFields(Dataset &ds)
 {
-    ds.setFields({{QStringLiteral("CODE"), QMetaType::Int}, {QStringLiteral("NAME"), QMetaType::QString},
+    ds.setFields({{QStringLiteral("CODE"), QMetaType::Int},
+                  {QStringLiteral("NAME"), QMetaType::QString},
                   {QStringLiteral("LEVEL"), QMetaType::Int}});
     ds.open();
 }
@@ -182,16 +183,19 @@ private slots:
         QTest::addColumn<bool>("matches");
         const QString name = QStringLiteral("Охрана труда");
         QTest::newRow("same") << QVariantList{1, name} << QVariantList{1, name} << 0 << true;
-        QTest::newRow("number as text") << QVariantList{1, name} << QVariantList{QStringLiteral("1"), name} << 0 << true;
+        QTest::newRow("number as text") << QVariantList{1, name} << QVariantList{QStringLiteral("1"), name} << 0
+                                        << true;
         QTest::newRow("other case") << QVariantList{1, name} << QVariantList{1, name.toUpper()} << 0 << false;
         QTest::newRow("other case, insensitive")
             << QVariantList{1, name} << QVariantList{1, name.toUpper()} << int(Dataset::CaseInsensitive) << true;
         QTest::newRow("start only") << QVariantList{1, name} << QVariantList{1, QStringLiteral("Охрана")} << 0 << false;
         QTest::newRow("start, partial key")
             << QVariantList{1, name} << QVariantList{1, QStringLiteral("Охрана")} << int(Dataset::PartialKey) << true;
-        QTest::newRow("null wanted, null held") << QVariantList{1, QVariant()} << QVariantList{1, QVariant()} << 0 << true;
+        QTest::newRow("null wanted, null held")
+            << QVariantList{1, QVariant()} << QVariantList{1, QVariant()} << 0 << true;
         QTest::newRow("null wanted, value held") << QVariantList{1, name} << QVariantList{1, QVariant()} << 0 << false;
-        QTest::newRow("value wanted, null held") << QVariantList{QVariant(), name} << QVariantList{1, name} << 0 << false;
+        QTest::newRow("value wanted, null held")
+            << QVariantList{QVariant(), name} << QVariantList{1, name} << 0 << false;
     }
     void rowStoreMatches()
     {
@@ -212,22 +216,36 @@ private slots:
         QTest::addColumn<bool>("affectsRows");
         QTest::newRow("modify: current values, the key as read")
             << "update Tema set TemaName = :NAME where TemaCode = :OLD_CODE and TemaLevel = :OLD_LEVEL"
-            << "C:1 O:0 O:2" << "1" << "TEMA" << true;
+            << "C:1 O:0 O:2"
+            << "1"
+            << "TEMA" << true;
         QTest::newRow("names without case, each once, in first-use order")
             << "insert into Tema (TemaName, TemaCode, TemaLevel) values (:Name, :code, :NAME + :Level)"
-            << "C:1 C:0 C:2" << "1 0 2" << "TEMA" << false;
-        QTest::newRow("a field as read and as changed")
-            << "update Tema set TemaCode = :CODE where TemaCode = :OLD_CODE" << "C:0 O:0" << "0" << "TEMA" << true;
+            << "C:1 C:0 C:2"
+            << "1 0 2"
+            << "TEMA" << false;
+        QTest::newRow("a field as read and as changed") << "update Tema set TemaCode = :CODE where TemaCode = :OLD_CODE"
+                                                        << "C:0 O:0"
+                                                        << "0"
+                                                        << "TEMA" << true;
         QTest::newRow("a name of no field, as written")
-            << "delete from QuestProg where ProgCode = :OLD_CODE and ProgLevel = :ProgLevel" << "O:0 X:ProgLevel"
-            << "" << "" << true;
-        QTest::newRow("OLD_ of no field is a name of its own")
-            << "delete from Tema where TemaCode = :OLD_Other" << "X:OLD_Other" << "" << "" << true;
+            << "delete from QuestProg where ProgCode = :OLD_CODE and ProgLevel = :ProgLevel"
+            << "O:0 X:ProgLevel"
+            << ""
+            << "" << true;
+        QTest::newRow("OLD_ of no field is a name of its own") << "delete from Tema where TemaCode = :OLD_Other"
+                                                               << "X:OLD_Other"
+                                                               << ""
+                                                               << "" << true;
         QTest::newRow("no parameter in a literal or a comment")
-            << "update Tema set TemaName = ':NAME' where TemaCode = :OLD_CODE -- :LEVEL" << "O:0" << "" << "TEMA"
-            << true;
-        QTest::newRow("a refresh") << "select TemaName from Tema where TemaCode = :CODE" << "C:0" << "0" << ""
-                                   << false;
+            << "update Tema set TemaName = ':NAME' where TemaCode = :OLD_CODE -- :LEVEL"
+            << "O:0"
+            << ""
+            << "TEMA" << true;
+        QTest::newRow("a refresh") << "select TemaName from Tema where TemaCode = :CODE"
+                                   << "C:0"
+                                   << "0"
+                                   << "" << false;
     }
     void statementPlan()
     {

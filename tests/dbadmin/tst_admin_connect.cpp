@@ -25,8 +25,8 @@ private slots:
 
     void connectDB_data()
     {
-        QTest::addColumn<int>("base");     // kind of the base file
-        QTest::addColumn<int>("kind");     // kind it is connected as
+        QTest::addColumn<int>("base");      // kind of the base file
+        QTest::addColumn<int>("kind");      // kind it is connected as
         QTest::addColumn<QString>("param"); // Sys row set before connecting
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("result");
@@ -34,16 +34,19 @@ private slots:
         QTest::addColumn<int>("curLevel");
         const QString none;
         QTest::newRow("staff base as test-task base")
-            << 2 << 1 << none << none << false << "Попытка подключить БД сотрудников.\nТребуется БД тестовых заданий " << 9;
+            << 2 << 1 << none << none << false << "Попытка подключить БД сотрудников.\nТребуется БД тестовых заданий "
+            << 9;
         QTest::newRow("protocol base as staff base")
             << 3 << 2 << none << none << false << "Попытка подключить БД протоколов.\nТребуется БД сотрудников " << 9;
-        QTest::newRow("older version") << 1 << 1 << "VersionDB" << "3.0.1.2" << false
-                                       << "Версия базы данных тестовых заданий = 3.0.1.2\nТребуется база данных версии 3.0.1.3"
-                                       << 9;
-        QTest::newRow("CurLevel 2") << 1 << 1 << "CurLevel" << "2" << true << none << 2;
+        QTest::newRow("older version")
+            << 1 << 1 << "VersionDB"
+            << "3.0.1.2" << false
+            << "Версия базы данных тестовых заданий = 3.0.1.2\nТребуется база данных версии 3.0.1.3" << 9;
+        QTest::newRow("CurLevel 2") << 1 << 1 << "CurLevel"
+                                    << "2" << true << none << 2;
         QTest::newRow("CurLevel that is no integer")
-            << 1 << 1 << "CurLevel" << "2.5" << false
-            << "Уровень доступа базы данных тестовых заданий = 2.5\nТребуется целое число" << 9;
+            << 1 << 1 << "CurLevel"
+            << "2.5" << false << "Уровень доступа базы данных тестовых заданий = 2.5\nТребуется целое число" << 9;
     }
 
     void connectDB()

@@ -11,8 +11,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -109,11 +109,16 @@ private slots:
         QTest::addColumn<QString>("holder"); // a module id held by the helper; "admin": the program itself
         QTest::addColumn<QString>("refusal");
         const QString tail = QStringLiteral(".\nВторой модуль запустить нельзя.");
-        QTest::newRow("testing running") << "VELT_T" << "Уже запущен Модуль тестирования" + tail;
-        QTest::newRow("learning running") << "VELT_O" << "Уже запущен Модуль обучения" + tail;
-        QTest::newRow("content running") << "VELT_K" << "Уже запущен Модуль управления контентом" + tail;
-        QTest::newRow("a second administration program") << "admin" << "Уже запущен Модуль администрирования БД" + tail;
-        QTest::newRow("nothing running: starts") << "" << "";
+        QTest::newRow("testing running") << "VELT_T"
+                                         << "Уже запущен Модуль тестирования" + tail;
+        QTest::newRow("learning running") << "VELT_O"
+                                          << "Уже запущен Модуль обучения" + tail;
+        QTest::newRow("content running") << "VELT_K"
+                                         << "Уже запущен Модуль управления контентом" + tail;
+        QTest::newRow("a second administration program") << "admin"
+                                                         << "Уже запущен Модуль администрирования БД" + tail;
+        QTest::newRow("nothing running: starts") << ""
+                                                 << "";
     }
 
     void start()

@@ -60,12 +60,12 @@ const QString BtzRows = QStringLiteral(
     "SET GENERATOR GN_TESTCODE TO 4;\n"
     "SET GENERATOR GN_SYSQUESTCODE TO 5000000000;\n");
 
-const QString PersRows = QStringLiteral(
-    "INSERT INTO Firm (FirmCode, FirmName) VALUES (1, 'Цех');\n"
-    "INSERT INTO Post (PostCode, PostName) VALUES (1, 'Мастер');\n"
-    "INSERT INTO Person (PersCode, FIO, FirmCode, PostCode) VALUES (1, 'Иванов', 1, 1);\n"
-    "INSERT INTO Person (PersCode, FIO, FirmCode, PostCode) VALUES (2, 'Отказ', 1, 1);\n"
-    "SET GENERATOR GN_PERSCODE TO 2;\n");
+const QString PersRows =
+    QStringLiteral("INSERT INTO Firm (FirmCode, FirmName) VALUES (1, 'Цех');\n"
+                   "INSERT INTO Post (PostCode, PostName) VALUES (1, 'Мастер');\n"
+                   "INSERT INTO Person (PersCode, FIO, FirmCode, PostCode) VALUES (1, 'Иванов', 1, 1);\n"
+                   "INSERT INTO Person (PersCode, FIO, FirmCode, PostCode) VALUES (2, 'Отказ', 1, 1);\n"
+                   "SET GENERATOR GN_PERSCODE TO 2;\n");
 
 const QString ProtRows = QStringLiteral(
     "INSERT INTO Protocol (ProtCode, CurDate, FIO, TestBegin, TestEnd, TestInterval, Mark)"
@@ -87,11 +87,11 @@ QString refusingTrigger(const QString &table, const QString &column)
         .arg(table, column);
 }
 
-const QStringList BtzTables = {"Tema", "Doc", "TemaDoc", "Quest", "Answer", "Programm", "QuestProg", "QCardSet",
-                               "QCard", "QCardList", "Sys", "TestOpt", "Task", "TaskList"};
+const QStringList BtzTables = {"Tema",     "Doc",   "TemaDoc",   "Quest", "Answer",  "Programm", "QuestProg",
+                               "QCardSet", "QCard", "QCardList", "Sys",   "TestOpt", "Task",     "TaskList"};
 const QStringList PersTables = {"Sys", "Firm", "Post", "Person"};
 const QStringList ProtTables = {"Sys", "Protocol", "ProtTema", "ProtDoc", "ProtQuest", "ProtAns"};
-const QStringList BtzGenerators = {"GN_QCARDSET", "GN_DOCCODE", "GN_PROGCODE", "GN_SYSQUESTCODE",
+const QStringList BtzGenerators = {"GN_QCARDSET", "GN_DOCCODE",  "GN_PROGCODE", "GN_SYSQUESTCODE",
                                    "GN_TASKCODE", "GN_TEMACODE", "GN_TESTCODE"};
 
 qint64 countOf(const QString &file, const QString &table)
@@ -235,8 +235,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("caption");
         const QString created = QStringLiteral("База данных успешно создана.\nСфрмирован файл\n");
-        QTest::newRow("copy of the test-task base") << "nnCopyDBBTZ" << 1 << true
-                                                   << "Экспорт БД завершен. Сформирован файл\n" << "Выгрузка";
+        QTest::newRow("copy of the test-task base")
+            << "nnCopyDBBTZ" << 1 << true << "Экспорт БД завершен. Сформирован файл\n"
+            << "Выгрузка";
         QTest::newRow("copy of the staff base") << "nnCopyDBPers" << 2 << true << created << "Внимание";
         QTest::newRow("copy of the protocol base") << "nnCopyDBProt" << 3 << true << created << "Внимание";
         QTest::newRow("empty test-task base") << "nnNewDBBTZ" << 1 << false << created << "Внимание";
@@ -312,7 +313,8 @@ private slots:
         QTest::newRow("NULL Answer.Correct becomes 0")
             << 1 << "select AnsCode, Correct from Answer order by 1" << QStringList{"1|0", "2|1"};
         QTest::newRow("NULL QuestText becomes empty")
-            << 1 << "select SysQuestCode, '[' || QuestText || ']' from Quest order by 1" << QStringList{"1|[]", "2|[Вопрос]"};
+            << 1 << "select SysQuestCode, '[' || QuestText || ']' from Quest order by 1"
+            << QStringList{"1|[]", "2|[Вопрос]"};
         QTest::newRow("picture byte for byte; none without PictFile")
             << 1 << "select SysQuestCode, PictBody from Quest order by 1"
             << QStringList{"1|0x00ff0d0a1a0a7f80", "2|NULL"};
@@ -382,26 +384,37 @@ private slots:
     void failures_data()
     {
         QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("source");   // "": the shared sources; "trigger", "createdb": one of its own
-        QTest::addColumn<QString>("target");   // "new", "existing", "readonly", "source", "cancel"
-        QTest::addColumn<int>("overwrite");    // answer to the overwrite question, 0: none asked
+        QTest::addColumn<QString>("source");    // "": the shared sources; "trigger", "createdb": one of its own
+        QTest::addColumn<QString>("target");    // "new", "existing", "readonly", "source", "cancel"
+        QTest::addColumn<int>("overwrite");     // answer to the overwrite question, 0: none asked
         QTest::addColumn<QStringList>("boxes"); // caption|text of the boxes after the dialog
         const QString created = QStringLiteral("Ошибка|Ошибка создания БД");
         const QString exported = QStringLiteral("Ошибка|Ошибка экспорта БД");
         const int yes = QMessageBox::Yes;
         const int no = QMessageBox::No;
         QTest::newRow("staff row refused by a stored trigger")
-            << "nnCopyDBPers" << "trigger" << "existing" << yes << QStringList{"|overwrite", created};
-        QTest::newRow("test-task row refused by a stored trigger")
-            << "nnCopyDBBTZ" << "trigger" << "new" << 0 << QStringList{exported};
-        QTest::newRow("stored script creates a database")
-            << "nnNewDBProt" << "createdb" << "new" << 0 << QStringList{created};
-        QTest::newRow("save dialog cancelled") << "nnCopyDBPers" << "" << "cancel" << 0 << QStringList{};
-        QTest::newRow("no to the overwrite question")
-            << "nnCopyDBProt" << "" << "existing" << no << QStringList{"|overwrite"};
-        QTest::newRow("read-only folder") << "nnNewDBPers" << "" << "readonly" << 0 << QStringList{created};
+            << "nnCopyDBPers"
+            << "trigger"
+            << "existing" << yes << QStringList{"|overwrite", created};
+        QTest::newRow("test-task row refused by a stored trigger") << "nnCopyDBBTZ"
+                                                                   << "trigger"
+                                                                   << "new" << 0 << QStringList{exported};
+        QTest::newRow("stored script creates a database") << "nnNewDBProt"
+                                                          << "createdb"
+                                                          << "new" << 0 << QStringList{created};
+        QTest::newRow("save dialog cancelled") << "nnCopyDBPers"
+                                               << ""
+                                               << "cancel" << 0 << QStringList{};
+        QTest::newRow("no to the overwrite question") << "nnCopyDBProt"
+                                                      << ""
+                                                      << "existing" << no << QStringList{"|overwrite"};
+        QTest::newRow("read-only folder") << "nnNewDBPers"
+                                          << ""
+                                          << "readonly" << 0 << QStringList{created};
         QTest::newRow("the source's own file")
-            << "nnCopyDBBTZ" << "" << "source" << 0
+            << "nnCopyDBBTZ"
+            << ""
+            << "source" << 0
             << QStringList{"Внимание|Файл %1 является подключенной базой данных.\nВыберите другой файл."};
     }
 

@@ -60,7 +60,8 @@ private slots:
         QVERIFY(dm->DB_BTZ->isConnected());
         QCOMPARE(driver.count(), 1);
         QCOMPARE(driver.last().caption, QStringLiteral("Внимание!"));
-        QVERIFY(driver.last().text.startsWith(QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.")));
+        QVERIFY(driver.last().text.startsWith(
+            QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.")));
         m_fx.destroy();
     }
 };

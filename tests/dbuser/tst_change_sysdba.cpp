@@ -16,7 +16,8 @@ bool runServerScript(const QString &command, const QString &dir, QString *output
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("bash"), {testsupport::sourceDir() + QStringLiteral("/tests/support/fbserver.sh"), command, dir});
+    p.start(QStringLiteral("bash"),
+            {testsupport::sourceDir() + QStringLiteral("/tests/support/fbserver.sh"), command, dir});
     const bool ok = p.waitForFinished(90000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     *output = QString::fromLocal8Bit(p.readAll());
     return ok;
@@ -131,16 +132,27 @@ private slots:
         QTest::addColumn<bool>("closes");
 
         const QString err = QStringLiteral("Ошибка");
-        QTest::newRow("empty old") << "" << "NewPw-1" << "NewPw-1" << false << err << "Введите старый пароль." << false;
-        QTest::newRow("empty new, confirmation differs")
-            << "=" << "" << "x" << false << err << "Введите новый пароль." << false;
-        QTest::newRow("entries differ in letter case") << "=" << "NewPw-1" << "newpw-1" << false << err
-                                                       << "Ошибка при вводе нового пароля. Попробуйте ещё раз." << false;
-        QTest::newRow("wrong old") << "wrong-old" << "NewPw-1" << "NewPw-1" << false << "Внимание"
+        QTest::newRow("empty old") << ""
+                                   << "NewPw-1"
+                                   << "NewPw-1" << false << err << "Введите старый пароль." << false;
+        QTest::newRow("empty new, confirmation differs") << "="
+                                                         << ""
+                                                         << "x" << false << err << "Введите новый пароль." << false;
+        QTest::newRow("entries differ in letter case")
+            << "="
+            << "NewPw-1"
+            << "newpw-1" << false << err << "Ошибка при вводе нового пароля. Попробуйте ещё раз." << false;
+        QTest::newRow("wrong old") << "wrong-old"
+                                   << "NewPw-1"
+                                   << "NewPw-1" << false << "Внимание"
                                    << "Неверно введен старый пароль пользователя SYSDBA." << false;
-        QTest::newRow("right old") << "=" << "NewPw-1" << "NewPw-1" << false << "Внимание"
+        QTest::newRow("right old") << "="
+                                   << "NewPw-1"
+                                   << "NewPw-1" << false << "Внимание"
                                    << "Пароль пользователя SYSDBA успешно изменён." << true;
-        QTest::newRow("server stopped") << "=" << "NewPw-2" << "NewPw-2" << true << err << QString() << false;
+        QTest::newRow("server stopped") << "="
+                                        << "NewPw-2"
+                                        << "NewPw-2" << true << err << QString() << false;
     }
     void changePassword()
     {

@@ -102,13 +102,13 @@ private slots:
 
     void createUser_data()
     {
-        QTest::addColumn<QString>("user");        // DbUserName
-        QTest::addColumn<QString>("existing");    // made on the server first with "old-pw"
-        QTest::addColumn<QString>("typed");       // typed into the prompt; empty: the prefilled value
+        QTest::addColumn<QString>("user");     // DbUserName
+        QTest::addColumn<QString>("existing"); // made on the server first with "old-pw"
+        QTest::addColumn<QString>("typed");    // typed into the prompt; empty: the prefilled value
         QTest::addColumn<bool>("cancel");
-        QTest::addColumn<bool>("plainPath");      // DB_BTZ named by its path, not host:path
-        QTest::addColumn<QStringList>("texts");   // the message boxes, in order; "*" the default error box
-        QTest::addColumn<bool>("done");           // the account works and may create databases
+        QTest::addColumn<bool>("plainPath");    // DB_BTZ named by its path, not host:path
+        QTest::addColumn<QStringList>("texts"); // the message boxes, in order; "*" the default error box
+        QTest::addColumn<bool>("done");         // the account works and may create databases
 
         const QString p = pid();
         QTest::newRow("new user, base named by its path")
@@ -117,7 +117,8 @@ private slots:
             << "vold" + p << "VOLD" + p << QString() << false << false << QStringList{Created, Granted} << true;
         QTest::newRow("wrong SYSDBA password")
             << "VWRONG" + p << QString() << "not-the-password" << false << false << QStringList{"*"} << false;
-        QTest::newRow("cancelled") << "VCANCEL" + p << QString() << QString() << true << false << QStringList() << false;
+        QTest::newRow("cancelled") << "VCANCEL" + p << QString() << QString() << true << false << QStringList()
+                                   << false;
         QTest::newRow("quote in the name") << "VE\"LT" << QString() << QString() << false << false
                                            << QStringList{"Недопустимое имя пользователя базы данных: VE\"LT"} << false;
         QTest::newRow("name starting with a digit")
@@ -161,7 +162,8 @@ private slots:
             } else {
                 QCOMPARE(seen.at(i).text, texts.at(i));
                 QCOMPARE(seen.at(i).caption, texts.at(i) == Created || texts.at(i) == Granted
-                                                 ? QStringLiteral("Внимание") : QStringLiteral("Ошибка"));
+                                                 ? QStringLiteral("Внимание")
+                                                 : QStringLiteral("Ошибка"));
             }
         }
         // The prompt is gone with the command; the program ends only after the server's part.

@@ -85,7 +85,8 @@ private slots:
     {
         m_base = std::make_unique<testsupport::TempBase>(DbKind::BTZ);
         QStringList s;
-        s << "insert into Tema values (1, 1, 'T1')" << "insert into Tema values (2, 1, 'T2')"
+        s << "insert into Tema values (1, 1, 'T1')"
+          << "insert into Tema values (2, 1, 'T2')"
           << "insert into Programm values (1, 1, 1, 'P')";
         for (int d : {10, 20, 30})
             s << QStringLiteral("insert into Doc values (%1, 1, 'D%1', '')").arg(d)
@@ -97,7 +98,11 @@ private slots:
                                 "DocLevel, RazdCode, GlavaCode, ParaCode, QuestCode, QuestType, QuestText, HelpFile, "
                                 "PictFile, PictComment, PictBody) values (%1, %2, %3, 1, %4, 1, 0, 0, 0, %1, %5, "
                                 "'Q%1', 'h%1.htm', %6, 'c%1', %7)")
-                     .arg(code).arg(level).arg(tema).arg(docCode).arg(type)
+                     .arg(code)
+                     .arg(level)
+                     .arg(tema)
+                     .arg(docCode)
+                     .arg(type)
                      .arg(pict.isNull() ? QStringLiteral("null") : QLatin1Char('\'') + pict + QLatin1Char('\''))
                      .arg(body.isNull() ? QStringLiteral("null") : QLatin1Char('\'') + body + QLatin1Char('\''));
             if (inProgram)
@@ -117,10 +122,15 @@ private slots:
         quest(41, 1, 1, 20, 4, false);
         quest(50, 1, 1, 20, 1, false, ".p ng", "CCC");
         quest(51, 1, 1, 20, 9, false);
-        auto answer = [&s](int q, int level, int code, const char *text, int correct, int type, const char *num = "null",
-                           const char *prec = "null") {
+        auto answer = [&s](int q, int level, int code, const char *text, int correct, int type,
+                           const char *num = "null", const char *prec = "null") {
             s << QStringLiteral("insert into Answer values (%1, %2, %3, '%4', %5, %6, %7, %8)")
-                     .arg(q).arg(level).arg(code).arg(QString::fromLatin1(text)).arg(correct).arg(type)
+                     .arg(q)
+                     .arg(level)
+                     .arg(code)
+                     .arg(QString::fromLatin1(text))
+                     .arg(correct)
+                     .arg(type)
                      .arg(QString::fromLatin1(num), QString::fromLatin1(prec));
         };
         answer(12, 30, 1, "A1", 1, 0);
@@ -136,9 +146,12 @@ private slots:
         answer(41, 1, 1, "", 0, 0, "10", "0.5");
         answer(50, 1, 1, "E1", 1, 0);
         answer(51, 1, 1, "U1", 1, 0);
-        s << "insert into QCardSet values (1, 'S', 1, 1)" << "insert into QCard values (1, 1, 'C1')"
-          << "insert into QCard values (1, 2, 'C2')" << "insert into QCardList values (1, 1, 3, 1)"
-          << "insert into QCardList values (1, 1, 1, 1)" << "insert into QCardList values (1, 1, 12, 30)";
+        s << "insert into QCardSet values (1, 'S', 1, 1)"
+          << "insert into QCard values (1, 1, 'C1')"
+          << "insert into QCard values (1, 2, 'C2')"
+          << "insert into QCardList values (1, 1, 3, 1)"
+          << "insert into QCardList values (1, 1, 1, 1)"
+          << "insert into QCardList values (1, 1, 12, 30)";
         auto c = m_base->connect();
         fb::ScriptRunner(&c->db, &c->tr).run(s.join(QStringLiteral(";\n")) + QStringLiteral(";\n"));
         if (c->tr.isActive())
@@ -218,13 +231,14 @@ private slots:
         // place 1 and B2 to 0, A1 to A3 stay.
         ScriptedRandom random({5, 4, 3, 2, 1, 0, 2, 3, 1, 0, 0, 1, 2});
         TestDraw draw(dm->dstQuest, dm->dstAns, random, m_clock);
-        const QList<TQuestEl> qs =
-            draw.load({{12, 30}, {123, 0}, {999, 1}, {40, 1}, {41, 1}, {51, 1}}, dir);
+        const QList<TQuestEl> qs = draw.load({{12, 30}, {123, 0}, {999, 1}, {40, 1}, {41, 1}, {51, 1}}, dir);
         QVERIFY(random.spent());
         QStringList got;
         for (const TQuestEl &q : qs)
             got << QStringLiteral("%1/%2 t%3 %4 %5 %6 %7 [%8]")
-                       .arg(q.SysQuestCode).arg(q.SysQuestLevel).arg(q.QuestType)
+                       .arg(q.SysQuestCode)
+                       .arg(q.SysQuestLevel)
+                       .arg(q.QuestType)
                        .arg(q.QuestText, q.DocName, q.HelpFile, q.PictComment, answersText(q));
         QCOMPARE(got, (QStringList{
                           "51/1 t9 Q51 D20 h51.htm c51 []",

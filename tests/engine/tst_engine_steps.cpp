@@ -261,10 +261,10 @@ private slots:
         const QVector<AnswerRow> three{ans(1, "A1", 1), ans(2, "A2"), ans(3, "A3")};
         QTest::newRow("choice") << 1 << three << Ints{1, 1, 0, 1, 2} << QStringLiteral("A2#1 A1#2 A3#3");
         QTest::newRow("sequence") << 2 << three << Ints{2, 0, 1} << QStringLiteral("A2#-1 A3#-1 A1#-1");
-        QTest::newRow("matching")
-            << 3 << QVector<AnswerRow>{ans(1, "S1", 1, 1), ans(2, "X", 1, 2), ans(3, "S2", 2, 1), ans(4, "Y", 2, 2),
-                                      ans(5, "Z", 0, 0)}
-            << Ints{0, 3, 2} << QStringLiteral("S1#1t1 S2#2t1 Y#-1t2 X#-1t2");
+        QTest::newRow("matching") << 3
+                                  << QVector<AnswerRow>{ans(1, "S1", 1, 1), ans(2, "X", 1, 2), ans(3, "S2", 2, 1),
+                                                        ans(4, "Y", 2, 2), ans(5, "Z", 0, 0)}
+                                  << Ints{0, 3, 2} << QStringLiteral("S1#1t1 S2#2t1 Y#-1t2 X#-1t2");
         AnswerRow n = ans(7, "");
         n.AnsNumber = 10;
         n.Prec = 0.5;
@@ -311,51 +311,51 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("flags"); // flCorrAns flSelAns flSelCorrAns per answer
         const QString none;
-        QTest::newRow("choice all right") << choice("110", "110") << none << Ints{2, 2, 2} << 1
-                                          << QStringLiteral("111 111 000");
-        QTest::newRow("choice incomplete") << choice("110", "100") << none << Ints{2, 1, 1} << 3
-                                           << QStringLiteral("111 100 000");
-        QTest::newRow("choice right and wrong") << choice("110", "101") << none << Ints{2, 2, 1} << 2
-                                                << QStringLiteral("111 100 010");
-        QTest::newRow("choice wrong only") << choice("110", "001") << none << Ints{2, 1, 0} << 2
-                                           << QStringLiteral("100 100 010");
-        QTest::newRow("choice ticked and cleared") << choice("110", "000") << none << Ints{2, 0, 0} << 0
-                                                   << QStringLiteral("100 100 000");
-        QTest::newRow("choice untouched") << choice("110", "000", false) << none << Ints{2, 0, 0} << 0
-                                          << QStringLiteral("100 100 000");
+        QTest::newRow("choice all right")
+            << choice("110", "110") << none << Ints{2, 2, 2} << 1 << QStringLiteral("111 111 000");
+        QTest::newRow("choice incomplete")
+            << choice("110", "100") << none << Ints{2, 1, 1} << 3 << QStringLiteral("111 100 000");
+        QTest::newRow("choice right and wrong")
+            << choice("110", "101") << none << Ints{2, 2, 1} << 2 << QStringLiteral("111 100 010");
+        QTest::newRow("choice wrong only")
+            << choice("110", "001") << none << Ints{2, 1, 0} << 2 << QStringLiteral("100 100 010");
+        QTest::newRow("choice ticked and cleared")
+            << choice("110", "000") << none << Ints{2, 0, 0} << 0 << QStringLiteral("100 100 000");
+        QTest::newRow("choice untouched")
+            << choice("110", "000", false) << none << Ints{2, 0, 0} << 0 << QStringLiteral("100 100 000");
         QTest::newRow("sequence right") << sequence({1, 2, 3}) << none << Ints{3, 3, 3} << 1
                                         << QStringLiteral("111 111 111");
-        QTest::newRow("sequence two swapped") << sequence({2, 1, 3}) << none << Ints{3, 3, 1} << 2
-                                              << QStringLiteral("110 110 111");
-        QTest::newRow("sequence only the first") << sequence({1, -1, -1}) << none << Ints{3, 1, 1} << 2
-                                                 << QStringLiteral("111 100 100");
+        QTest::newRow("sequence two swapped")
+            << sequence({2, 1, 3}) << none << Ints{3, 3, 1} << 2 << QStringLiteral("110 110 111");
+        QTest::newRow("sequence only the first")
+            << sequence({1, -1, -1}) << none << Ints{3, 1, 1} << 2 << QStringLiteral("111 100 100");
         QTest::newRow("matching right") << matching(1, 2) << none << Ints{2, 2, 2} << 1
                                         << QStringLiteral("000 000 111 111");
-        QTest::newRow("matching swapped") << matching(2, 1) << none << Ints{2, 2, 0} << 2
-                                          << QStringLiteral("000 000 110 110");
-        QTest::newRow("matching one empty") << matching(1, -1) << none << Ints{2, 1, 1} << 2
-                                            << QStringLiteral("000 000 111 100");
-        QTest::newRow("numeric at the upper edge") << numeric(10, 0.5, 10.5) << none << Ints{1, 1, 1} << 1
-                                                   << QStringLiteral("111");
-        QTest::newRow("numeric at the lower edge") << numeric(10, 0.5, 9.5) << none << Ints{1, 1, 1} << 1
-                                                   << QStringLiteral("111");
+        QTest::newRow("matching swapped")
+            << matching(2, 1) << none << Ints{2, 2, 0} << 2 << QStringLiteral("000 000 110 110");
+        QTest::newRow("matching one empty")
+            << matching(1, -1) << none << Ints{2, 1, 1} << 2 << QStringLiteral("000 000 111 100");
+        QTest::newRow("numeric at the upper edge")
+            << numeric(10, 0.5, 10.5) << none << Ints{1, 1, 1} << 1 << QStringLiteral("111");
+        QTest::newRow("numeric at the lower edge")
+            << numeric(10, 0.5, 9.5) << none << Ints{1, 1, 1} << 1 << QStringLiteral("111");
         QTest::newRow("numeric outside") << numeric(10, 0.5, 10.6) << none << Ints{1, 1, 0} << 2
                                          << QStringLiteral("110");
-        QTest::newRow("numeric edge in binary") << numeric(0.3, 0.1, 0.4) << none << Ints{1, 1, 1} << 1
-                                                << QStringLiteral("111");
+        QTest::newRow("numeric edge in binary")
+            << numeric(0.3, 0.1, 0.4) << none << Ints{1, 1, 1} << 1 << QStringLiteral("111");
         QTest::newRow("numeric exact") << numeric(0.3, 0, 0.1 + 0.2) << none << Ints{1, 1, 0} << 2
                                        << QStringLiteral("110");
         // A number typed and never confirmed is kept, yet answers nothing.
-        QTest::newRow("numeric typed, time up") << numeric(10, 0.5, 0, false) << QStringLiteral(" 10") << Ints{1, 0, 1}
-                                                << 0 << QStringLiteral("101");
-        QTest::newRow("numeric typed with a comma") << numeric(2.5, 0, 0, false) << QStringLiteral("2,5")
-                                                    << Ints{1, 0, 1} << 0 << QStringLiteral("101");
-        QTest::newRow("numeric 0 left untouched") << numeric(0, 0.5, 0, false) << QStringLiteral("0") << Ints{1, 0, 1}
-                                                  << 0 << QStringLiteral("101");
-        QTest::newRow("numeric not a number") << numeric(10, 0.5, 10, false) << QStringLiteral("abc")
-                                              << Ints{1, 0, 1} << 0 << QStringLiteral("101");
-        QTest::newRow("numeric changed, time up") << numeric(10, 0.5, 3) << QStringLiteral("10") << Ints{1, 1, 1} << 1
-                                                  << QStringLiteral("111");
+        QTest::newRow("numeric typed, time up")
+            << numeric(10, 0.5, 0, false) << QStringLiteral(" 10") << Ints{1, 0, 1} << 0 << QStringLiteral("101");
+        QTest::newRow("numeric typed with a comma")
+            << numeric(2.5, 0, 0, false) << QStringLiteral("2,5") << Ints{1, 0, 1} << 0 << QStringLiteral("101");
+        QTest::newRow("numeric 0 left untouched")
+            << numeric(0, 0.5, 0, false) << QStringLiteral("0") << Ints{1, 0, 1} << 0 << QStringLiteral("101");
+        QTest::newRow("numeric not a number")
+            << numeric(10, 0.5, 10, false) << QStringLiteral("abc") << Ints{1, 0, 1} << 0 << QStringLiteral("101");
+        QTest::newRow("numeric changed, time up")
+            << numeric(10, 0.5, 3) << QStringLiteral("10") << Ints{1, 1, 1} << 1 << QStringLiteral("111");
     }
     void markQuestion()
     {
@@ -391,19 +391,19 @@ private slots:
                                 << QList<double>{1, 1.0 / 3, 0, 0};
         QTest::newRow("penalties") << fourQuestions() << regulation(3, 2, -1, 0.5) << 2.0
                                    << QList<double>{2, 0.5, -1, 0.5};
-        QTest::newRow("penalty added as it stands") << fourQuestions() << regulation(3, 2, 1, 0.5) << 4.0
-                                                    << QList<double>{2, 0.5, 1, 0.5};
+        QTest::newRow("penalty added as it stands")
+            << fourQuestions() << regulation(3, 2, 1, 0.5) << 4.0 << QList<double>{2, 0.5, 1, 0.5};
         QTest::newRow("cleared choice under penalties")
             << QList<TQuestEl>{choice("10", "00")} << regulation(3, 2, -1, 0.5) << 0.5 << QList<double>{0.5};
-        QTest::newRow("unknown assessment type") << fourQuestions() << regulation(4, 2, -1, 0.5) << 0.0
-                                                 << QList<double>{0, 0, 0, 0};
+        QTest::newRow("unknown assessment type")
+            << fourQuestions() << regulation(4, 2, -1, 0.5) << 0.0 << QList<double>{0, 0, 0, 0};
         const Regulation four = regulation(1, 0.9, 0.75, 0.5);
         QTest::newRow("9 of 10") << rightOf(9, 10) << four << 5.0 << QList<double>(10, 0);
         QTest::newRow("8 of 10") << rightOf(8, 10) << four << 4.0 << QList<double>(10, 0);
         QTest::newRow("7 of 10") << rightOf(7, 10) << four << 3.0 << QList<double>(10, 0);
         QTest::newRow("4 of 10") << rightOf(4, 10) << four << 2.0 << QList<double>(10, 0);
-        QTest::newRow("3 of 10 at Satisf 0.3") << rightOf(3, 10) << regulation(1, 0.9, 0.75, 0.3) << 3.0
-                                               << QList<double>(10, 0);
+        QTest::newRow("3 of 10 at Satisf 0.3")
+            << rightOf(3, 10) << regulation(1, 0.9, 0.75, 0.3) << 3.0 << QList<double>(10, 0);
         QTest::newRow("no question") << QList<TQuestEl>{} << four << 2.0 << QList<double>{};
     }
     void markTest()

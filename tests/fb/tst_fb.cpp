@@ -13,9 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <limits>
 #include <memory>
@@ -139,9 +139,10 @@ private slots:
         QCOMPARE(scalar(c.tr, QStringLiteral("select mon$page_size from mon$database")).toInt(), 8192);
         QCOMPARE(scalar(c.tr, QStringLiteral("select trim(rdb$character_set_name) from rdb$database")).toString(),
                  QStringLiteral("WIN1251"));
-        QCOMPARE(scalar(c.tr, QStringLiteral("select trim(cs.rdb$character_set_name) from mon$attachments a "
-                                             "join rdb$character_sets cs on cs.rdb$character_set_id = a.mon$character_set_id "
-                                             "where a.mon$attachment_id = current_connection"))
+        QCOMPARE(scalar(c.tr,
+                        QStringLiteral("select trim(cs.rdb$character_set_name) from mon$attachments a "
+                                       "join rdb$character_sets cs on cs.rdb$character_set_id = a.mon$character_set_id "
+                                       "where a.mon$attachment_id = current_connection"))
                      .toString(),
                  QStringLiteral("WIN1251"));
         QCOMPARE(scalar(c.tr, QStringLiteral("select current_user from rdb$database")).toString(), kUser);
@@ -255,9 +256,11 @@ private slots:
             if (b != 0x98)
                 high.append(static_cast<char>(b));
         Conn c(m_main);
-        const QVariant utf8 = scalar(c.tr, QStringLiteral(
-            "select cast(cast(cast(cast(:B as varchar(127) character set octets) as varchar(127) character set win1251) "
-            "as varchar(127) character set utf8) as varchar(508) character set octets) from rdb$database"),
+        const QVariant utf8 = scalar(
+            c.tr,
+            QStringLiteral(
+                "select cast(cast(cast(cast(:B as varchar(127) character set octets) as varchar(127) character set win1251) "
+                "as varchar(127) character set utf8) as varchar(508) character set octets) from rdb$database"),
             {{QStringLiteral("B"), high}});
         QCOMPARE(fromWin1251(high), QString::fromUtf8(utf8.toByteArray()));
         QCOMPARE(toWin1251(fromWin1251(high)), high);
@@ -352,9 +355,10 @@ private slots:
         QTest::newRow("timestamp") << "ts" << QVariant(ts) << QVariant(ts);
         QTest::newRow("date into a timestamp") << "ts" << QVariant(d) << QVariant(QDateTime(d, QTime(0, 0)));
         QTest::newRow("double 0.3") << "f" << QVariant(0.3) << QVariant(0.3);
-        QTest::newRow("smallest double") << "f" << QVariant(4.9406564584124654e-324) << QVariant(4.9406564584124654e-324);
-        QTest::newRow("bigint beyond double") << "n" << QVariant(qlonglong(9007199254740993LL))
-                                              << QVariant(qlonglong(9007199254740993LL));
+        QTest::newRow("smallest double") << "f" << QVariant(4.9406564584124654e-324)
+                                         << QVariant(4.9406564584124654e-324);
+        QTest::newRow("bigint beyond double")
+            << "n" << QVariant(qlonglong(9007199254740993LL)) << QVariant(qlonglong(9007199254740993LL));
         QTest::newRow("smallint minimum") << "s" << QVariant(-32768) << QVariant(-32768);
         QTest::newRow("boolean") << "b" << QVariant(true) << QVariant(true);
         QTest::newRow("NULL") << "ts" << QVariant() << QVariant();
@@ -452,21 +456,21 @@ private slots:
             << "select ':Name' from rdb$database where 1 = :One" << one << oneName << ":Name";
         QTest::newRow("colon in a quoted identifier")
             << R"(select "a:b" from (select 5 as "a:b" from rdb$database) where 1 = :One)" << one << oneName << "5";
-        QTest::newRow("line comment")
-            << "select 7 -- :Gone here\nfrom rdb$database where 1 = :One" << one << oneName << "7";
-        QTest::newRow("block comment")
-            << "select /* :Gone\n :Also */ 8 from rdb$database where 1 = :One" << one << oneName << "8";
-        QTest::newRow("q-string")
-            << "select q'{it's :Gone}' from rdb$database where 1 = :One" << one << oneName << "it's :Gone";
+        QTest::newRow("line comment") << "select 7 -- :Gone here\nfrom rdb$database where 1 = :One" << one << oneName
+                                      << "7";
+        QTest::newRow("block comment") << "select /* :Gone\n :Also */ 8 from rdb$database where 1 = :One" << one
+                                       << oneName << "8";
+        QTest::newRow("q-string") << "select q'{it's :Gone}' from rdb$database where 1 = :One" << one << oneName
+                                  << "it's :Gone";
         QTest::newRow("one name in two places")
             << "select cast(:V as integer) + cast(:v as integer) from rdb$database"
             << QVariantMap{{QStringLiteral("V"), 21}} << QStringList{QStringLiteral("V")} << "42";
-        QTest::newRow("NULL bound")
-            << "select coalesce(cast(:V as integer), -1) from rdb$database"
-            << QVariantMap{{QStringLiteral("V"), QVariant()}} << QStringList{QStringLiteral("V")} << "-1";
+        QTest::newRow("NULL bound") << "select coalesce(cast(:V as integer), -1) from rdb$database"
+                                    << QVariantMap{{QStringLiteral("V"), QVariant()}}
+                                    << QStringList{QStringLiteral("V")} << "-1";
         QTest::newRow("optional filter given")
-            << "select count(*) from rdb$database where (:V is null or 1 = :V)"
-            << QVariantMap{{QStringLiteral("V"), 2}} << QStringList{QStringLiteral("V")} << "0";
+            << "select count(*) from rdb$database where (:V is null or 1 = :V)" << QVariantMap{{QStringLiteral("V"), 2}}
+            << QStringList{QStringLiteral("V")} << "0";
         QTest::newRow("optional filter left NULL")
             << "select count(*) from rdb$database where (:V is null or 1 = :V)"
             << QVariantMap{{QStringLiteral("V"), QVariant()}} << QStringList{QStringLiteral("V")} << "1";
@@ -572,7 +576,8 @@ private slots:
             std::rethrow_exception(failure);
         } catch (const ServerError &e) {
             // The engine reports a no-wait conflict as isc_deadlock followed by isc_update_conflict.
-            QVERIFY2(e.errorCode() == codes::update_conflict || e.hasCode(codes::lock_conflict), qPrintable(e.message()));
+            QVERIFY2(e.errorCode() == codes::update_conflict || e.hasCode(codes::lock_conflict),
+                     qPrintable(e.message()));
             QVERIFY(e.hasCode(codes::concurrent_update) || e.hasCode(codes::lock_conflict));
             // The user reads what happened and what to do, in Russian alone.
             QCOMPARE(userMessage(e),
@@ -729,7 +734,8 @@ set term ; ^
         c.tr.commit();
         Conn other(m_main);
         QCOMPARE(Query::generatorValue(&other.tr, QStringLiteral("G"), 0), next);
-        QVERIFY_THROWS_EXCEPTION(ClientError, Query::generatorValue(&other.tr, QStringLiteral("G, 1) from rdb$database --")));
+        QVERIFY_THROWS_EXCEPTION(ClientError,
+                                 Query::generatorValue(&other.tr, QStringLiteral("G, 1) from rdb$database --")));
     }
 
     void scriptRuns_data()
@@ -749,7 +755,9 @@ set term ; ^
 insert into Q (name) values ('первая');
 insert into Q (name) values ('вторая');
 commit work;
-)" << "select max(id) || ' ' || list(name) from Q" << "2 первая,вторая";
+)"
+                                                << "select max(id) || ' ' || list(name) from Q"
+                                                << "2 первая,вторая";
         QTest::newRow("procedure body with variables") << R"(
 SET TERM !! ;
 CREATE PROCEDURE P (A INTEGER) RETURNS (B INTEGER) AS
@@ -760,15 +768,23 @@ BEGIN
   SUSPEND;
 END !!
 SET TERM ; !!
-)" << "select b from P(21)" << "42";
+)"
+                                                       << "select b from P(21)"
+                                                       << "42";
         QTest::newRow("; inside a string") << "create table S (v varchar(20));\ninsert into S values ('a;b');"
-                                           << "select v from S" << "a;b";
+                                           << "select v from S"
+                                           << "a;b";
         QTest::newRow("; inside a q-string") << "create table S (v varchar(20));\ninsert into S values (q'{it's; ok}');"
-                                             << "select v from S" << "it's; ok";
+                                             << "select v from S"
+                                             << "it's; ok";
         QTest::newRow("; inside identifiers") << R"(create table "semi;colon" ("x;y" integer);
-insert into "semi;colon" values (5);)" << R"(select "x;y" from "semi;colon")" << "5";
-        QTest::newRow("; inside comments") << "create table C (v integer); /* ; */\ninsert into C -- ; here\nvalues (1); -- ;"
-                                           << "select count(*) from C" << "1";
+insert into "semi;colon" values (5);)"
+                                              << R"(select "x;y" from "semi;colon")"
+                                              << "5";
+        QTest::newRow("; inside comments")
+            << "create table C (v integer); /* ; */\ninsert into C -- ; here\nvalues (1); -- ;"
+            << "select count(*) from C"
+            << "1";
         QTest::newRow("isql settings, ROLLBACK") << R"(SET SQL DIALECT 3;
 SET NAMES WIN1251;
 SET AUTODDL ON;
@@ -776,10 +792,13 @@ create table W (v integer);
 insert into W values (1);
 ROLLBACK;
 insert into W values (2);
-COMMIT;)" << "select sum(v) from W" << "2";
+COMMIT;)"
+                                                 << "select sum(v) from W"
+                                                 << "2";
         QTest::newRow("COMMIT RETAIN") << "create table W (v integer);\ninsert into W values (1);\ncommit retain;\n"
                                           "insert into W values (2);\nrollback;"
-                                       << "select sum(v) from W" << "1";
+                                       << "select sum(v) from W"
+                                       << "1";
         QTest::newRow("procedure with outputs run as a statement") << R"(
 create table L (v integer);
 set term ^ ;
@@ -790,27 +809,36 @@ begin
 end^
 set term ; ^
 execute procedure Put(6);
-)" << "select v from L" << "6";
+)"
+                                                                   << "select v from L"
+                                                                   << "6";
         QTest::newRow("AUTODDL OFF leaves DDL to the transaction")
             << "SET AUTODDL OFF;\ncreate table X (v integer);\nrollback work;"
-            << "select count(*) from rdb$relations where rdb$relation_name = 'X'" << "0";
+            << "select count(*) from rdb$relations where rdb$relation_name = 'X'"
+            << "0";
         QTest::newRow("set generator") << "create sequence GS;\nset generator GS to 41;"
-                                       << "select gen_id(GS, 1) from rdb$database" << "42";
-        QTest::newRow("refused words in literals, comments, quoted identifiers") << R"(
+                                       << "select gen_id(GS, 1) from rdb$database"
+                                       << "42";
+        QTest::newRow("refused words in literals, comments, quoted identifiers")
+            << R"(
 create table "EXTERNAL" ("in autonomous transaction" varchar(80));
 -- alter database add file '/tmp/x';
 /* create shadow 1 '/tmp/y'; */
 insert into "EXTERNAL" values ('ALTER DATABASE /* EXECUTE STATEMENT */ ADD FILE');
-)" << R"(select "in autonomous transaction" from "EXTERNAL")" << "ALTER DATABASE /* EXECUTE STATEMENT */ ADD FILE";
+)"
+            << R"(select "in autonomous transaction" from "EXTERNAL")"
+            << "ALTER DATABASE /* EXECUTE STATEMENT */ ADD FILE";
         QTest::newRow("names that only look like refused words")
             << "create table DatabaseFiles (shadow integer, externally integer, autonomous integer);\n"
                "insert into DatabaseFiles values (1, 2, 3);"
-            << "select shadow + externally + autonomous from DatabaseFiles" << "6";
+            << "select shadow + externally + autonomous from DatabaseFiles"
+            << "6";
         QTest::newRow("nesting at the bound")
             << QStringLiteral("create table N (v integer);\ninsert into N values (%1 1 %2);")
                    .arg(QString(ScriptRunner::maxNesting - 1, QLatin1Char('(')),
                         QString(ScriptRunner::maxNesting - 1, QLatin1Char(')')))
-            << "select v from N" << "1";
+            << "select v from N"
+            << "1";
     }
 
     void scriptRuns()
@@ -852,12 +880,13 @@ set term ; ^)" << qint64(-1) << 4 << 9;
         QTest::newRow("CREATE SHADOW after a comment") << "-- a copy\ncreate   shadow 1 '%M';" << qint64(0) << 3 << 9;
         QTest::newRow("DROP SHADOW") << "drop shadow 1 delete file;" << qint64(0) << 3 << 8;
         QTest::newRow("external table") << "create table Ext external file '%M' (v char(10));" << qint64(0) << 3 << 8;
-        QTest::newRow("RECREATE external table") << "recreate table Ext external '%M' (v char(10));" << qint64(0) << 3 << 8;
+        QTest::newRow("RECREATE external table")
+            << "recreate table Ext external '%M' (v char(10));" << qint64(0) << 3 << 8;
         QTest::newRow("external function")
-            << "declare external function F integer returns integer entry_point 'f' module_name '%M';"
-            << qint64(0) << 3 << 8;
-        QTest::newRow("UDR procedure") << "create or alter procedure U external name '%M!p' engine udr;"
-                                       << qint64(0) << 3 << 8;
+            << "declare external function F integer returns integer entry_point 'f' module_name '%M';" << qint64(0) << 3
+            << 8;
+        QTest::newRow("UDR procedure") << "create or alter procedure U external name '%M!p' engine udr;" << qint64(0)
+                                       << 3 << 8;
         QTest::newRow("blob filter")
             << "declare filter Fl input_type 1 output_type -4 entry_point 'f' module_name '%M';" << qint64(0) << 3 << 8;
         QTest::newRow("CREATE USER") << "create or alter user Intruder password 'x';" << qint64(0) << 3 << 8;
@@ -885,11 +914,10 @@ execute block returns (v integer) as begin
   suspend;
 end^
 set term ; ^)" << qint64(0) << 4 << 9;
-        QTest::newRow("parentheses past the bound")
-            << QStringLiteral("select %1 1 %2 from rdb$database;")
-                   .arg(QString(ScriptRunner::maxNesting + 1, QLatin1Char('(')),
-                        QString(ScriptRunner::maxNesting + 1, QLatin1Char(')')))
-            << qint64(0) << 3 << 8;
+        QTest::newRow("parentheses past the bound") << QStringLiteral("select %1 1 %2 from rdb$database;")
+                                                           .arg(QString(ScriptRunner::maxNesting + 1, QLatin1Char('(')),
+                                                                QString(ScriptRunner::maxNesting + 1, QLatin1Char(')')))
+                                                    << qint64(0) << 3 << 8;
         QTest::newRow("BEGIN ... END past the bound")
             << QStringLiteral("set term ^ ;\nexecute block as\n%1%2^\nset term ; ^")
                    .arg(QStringLiteral("begin ").repeated(ScriptRunner::maxNesting + 1),
@@ -914,8 +942,8 @@ set term ; ^)" << qint64(0) << 4 << 9;
                                               ");\n"
                                               "insert into A values (1, 'one;\n"
                                               "two');\n")
-            + QString(failing).replace(QStringLiteral("%M"), marker)
-            + QStringLiteral("\ninsert into A values (3, 'after');\n");
+                               + QString(failing).replace(QStringLiteral("%M"), marker)
+                               + QStringLiteral("\ninsert into A values (3, 'after');\n");
         const QString file = path(QStringLiteral("сбой %1.fdb").arg(m_fresh));
         Database db;
         db.setConnectionString(file);
@@ -939,7 +967,9 @@ set term ; ^)" << qint64(0) << 4 << 9;
         QVERIFY(!QFileInfo::exists(marker));
         if (code == 0) {
             // Refused by the runner: the script is checked whole before its first statement runs.
-            QCOMPARE(scalar(tr, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'A'")).toInt(), 0);
+            QCOMPARE(
+                scalar(tr, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'A'")).toInt(),
+                0);
             QCOMPARE(scalar(tr, QStringLiteral("select count(*) from rdb$files")).toInt(), 0);
         } else {
             QCOMPARE(scalar(tr, QStringLiteral("select count(*) from A")).toInt(), 0);
@@ -951,14 +981,14 @@ set term ; ^)" << qint64(0) << 4 << 9;
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
         const QString head = QStringLiteral("Dynamic SQL Error\n-SQL error code = -104\n");
-        QTest::newRow("token inside the statement") << head + "-Token unknown - line 2, column 3\n-x"
-                                                    << head + "-Token unknown - line 2, column 3\n-x";
-        QTest::newRow("token past its last line") << head + "-Token unknown - line 7, column 3\n-x"
-                                                  << head + "-Token unknown\n-x";
-        QTest::newRow("own position line inside") << head + "-Column unknown\n-At line 1, column 9"
-                                                  << head + "-Column unknown\n-At line 1, column 9";
-        QTest::newRow("own position line past the end") << head + "-Column unknown\n-At line 40, column 9"
-                                                        << head + "-Column unknown";
+        QTest::newRow("token inside the statement")
+            << head + "-Token unknown - line 2, column 3\n-x" << head + "-Token unknown - line 2, column 3\n-x";
+        QTest::newRow("token past its last line")
+            << head + "-Token unknown - line 7, column 3\n-x" << head + "-Token unknown\n-x";
+        QTest::newRow("own position line inside")
+            << head + "-Column unknown\n-At line 1, column 9" << head + "-Column unknown\n-At line 1, column 9";
+        QTest::newRow("own position line past the end")
+            << head + "-Column unknown\n-At line 40, column 9" << head + "-Column unknown";
         QTest::newRow("line 0") << head + "-At line 0, column 1" << head.chopped(1);
         QTest::newRow("a routine's own position stays") << "Integer divide by zero.\n-At trigger 'TA' line: 5, col: 3"
                                                         << "Integer divide by zero.\n-At trigger 'TA' line: 5, col: 3";

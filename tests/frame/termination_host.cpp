@@ -52,8 +52,9 @@ protected:
 // sent before that would meet the engine's.
 void sayReadyAtNextWait()
 {
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
-                     [] { say(QStringLiteral("ready")); }, Qt::SingleShotConnection);
+    QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+        [] { say(QStringLiteral("ready")); }, Qt::SingleShotConnection);
 }
 
 // "ready" once the modal window the scenario waits for is the active one.
@@ -85,7 +86,8 @@ void runScenario(const QString &scenario, const QString &themeName)
     try {
         fb::Transaction tr(dm->DB_BTZ);
         fb::Query q(&tr);
-        q.setSql(QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (gen_id(GN_TEMACODE, 1), 1, :n)"));
+        q.setSql(
+            QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (gen_id(GN_TEMACODE, 1), 1, :n)"));
         q.setParam(QStringLiteral("n"), themeName);
         q.execute();
         tr.commit();

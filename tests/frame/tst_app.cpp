@@ -13,8 +13,8 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <stdexcept>
 #include <sys/stat.h>
@@ -34,7 +34,8 @@ protected:
     {
         ++handled;
         if (kind == QLatin1String("server"))
-            throw fb::ServerError(QStringLiteral("Сервер не отвечает"), 335544721, -902, QStringLiteral("08006"), {335544721});
+            throw fb::ServerError(QStringLiteral("Сервер не отвечает"), 335544721, -902, QStringLiteral("08006"),
+                                  {335544721});
         if (kind == QLatin1String("lost"))
             throw fb::ServerError(QStringLiteral("Error reading data from the connection."), 335544726, -902,
                                   QStringLiteral("08006"), {335544726});
@@ -85,19 +86,25 @@ private slots:
         QTest::addColumn<QStringList>("names");
 
         const int yesNo = int(QMessageBox::Yes | QMessageBox::No);
-        QTest::newRow("yes gives 6") << "Удалить \"Тема\"?" << "Внимание!" << int(QMessageBox::Question) << yesNo
-                                     << int(QMessageBox::Yes) << 6 << QStringList{"Yes", "No"};
-        QTest::newRow("no gives 7") << "Удалить?" << "Внимание!" << int(QMessageBox::Critical) << yesNo
-                                    << int(QMessageBox::No) << 7 << QStringList{"Yes", "No"};
-        QTest::newRow("ok gives 1") << "Готово" << "Сообщение" << int(QMessageBox::Information) << int(QMessageBox::Ok)
+        QTest::newRow("yes gives 6") << "Удалить \"Тема\"?"
+                                     << "Внимание!" << int(QMessageBox::Question) << yesNo << int(QMessageBox::Yes) << 6
+                                     << QStringList{"Yes", "No"};
+        QTest::newRow("no gives 7") << "Удалить?"
+                                    << "Внимание!" << int(QMessageBox::Critical) << yesNo << int(QMessageBox::No) << 7
+                                    << QStringList{"Yes", "No"};
+        QTest::newRow("ok gives 1") << "Готово"
+                                    << "Сообщение" << int(QMessageBox::Information) << int(QMessageBox::Ok)
                                     << int(QMessageBox::Ok) << 1 << QStringList{"Ok"};
-        QTest::newRow("cancel gives 2") << "Продолжить?" << "Внимание" << int(QMessageBox::Warning)
+        QTest::newRow("cancel gives 2") << "Продолжить?"
+                                        << "Внимание" << int(QMessageBox::Warning)
                                         << int(QMessageBox::Ok | QMessageBox::Cancel) << int(QMessageBox::Cancel) << 2
                                         << QStringList{"Ok", "Cancel"};
-        QTest::newRow("markup stays literal") << "Тема <b>жирная</b> &amp; <i>x</i>" << "" << int(QMessageBox::Information)
-                                              << int(QMessageBox::Ok) << int(QMessageBox::Ok) << 1 << QStringList{"Ok"};
-        QTest::newRow("escape on yes/no is no") << "Удалить?" << "Внимание!" << int(QMessageBox::Question) << yesNo
-                                                << 0 << 7 << QStringList{"Yes", "No"};
+        QTest::newRow("markup stays literal") << "Тема <b>жирная</b> &amp; <i>x</i>"
+                                              << "" << int(QMessageBox::Information) << int(QMessageBox::Ok)
+                                              << int(QMessageBox::Ok) << 1 << QStringList{"Ok"};
+        QTest::newRow("escape on yes/no is no")
+            << "Удалить?"
+            << "Внимание!" << int(QMessageBox::Question) << yesNo << 0 << 7 << QStringList{"Yes", "No"};
     }
 
     void messageBox()
@@ -164,14 +171,24 @@ private slots:
 
     void privateLockFolder_data()
     {
-        QTest::addColumn<QString>("lock");    // FIREBIRD_LOCK before; empty: unset
+        QTest::addColumn<QString>("lock");     // FIREBIRD_LOCK before; empty: unset
         QTest::addColumn<QString>("dataHome"); // XDG_DATA_HOME, "@" standing for the temporary folder
         QTest::addColumn<QString>("expected"); // the folder in use; empty: none
-        QTest::newRow("made under XDG_DATA_HOME") << "" << "@/data" << "@/data/velt/lock";
-        QTest::newRow("without XDG_DATA_HOME: under the home") << "" << "" << "@/home/.local/share/velt/lock";
-        QTest::newRow("relative XDG_DATA_HOME is ignored") << "" << "data" << "@/home/.local/share/velt/lock";
-        QTest::newRow("FIREBIRD_LOCK already set is kept") << "@/mine" << "@/data" << "@/mine";
-        QTest::newRow("a file in the way: none") << "" << "@/file" << "";
+        QTest::newRow("made under XDG_DATA_HOME") << ""
+                                                  << "@/data"
+                                                  << "@/data/velt/lock";
+        QTest::newRow("without XDG_DATA_HOME: under the home") << ""
+                                                               << ""
+                                                               << "@/home/.local/share/velt/lock";
+        QTest::newRow("relative XDG_DATA_HOME is ignored") << ""
+                                                           << "data"
+                                                           << "@/home/.local/share/velt/lock";
+        QTest::newRow("FIREBIRD_LOCK already set is kept") << "@/mine"
+                                                           << "@/data"
+                                                           << "@/mine";
+        QTest::newRow("a file in the way: none") << ""
+                                                 << "@/file"
+                                                 << "";
     }
 
     void privateLockFolder()
@@ -186,8 +203,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
 
-        const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME"), oldLock = qgetenv("FIREBIRD_LOCK");
-        const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME"), hadLock = qEnvironmentVariableIsSet("FIREBIRD_LOCK");
+        const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME"),
+                         oldLock = qgetenv("FIREBIRD_LOCK");
+        const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME"),
+                   hadLock = qEnvironmentVariableIsSet("FIREBIRD_LOCK");
         qputenv("HOME", QFile::encodeName(tmp.filePath(QStringLiteral("home"))));
         if (dataHome.isEmpty())
             qunsetenv("XDG_DATA_HOME");
@@ -257,9 +276,12 @@ private slots:
                                        << "Ошибка";
         // Our own refusals are captioned as the forms' checks are.
         QTest::newRow("a character WIN1251 lacks")
-            << "character" << "Символ «≤» (U+2264) нельзя записать в базу данных: его нет в кодировке WIN1251"
+            << "character"
+            << "Символ «≤» (U+2264) нельзя записать в базу данных: его нет в кодировке WIN1251"
             << "Ошибка";
-        QTest::newRow("a row another user changed") << "refusal" << "Запись изменена другим пользователем." << "Ошибка";
+        QTest::newRow("a row another user changed") << "refusal"
+                                                    << "Запись изменена другим пользователем."
+                                                    << "Ошибка";
         QTest::newRow("a row another user is changing")
             << "conflict"
             << "Запись изменяется другим пользователем. Повторите попытку позже."

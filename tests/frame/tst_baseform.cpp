@@ -11,11 +11,11 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
-#include <QHBoxLayout>
 #include <QTest>
 
 using testsupport::DialogDriver;
@@ -319,7 +319,8 @@ private slots:
         QTest::newRow("not JSON") << "{\"Bounds\":{\"Width\":" << design;
         QTest::newRow("a JSON array") << "[1,2]" << design;
         QTest::newRow("bounds not an object") << "{\"Bounds\":600}" << design;
-        QTest::newRow("size as text of digits") << "{\"Bounds\":{\"Width\":\"510\",\"Height\":\"350\"}}" << QSize(510, 350);
+        QTest::newRow("size as text of digits")
+            << "{\"Bounds\":{\"Width\":\"510\",\"Height\":\"350\"}}" << QSize(510, 350);
         QTest::newRow("only the width") << "{\"Bounds\":{\"Width\":450}}" << QSize(450, 300);
         QTest::newRow("size that is no number") << "{\"Bounds\":{\"Width\":\"wide\",\"Height\":1.5}}" << design;
         QTest::newRow("empty entry") << "" << design;
@@ -329,8 +330,9 @@ private slots:
     {
         QFETCH(QString, sampleEntry);
         QFETCH(QSize, sampleSize);
-        writeAll(moduleState.FormSettingsFile, "[FormSettings]\nTfmSample=" + sampleEntry.toUtf8()
-                                       + "\nTfmPlain={\"Bounds\":{\"Left\":7,\"Top\":8,\"Width\":333,\"Height\":222}}\n");
+        writeAll(moduleState.FormSettingsFile,
+                 "[FormSettings]\nTfmSample=" + sampleEntry.toUtf8()
+                     + "\nTfmPlain={\"Bounds\":{\"Left\":7,\"Top\":8,\"Width\":333,\"Height\":222}}\n");
         auto *sample = new TfmSample;
         sample->show();
         QCOMPARE(sample->size(), sampleSize);
@@ -471,8 +473,8 @@ private slots:
         QCOMPARE(driver.count(), 1);
         QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
         QCOMPARE(driver.last().icon, QMessageBox::Warning);
-        QCOMPARE(driver.last().text,
-                 QStringLiteral("Не удалось сохранить настройки.\nФайл ") + moduleState.FormSettingsFile + QStringLiteral(" недоступен."));
+        QCOMPARE(driver.last().text, QStringLiteral("Не удалось сохранить настройки.\nФайл ")
+                                         + moduleState.FormSettingsFile + QStringLiteral(" недоступен."));
         QCOMPARE(readAll(moduleState.FormSettingsFile), before);
     }
 };

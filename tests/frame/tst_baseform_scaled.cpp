@@ -7,8 +7,8 @@
 
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 class TestBaseFormScaled : public QObject {
     Q_OBJECT

@@ -108,15 +108,15 @@ private slots:
 
     void identity_data()
     {
-        QTest::addColumn<QString>("base");    // btz, person, prot, norights, missing, junk, nosys, empty
-        QTest::addColumn<QString>("param");   // Sys row changed before connecting
-        QTest::addColumn<QString>("action");  // "set" or "delete"
+        QTest::addColumn<QString>("base");   // btz, person, prot, norights, missing, junk, nosys, empty
+        QTest::addColumn<QString>("param");  // Sys row changed before connecting
+        QTest::addColumn<QString>("action"); // "set" or "delete"
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("caption"); // empty: no message
         QTest::addColumn<int>("icon");
-        QTest::addColumn<QString>("text");    // a regular expression for "Ошибка сервера"
+        QTest::addColumn<QString>("text"); // a regular expression for "Ошибка сервера"
         QTest::addColumn<int>("curLevel");
 
         const int info = int(QMessageBox::Information);
@@ -130,13 +130,21 @@ private slots:
         QTest::newRow("protocol base") << "prot" << none << none << none << 3 << true << none << 0 << none << kept;
 
         QTest::newRow("version 3.0.1.2")
-            << "btz" << "VersionDB" << "set" << "3.0.1.2" << 1 << false << att << info
+            << "btz"
+            << "VersionDB"
+            << "set"
+            << "3.0.1.2" << 1 << false << att << info
             << "Версия базы данных тестовых заданий = 3.0.1.2\nТребуется база данных версии 3.0.1.3" << kept;
         QTest::newRow("no VersionDB row")
-            << "btz" << "VersionDB" << "delete" << none << 1 << false << att << info
+            << "btz"
+            << "VersionDB"
+            << "delete" << none << 1 << false << att << info
             << "Версия базы данных тестовых заданий = \nТребуется база данных версии 3.0.1.3" << kept;
         QTest::newRow("version of a staff base")
-            << "person" << "VersionDB" << "set" << "3.0.1.3 " << 2 << false << att << info
+            << "person"
+            << "VersionDB"
+            << "set"
+            << "3.0.1.3 " << 2 << false << att << info
             << "Версия базы данных сотрудников = 3.0.1.3 \nТребуется база данных версии 3.0.1.3" << kept;
 
         QTest::newRow("protocol base connected as kind 1")
@@ -148,15 +156,20 @@ private slots:
         QTest::newRow("staff base connected as kind 1")
             << "person" << none << none << none << 1 << false << att << info
             << "Попытка подключить БД сотрудников.\nТребуется БД тестовых заданий " << kept;
-        QTest::newRow("empty DBType")
-            << "btz" << "DBType" << "set" << "" << 1 << false << att << info
-            << "Попытка подключить БД сотрудников.\nТребуется БД тестовых заданий " << kept;
-        QTest::newRow("unknown DBType")
-            << "prot" << "DBType" << "set" << "prot" << 3 << false << att << info
-            << "Попытка подключить БД сотрудников.\nТребуется БД протоколов " << kept;
-        QTest::newRow("no DBType row")
-            << "btz" << "DBType" << "delete" << none << 1 << false << att << info
-            << "Попытка подключить БД сотрудников.\nТребуется БД тестовых заданий " << kept;
+        QTest::newRow("empty DBType") << "btz"
+                                      << "DBType"
+                                      << "set"
+                                      << "" << 1 << false << att << info
+                                      << "Попытка подключить БД сотрудников.\nТребуется БД тестовых заданий " << kept;
+        QTest::newRow("unknown DBType") << "prot"
+                                        << "DBType"
+                                        << "set"
+                                        << "prot" << 3 << false << att << info
+                                        << "Попытка подключить БД сотрудников.\nТребуется БД протоколов " << kept;
+        QTest::newRow("no DBType row") << "btz"
+                                       << "DBType"
+                                       << "delete" << none << 1 << false << att << info
+                                       << "Попытка подключить БД сотрудников.\nТребуется БД тестовых заданий " << kept;
 
         QTest::newRow("missing file")
             << "missing" << none << none << none << 2 << false << att << info
@@ -179,19 +192,32 @@ private slots:
             << kept;
         QTest::newRow("empty connection string")
             << "empty" << none << none << none << 3 << false << "Ошибка клиента базы данных" << error
-            << "В результате попытки подключения к БД\n  получено сообщение об ошибке:\nНе задано имя базы данных" << kept;
+            << "В результате попытки подключения к БД\n  получено сообщение об ошибке:\nНе задано имя базы данных"
+            << kept;
 
-        QTest::newRow("no CurLevel row") << "btz" << "CurLevel" << "delete" << none << 1 << true << none << 0 << none << 0;
-        QTest::newRow("CurLevel with spaces") << "btz" << "CurLevel" << "set" << " 12 " << 1 << true << none << 0 << none
-                                              << 12;
+        QTest::newRow("no CurLevel row") << "btz"
+                                         << "CurLevel"
+                                         << "delete" << none << 1 << true << none << 0 << none << 0;
+        QTest::newRow("CurLevel with spaces") << "btz"
+                                              << "CurLevel"
+                                              << "set"
+                                              << " 12 " << 1 << true << none << 0 << none << 12;
         QTest::newRow("CurLevel that is no integer")
-            << "btz" << "CurLevel" << "set" << "2a" << 1 << false << att << info
+            << "btz"
+            << "CurLevel"
+            << "set"
+            << "2a" << 1 << false << att << info
             << "Уровень доступа базы данных тестовых заданий = 2a\nТребуется целое число" << kept;
-        QTest::newRow("empty CurLevel")
-            << "btz" << "CurLevel" << "set" << "" << 1 << false << att << info
-            << "Уровень доступа базы данных тестовых заданий = \nТребуется целое число" << kept;
-        QTest::newRow("CurLevel of a staff base is not read")
-            << "person" << "DBType" << "set" << "Person" << 2 << true << none << 0 << none << kept;
+        QTest::newRow("empty CurLevel") << "btz"
+                                        << "CurLevel"
+                                        << "set"
+                                        << "" << 1 << false << att << info
+                                        << "Уровень доступа базы данных тестовых заданий = \nТребуется целое число"
+                                        << kept;
+        QTest::newRow("CurLevel of a staff base is not read") << "person"
+                                                              << "DBType"
+                                                              << "set"
+                                                              << "Person" << 2 << true << none << 0 << none << kept;
     }
 
     void identity()

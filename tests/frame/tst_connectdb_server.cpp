@@ -103,8 +103,8 @@ private slots:
         dm->DB_BTZ->setConnectionString(btz.path());
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
 
-        qputenv("VELT_DB_PASSWORD", wrongPassword ? QByteArray("not-the-password")
-                                                  : FbServer::accountPassword().toUtf8());
+        qputenv("VELT_DB_PASSWORD",
+                wrongPassword ? QByteArray("not-the-password") : FbServer::accountPassword().toUtf8());
         dm->DB_Person->setConnectionString(m_server.connectionString(m_file));
         DialogDriver driver;
         QCOMPARE(fmMain->ConnectDB(DbKind::Person), !wrongPassword);
@@ -146,10 +146,13 @@ private slots:
         QTest::newRow("private file") << "private" << QString();
         QTest::newRow("group may read") << "group"
                                         << "доступ к нему есть не только у владельца (права 640, нужны 600)";
-        QTest::newRow("symbolic link") << "link" << "это символическая ссылка";
-        QTest::newRow("another owner") << "owner" << "он принадлежит другому пользователю";
+        QTest::newRow("symbolic link") << "link"
+                                       << "это символическая ссылка";
+        QTest::newRow("another owner") << "owner"
+                                       << "он принадлежит другому пользователю";
         QTest::newRow("unreadable") << "unreadable"
-                                    << "его не удалось прочитать (" + QString::fromLocal8Bit(std::strerror(EACCES)) + ")";
+                                    << "его не удалось прочитать (" + QString::fromLocal8Bit(std::strerror(EACCES))
+                                           + ")";
     }
 
     void ignoredAccountFile()

@@ -38,14 +38,22 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("findStr");
-        QTest::newRow("Найти with text") << "ЛЭП 110" << "bFind" << true << "ЛЭП 110";
-        QTest::newRow("Найти with an empty edit stays open") << "" << "bFind" << false << "";
-        QTest::newRow("Enter with text") << "опора" << "enter" << true << "опора";
-        QTest::newRow("Enter on the keypad with text") << "опора" << "keypadEnter" << true << "опора";
-        QTest::newRow("Enter with an empty edit stays open") << "" << "enter" << false << "";
-        QTest::newRow("Escape after typing") << "опора" << "escape" << true << "";
-        QTest::newRow("Отмена after typing") << "опора" << "bCancel" << true << "";
-        QTest::newRow("window closed after typing") << "опора" << "close" << true << "";
+        QTest::newRow("Найти with text") << "ЛЭП 110"
+                                         << "bFind" << true << "ЛЭП 110";
+        QTest::newRow("Найти with an empty edit stays open") << ""
+                                                             << "bFind" << false << "";
+        QTest::newRow("Enter with text") << "опора"
+                                         << "enter" << true << "опора";
+        QTest::newRow("Enter on the keypad with text") << "опора"
+                                                       << "keypadEnter" << true << "опора";
+        QTest::newRow("Enter with an empty edit stays open") << ""
+                                                             << "enter" << false << "";
+        QTest::newRow("Escape after typing") << "опора"
+                                             << "escape" << true << "";
+        QTest::newRow("Отмена after typing") << "опора"
+                                             << "bCancel" << true << "";
+        QTest::newRow("window closed after typing") << "опора"
+                                                    << "close" << true << "";
     }
 
     void findProtocol()

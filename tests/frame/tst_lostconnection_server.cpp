@@ -19,9 +19,9 @@
 #include <QAction>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTest>
 
 #include <memory>
 

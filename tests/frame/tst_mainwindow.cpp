@@ -214,20 +214,39 @@ private slots:
         QTest::newRow("names taken literally")
             << QByteArray("[DB_BTZ]\nName=srv:C:\\db\\x.fdb\nName1=old:/a.fdb\n[DB_Pers]\nName=/data/a,b, c.fdb\n"
                           "[DB_Prot]\nName=localhost:/base/prot=1.fdb\n[Library]\nKatalog=/lib/книги/index.htm\n")
-            << "srv:C:\\db\\x.fdb" << "/data/a,b, c.fdb" << "localhost:/base/prot=1.fdb" << "/lib/книги/index.htm"
+            << "srv:C:\\db\\x.fdb"
+            << "/data/a,b, c.fdb"
+            << "localhost:/base/prot=1.fdb"
+            << "/lib/книги/index.htm"
             << "/lib/книги/";
-        QTest::newRow("names in another case")
-            << QByteArray("[db_btz]\nname1=old\nNAME=new\n[db_pers]\nname=p\n[DB_PROT]\nname=q\n[library]\nkatalog=/k/i.htm\n")
-            << "new" << "p" << "q" << "/k/i.htm" << "/k/";
-        QTest::newRow("empty keys") << QByteArray("[DB_BTZ]\nName=\n[Library]\nKatalog=\n") << "" << "" << "" << ""
+        QTest::newRow("names in another case") << QByteArray(
+            "[db_btz]\nname1=old\nNAME=new\n[db_pers]\nname=p\n[DB_PROT]\nname=q\n[library]\nkatalog=/k/i.htm\n")
+                                               << "new"
+                                               << "p"
+                                               << "q"
+                                               << "/k/i.htm"
+                                               << "/k/";
+        QTest::newRow("empty keys") << QByteArray("[DB_BTZ]\nName=\n[Library]\nKatalog=\n") << ""
+                                    << ""
+                                    << ""
+                                    << ""
                                     << "";
-        QTest::newRow("a catalogue without a folder") << QByteArray("[Library]\nKatalog=index.htm\n") << "" << "" << ""
-                                                      << "index.htm" << "";
-        QTest::newRow("binary junk") << bytes("\xff\xfe\x00[\x01=\x02\n\x80\x81=]\r\n\x00\x00") << "" << ""
-                                     << "" << "" << "";
+        QTest::newRow("a catalogue without a folder") << QByteArray("[Library]\nKatalog=index.htm\n") << ""
+                                                      << ""
+                                                      << ""
+                                                      << "index.htm"
+                                                      << "";
+        QTest::newRow("binary junk") << bytes("\xff\xfe\x00[\x01=\x02\n\x80\x81=]\r\n\x00\x00") << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "";
         QTest::newRow("junk around the sections")
-            << bytes("\xff\xfe\x00junk\n[DB_BTZ]\n\x01\x02\nName=b.fdb\n\xc3\x28=1\n") << "b.fdb" << "" << ""
-            << "" << "";
+            << bytes("\xff\xfe\x00junk\n[DB_BTZ]\n\x01\x02\nName=b.fdb\n\xc3\x28=1\n") << "b.fdb"
+            << ""
+            << ""
+            << ""
+            << "";
     }
 
     void iniValues()
@@ -270,7 +289,8 @@ private slots:
         QCOMPARE(driver.last().caption, QStringLiteral("Ошибка клиента базы данных"));
         QCOMPARE(driver.last().icon, QMessageBox::Critical);
         QCOMPARE(driver.last().text,
-                 QStringLiteral("В результате попытки подключения к БД\n  получено сообщение об ошибке:\n") + layerText);
+                 QStringLiteral("В результате попытки подключения к БД\n  получено сообщение об ошибке:\n")
+                     + layerText);
         QCOMPARE(driver.last().buttons, QStringList{"Ok"});
         QVERIFY(!dm->DB_BTZ->isConnected());
     }
@@ -426,8 +446,8 @@ private slots:
         QCOMPARE(driver.count(), 1);
         QCOMPARE(driver.last().caption, QStringLiteral("Внимание"));
         QCOMPARE(driver.last().icon, QMessageBox::Warning);
-        QCOMPARE(driver.last().text,
-                 QStringLiteral("Не удалось сохранить настройки.\nФайл ") + settingsFile() + QStringLiteral(" недоступен."));
+        QCOMPARE(driver.last().text, QStringLiteral("Не удалось сохранить настройки.\nФайл ") + settingsFile()
+                                         + QStringLiteral(" недоступен."));
         QCOMPARE(readAll(settingsFile()), text);
     }
 
@@ -436,10 +456,13 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("menuFontSize");
-        QTest::newRow("no settings file: nothing at all") << "none" << "" << 2;
-        QTest::newRow("settings file") << "file" << "Установлен внешний вид по умолчанию." << -1;
+        QTest::newRow("no settings file: nothing at all") << "none"
+                                                          << "" << 2;
+        QTest::newRow("settings file") << "file"
+                                       << "Установлен внешний вид по умолчанию." << -1;
         QTest::newRow("file that cannot be deleted")
-            << "locked" << "Не удалось восстановить внешний вид.\nФайл %1 недоступен." << 2;
+            << "locked"
+            << "Не удалось восстановить внешний вид.\nФайл %1 недоступен." << 2;
     }
 
     void restoreDefault()
@@ -494,10 +517,18 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("setup");
-        QTest::newRow("general description missing") << "nDocCommon" << "VELT_C.pdf" << "missing";
-        QTest::newRow("module help missing") << "nDocHowToUse" << "VELT_K.pdf" << "missing";
-        QTest::newRow("module help is a folder") << "nDocHowToUse" << "VELT_K.pdf" << "folder";
-        QTest::newRow("module help unreadable") << "nDocHowToUse" << "VELT_K.pdf" << "unreadable";
+        QTest::newRow("general description missing") << "nDocCommon"
+                                                     << "VELT_C.pdf"
+                                                     << "missing";
+        QTest::newRow("module help missing") << "nDocHowToUse"
+                                             << "VELT_K.pdf"
+                                             << "missing";
+        QTest::newRow("module help is a folder") << "nDocHowToUse"
+                                                 << "VELT_K.pdf"
+                                                 << "folder";
+        QTest::newRow("module help unreadable") << "nDocHowToUse"
+                                                << "VELT_K.pdf"
+                                                << "unreadable";
     }
 
     void help()
@@ -561,10 +592,20 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("kind");
         const QList<QPair<const char *, int>> rows = {
-            {"nBTZDocument", 1}, {"nBTZTema", 1}, {"nBTZTest", 1}, {"nTrainingProg", 1},
-            {"nTrainingProgCopyTaskSet", 1}, {"nTrainingProgEnableProgTask", 1}, {"nTrainingProgPrint", 1},
-            {"nDataTestingReglam", 1}, {"nDataTestingTempl", 1}, {"nDataTestingSetTicket", 1},
-            {"nDataTestingProtocol", 3}, {"nStudent", 2}, {"nStudentDepart", 2}, {"nStudentPost", 2},
+            {"nBTZDocument", 1},
+            {"nBTZTema", 1},
+            {"nBTZTest", 1},
+            {"nTrainingProg", 1},
+            {"nTrainingProgCopyTaskSet", 1},
+            {"nTrainingProgEnableProgTask", 1},
+            {"nTrainingProgPrint", 1},
+            {"nDataTestingReglam", 1},
+            {"nDataTestingTempl", 1},
+            {"nDataTestingSetTicket", 1},
+            {"nDataTestingProtocol", 3},
+            {"nStudent", 2},
+            {"nStudentDepart", 2},
+            {"nStudentPost", 2},
         };
         for (const auto &r : rows)
             QTest::newRow(r.first) << QString::fromLatin1(r.first) << r.second;

@@ -46,9 +46,9 @@ public slots:
 struct Program {
     const char *name;
     const char *title;
-    QStringList menu;    // the menu bar as testsupport::describeMenuBar writes it
-    QStringList bases;   // objectName of the base of kind 1, 2, 3; empty: the program has none
-    const char *helpPdf; // "Справка по модулю"
+    QStringList menu;     // the menu bar as testsupport::describeMenuBar writes it
+    QStringList bases;    // objectName of the base of kind 1, 2, 3; empty: the program has none
+    const char *helpPdf;  // "Справка по модулю"
     const char *helpName; // the program as its help document names it
 };
 

@@ -51,27 +51,63 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("server path with drive and backslashes")
-            << QByteArray("[DB_BTZ]\nName=srv:C:\\db\\x.fdb\n") << "DB_BTZ" << "Name" << "srv:C:\\db\\x.fdb";
-        QTest::newRow("commas stay") << QByteArray("[DB_Pers]\nName=srv:/data/a,b, c.fdb\n") << "DB_Pers" << "Name"
+            << QByteArray("[DB_BTZ]\nName=srv:C:\\db\\x.fdb\n") << "DB_BTZ"
+            << "Name"
+            << "srv:C:\\db\\x.fdb";
+        QTest::newRow("commas stay") << QByteArray("[DB_Pers]\nName=srv:/data/a,b, c.fdb\n") << "DB_Pers"
+                                     << "Name"
                                      << "srv:/data/a,b, c.fdb";
-        QTest::newRow("split at the first equals sign") << QByteArray("[S]\nK=a=b=c\n") << "S" << "K" << "a=b=c";
-        QTest::newRow("spaces of the value stay") << QByteArray("[S]\nK= v \n") << "S" << "K" << " v ";
-        QTest::newRow("quotes stay") << QByteArray("[S]\nK=\"q\"\n") << "S" << "K" << "\"q\"";
-        QTest::newRow("semicolon inside a value stays") << QByteArray("[S]\nK=a;b\n") << "S" << "K" << "a;b";
-        QTest::newRow("names are case-insensitive") << QByteArray("[db_btz]\nNAME=x\n") << "DB_BTZ" << "Name" << "x";
-        QTest::newRow("spaces around the key") << QByteArray("[S]\n  K  =v\n") << "S" << "K" << "v";
-        QTest::newRow("CRLF line ends") << QByteArray("[S]\r\nK=v\r\n") << "S" << "K" << "v";
-        QTest::newRow("no line break at the end") << QByteArray("[S]\nK=v") << "S" << "K" << "v";
-        QTest::newRow("empty value") << QByteArray("[S]\nK=\n") << "S" << "K" << "";
-        QTest::newRow("missing key") << QByteArray("[S]\nK=v\n") << "S" << "X" << "";
-        QTest::newRow("missing section") << QByteArray("[S]\nK=v\n") << "T" << "K" << "";
-        QTest::newRow("key of another section") << QByteArray("[S]\nK=v\n[T]\nL=w\n") << "T" << "K" << "";
-        QTest::newRow("a key before any section belongs to none") << QByteArray("K=v\n[S]\n") << "S" << "K" << "";
-        QTest::newRow("the first of two equal keys") << QByteArray("[S]\nK=1\nk=2\n") << "S" << "K" << "1";
-        QTest::newRow("a comment is no key") << QByteArray("[S]\n;K=v\n#K=w\n") << "S" << "K" << "";
-        QTest::newRow("Cyrillic path") << QByteArray("[Library]\nKatalog=/home/ю/библиотека/index.htm\n")
-                                       << "Library" << "Katalog" << "/home/ю/библиотека/index.htm";
-        QTest::newRow("header with spaces") << QByteArray("[ S ]\nK=v\n") << "S" << "K" << "v";
+        QTest::newRow("split at the first equals sign") << QByteArray("[S]\nK=a=b=c\n") << "S"
+                                                        << "K"
+                                                        << "a=b=c";
+        QTest::newRow("spaces of the value stay") << QByteArray("[S]\nK= v \n") << "S"
+                                                  << "K"
+                                                  << " v ";
+        QTest::newRow("quotes stay") << QByteArray("[S]\nK=\"q\"\n") << "S"
+                                     << "K"
+                                     << "\"q\"";
+        QTest::newRow("semicolon inside a value stays") << QByteArray("[S]\nK=a;b\n") << "S"
+                                                        << "K"
+                                                        << "a;b";
+        QTest::newRow("names are case-insensitive") << QByteArray("[db_btz]\nNAME=x\n") << "DB_BTZ"
+                                                    << "Name"
+                                                    << "x";
+        QTest::newRow("spaces around the key") << QByteArray("[S]\n  K  =v\n") << "S"
+                                               << "K"
+                                               << "v";
+        QTest::newRow("CRLF line ends") << QByteArray("[S]\r\nK=v\r\n") << "S"
+                                        << "K"
+                                        << "v";
+        QTest::newRow("no line break at the end") << QByteArray("[S]\nK=v") << "S"
+                                                  << "K"
+                                                  << "v";
+        QTest::newRow("empty value") << QByteArray("[S]\nK=\n") << "S"
+                                     << "K"
+                                     << "";
+        QTest::newRow("missing key") << QByteArray("[S]\nK=v\n") << "S"
+                                     << "X"
+                                     << "";
+        QTest::newRow("missing section") << QByteArray("[S]\nK=v\n") << "T"
+                                         << "K"
+                                         << "";
+        QTest::newRow("key of another section") << QByteArray("[S]\nK=v\n[T]\nL=w\n") << "T"
+                                                << "K"
+                                                << "";
+        QTest::newRow("a key before any section belongs to none") << QByteArray("K=v\n[S]\n") << "S"
+                                                                  << "K"
+                                                                  << "";
+        QTest::newRow("the first of two equal keys") << QByteArray("[S]\nK=1\nk=2\n") << "S"
+                                                     << "K"
+                                                     << "1";
+        QTest::newRow("a comment is no key") << QByteArray("[S]\n;K=v\n#K=w\n") << "S"
+                                             << "K"
+                                             << "";
+        QTest::newRow("Cyrillic path") << QByteArray("[Library]\nKatalog=/home/ю/библиотека/index.htm\n") << "Library"
+                                       << "Katalog"
+                                       << "/home/ю/библиотека/index.htm";
+        QTest::newRow("header with spaces") << QByteArray("[ S ]\nK=v\n") << "S"
+                                            << "K"
+                                            << "v";
     }
 
     void iniValue()
@@ -118,41 +154,71 @@ private slots:
         const QByteArray cp1251Path = fb::toWin1251(QStringLiteral("C:\\Библиотека\\index.htm"));
         const QByteArray cp1251Comment = fb::toWin1251(QStringLiteral("; пути к базам"));
         QTest::newRow("windows-1251 comment and path")
-            << cp1251Comment + "\n[Library]\nKatalog=" + cp1251Path + "\n[S]\nK=1\n" << "S" << "K" << "2"
-            << cp1251Comment + "\n[Library]\nKatalog=" + cp1251Path + "\n[S]\nK=2\n" << "Katalog"
+            << cp1251Comment + "\n[Library]\nKatalog=" + cp1251Path + "\n[S]\nK=1\n"
+            << "S"
+            << "K"
+            << "2" << cp1251Comment + "\n[Library]\nKatalog=" + cp1251Path + "\n[S]\nK=2\n"
+            << "Katalog"
             << "C:\\Библиотека\\index.htm";
         // UTF-8 "ю" and windows-1251 "я" on one line: not UTF-8, so read as windows-1251.
-        QTest::newRow("value holding both kinds")
-            << QByteArray("[S]\nA=\xD1\x8E\xFF\nK=1\n") << "S" << "K" << "2" << QByteArray("[S]\nA=\xD1\x8E\xFF\nK=2\n")
-            << "A" << "СЋя";
-        QTest::newRow("CR LF") << QByteArray("[S]\r\nA=1\r\nK=1\r\n") << "S" << "K" << "2"
-                               << QByteArray("[S]\r\nA=1\r\nK=2\r\n") << "A" << "1";
+        QTest::newRow("value holding both kinds") << QByteArray("[S]\nA=\xD1\x8E\xFF\nK=1\n") << "S"
+                                                  << "K"
+                                                  << "2" << QByteArray("[S]\nA=\xD1\x8E\xFF\nK=2\n") << "A"
+                                                  << "СЋя";
+        QTest::newRow("CR LF") << QByteArray("[S]\r\nA=1\r\nK=1\r\n") << "S"
+                               << "K"
+                               << "2" << QByteArray("[S]\r\nA=1\r\nK=2\r\n") << "A"
+                               << "1";
         QTest::newRow("CR LF: new lines take the file's line end")
-            << QByteArray("[S]\r\nA=1\r\n") << "T" << "B" << "2" << QByteArray("[S]\r\nA=1\r\n[T]\r\nB=2\r\n") << "A"
+            << QByteArray("[S]\r\nA=1\r\n") << "T"
+            << "B"
+            << "2" << QByteArray("[S]\r\nA=1\r\n[T]\r\nB=2\r\n") << "A"
             << "1";
-        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF[S]\nA=1\nK=1\n") << "S" << "K" << "2"
-                             << QByteArray("\xEF\xBB\xBF[S]\nA=1\nK=2\n") << "A" << "1";
-        QTest::newRow("two carriage returns") << QByteArray("[S]\nA=x\r\r\nK=1\n") << "S" << "K" << "2"
-                                              << QByteArray("[S]\nA=x\r\r\nK=2\n") << "A" << "x";
+        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF[S]\nA=1\nK=1\n") << "S"
+                             << "K"
+                             << "2" << QByteArray("\xEF\xBB\xBF[S]\nA=1\nK=2\n") << "A"
+                             << "1";
+        QTest::newRow("two carriage returns") << QByteArray("[S]\nA=x\r\r\nK=1\n") << "S"
+                                              << "K"
+                                              << "2" << QByteArray("[S]\nA=x\r\r\nK=2\n") << "A"
+                                              << "x";
         QTest::newRow("a changed windows-1251 line stays windows-1251, its spacing and line end stay")
-            << "[S]\n  K  =" + fb::toWin1251(QStringLiteral("старое")) + "\r\n" << "S" << "K" << "новое"
-            << "[S]\n  K  =" + fb::toWin1251(QStringLiteral("новое")) + "\r\n" << "K" << "новое";
+            << "[S]\n  K  =" + fb::toWin1251(QStringLiteral("старое")) + "\r\n"
+            << "S"
+            << "K"
+            << "новое"
+            << "[S]\n  K  =" + fb::toWin1251(QStringLiteral("новое")) + "\r\n"
+            << "K"
+            << "новое";
         QTest::newRow("windows-1251 file: a new section and key in windows-1251")
-            << cp1251Comment + "\n[S]\nK=1\n" << "Раздел" << "Ключ" << "значение"
-            << cp1251Comment + "\n[S]\nK=1\n" + fb::toWin1251(QStringLiteral("[Раздел]\nКлюч=значение\n")) << "K"
+            << cp1251Comment + "\n[S]\nK=1\n"
+            << "Раздел"
+            << "Ключ"
+            << "значение" << cp1251Comment + "\n[S]\nK=1\n" + fb::toWin1251(QStringLiteral("[Раздел]\nКлюч=значение\n"))
+            << "K"
             << "1";
         // "Т«" in windows-1251 is D2 AB, which reads as UTF-8 "ҫ": that line cannot be windows-1251.
         QTest::newRow("windows-1251 file: a line its bytes would make UTF-8 stays UTF-8")
-            << cp1251Comment + "\n[S]\nK=1\n" << "S" << "K" << "Т«"
-            << cp1251Comment + "\n[S]\nK=" + QStringLiteral("Т«").toUtf8() + "\n" << "K" << "Т«";
+            << cp1251Comment + "\n[S]\nK=1\n"
+            << "S"
+            << "K"
+            << "Т«" << cp1251Comment + "\n[S]\nK=" + QStringLiteral("Т«").toUtf8() + "\n"
+            << "K"
+            << "Т«";
         QTest::newRow("UTF-8 file: a changed Cyrillic value in UTF-8")
-            << QStringLiteral("; пути\n[S]\nK=старое\n").toUtf8() << "S" << "K" << "новое"
-            << QStringLiteral("; пути\n[S]\nK=новое\n").toUtf8() << "K" << "новое";
+            << QStringLiteral("; пути\n[S]\nK=старое\n").toUtf8() << "S"
+            << "K"
+            << "новое" << QStringLiteral("; пути\n[S]\nK=новое\n").toUtf8() << "K"
+            << "новое";
         QTest::newRow("BOM: UTF-8 beside a stray windows-1251 line")
-            << QByteArray("\xEF\xBB\xBF[S]\nA=\xFF\nK=1\n") << "S" << "K" << "я"
-            << QByteArray("\xEF\xBB\xBF[S]\nA=\xFF\nK=\xD1\x8F\n") << "A" << "я";
-        QTest::newRow("last line without a line end") << QByteArray("[S]\nA=1") << "S" << "B" << "2"
-                                                      << QByteArray("[S]\nA=1\nB=2\n") << "A" << "1";
+            << QByteArray("\xEF\xBB\xBF[S]\nA=\xFF\nK=1\n") << "S"
+            << "K"
+            << "я" << QByteArray("\xEF\xBB\xBF[S]\nA=\xFF\nK=\xD1\x8F\n") << "A"
+            << "я";
+        QTest::newRow("last line without a line end") << QByteArray("[S]\nA=1") << "S"
+                                                      << "B"
+                                                      << "2" << QByteArray("[S]\nA=1\nB=2\n") << "A"
+                                                      << "1";
     }
 
     void iniByteExact()
@@ -175,7 +241,8 @@ private slots:
         IniFile back(file);
         QVERIFY(back.load());
         QCOMPARE(back.value(section, key), value);
-        const QString otherSection = otherKey == QLatin1String("Katalog") ? QStringLiteral("Library") : QStringLiteral("S");
+        const QString otherSection =
+            otherKey == QLatin1String("Katalog") ? QStringLiteral("Library") : QStringLiteral("S");
         QCOMPARE(back.value(otherSection, otherKey), otherValue);
     }
 
@@ -210,12 +277,24 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("value with a line feed") << "S" << "K" << "a\n[Library]\nKatalog=/x";
-        QTest::newRow("value with a carriage return") << "S" << "K" << "a\rb";
-        QTest::newRow("key with an equals sign") << "S" << "K=L" << "v";
-        QTest::newRow("key that looks like a section") << "S" << "[K]" << "v";
-        QTest::newRow("section with a bracket") << "S]x" << "K" << "v";
-        QTest::newRow("empty key") << "S" << " " << "v";
+        QTest::newRow("value with a line feed") << "S"
+                                                << "K"
+                                                << "a\n[Library]\nKatalog=/x";
+        QTest::newRow("value with a carriage return") << "S"
+                                                      << "K"
+                                                      << "a\rb";
+        QTest::newRow("key with an equals sign") << "S"
+                                                 << "K=L"
+                                                 << "v";
+        QTest::newRow("key that looks like a section") << "S"
+                                                       << "[K]"
+                                                       << "v";
+        QTest::newRow("section with a bracket") << "S]x"
+                                                << "K"
+                                                << "v";
+        QTest::newRow("empty key") << "S"
+                                   << " "
+                                   << "v";
     }
 
     void iniRefusesLineBreaks()
@@ -269,7 +348,8 @@ private slots:
     void iniBinaryJunk()
     {
         QRandomGenerator rnd(20240611);
-        static const char chars[] = "[]=;#\r\n \t\0\xff\xfe\xd0\xbf" "abcK";
+        static const char chars[] = "[]=;#\r\n \t\0\xff\xfe\xd0\xbf"
+                                    "abcK";
         const QByteArray alphabet(chars, sizeof chars - 1);
         for (int round = 0; round < 300; ++round) {
             QByteArray junk;
@@ -337,7 +417,8 @@ private slots:
         SettingsNode back;
         QVERIFY(SettingsNode::fromJson(json, &back));
         QCOMPARE(back.toJson(), json);
-        QCOMPARE(back.value(QStringLiteral("ehTemaList")).toObject(), (QJsonObject{{"a", QJsonArray{1, "x"}}, {"b", 1}}));
+        QCOMPARE(back.value(QStringLiteral("ehTemaList")).toObject(),
+                 (QJsonObject{{"a", QJsonArray{1, "x"}}, {"b", 1}}));
         SettingsNode readBounds;
         QVERIFY(back.node(QStringLiteral("Bounds"), &readBounds));
         QCOMPARE(readBounds.keys(), (QStringList{"Left", "Top", "Width", "Height", "WindowState"}));
@@ -371,7 +452,8 @@ private slots:
         SettingsNode n;
         n.setValue(QStringLiteral("text"), nasty);
         const QString json = n.toJson();
-        QVERIFY(!json.contains(QLatin1Char('\n')) && !json.contains(QLatin1Char('\r')) && !json.contains(QChar(0x2028)));
+        QVERIFY(!json.contains(QLatin1Char('\n')) && !json.contains(QLatin1Char('\r'))
+                && !json.contains(QChar(0x2028)));
         SettingsNode back;
         QVERIFY(SettingsNode::fromJson(json, &back));
         QString s;
@@ -466,7 +548,8 @@ private slots:
     {
         const QString file = path(QStringLiteral("user/ВЕЛТ.cfg"));
         const QByteArray good = "TfmDocList={\"Bounds\":{\"Width\":700}}";
-        QVERIFY(writeAll(file, "[FormSettings]\nTfmTemaList={\"Bounds\":{\"Width\":\n" + good + "\n[fmMain]\nMenuFontSize=2\n"));
+        QVERIFY(writeAll(file, "[FormSettings]\nTfmTemaList={\"Bounds\":{\"Width\":\n" + good
+                                   + "\n[fmMain]\nMenuFontSize=2\n"));
         QVERIFY(app::UserSettings::readFormEntry(file, QStringLiteral("TfmTemaList")).isEmpty());
         SettingsNode doc = app::UserSettings::readFormEntry(file, QStringLiteral("TfmDocList"));
         SettingsNode bounds;
@@ -475,8 +558,8 @@ private slots:
         SettingsNode fresh;
         fresh.setValue(QStringLiteral("SplitterPosition1"), 3);
         QVERIFY(app::UserSettings::writeFormEntry(file, QStringLiteral("TfmTemaList"), fresh));
-        QCOMPARE(readAll(file), "[FormSettings]\nTfmTemaList={\"SplitterPosition1\":3}\n" + good
-                                    + "\n[fmMain]\nMenuFontSize=2\n");
+        QCOMPARE(readAll(file),
+                 "[FormSettings]\nTfmTemaList={\"SplitterPosition1\":3}\n" + good + "\n[fmMain]\nMenuFontSize=2\n");
     }
 
     void unreadableFileIsNotOverwritten()

@@ -14,13 +14,13 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
-#include <memory>
 #include <dlfcn.h>
+#include <memory>
 #include <sys/types.h>
 
 using testsupport::TempBase;
@@ -38,7 +38,7 @@ QString handlerFile(int sig)
                                                     : reinterpret_cast<void *>(current.sa_handler);
     if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN)
         return QString();
-    Dl_info info {};
+    Dl_info info{};
     return dladdr(handler, &info) && info.dli_fname ? QString::fromLocal8Bit(info.dli_fname) : QStringLiteral("?");
 }
 
@@ -117,8 +117,9 @@ void TestTermination::closesAsTheWindow()
     const QString theme = QStringLiteral("Сохранённая тема ") + QString::fromLatin1(QTest::currentDataTag());
 
     testsupport::SignalledHost host;
-    QVERIFY2(host.start(QStringLiteral(TERMINATION_HOST_EXE), {scenario, theme}, home.path(), QStringLiteral("termination")),
-             host.output().constData());
+    QVERIFY2(
+        host.start(QStringLiteral(TERMINATION_HOST_EXE), {scenario, theme}, home.path(), QStringLiteral("termination")),
+        host.output().constData());
 
     const bool ended = host.signalAndWait(signal, 30000);
     QFile::remove(ini);

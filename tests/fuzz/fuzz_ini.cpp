@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             before.append({s, k, ini.value(s, k)});
 
     // An existing section and key when there are some, so changes and additions both happen.
-    const QString section = sections.isEmpty() || size % 3 == 0 ? QStringLiteral("Fuzz") : sections.at(int(size % sections.size()));
+    const QString section =
+        sections.isEmpty() || size % 3 == 0 ? QStringLiteral("Fuzz") : sections.at(int(size % sections.size()));
     const QStringList keys = ini.keys(section);
     const QString key = keys.isEmpty() || size % 5 == 0 ? QStringLiteral("Key") : keys.at(int(size % keys.size()));
     QString value = QString::fromUtf8(bytes.right(24));

@@ -13,8 +13,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <cstddef>
 #include <cstring>
@@ -300,10 +300,10 @@ private slots:
 
     void holderOfAnotherUser_data()
     {
-        QTest::addColumn<bool>("otherUser");     // the holder runs as another user
-        QTest::addColumn<bool>("ourName");       // it holds the name of our user, not its own
-        QTest::addColumn<bool>("blocks");        // the guard finds a module running
-        QTest::addColumn<bool>("serves");        // the guard then takes the id itself
+        QTest::addColumn<bool>("otherUser"); // the holder runs as another user
+        QTest::addColumn<bool>("ourName");   // it holds the name of our user, not its own
+        QTest::addColumn<bool>("blocks");    // the guard finds a module running
+        QTest::addColumn<bool>("serves");    // the guard then takes the id itself
         QTest::newRow("our own module blocks") << false << true << true << false;
         QTest::newRow("another user's module does not block") << true << false << false << true;
         QTest::newRow("another user squatting on our name does not block") << true << true << false << false;

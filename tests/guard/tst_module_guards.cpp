@@ -22,7 +22,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("held");
         QTest::addColumn<QString>("refusal"); // empty: the program starts
-        const QString content = QStringLiteral("Уже запущен Модуль управления контентом.\nВторой модуль запустить нельзя.");
+        const QString content =
+            QStringLiteral("Уже запущен Модуль управления контентом.\nВторой модуль запустить нельзя.");
         const QString learning = QStringLiteral("Уже запущен Модуль обучения.\nВторой модуль запустить нельзя.");
         const QString testing = QStringLiteral("Уже запущен Модуль тестирования.\nВторой модуль запустить нельзя.");
         const QString t = QStringLiteral(VELT_TESTING_EXE);

@@ -63,7 +63,8 @@ public:
         QFile ini(iniFile());
         if (!ini.open(QIODevice::WriteOnly))
             return false;
-        ini.write(QStringLiteral("[DB_BTZ]\nName=%1\n[DB_Pers]\nName=%2\nPersEdit=1\n[DB_Prot]\nName=%3\n[Library]\nKatalog=%4\n")
+        ini.write(QStringLiteral(
+                      "[DB_BTZ]\nName=%1\n[DB_Pers]\nName=%2\nPersEdit=1\n[DB_Prot]\nName=%3\n[Library]\nKatalog=%4\n")
                       .arg(btz->path(), person->path(), prot->path(), m_lib.filePath(QStringLiteral("katalog.htm")))
                       .toUtf8());
         return true;
@@ -96,12 +97,13 @@ inline QStringList look(QWidget *w, const QString &program, QString name)
     const QStringList found = layoutcheck::problems(w);
     if (found.isEmpty())
         return {};
-    return {QStringLiteral("%1 at %2x%3:").arg(name).arg(w->width()).arg(w->height()), found.join(QStringLiteral("\n  "))};
+    return {QStringLiteral("%1 at %2x%3:").arg(name).arg(w->width()).arg(w->height()),
+            found.join(QStringLiteral("\n  "))};
 }
 
 // One session with a form before it is looked at: opened, shown, closed (it saves its layout)
 // and deleted.
-template<typename Open>
+template <typename Open>
 bool session(Open open)
 {
     testsupport::DialogDriver driver;
@@ -115,7 +117,7 @@ bool session(Open open)
 }
 
 // Opens one form, looks at it, and closes and deletes it again; the problems found.
-template<typename Open>
+template <typename Open>
 QStringList lookAtOpened(Open open, const char *program, const QString &form)
 {
     testsupport::DialogDriver driver;

@@ -131,9 +131,11 @@ private:
         if (!shown.contains(box))
             report(w, QStringLiteral("\"%1\" cut: its text at %2+%3,%4 outside the shown %5+%6,%7")
                           .arg(text, sizeText(box.size()))
-                          .arg(box.x()).arg(box.y())
+                          .arg(box.x())
+                          .arg(box.y())
                           .arg(sizeText(shown.size()))
-                          .arg(shown.x()).arg(shown.y()));
+                          .arg(shown.x())
+                          .arg(shown.y()));
     }
 
     void elided(const QWidget *w, const QString &text)
@@ -166,8 +168,9 @@ private:
         if (need.width() > l->width() || need.height() > l->height())
             report(l, QStringLiteral("\"%1\" needs %2, has %3").arg(plain, sizeText(need), sizeText(l->size())));
         const QSize textSize = need - QSize(l->width() - contents.width(), l->height() - contents.height());
-        inSight(l, QStyle::alignedRect(l->layoutDirection(), l->alignment(), textSize.boundedTo(contents.size()), contents),
-                plain);
+        inSight(
+            l, QStyle::alignedRect(l->layoutDirection(), l->alignment(), textSize.boundedTo(contents.size()), contents),
+            plain);
     }
 
     void button(QAbstractButton *b)
@@ -208,7 +211,10 @@ private:
             need += b->iconSize().width() + 4;
         if (need > contents.width())
             report(b, QStringLiteral("\"%1\" needs %2 px, has %3").arg(text).arg(need).arg(contents.width()));
-        inSight(b, QStyle::alignedRect(b->layoutDirection(), align, QSize(qMin(need, contents.width()), qMin(fm.height(), contents.height())), contents),
+        inSight(b,
+                QStyle::alignedRect(b->layoutDirection(), align,
+                                    QSize(qMin(need, contents.width()), qMin(fm.height(), contents.height())),
+                                    contents),
                 text);
     }
 
@@ -232,7 +238,8 @@ private:
         const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
         const int need = g->fontMetrics().horizontalAdvance(text);
         if (label.width() < need || label.left() < 0 || label.right() >= g->width())
-            report(g, QStringLiteral("title \"%1\" needs %2 px, the box is %3 wide").arg(text).arg(need).arg(g->width()));
+            report(g,
+                   QStringLiteral("title \"%1\" needs %2 px, the box is %3 wide").arg(text).arg(need).arg(g->width()));
         inSight(g, label & g->rect(), text);
     }
 
@@ -286,12 +293,18 @@ private:
             const QString key = g->objectName() + QLatin1Char('/') + title;
             const int need = h->fontMetrics().horizontalAdvance(title) + 2 * margin;
             if (h->sectionSize(logical) < need)
-                report(g, QStringLiteral("title \"%1\" needs %2 px, has %3").arg(title).arg(need).arg(h->sectionSize(logical)),
+                report(g,
+                       QStringLiteral("title \"%1\" needs %2 px, has %3")
+                           .arg(title)
+                           .arg(need)
+                           .arg(h->sectionSize(logical)),
                        key);
             // Without a scroll bar to reach it, a column reaching past the grid's edge is cut.
             const int right = h->sectionViewportPosition(logical) + h->sectionSize(logical);
             if (!scrolls && right > room + 1)
-                report(g, QStringLiteral("column \"%1\" ends at %2, past the grid's %3").arg(title).arg(right).arg(room), key);
+                report(g,
+                       QStringLiteral("column \"%1\" ends at %2, past the grid's %3").arg(title).arg(right).arg(room),
+                       key);
         }
         // A grid that fits its columns to its width keeps a text column (a name, a question) the
         // widest: columns are never shared out alike.
@@ -305,10 +318,14 @@ private:
             if (isText(g, i) && (widestText < 0 || h->sectionSize(i) > h->sectionSize(widestText)))
                 widestText = i;
         }
-        if (!scrolls && qAbs(total - room) <= 1 && widestText >= 0 && h->sectionSize(widestText) < h->sectionSize(widest))
-            report(g, QStringLiteral("text column \"%1\" (%2 px) narrower than \"%3\" (%4 px)")
-                          .arg(g->column(widestText).title()).arg(h->sectionSize(widestText))
-                          .arg(g->column(widest).title()).arg(h->sectionSize(widest)),
+        if (!scrolls && qAbs(total - room) <= 1 && widestText >= 0
+            && h->sectionSize(widestText) < h->sectionSize(widest))
+            report(g,
+                   QStringLiteral("text column \"%1\" (%2 px) narrower than \"%3\" (%4 px)")
+                       .arg(g->column(widestText).title())
+                       .arg(h->sectionSize(widestText))
+                       .arg(g->column(widest).title())
+                       .arg(h->sectionSize(widest)),
                    g->objectName() + QStringLiteral("/widths"));
         // Every column in sight at once: a grid at its form's size does not hide columns past its
         // right edge.
@@ -327,8 +344,11 @@ private:
                     continue;
                 const int right = h->sectionViewportPosition(logical) + h->sectionSize(logical);
                 if (right > room + 1)
-                    report(g, QStringLiteral("last column \"%1\" ends at %2 scrolled to the end, past the grid's %3")
-                                  .arg(g->column(logical).title()).arg(right).arg(room),
+                    report(g,
+                           QStringLiteral("last column \"%1\" ends at %2 scrolled to the end, past the grid's %3")
+                               .arg(g->column(logical).title())
+                               .arg(right)
+                               .arg(room),
                            g->objectName() + QStringLiteral("/scrolled"));
                 break;
             }
@@ -341,8 +361,12 @@ private:
             for (int r = 0; r < want; ++r)
                 need += view->rowHeight(r);
             if (view->viewport()->height() < need)
-                report(g, QStringLiteral("shows less than %1 of its %2 rows: %3 px for %4").arg(want).arg(rows)
-                              .arg(view->viewport()->height()).arg(need),
+                report(g,
+                       QStringLiteral("shows less than %1 of its %2 rows: %3 px for %4")
+                           .arg(want)
+                           .arg(rows)
+                           .arg(view->viewport()->height())
+                           .arg(need),
                        g->objectName() + QStringLiteral("/rows"));
         }
     }
@@ -377,20 +401,28 @@ private:
                 const int lines = wraps ? height / fm.lineSpacing() : 1;
                 if (text.size() > 30 * lines && isText(g, logical))
                     continue;
-                const QRect need = fm.boundingRect(QRect(0, 0, qMax(1, room), 100000),
-                                                   wraps ? int(Qt::TextWordWrap) : 0, text);
+                const QRect need =
+                    fm.boundingRect(QRect(0, 0, qMax(1, room), 100000), wraps ? int(Qt::TextWordWrap) : 0, text);
                 if (need.width() > room || (wraps && need.height() > height)) {
-                    report(g, QStringLiteral("\"%1\" in \"%2\", row %3: needs %4x%5, has %6x%7")
-                                  .arg(text.left(40), c.title()).arg(r + 1)
-                                  .arg(need.width()).arg(need.height()).arg(room).arg(height),
+                    report(g,
+                           QStringLiteral("\"%1\" in \"%2\", row %3: needs %4x%5, has %6x%7")
+                               .arg(text.left(40), c.title())
+                               .arg(r + 1)
+                               .arg(need.width())
+                               .arg(need.height())
+                               .arg(room)
+                               .arg(height),
                            key + QStringLiteral("/cells"));
                     break;
                 }
             }
             const QString footer = g->footerText(logical);
             if (!footer.isEmpty() && fm.horizontalAdvance(footer) + pad > h->sectionSize(logical))
-                report(g, QStringLiteral("footer \"%1\" of \"%2\" needs %3 px, has %4")
-                              .arg(footer, c.title()).arg(fm.horizontalAdvance(footer) + pad).arg(h->sectionSize(logical)),
+                report(g,
+                       QStringLiteral("footer \"%1\" of \"%2\" needs %3 px, has %4")
+                           .arg(footer, c.title())
+                           .arg(fm.horizontalAdvance(footer) + pad)
+                           .arg(h->sectionSize(logical)),
                        key + QStringLiteral("/footer"));
         }
     }

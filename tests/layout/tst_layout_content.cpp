@@ -50,20 +50,20 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
 #include <QToolButton>
-#include <QDir>
-#include <QFile>
-#include <QPointer>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -148,9 +148,11 @@ QList<report::RuleLine> cellBorders(const QTextDocument *doc)
                 const double top = cf.topPadding() >= 0 ? cf.topPadding() : padding;
                 const double bottom = cf.bottomPadding() >= 0 ? cf.bottomPadding() : padding;
                 if (cf.topBorder() > 0)
-                    out.append({report::Rule::Solid, first.left(), first.right(), first.top() - top - cf.topBorder() / 2});
+                    out.append(
+                        {report::Rule::Solid, first.left(), first.right(), first.top() - top - cf.topBorder() / 2});
                 if (cf.bottomBorder() > 0)
-                    out.append({report::Rule::Solid, last.left(), last.right(), last.bottom() + bottom + cf.bottomBorder() / 2});
+                    out.append({report::Rule::Solid, last.left(), last.right(),
+                                last.bottom() + bottom + cf.bottomBorder() / 2});
             }
     }
     return out;
@@ -172,7 +174,11 @@ QStringList crossings(const report::Report &r)
     for (const report::RuleLine &l : std::as_const(lines))
         for (const TextLine &t : texts)
             if (l.y > t.box.top() + 0.5 && l.y < t.box.bottom() - 0.5 && l.x1 < t.box.right() && l.x2 > t.box.left())
-                out << QStringLiteral("line at %1 through \"%2\" (%3..%4)").arg(l.y).arg(t.text).arg(t.box.top()).arg(t.box.bottom());
+                out << QStringLiteral("line at %1 through \"%2\" (%3..%4)")
+                           .arg(l.y)
+                           .arg(t.text)
+                           .arg(t.box.top())
+                           .arg(t.box.bottom());
     return out;
 }
 
@@ -406,7 +412,8 @@ void TestLayoutContent::define()
     m_open[QStringLiteral("fmSetDB_PersConnect")] = list([] { return new TfmSetDB_PersConnect(fmMain); });
     m_open[QStringLiteral("fmSetDB_ProtConnect")] = list([] { return new TfmSetDB_ProtConnect(fmMain); });
     m_open[QStringLiteral("fmSetLibraryConnect")] = list([] { return new TfmSetLibraryConnect(fmMain); });
-    m_open[QStringLiteral("fmAbout")] = list([] { return new TfmAbout(QStringLiteral("Модуль управления контентом"), fmMain); });
+    m_open[QStringLiteral("fmAbout")] =
+        list([] { return new TfmAbout(QStringLiteral("Модуль управления контентом"), fmMain); });
 }
 
 void TestLayoutContent::forms_data()
@@ -425,7 +432,8 @@ void TestLayoutContent::forms_data()
             QTest::newRow(qPrintable(it.key() + QStringLiteral("/again"))) << it.key() << QStringLiteral("again");
         if (lists.contains(it.key()))
             for (const char *mode : {"edit", "add"})
-                QTest::newRow(qPrintable(it.key() + QLatin1Char('/') + QLatin1String(mode))) << it.key() << QString::fromLatin1(mode);
+                QTest::newRow(qPrintable(it.key() + QLatin1Char('/') + QLatin1String(mode)))
+                    << it.key() << QString::fromLatin1(mode);
     }
 }
 
@@ -438,7 +446,8 @@ void TestLayoutContent::forms()
         // The session before: on another question type where the form has types.
         QString before = form;
         if (const int at = form.indexOf(QStringLiteral("/type")); at >= 0)
-            before = form.left(at) + (form.endsWith(QLatin1Char('1')) ? QStringLiteral("/type3") : QStringLiteral("/type1"));
+            before =
+                form.left(at) + (form.endsWith(QLatin1Char('1')) ? QStringLiteral("/type3") : QStringLiteral("/type1"));
         if (!m_open.contains(before))
             before = form;
         QWidget *first = m_open.value(before)();
@@ -538,7 +547,9 @@ void TestLayoutContent::reports()
     if (report.startsWith(QLatin1String("prog")) || report == QLatin1String("docProgs")) {
         auto *f = shown(new TfmProgPrint(fmMain));
         QVERIFY(layoutcheck::showAndSettle(f));
-        r = report == QLatin1String("progDocs") ? f->frxReport1() : report == QLatin1String("progQuests") ? f->rAllQuest() : f->frxReport2();
+        r = report == QLatin1String("progDocs")     ? f->frxReport1()
+            : report == QLatin1String("progQuests") ? f->rAllQuest()
+                                                    : f->frxReport2();
     } else if (report == QLatin1String("tickets")) {
         QWidget *w = m_open.value(QStringLiteral("fmQCard/view"))();
         QVERIFY(w && layoutcheck::showAndSettle(w));
@@ -563,7 +574,9 @@ void TestLayoutContent::reports()
     QVERIFY2(report::exportTo(*r, report::Format::Pdf, pdf, &error), qPrintable(error));
     // The other two exports beside it, for a person to open in a word processor and a browser.
     for (const auto &[format, ext] : {std::pair{report::Format::Rtf, "rtf"}, std::pair{report::Format::Html, "html"}})
-        QVERIFY2(report::exportTo(*r, format, dir + QStringLiteral("/report_") + report + QLatin1Char('.') + QLatin1String(ext), &error),
+        QVERIFY2(report::exportTo(*r, format,
+                                  dir + QStringLiteral("/report_") + report + QLatin1Char('.') + QLatin1String(ext),
+                                  &error),
                  qPrintable(error));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
         if (testsupport::inCi())
@@ -571,9 +584,10 @@ void TestLayoutContent::reports()
         QSKIP("pdftoppm (poppler-utils) is missing");
     }
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
-                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                                         pdf, dir + QStringLiteral("/report_") + report});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+             dir + QStringLiteral("/report_") + report});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(QFile::exists(dir + QStringLiteral("/report_") + report + QStringLiteral(".png")));

@@ -46,7 +46,9 @@ private slots:
         m_open[QStringLiteral("fmPass")] = [] { return new TfmPass(fmMain); };
         m_open[QStringLiteral("fmChangePass")] = [] { return new TfmChangePass(fmMain); };
         m_open[QStringLiteral("fmViewMessage")] = [] { return new TfmViewMessage(fmMain); };
-        m_open[QStringLiteral("fmAbout")] = [] { return new TfmAbout(QStringLiteral("Модуль администрирования БД"), fmMain); };
+        m_open[QStringLiteral("fmAbout")] = [] {
+            return new TfmAbout(QStringLiteral("Модуль администрирования БД"), fmMain);
+        };
         m_open[QStringLiteral("fmSetDB_BTZConnect")] = [] { return new TfmSetDB_BTZConnect(fmMain); };
         m_open[QStringLiteral("fmSetDB_PersConnect")] = [] { return new TfmSetDB_PersConnect(fmMain); };
         m_open[QStringLiteral("fmSetDB_ProtConnect")] = [] { return new TfmSetDB_ProtConnect(fmMain); };
@@ -82,7 +84,8 @@ private slots:
         QFETCH(bool, again);
         if (again)
             QVERIFY(layoutcase::session(m_open.value(form)));
-        const QStringList found = layoutcase::lookAtOpened(m_open.value(form), "dbadmin", again ? form + QStringLiteral("_again") : form);
+        const QStringList found =
+            layoutcase::lookAtOpened(m_open.value(form), "dbadmin", again ? form + QStringLiteral("_again") : form);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 };

@@ -123,7 +123,8 @@ private slots:
         QFETCH(bool, again);
         if (again)
             QVERIFY(layoutcase::session(m_open.value(form)));
-        const QStringList found = layoutcase::lookAtOpened(m_open.value(form), "testing", again ? form + QStringLiteral("_again") : form);
+        const QStringList found =
+            layoutcase::lookAtOpened(m_open.value(form), "testing", again ? form + QStringLiteral("_again") : form);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 

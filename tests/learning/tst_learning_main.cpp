@@ -82,9 +82,12 @@ private slots:
         QTest::addColumn<QByteArray>("stored"); // the settings file before the start
         QTest::addColumn<QString>("checked");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("-1 is saved back as 0") << QByteArray("[fmMain]\nMenuFontSize=-1\n") << "nSystemFont" << "0";
-        QTest::newRow("none") << QByteArray() << "nSystemFont" << "0";
-        QTest::newRow("2") << QByteArray("[fmMain]\nMenuFontSize=2\n") << "nPlus4Font" << "2";
+        QTest::newRow("-1 is saved back as 0") << QByteArray("[fmMain]\nMenuFontSize=-1\n") << "nSystemFont"
+                                               << "0";
+        QTest::newRow("none") << QByteArray() << "nSystemFont"
+                              << "0";
+        QTest::newRow("2") << QByteArray("[fmMain]\nMenuFontSize=2\n") << "nPlus4Font"
+                           << "2";
     }
 
     void menuFontSize()
@@ -124,11 +127,15 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text"); // %1: ExePath
-        QTest::newRow("help") << "nDocHowToUse" << "Внимание"
+        QTest::newRow("help") << "nDocHowToUse"
+                              << "Внимание"
                               << "Не удалось открыть документ.\nФайл %1VELT_OT.pdf не найден.";
-        QTest::newRow("general description") << "nDocCommon" << "Внимание"
+        QTest::newRow("general description") << "nDocCommon"
+                                             << "Внимание"
                                              << "Не удалось открыть документ.\nФайл %1VELT_C.pdf не найден.";
-        QTest::newRow("no Library section") << "nStudyLib" << "Ошибка" << "Файл каталога библиотеки не найден";
+        QTest::newRow("no Library section") << "nStudyLib"
+                                            << "Ошибка"
+                                            << "Файл каталога библиотеки не найден";
     }
 
     void missingFiles()
@@ -155,15 +162,21 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("text"); // empty: connects without a message
 
-        QTest::newRow("test-task base") << "3.0.1.3" << "BTZ" << QString();
-        QTest::newRow("protocol base") << "3.0.1.3" << "Prot"
+        QTest::newRow("test-task base") << "3.0.1.3"
+                                        << "BTZ" << QString();
+        QTest::newRow("protocol base") << "3.0.1.3"
+                                       << "Prot"
                                        << "Попытка подключить БД протоколов.\nТребуется БД тестовых заданий";
-        QTest::newRow("staff base") << "3.0.1.3" << "Person"
+        QTest::newRow("staff base") << "3.0.1.3"
+                                    << "Person"
                                     << "Попытка подключить БД сотрудников.\nТребуется БД тестовых заданий";
-        QTest::newRow("unknown kind") << "3.0.1.3" << "Other"
+        QTest::newRow("unknown kind") << "3.0.1.3"
+                                      << "Other"
                                       << "Попытка подключить БД сотрудников.\nТребуется БД тестовых заданий";
         QTest::newRow("version 3.0.1.2, kind not checked")
-            << "3.0.1.2" << "Prot" << "Версия базы данных = 3.0.1.2\nТребуется база данных версии 3.0.1.3";
+            << "3.0.1.2"
+            << "Prot"
+            << "Версия базы данных = 3.0.1.2\nТребуется база данных версии 3.0.1.3";
     }
 
     // A base that is not the test-task base of this version is left disconnected, and the study

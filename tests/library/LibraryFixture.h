@@ -44,10 +44,9 @@ public:
             write(QStringLiteral("h/page%1.htm").arg(i), utf8Page(QStringLiteral("Страница %1").arg(i)));
         // Anchors in an order that is not alphabetical: the picker lists them as the document has them.
         write(QStringLiteral("anchors.htm"),
-              utf8Page(QStringLiteral("Разделы"),
-                       QStringLiteral("<h1><a name=\"z1\"></a>Первый</h1><p>текст</p>"
-                                      "<h2 id=\"a2\">Второй</h2><p>текст</p>"
-                                      "<p><a name=\"m3\">Третий</a></p>")));
+              utf8Page(QStringLiteral("Разделы"), QStringLiteral("<h1><a name=\"z1\"></a>Первый</h1><p>текст</p>"
+                                                                 "<h2 id=\"a2\">Второй</h2><p>текст</p>"
+                                                                 "<p><a name=\"m3\">Третий</a></p>")));
         // A link inside the folder that leads out of it.
         QFile::link(m_root + QStringLiteral("/outside.htm"), m_lib + QStringLiteral("/escape.htm"));
 
@@ -77,8 +76,8 @@ public:
     }
 
     bool isValid() const { return m_dir.isValid(); }
-    const QString &root() const { return m_root; }       // the folder around the library
-    const QString &library() const { return m_lib; }     // the library folder, without "/"
+    const QString &root() const { return m_root; }   // the folder around the library
+    const QString &library() const { return m_lib; } // the library folder, without "/"
     QString file(const QString &relative) const { return m_lib + QLatin1Char('/') + relative; }
     const QString &sample() const { return m_sample; }
 

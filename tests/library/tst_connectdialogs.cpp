@@ -18,8 +18,8 @@
 #include "content/dmMain.h"
 #include "fb/Database.h"
 
-#include <QDialogButtonBox>
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,8 +127,11 @@ private slots:
                    {QStringLiteral("C"), m_btzC->path()},
                    {QStringLiteral("D"), variant(m_btzA->path(), QStringLiteral("/./"))},
                    {QStringLiteral("E"), variant(m_btzB->path(), QStringLiteral("//"))}};
-        m_levels = {{QStringLiteral("A"), 7}, {QStringLiteral("B"), 3}, {QStringLiteral("C"), 5},
-                    {QStringLiteral("D"), 7}, {QStringLiteral("E"), 3}};
+        m_levels = {{QStringLiteral("A"), 7},
+                    {QStringLiteral("B"), 3},
+                    {QStringLiteral("C"), 5},
+                    {QStringLiteral("D"), 7},
+                    {QStringLiteral("E"), 3}};
 
         dm = new Tdm;
         fmMain = new TfmMain;
@@ -168,9 +171,12 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("orLine");
-        QTest::newRow("test-task base") << 1 << "Путь к базе тестовых заданий" << "  или";
-        QTest::newRow("staff base") << 2 << "Путь к базе сотрудников" << "   или";
-        QTest::newRow("protocol base") << 3 << "Путь к базе протоколов" << "   или";
+        QTest::newRow("test-task base") << 1 << "Путь к базе тестовых заданий"
+                                        << "  или";
+        QTest::newRow("staff base") << 2 << "Путь к базе сотрудников"
+                                    << "   или";
+        QTest::newRow("protocol base") << 3 << "Путь к базе протоколов"
+                                       << "   или";
     }
 
     void components()
@@ -198,8 +204,7 @@ private slots:
         QCOMPARE(d->RecentList(), (QStringList{"first", "a&b", "", "fourth"}));
         QCOMPARE(d->pmBaseList->actions().size(), 4);
         QCOMPARE(d->OpenDialog1->defaultSuffix(), QStringLiteral("fdb"));
-        QCOMPARE(d->OpenDialog1->nameFilters(),
-                 (QStringList{"FDB файлы (*.fdb *.FDB)", "Все файлы (*)"}));
+        QCOMPARE(d->OpenDialog1->nameFilters(), (QStringList{"FDB файлы (*.fdb *.FDB)", "Все файлы (*)"}));
         QCOMPARE(d->OpenDialog1->fileMode(), QFileDialog::ExistingFile);
 
         QVERIFY(d->Memo1->isReadOnly());
@@ -226,10 +231,8 @@ private slots:
         QTest::newRow("first test") << QStringList{"A"} << "A" << QStringList{"", "", "", ""};
         QTest::newRow("A, B, A") << QStringList{"A", "B", "A"} << "A" << QStringList{"B", "A", "", ""};
         QTest::newRow("A, B, A, B") << QStringList{"A", "B", "A", "B"} << "B" << QStringList{"A", "B", "", ""};
-        QTest::newRow("A, B, C, A, B") << QStringList{"A", "B", "C", "A", "B"} << "B"
-                                       << QStringList{"A", "C", "B", ""};
-        QTest::newRow("five strings") << QStringList{"A", "B", "C", "D", "E"} << "E"
-                                      << QStringList{"D", "C", "B", "A"};
+        QTest::newRow("A, B, C, A, B") << QStringList{"A", "B", "C", "A", "B"} << "B" << QStringList{"A", "C", "B", ""};
+        QTest::newRow("five strings") << QStringList{"A", "B", "C", "D", "E"} << "E" << QStringList{"D", "C", "B", "A"};
     }
 
     void recentList()
@@ -249,8 +252,8 @@ private slots:
             const int before = driver.count();
             press(d->btnTest);
             QCOMPARE(driver.count(), before + 1);
-            QCOMPARE(driver.last().text, Connected + QStringLiteral("\nУровень доступа ")
-                                             + QString::number(m_levels.value(letter)));
+            QCOMPARE(driver.last().text,
+                     Connected + QStringLiteral("\nУровень доступа ") + QString::number(m_levels.value(letter)));
         }
         QCOMPARE(iniValue(QStringLiteral("DB_BTZ"), QStringLiteral("Name")), m_names.value(name));
         QCOMPARE(iniRecent(QStringLiteral("DB_BTZ")), resolve(recent));
@@ -415,10 +418,18 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("dialogClass");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("nSetDBBTZ") << "nSetDBBTZ" << "TfmSetDB_BTZConnect" << "Подключение к базе данных";
-        QTest::newRow("nSetDBPers") << "nSetDBPers" << "TfmSetDB_PersConnect" << "Подключение к базе данных";
-        QTest::newRow("nSetDBProt") << "nSetDBProt" << "TfmSetDB_ProtConnect" << "Подключение к базе данных";
-        QTest::newRow("nSetLib") << "nSetLib" << "TfmSetLibraryConnect" << "Путь к библиотеке";
+        QTest::newRow("nSetDBBTZ") << "nSetDBBTZ"
+                                   << "TfmSetDB_BTZConnect"
+                                   << "Подключение к базе данных";
+        QTest::newRow("nSetDBPers") << "nSetDBPers"
+                                    << "TfmSetDB_PersConnect"
+                                    << "Подключение к базе данных";
+        QTest::newRow("nSetDBProt") << "nSetDBProt"
+                                    << "TfmSetDB_ProtConnect"
+                                    << "Подключение к базе данных";
+        QTest::newRow("nSetLib") << "nSetLib"
+                                 << "TfmSetLibraryConnect"
+                                 << "Путь к библиотеке";
     }
 
     void settingsMenu()
@@ -486,9 +497,8 @@ private slots:
                 b = char(random.bounded(256));
             f.write(bytes);
         }
-        QTest::newRow("2 MB of random bytes") << noise
-                                              << "Файл не является документом HTML и не может быть показан.\n"
-                                                     + QDir::toNativeSeparators(noise);
+        QTest::newRow("2 MB of random bytes")
+            << noise << "Файл не является документом HTML и не может быть показан.\n" + QDir::toNativeSeparators(noise);
         const QString large = m_dir.filePath(QStringLiteral("large.htm"));
         QFile g(large);
         if (g.open(QIODevice::WriteOnly))

@@ -64,22 +64,24 @@ private slots:
                                                  "Возможно диск защищен от записи.");
         const QString settingsFailed = QStringLiteral("Не удалось сохранить настройки.\nФайл %1 недоступен.");
         QTest::newRow("module INI: library dialog")
-            << "ini" << "velt.INI"
-            << QByteArray("[DB_BTZ]\r\nName=srv:/data/btz.fdb\r\n[Library]\r\nKatalog=/old/k.htm\r\n") << iniFailed;
+            << "ini"
+            << "velt.INI" << QByteArray("[DB_BTZ]\r\nName=srv:/data/btz.fdb\r\n[Library]\r\nKatalog=/old/k.htm\r\n")
+            << iniFailed;
         QTest::newRow("per-user settings: main window at closing")
             << "menu" << Title + QLatin1Char('/') + Title + QStringLiteral(".cfg")
             << QByteArray("[FormSettings]\nTfmQuest={\"Bounds\":{\"Width\":700}}\n[fmMain]\nMenuFontSize=2\n")
             << settingsFailed;
         QTest::newRow("per-user settings: form layout")
-            << "form" << "user.cfg"
-            << QByteArray("[FormSettings]\nTfmSample={\"Bounds\":{\"Width\":480,\"Height\":320}}\n") << settingsFailed;
+            << "form"
+            << "user.cfg" << QByteArray("[FormSettings]\nTfmSample={\"Bounds\":{\"Width\":480,\"Height\":320}}\n")
+            << settingsFailed;
         QTest::newRow("database account")
             << "account"
             << "velt/dbaccount.ini" << QByteArray("[Account]\nDbUserName=OLD\nDbPassword=old\n")
             << QStringLiteral("Не удалось записать файл %1: ");
-        QTest::newRow("picture cache")
-            << "picture" << "Pict/12.png" << LibraryFixture::png(Qt::green)
-            << QStringLiteral("Не удалось записать рисунок в файл %1: ");
+        QTest::newRow("picture cache") << "picture"
+                                       << "Pict/12.png" << LibraryFixture::png(Qt::green)
+                                       << QStringLiteral("Не удалось записать рисунок в файл %1: ");
     }
 
     void writeFails()
@@ -160,8 +162,8 @@ private slots:
             QVERIFY2(error.startsWith(message.arg(QDir::toNativeSeparators(target))), qPrintable(error));
         }
         QCOMPARE(readAll(target), before);
-        const QStringList beside = QDir(QFileInfo(target).absolutePath())
-                                       .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QStringList beside =
+            QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         QCOMPARE(beside.filter(QRegularExpression(QStringLiteral("^(?!\\.filler$)"))),
                  QStringList{QFileInfo(target).fileName()});
     }

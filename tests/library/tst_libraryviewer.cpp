@@ -16,8 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using testsupport::DialogDriver;
 
@@ -107,21 +107,34 @@ private slots:
         QTest::addColumn<QString>("file"); // relative to the library; empty: refused
         QTest::addColumn<QString>("anchor");
 
-        QTest::newRow("subfolder and anchor") << "sub/doc.htm#p3" << true << "sub/doc.htm" << "p3";
-        QTest::newRow("no anchor") << "sub/doc.htm" << true << "sub/doc.htm" << "";
-        QTest::newRow("dot parts that stay inside") << "sub/./../sub/doc.htm#p2" << true << "sub/doc.htm" << "p2";
-        QTest::newRow("Cyrillic folder") << "Раздел/page.htm" << true << "Раздел/page.htm" << "";
-        QTest::newRow("missing file") << "sub/missing.htm" << true << "" << "";
-        QTest::newRow("missing file with anchor") << "sub/missing.htm#p3" << true << "" << "";
-        QTest::newRow("parent folder") << "../outside.htm" << true << "" << "";
-        QTest::newRow("deep parent folder") << "sub/../../outside.htm#x" << true << "" << "";
+        QTest::newRow("subfolder and anchor") << "sub/doc.htm#p3" << true << "sub/doc.htm"
+                                              << "p3";
+        QTest::newRow("no anchor") << "sub/doc.htm" << true << "sub/doc.htm"
+                                   << "";
+        QTest::newRow("dot parts that stay inside") << "sub/./../sub/doc.htm#p2" << true << "sub/doc.htm"
+                                                    << "p2";
+        QTest::newRow("Cyrillic folder") << "Раздел/page.htm" << true << "Раздел/page.htm"
+                                         << "";
+        QTest::newRow("missing file") << "sub/missing.htm" << true << ""
+                                      << "";
+        QTest::newRow("missing file with anchor") << "sub/missing.htm#p3" << true << ""
+                                                  << "";
+        QTest::newRow("parent folder") << "../outside.htm" << true << ""
+                                       << "";
+        QTest::newRow("deep parent folder") << "sub/../../outside.htm#x" << true << ""
+                                            << "";
         QTest::newRow("absolute path outside") << m_lib->root() + QStringLiteral("/outside.htm") << true << ""
                                                << "";
-        QTest::newRow("symbolic link out of the folder") << "escape.htm" << true << "" << "";
-        QTest::newRow("empty link") << "" << true << "" << "";
-        QTest::newRow("anchor only") << "#p3" << true << "" << "";
-        QTest::newRow("folder") << "sub" << true << "" << "";
-        QTest::newRow("no library folder") << "sub/doc.htm" << false << "" << "";
+        QTest::newRow("symbolic link out of the folder") << "escape.htm" << true << ""
+                                                         << "";
+        QTest::newRow("empty link") << "" << true << ""
+                                    << "";
+        QTest::newRow("anchor only") << "#p3" << true << ""
+                                     << "";
+        QTest::newRow("folder") << "sub" << true << ""
+                                << "";
+        QTest::newRow("no library folder") << "sub/doc.htm" << false << ""
+                                           << "";
     }
 
     void links()
@@ -155,10 +168,9 @@ private slots:
         if (anchor.isEmpty())
             QCOMPARE(view()->verticalScrollBar()->value(), 0);
         else
-            QVERIFY2(shownAtAnchor(view(), anchor),
-                     qPrintable(QStringLiteral("scroll %1, anchor at %2")
-                                    .arg(view()->verticalScrollBar()->value())
-                                    .arg(anchorTop(view(), anchor))));
+            QVERIFY2(shownAtAnchor(view(), anchor), qPrintable(QStringLiteral("scroll %1, anchor at %2")
+                                                                   .arg(view()->verticalScrollBar()->value())
+                                                                   .arg(anchorTop(view(), anchor))));
         QCOMPARE(fmViewLib->InfoPanel->text(), m_lib->file(file));
     }
 
@@ -239,8 +251,7 @@ private slots:
 
         // A new page from the middle of the history drops the pages ahead of it.
         OpenLibraryLink(QStringLiteral("Раздел/page.htm"), m_opener.get(), false);
-        QCOMPARE(view()->history(),
-                 (QStringList{m_lib->file(QStringLiteral("Раздел/page.htm")), page(3), page(2)}));
+        QCOMPARE(view()->history(), (QStringList{m_lib->file(QStringLiteral("Раздел/page.htm")), page(3), page(2)}));
         QVERIFY(!panel->sbtForward->isEnabled());
         QVERIFY(panel->sbtBack->isEnabled());
     }
@@ -349,22 +360,22 @@ private slots:
         QTest::newRow("picture, ../") << c << img(QStringLiteral("../outside.png")) << "" << false;
         QTest::newRow("picture, file: URL") << c << img(QUrl::fromLocalFile(outsidePng).toString()) << "" << false;
         QTest::newRow("picture, symbolic link out") << c << img(QStringLiteral("outlink.png")) << "" << false;
-        QTest::newRow("picture, other scheme") << c << img(QStringLiteral("http://127.0.0.1:9/outside.png")) << ""
-                                               << false;
-        QTest::newRow("picture, data that does not decode") << c << img(QStringLiteral("data:image/png;base64,AAAA"))
-                                                            << "" << false;
+        QTest::newRow("picture, other scheme")
+            << c << img(QStringLiteral("http://127.0.0.1:9/outside.png")) << "" << false;
+        QTest::newRow("picture, data that does not decode")
+            << c << img(QStringLiteral("data:image/png;base64,AAAA")) << "" << false;
         QTest::newRow("style sheet inside") << c << css(QStringLiteral("green.css")) << "" << true;
         QTest::newRow("style sheet, ../") << c << css(QStringLiteral("../red.css")) << "" << false;
         QTest::newRow("style sheet, absolute path") << c << css(root + QStringLiteral("/red.css")) << "" << false;
-        QTest::newRow("style sheet's picture outside")
-            << c << css(QStringLiteral("redpicture.css")) << "" << false;
+        QTest::newRow("style sheet's picture outside") << c << css(QStringLiteral("redpicture.css")) << "" << false;
         QTest::newRow("background picture, ../")
-            << c << page(QStringLiteral("<table background=\"../outside.png\" width=\"100\" height=\"100\">"
-                                        "<tr><td>Ячейка</td></tr></table>"))
+            << c
+            << page(QStringLiteral("<table background=\"../outside.png\" width=\"100\" height=\"100\">"
+                                   "<tr><td>Ячейка</td></tr></table>"))
             << "" << false;
 
-        QTest::newRow("document, absolute path") << root + QStringLiteral("/outside.htm") << QByteArray() << notFound
-                                                 << false;
+        QTest::newRow("document, absolute path")
+            << root + QStringLiteral("/outside.htm") << QByteArray() << notFound << false;
         QTest::newRow("document, ../") << "../outside.htm" << QByteArray() << notFound << false;
         QTest::newRow("document, file: URL") << QUrl::fromLocalFile(root + QStringLiteral("/outside.htm")).toString()
                                              << QByteArray() << notFound << false;
@@ -379,8 +390,8 @@ private slots:
         QRandomGenerator random(49);
         for (char &b : noise)
             b = char(random.bounded(256));
-        QTest::newRow("document, binary") << c << noise << "Файл не является документом HTML и не может быть показан."
-                                          << false;
+        QTest::newRow("document, binary")
+            << c << noise << "Файл не является документом HTML и не может быть показан." << false;
     }
 
     void documents()

@@ -48,8 +48,8 @@ QColor shownColour()
 {
     if (!fmViewPict)
         return QColor();
-    const QVariant v = fmViewPict->HtmlViewer->document()->resource(
-        QTextDocument::ImageResource, QUrl::fromLocalFile(fmViewPict->currentFile()));
+    const QVariant v = fmViewPict->HtmlViewer->document()->resource(QTextDocument::ImageResource,
+                                                                    QUrl::fromLocalFile(fmViewPict->currentFile()));
     const QImage image = v.value<QImage>();
     return image.isNull() ? QColor() : image.pixelColor(0, 0);
 }
@@ -92,9 +92,9 @@ private slots:
         ShowQuestPicture(12, QStringLiteral(".png"), green, m_opener.get());
         const QString file = pictDir() + QStringLiteral("/12.png");
         QCOMPARE(readAll(file), green);
-        QCOMPARE(QFile::permissions(pictDir()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther
-                                                   | QFileDevice::WriteGroup | QFileDevice::WriteOther
-                                                   | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+        QCOMPARE(QFile::permissions(pictDir())
+                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                        | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
                  QFileDevice::Permissions());
         QVERIFY(fmViewPict);
         QVERIFY(fmViewPict->isVisible());
@@ -277,9 +277,8 @@ private slots:
     // Bytes that are no picture reach the application's error report.
     void brokenPicture()
     {
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 ShowQuestPicture(3, QStringLiteral(".png"), QByteArray("not a picture"),
-                                                  m_opener.get()));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, ShowQuestPicture(3, QStringLiteral(".png"), QByteArray("not a picture"), m_opener.get()));
         QVERIFY(!fmViewPict);
     }
 
@@ -309,10 +308,12 @@ private slots:
         const QString temp = moduleState.TempDir;
         QVERIFY(!temp.isEmpty());
         // Named after its owner, so a later start can tell it from a killed program's folder.
-        QVERIFY(QFileInfo(QDir::cleanPath(temp)).fileName().startsWith(
-            QStringLiteral("velt-%1-").arg(QCoreApplication::applicationPid())));
+        QVERIFY(QFileInfo(QDir::cleanPath(temp))
+                    .fileName()
+                    .startsWith(QStringLiteral("velt-%1-").arg(QCoreApplication::applicationPid())));
         QVERIFY(!temp.startsWith(m_temp.path()));
-        QCOMPARE(QFile::permissions(temp) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(temp) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
 
         ShowQuestPicture(5, QStringLiteral(".png"), LibraryFixture::png(Qt::green), fmMain);
         ShowQuestPicture(6, QStringLiteral(".png"), LibraryFixture::png(Qt::red), fmMain);

@@ -15,8 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using testsupport::DialogDriver;
 using testsupport::TempBase;
@@ -24,8 +24,9 @@ using testsupport::TempBase;
 namespace {
 
 const QString SelectQuest = QStringLiteral("select SysQuestCode, SysQuestLevel, HelpFile from Quest");
-const QString ModifyQuest = QStringLiteral("update Quest set HelpFile = :HelpFile "
-                                           "where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
+const QString ModifyQuest =
+    QStringLiteral("update Quest set HelpFile = :HelpFile "
+                   "where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
 const QString ReadHelpFile = QStringLiteral("select HelpFile from Quest where SysQuestCode = 1 and SysQuestLevel = 1");
 
 void clickItem(QListWidget *list, const QString &text)
@@ -84,12 +85,13 @@ private slots:
         m_lib = std::make_unique<LibraryFixture>();
         m_base = std::make_unique<TempBase>(DbKind::BTZ);
         m_conn = m_base->connect();
-        for (const char *sql : {"insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Тема')",
-                                "insert into Doc (DocCode, DocLevel, DocName) values (1, 1, 'Документ')",
-                                "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 1, 1, 1)",
-                                "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
-                                " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType, HelpFile)"
-                                " values (1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 'old.htm')"}) {
+        for (const char *sql :
+             {"insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Тема')",
+              "insert into Doc (DocCode, DocLevel, DocName) values (1, 1, 'Документ')",
+              "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 1, 1, 1)",
+              "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
+              " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType, HelpFile)"
+              " values (1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 'old.htm')"}) {
             fb::Query q(&m_conn->tr, QString::fromUtf8(sql));
             q.execute();
         }
@@ -165,10 +167,18 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("anchor"); // the item selected in lbTags; empty: none
         QTest::addColumn<QString>("link");
-        QTest::newRow("no anchor") << "anchors.htm" << "" << "anchors.htm";
-        QTest::newRow("anchor") << "anchors.htm" << "a2" << "anchors.htm#a2";
-        QTest::newRow("subfolder, anchor") << "sub/doc.htm" << "p3" << "sub/doc.htm#p3";
-        QTest::newRow("Cyrillic folder") << "Раздел/page.htm" << "" << "Раздел/page.htm";
+        QTest::newRow("no anchor") << "anchors.htm"
+                                   << ""
+                                   << "anchors.htm";
+        QTest::newRow("anchor") << "anchors.htm"
+                                << "a2"
+                                << "anchors.htm#a2";
+        QTest::newRow("subfolder, anchor") << "sub/doc.htm"
+                                           << "p3"
+                                           << "sub/doc.htm#p3";
+        QTest::newRow("Cyrillic folder") << "Раздел/page.htm"
+                                         << ""
+                                         << "Раздел/page.htm";
     }
 
     void select()

@@ -87,7 +87,7 @@ const QString Rows = QStringLiteral(
     "SET GENERATOR GN_QCARDSET TO 12;\n"
     "SET GENERATOR GN_SYSQUESTCODE TO 5000000000;\n");
 
-const QStringList BtzGenerators = {"GN_QCARDSET", "GN_DOCCODE", "GN_PROGCODE", "GN_SYSQUESTCODE",
+const QStringList BtzGenerators = {"GN_QCARDSET", "GN_DOCCODE",  "GN_PROGCODE", "GN_SYSQUESTCODE",
                                    "GN_TASKCODE", "GN_TEMACODE", "GN_TESTCODE"};
 
 // The rows of each filtered table, by their keys (levels left out: they are all alike here).
@@ -112,7 +112,8 @@ QStringList contentOf(const QString &file)
     QStringList out;
     for (const auto &k : Keys)
         out << k.first + QLatin1Char(':')
-                   + rowsOf(file, QStringLiteral("select %1 from %2 order by 1").arg(k.second, k.first)).join(QLatin1Char(','));
+                   + rowsOf(file, QStringLiteral("select %1 from %2 order by 1").arg(k.second, k.first))
+                         .join(QLatin1Char(','));
     return out;
 }
 
@@ -127,7 +128,8 @@ std::unique_ptr<TempBase> sourceBase(const QString &scriptFrom = QString(), cons
     auto c = base->connect();
     runScript(c->db, c->tr, Rows);
     if (!scriptFrom.isEmpty()) {
-        fb::Query q(&c->tr, QStringLiteral("update Sys set Script = replace(Script, :From, :To) where Param = 'VersionDB'"));
+        fb::Query q(&c->tr,
+                    QStringLiteral("update Sys set Script = replace(Script, :From, :To) where Param = 'VersionDB'"));
         q.setParam(QStringLiteral("From"), scriptFrom);
         q.setParam(QStringLiteral("To"), scriptTo);
         q.execute();
@@ -213,7 +215,8 @@ private slots:
         const testsupport::TransactionMarks before = testsupport::transactionMarks(monitor->db);
         for (int i = 0; i < 8; ++i) {
             auto other = m_btz->connect();
-            runScript(other->db, other->tr, QStringLiteral("update Sys set Content = Content where Param = 'CurLevel';\ncommit;\n"));
+            runScript(other->db, other->tr,
+                      QStringLiteral("update Sys set Content = Content where Param = 'CurLevel';\ncommit;\n"));
             w->list()->setCurrentRow(i % qMax(1, w->list()->rowCount()));
         }
         const testsupport::TransactionMarks after = testsupport::transactionMarks(monitor->db);
@@ -320,34 +323,67 @@ private slots:
         QTest::addColumn<int>("member");
         QTest::addColumn<QList<int>>("chosen");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("by themes, one theme")
-            << int(ByTema) << QList<int>{1}
-            << QStringList{"Tema:1", "Doc:1,2", "TemaDoc:1-1,1-2", "Quest:1,2", "Answer:1,2", "Programm:7,8",
-                           "QuestProg:7-1,8-1", "QCardSet:1,2", "QCard:1-1,2-1", "QCardList:1-1-1,2-1-1",
-                           "Task:1,3", "TaskList:1-1-1,3-1-1"};
-        QTest::newRow("by themes, two themes sharing a document")
-            << int(ByTema) << QList<int>{1, 2}
-            << QStringList{"Tema:1,2", "Doc:1,2", "TemaDoc:1-1,1-2,2-1", "Quest:1,2,3", "Answer:1,2,3",
-                           "Programm:7,8", "QuestProg:7-1,7-3,8-1", "QCardSet:1,2", "QCard:1-1,2-1",
-                           "QCardList:1-1-1,1-1-3,2-1-1", "Task:1,3", "TaskList:1-1-1,3-1-1,3-2-1"};
-        QTest::newRow("by documents, one document in two themes")
-            << int(ByDoc) << QList<int>{1}
-            << QStringList{"Tema:1,2", "Doc:1", "TemaDoc:1-1,2-1", "Quest:1,3", "Answer:1,3", "Programm:7,8",
-                           "QuestProg:7-1,7-3,8-1", "QCardSet:1,2", "QCard:1-1,2-1", "QCardList:1-1-1,1-1-3,2-1-1",
-                           "Task:1,3", "TaskList:1-1-1,3-1-1,3-2-1"};
+        QTest::newRow("by themes, one theme") << int(ByTema) << QList<int>{1}
+                                              << QStringList{"Tema:1",
+                                                             "Doc:1,2",
+                                                             "TemaDoc:1-1,1-2",
+                                                             "Quest:1,2",
+                                                             "Answer:1,2",
+                                                             "Programm:7,8",
+                                                             "QuestProg:7-1,8-1",
+                                                             "QCardSet:1,2",
+                                                             "QCard:1-1,2-1",
+                                                             "QCardList:1-1-1,2-1-1",
+                                                             "Task:1,3",
+                                                             "TaskList:1-1-1,3-1-1"};
+        QTest::newRow("by themes, two themes sharing a document") << int(ByTema) << QList<int>{1, 2}
+                                                                  << QStringList{"Tema:1,2",
+                                                                                 "Doc:1,2",
+                                                                                 "TemaDoc:1-1,1-2,2-1",
+                                                                                 "Quest:1,2,3",
+                                                                                 "Answer:1,2,3",
+                                                                                 "Programm:7,8",
+                                                                                 "QuestProg:7-1,7-3,8-1",
+                                                                                 "QCardSet:1,2",
+                                                                                 "QCard:1-1,2-1",
+                                                                                 "QCardList:1-1-1,1-1-3,2-1-1",
+                                                                                 "Task:1,3",
+                                                                                 "TaskList:1-1-1,3-1-1,3-2-1"};
+        QTest::newRow("by documents, one document in two themes") << int(ByDoc) << QList<int>{1}
+                                                                  << QStringList{"Tema:1,2",
+                                                                                 "Doc:1",
+                                                                                 "TemaDoc:1-1,2-1",
+                                                                                 "Quest:1,3",
+                                                                                 "Answer:1,3",
+                                                                                 "Programm:7,8",
+                                                                                 "QuestProg:7-1,7-3,8-1",
+                                                                                 "QCardSet:1,2",
+                                                                                 "QCard:1-1,2-1",
+                                                                                 "QCardList:1-1-1,1-1-3,2-1-1",
+                                                                                 "Task:1,3",
+                                                                                 "TaskList:1-1-1,3-1-1,3-2-1"};
         QTest::newRow("by programs, a program without questions")
             << int(ByProg) << QList<int>{9}
-            << QStringList{"Tema:", "Doc:", "TemaDoc:", "Quest:", "Answer:", "Programm:9", "QuestProg:",
-                           "QCardSet:3", "QCard:3-1", "QCardList:3-1-4", "Task:2", "TaskList:2-3-3"};
-        QTest::newRow("by programs, two sharing a question")
-            << int(ByProg) << QList<int>{7, 8}
-            << QStringList{"Tema:1,2,3", "Doc:1,3", "TemaDoc:1-1,2-1,3-3", "Quest:1,3,4", "Answer:1,3,4",
-                           "Programm:7,8", "QuestProg:7-1,7-3,8-1,8-4", "QCardSet:1", "QCard:1-1",
-                           "QCardList:1-1-1,1-1-3,1-1-4", "Task:3", "TaskList:3-1-1,3-2-1"};
+            << QStringList{"Tema:",      "Doc:",       "TemaDoc:",  "Quest:",          "Answer:", "Programm:9",
+                           "QuestProg:", "QCardSet:3", "QCard:3-1", "QCardList:3-1-4", "Task:2",  "TaskList:2-3-3"};
+        QTest::newRow("by programs, two sharing a question") << int(ByProg) << QList<int>{7, 8}
+                                                             << QStringList{"Tema:1,2,3",
+                                                                            "Doc:1,3",
+                                                                            "TemaDoc:1-1,2-1,3-3",
+                                                                            "Quest:1,3,4",
+                                                                            "Answer:1,3,4",
+                                                                            "Programm:7,8",
+                                                                            "QuestProg:7-1,7-3,8-1,8-4",
+                                                                            "QCardSet:1",
+                                                                            "QCard:1-1",
+                                                                            "QCardList:1-1-1,1-1-3,1-1-4",
+                                                                            "Task:3",
+                                                                            "TaskList:3-1-1,3-2-1"};
         QTest::newRow("by programs, no template")
             << int(ByProg) << QList<int>{8}
-            << QStringList{"Tema:1,3", "Doc:1,3", "TemaDoc:1-1,3-3", "Quest:1,4", "Answer:1,4", "Programm:8",
-                           "QuestProg:8-1,8-4", "QCardSet:", "QCard:", "QCardList:", "Task:", "TaskList:"};
+            << QStringList{
+                   "Tema:1,3",          "Doc:1,3",   "TemaDoc:1-1,3-3", "Quest:1,4",  "Answer:1,4", "Programm:8",
+                   "QuestProg:8-1,8-4", "QCardSet:", "QCard:",          "QCardList:", "Task:",      "TaskList:"};
     }
 
     void content()
@@ -387,10 +423,12 @@ private slots:
             << "select TaskCode, TestCode, ProgCode, ProgLevel from Task order by 1"
             << QStringList{"1|0|0|0", "3|1|7|2"};
         QTest::newRow("ticket set without program keeps NULL")
-            << "select QCardSetCode, ProgCode, ProgLevel from QCardSet order by 1" << QStringList{"1|7|2", "2|NULL|NULL"};
+            << "select QCardSetCode, ProgCode, ProgLevel from QCardSet order by 1"
+            << QStringList{"1|7|2", "2|NULL|NULL"};
         QTest::newRow("picture only with PictFile")
             << "select SysQuestCode, PictBody from Quest order by 1" << QStringList{"1|0x00ff0d0a", "2|NULL"};
-        QTest::newRow("NULL Correct -> 0") << "select AnsCode, Correct from Answer order by 1" << QStringList{"1|0", "2|1"};
+        QTest::newRow("NULL Correct -> 0")
+            << "select AnsCode, Correct from Answer order by 1" << QStringList{"1|0", "2|1"};
     }
 
     void columnRules()
@@ -440,8 +478,9 @@ private slots:
                 box->close();
             });
             QTest::mouseClick(w->bCopy, Qt::LeftButton);
-            QCOMPARE(steps, QStringList({"Перенос сведений о темах и документах 0", "Перенос сведений о вопросах 10",
-                                         "Перенос сведений об ответах 50", "Перенос сведений о программах обучения 80"}));
+            QCOMPARE(steps,
+                     QStringList({"Перенос сведений о темах и документах 0", "Перенос сведений о вопросах 10",
+                                  "Перенос сведений об ответах 50", "Перенос сведений о программах обучения 80"}));
             QCOMPARE(visible, 4);
             QVERIFY(windowGone);
             QCOMPARE(driver.last().caption, QStringLiteral("Выгрузка"));
@@ -492,8 +531,8 @@ private slots:
         QTest::newRow("a name too long for the new column") << true << false << 0 << QStringList{failed} << false;
         QTest::newRow("too long, over an existing file")
             << true << true << int(QMessageBox::Yes) << QStringList{overwrite, failed} << false;
-        QTest::newRow("no to the overwrite question") << false << true << int(QMessageBox::No) << QStringList{overwrite}
-                                                      << false;
+        QTest::newRow("no to the overwrite question")
+            << false << true << int(QMessageBox::No) << QStringList{overwrite} << false;
         QTest::newRow("yes to the overwrite question")
             << false << true << int(QMessageBox::Yes)
             << QStringList{overwrite, "Выгрузка|Экспорт БД завершен. Сформирован файл\n%1"} << true;

@@ -71,11 +71,11 @@ insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt
 commit;
 )";
 
-const QStringList BaseMembers{"1|2|1|2", "1|2|2|2", "1|2|3|2", "1|2|5|2", "1|2|6|2", "1|2|8|2", "1|2|9|1",
-                              "2|2|1|2", "3|3|1|2", "3|3|7|2", "4|1|1|2", "4|1|3|2"};
+const QStringList BaseMembers{"1|2|1|2", "1|2|2|2", "1|2|3|2", "1|2|5|2", "1|2|6|2", "1|2|8|2",
+                              "1|2|9|1", "2|2|1|2", "3|3|1|2", "3|3|7|2", "4|1|1|2", "4|1|3|2"};
 const QStringList BaseTasks{"1|1|1", "1|1|2", "2|1|1", "3|1|1", "4|1|1"};
-const QString MemberRows = QStringLiteral(
-    "select ProgCode, ProgLevel, SysQuestCode, SysQuestLevel from QuestProg order by 1, 2, 3, 4");
+const QString MemberRows =
+    QStringLiteral("select ProgCode, ProgLevel, SysQuestCode, SysQuestLevel from QuestProg order by 1, 2, 3, 4");
 const QString TaskRows = QStringLiteral("select TaskCode, TemaCode, DocCode from TaskList order by 1, 2, 3");
 
 // The base's rows with some added and some taken away, in the order of the select.
@@ -218,7 +218,7 @@ void TestProgCopy::attachDetach_data()
     QTest::addColumn<int>("tema");
     QTest::addColumn<int>("doc");
     QTest::addColumn<int>("quest");
-    QTest::addColumn<QString>("listsBefore"); // holding / lacking, program codes
+    QTest::addColumn<QString>("listsBefore");   // holding / lacking, program codes
     QTest::addColumn<QString>("buttonsBefore"); // <, <<, >, >>
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("prog"); // the program selected for < and >
@@ -229,26 +229,42 @@ void TestProgCopy::attachDetach_data()
     QTest::addColumn<QString>("buttonsAfter");
 
     const QStringList none;
-    QTest::newRow("in every listed program") << 1 << 1 << 1 << "1,2,3 / " << "0011" << "<<" << 0 << none << none
-                                             << none << "1,2,3 / " << "0011";
+    QTest::newRow("in every listed program") << 1 << 1 << 1 << "1,2,3 / "
+                                             << "0011"
+                                             << "<<" << 0 << none << none << none << "1,2,3 / "
+                                             << "0011";
     QTest::newRow("> on a program above the level, its last of the pair")
-        << 1 << 1 << 1 << "1,2,3 / " << "0011" << ">" << 3 << none << QStringList{"3|3|1|2"}
-        << QStringList{"3|1|1"} << "1,2 / 3" << "1111";
+        << 1 << 1 << 1 << "1,2,3 / "
+        << "0011"
+        << ">" << 3 << none << QStringList{"3|3|1|2"} << QStringList{"3|1|1"} << "1,2 / 3"
+        << "1111";
     QTest::newRow("> one of two of the pair keeps the templates")
-        << 1 << 1 << 2 << "1 / 2,3" << "1111" << ">" << 1 << none << QStringList{"1|2|2|2"} << none << " / 1,2,3"
+        << 1 << 1 << 2 << "1 / 2,3"
+        << "1111"
+        << ">" << 1 << none << QStringList{"1|2|2|2"} << none << " / 1,2,3"
         << "1100";
     QTest::newRow(">> acts on the current level only, each program cleaned")
-        << 1 << 1 << 1 << "1,2,3 / " << "0011" << ">>" << 0 << none << QStringList{"1|2|1|2", "2|2|1|2"}
-        << QStringList{"2|1|1"} << "3 / 1,2" << "1111";
-    QTest::newRow(">> with only a program above the level") << 2 << 3 << 7 << "3 / 1,2" << "1111" << ">>" << 0 << none
-                                                            << none << none << "3 / 1,2" << "1111";
+        << 1 << 1 << 1 << "1,2,3 / "
+        << "0011"
+        << ">>" << 0 << none << QStringList{"1|2|1|2", "2|2|1|2"} << QStringList{"2|1|1"} << "3 / 1,2"
+        << "1111";
+    QTest::newRow(">> with only a program above the level") << 2 << 3 << 7 << "3 / 1,2"
+                                                            << "1111"
+                                                            << ">>" << 0 << none << none << none << "3 / 1,2"
+                                                            << "1111";
     QTest::newRow("<< a lower-level question into the current level")
-        << 1 << 2 << 4 << " / 1,2,3" << "1100" << "<<" << 0 << QStringList{"1|2|4|1", "2|2|4|1"} << none << none
-        << "1,2 / 3" << "1111";
-    QTest::newRow("< on a program above the level") << 1 << 2 << 4 << " / 1,2,3" << "1100" << "<" << 3
-                                                    << QStringList{"3|3|4|1"} << none << none << "3 / 1,2" << "1111";
-    QTest::newRow("a document without questions") << 1 << 4 << 0 << " / " << "0000" << "<<" << 0 << none << none
-                                                   << none << " / " << "0000";
+        << 1 << 2 << 4 << " / 1,2,3"
+        << "1100"
+        << "<<" << 0 << QStringList{"1|2|4|1", "2|2|4|1"} << none << none << "1,2 / 3"
+        << "1111";
+    QTest::newRow("< on a program above the level") << 1 << 2 << 4 << " / 1,2,3"
+                                                    << "1100"
+                                                    << "<" << 3 << QStringList{"3|3|4|1"} << none << none << "3 / 1,2"
+                                                    << "1111";
+    QTest::newRow("a document without questions") << 1 << 4 << 0 << " / "
+                                                  << "0000"
+                                                  << "<<" << 0 << none << none << none << " / "
+                                                  << "0000";
 }
 
 // The program below the level holds questions 1 and 3 and is in neither list nor ever changed.
@@ -397,11 +413,16 @@ void TestProgCopy::copyTargets_data()
     QTest::addColumn<bool>("dropSecond"); // program 2 deleted first
     QTest::addColumn<QString>("targets");
     QTest::addColumn<QString>("buttons"); // >>, > (theme), > (document)
-    QTest::newRow("a program of the level") << 1 << false << "2" << "111";
-    QTest::newRow("the other one") << 2 << false << "1" << "111";
-    QTest::newRow("above the level") << 3 << false << "1,2" << "111";
-    QTest::newRow("below the level") << 4 << false << "1,2" << "111";
-    QTest::newRow("no program but the source") << 1 << true << "" << "000";
+    QTest::newRow("a program of the level") << 1 << false << "2"
+                                            << "111";
+    QTest::newRow("the other one") << 2 << false << "1"
+                                   << "111";
+    QTest::newRow("above the level") << 3 << false << "1,2"
+                                     << "111";
+    QTest::newRow("below the level") << 4 << false << "1,2"
+                                     << "111";
+    QTest::newRow("no program but the source") << 1 << true << ""
+                                               << "000";
 }
 
 // Sources of any level, targets of exactly the level, never the source; no target, no copy.

@@ -45,17 +45,17 @@ commit;
 
 // A form of the family as the tests reach it.
 struct ListForm {
-    const char *action;      // its command in the main menu
+    const char *action; // its command in the main menu
     QString caption;
-    QString entry;           // its entry in the per-user settings
-    QStringList layoutKeys;  // what that entry keeps
+    QString entry;          // its entry in the per-user settings
+    QStringList layoutKeys; // what that entry keeps
     std::function<ProgramChildList *(QWidget *)> cast;
     std::function<ProgramChildList *(ContentChoice &choice, int progCode, int code)> open;
     std::function<Dataset *(ProgramChildList *)> rows;
     std::function<DataGrid *(ProgramChildList *)> grid;
     QString keyField;
-    QString deletePrompt;    // for the first row of program 1
-    QString programRows;     // the keys of program 1's rows in the base
+    QString deletePrompt;     // for the first row of program 1
+    QString programRows;      // the keys of program 1's rows in the base
     QStringList ownRowCounts; // selects counting the rows a deleted row takes along
 };
 
@@ -177,11 +177,14 @@ void TestProgramLists::deleteRow_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QStringList>("ownRows"); // the counts of ListForm::ownRowCounts after
-    QTest::newRow("template: No keeps it") << "templates" << "No" << QStringList{"1", "2"} << QStringList{"2"};
-    QTest::newRow("template: Yes deletes it") << "templates" << "Yes" << QStringList{"2"} << QStringList{"0"};
-    QTest::newRow("set: No keeps the set and its tickets")
-        << "tickets" << "No" << QStringList{"1", "2"} << QStringList{"3", "4"};
-    QTest::newRow("set: Yes takes its tickets too") << "tickets" << "Yes" << QStringList{"2"} << QStringList{"0", "0"};
+    QTest::newRow("template: No keeps it") << "templates"
+                                           << "No" << QStringList{"1", "2"} << QStringList{"2"};
+    QTest::newRow("template: Yes deletes it") << "templates"
+                                              << "Yes" << QStringList{"2"} << QStringList{"0"};
+    QTest::newRow("set: No keeps the set and its tickets") << "tickets"
+                                                           << "No" << QStringList{"1", "2"} << QStringList{"3", "4"};
+    QTest::newRow("set: Yes takes its tickets too") << "tickets"
+                                                    << "Yes" << QStringList{"2"} << QStringList{"0", "0"};
 }
 
 // Delete asks with the row's name; Yes deletes it in the base with its own rows, No keeps all.

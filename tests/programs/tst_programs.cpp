@@ -207,7 +207,8 @@ void TestPrograms::listOpensSet()
             search = f->pnlFind->bFind->isEnabled();
             mode = m_choice.EditMode;
             for (DataGrid *g : {f->ehProgList, f->ehTemaList, f->ehDocList})
-                titles << g->column(g == f->ehProgList ? 3 : 2).title() << g->column(g == f->ehProgList ? 4 : 3).title();
+                titles << g->column(g == f->ehProgList ? 3 : 2).title()
+                       << g->column(g == f->ehProgList ? 4 : 3).title();
         }
         w->close();
     });
@@ -241,7 +242,8 @@ void TestPrograms::listOpensSet()
                            {{QStringLiteral("c"), m_choice.CurProgCode}}),
                  QStringList{"Новая|2"});
     }
-    QCOMPARE(m_choice.CurProgCode, how == QLatin1String("insert") ? ds->value(QStringLiteral("PROGCODE")).toInt() : progCode);
+    QCOMPARE(m_choice.CurProgCode,
+             how == QLatin1String("insert") ? ds->value(QStringLiteral("PROGCODE")).toInt() : progCode);
 }
 
 void TestPrograms::removeByScope_data()
@@ -259,37 +261,42 @@ void TestPrograms::removeByScope_data()
 
     const QStringList all{"1", "2", "3", "4", "6"};
     const QStringList allTasks{"1|1|1", "1|1|2", "1|1|3", "1|2|4", "2|1|1", "2|1|3"};
-    QTest::newRow("last question of a pair") << 1 << 1 << 2 << 4 << QString() << QString()
-                                             << QStringList{"1", "2", "3", "6"}
-                                             << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"}
-                                             << "1|3,2|1 / 1|3 / 1,2,3" << 1;
-    QTest::newRow("one of three, the first") << 1 << 1 << 1 << 1 << QString() << QString()
-                                             << QStringList{"2", "3", "4", "6"} << allTasks << "1|3,2|1 / 1|2,2|1 / 2,3" << 1;
-    QTest::newRow("one of three, the last") << 1 << 1 << 1 << 3 << QString() << QString()
-                                            << QStringList{"1", "2", "4", "6"} << allTasks << "1|3,2|1 / 1|2,2|1 / 1,2" << 1;
-    QTest::newRow("document") << 2 << 1 << 1 << 0 << "Удалить все вопросы по документу: \nДокумент 1?" << "Yes"
-                              << QStringList{"4", "6"} << QStringList{"1|1|2", "1|1|3", "1|2|4", "2|1|1", "2|1|3"}
-                              << "1|1,2|1 / 2|1 / 4" << 1;
-    QTest::newRow("document, the last row") << 2 << 1 << 2 << 0 << "Удалить все вопросы по документу: \nДокумент 2?" << "Yes"
-                                            << QStringList{"1", "2", "3", "6"}
-                                            << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"}
-                                            << "1|3,2|1 / 1|3 / 1,2,3" << 1;
-    QTest::newRow("document, No") << 2 << 1 << 1 << 0 << "Удалить все вопросы по документу: \nДокумент 1?" << "No"
-                                  << all << allTasks << "1|4,2|1 / 1|3,2|1 / 1,2,3" << 1;
+    QTest::newRow("last question of a pair")
+        << 1 << 1 << 2 << 4 << QString() << QString() << QStringList{"1", "2", "3", "6"}
+        << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"} << "1|3,2|1 / 1|3 / 1,2,3" << 1;
+    QTest::newRow("one of three, the first")
+        << 1 << 1 << 1 << 1 << QString() << QString() << QStringList{"2", "3", "4", "6"} << allTasks
+        << "1|3,2|1 / 1|2,2|1 / 2,3" << 1;
+    QTest::newRow("one of three, the last")
+        << 1 << 1 << 1 << 3 << QString() << QString() << QStringList{"1", "2", "4", "6"} << allTasks
+        << "1|3,2|1 / 1|2,2|1 / 1,2" << 1;
+    QTest::newRow("document") << 2 << 1 << 1 << 0 << "Удалить все вопросы по документу: \nДокумент 1?"
+                              << "Yes" << QStringList{"4", "6"}
+                              << QStringList{"1|1|2", "1|1|3", "1|2|4", "2|1|1", "2|1|3"} << "1|1,2|1 / 2|1 / 4" << 1;
+    QTest::newRow("document, the last row")
+        << 2 << 1 << 2 << 0 << "Удалить все вопросы по документу: \nДокумент 2?"
+        << "Yes" << QStringList{"1", "2", "3", "6"} << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"}
+        << "1|3,2|1 / 1|3 / 1,2,3" << 1;
+    QTest::newRow("document, No") << 2 << 1 << 1 << 0 << "Удалить все вопросы по документу: \nДокумент 1?"
+                                  << "No" << all << allTasks << "1|4,2|1 / 1|3,2|1 / 1,2,3" << 1;
     QTest::newRow("theme, also documents without questions")
-        << 3 << 1 << 1 << 0 << "Удалить все вопросы по теме: \nТема 1?" << "Yes" << QStringList{"6"}
-        << QStringList{"1|2|4", "2|1|1", "2|1|3"} << "1|0,2|1 /  / " << 0;
-    QTest::newRow("section, another stays") << 4 << 1 << 1 << 2 << "Удалить все вопросы раздела: 1\nв документе: Документ 1?"
-                                            << "Yes" << QStringList{"3", "4", "6"} << allTasks << "1|2,2|1 / 1|1,2|1 / 3" << 1;
-    QTest::newRow("section, none stays") << 4 << 1 << 2 << 4 << "Удалить все вопросы раздела: 1\nв документе: Документ 2?"
+        << 3 << 1 << 1 << 0 << "Удалить все вопросы по теме: \nТема 1?"
+        << "Yes" << QStringList{"6"} << QStringList{"1|2|4", "2|1|1", "2|1|3"} << "1|0,2|1 /  / " << 0;
+    QTest::newRow("section, another stays")
+        << 4 << 1 << 1 << 2 << "Удалить все вопросы раздела: 1\nв документе: Документ 1?"
+        << "Yes" << QStringList{"3", "4", "6"} << allTasks << "1|2,2|1 / 1|1,2|1 / 3" << 1;
+    QTest::newRow("section, none stays") << 4 << 1 << 2 << 4
+                                         << "Удалить все вопросы раздела: 1\nв документе: Документ 2?"
                                          << "Yes" << QStringList{"1", "2", "3", "6"}
-                                         << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"} << "1|3,2|1 / 1|3 / 1,2,3" << 1;
-    QTest::newRow("chapter, others stay") << 5 << 1 << 1 << 2 << "Удалить все вопросы главы: 2\nв документе: Документ 1?"
-                                          << "Yes" << QStringList{"1", "3", "4", "6"} << allTasks
-                                          << "1|3,2|1 / 1|2,2|1 / 1,3" << 1;
+                                         << QStringList{"1|1|1", "1|1|3", "1|2|4", "2|1|1", "2|1|3"}
+                                         << "1|3,2|1 / 1|3 / 1,2,3" << 1;
+    QTest::newRow("chapter, others stay")
+        << 5 << 1 << 1 << 2 << "Удалить все вопросы главы: 2\nв документе: Документ 1?"
+        << "Yes" << QStringList{"1", "3", "4", "6"} << allTasks << "1|3,2|1 / 1|2,2|1 / 1,3" << 1;
     QTest::newRow("chapter, none stays") << 5 << 2 << 4 << 6 << "Удалить все вопросы главы: 1\nв документе: Документ 4?"
                                          << "Yes" << QStringList{"1", "2", "3", "4"}
-                                         << QStringList{"1|1|1", "1|1|2", "1|1|3", "2|1|1", "2|1|3"} << "1|4,2|0 /  / " << 0;
+                                         << QStringList{"1|1|1", "1|1|2", "1|1|3", "2|1|1", "2|1|3"} << "1|4,2|0 /  / "
+                                         << 0;
 }
 
 // Removing by each scope: what the program and the templates hold afterwards, the question asked,

@@ -51,30 +51,52 @@ QString questRow(const Q &q)
                           " DocLevel, QuestType, QuestText, HelpFile, PictFile, Correct, Ball, CorrAnsCnt, SelAnsCnt,"
                           " SelCorrAnsCnt) values (%1, %2, 1, %3, 1, %4, 1, %5, 'Вопрос %2\nвторая строка', '%6', '%7',"
                           " %8, %9, 2, 1, 1);\n")
-        .arg(q.prot).arg(q.code).arg(q.tema).arg(q.doc).arg(q.type).arg(q.help, q.pict).arg(q.correct).arg(q.ball);
+        .arg(q.prot)
+        .arg(q.code)
+        .arg(q.tema)
+        .arg(q.doc)
+        .arg(q.type)
+        .arg(q.help, q.pict)
+        .arg(q.correct)
+        .arg(q.ball);
 }
 
 // AnsCode, text, Correct, AnsType, AnsNum, flSelAns, flCorrAns, flSelCorrAns.
 QString ansRow(int prot, int quest, int code, const QString &text, int correct, int type, int num, int sel, int corr,
                int selCorr)
 {
-    return QStringLiteral("insert into ProtAns (ProtCode, SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct,"
-                          " AnsType, AnsNum, flSelAns, flCorrAns, flSelCorrAns) values (%1, %2, 1, %3, '%4', %5, %6, %7,"
-                          " %8, %9, %10);\n")
-        .arg(prot).arg(quest).arg(code).arg(text).arg(correct).arg(type).arg(num).arg(sel).arg(corr).arg(selCorr);
+    return QStringLiteral(
+               "insert into ProtAns (ProtCode, SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct,"
+               " AnsType, AnsNum, flSelAns, flCorrAns, flSelCorrAns) values (%1, %2, 1, %3, '%4', %5, %6, %7,"
+               " %8, %9, %10);\n")
+        .arg(prot)
+        .arg(quest)
+        .arg(code)
+        .arg(text)
+        .arg(correct)
+        .arg(type)
+        .arg(num)
+        .arg(sel)
+        .arg(corr)
+        .arg(selCorr);
 }
 
 QString temaRow(int prot, int tema, const QString &name)
 {
     return QStringLiteral("insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (%1, %2, 1, '%3');\n")
-        .arg(prot).arg(tema).arg(name);
+        .arg(prot)
+        .arg(tema)
+        .arg(name);
 }
 
 QString docRow(int prot, int tema, int doc, const QString &name)
 {
     return QStringLiteral("insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName)"
                           " values (%1, %2, 1, %3, 1, '%4');\n")
-        .arg(prot).arg(tema).arg(doc).arg(name);
+        .arg(prot)
+        .arg(tema)
+        .arg(doc)
+        .arg(name);
 }
 
 // Protocol 12: theme 1 with document 1 (questions of types 0 to 5 and a choice without a chosen
@@ -349,7 +371,8 @@ void TestProtocols::deletion_data()
         << QList<int>{40, 99} << "Yes" << QStringList{"Внимание!|Удалить протоколы с кодами \"40,99\"?"} << tail << 30;
     QTest::newRow("refused by the base, all kept")
         << QList<int>{12, 9} << "Yes"
-        << QStringList{"Внимание!|Удалить протоколы с кодами \"9,12\"?", "Ошибка|Ошибка при удалении"} << AllCodes << 99;
+        << QStringList{"Внимание!|Удалить протоколы с кодами \"9,12\"?", "Ошибка|Ошибка при удалении"} << AllCodes
+        << 99;
 }
 
 void TestProtocols::deletion()
@@ -569,13 +592,25 @@ void TestProtocols::viewByType_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("allView");
     QTest::addColumn<QString>("title");
-    QTest::newRow("0") << 1 << "ehAnswer" << "ehAllAnswer" << "Множественный выбор";
-    QTest::newRow("1") << 2 << "ehAnswer" << "ehAllAnswer" << "Множественный выбор";
-    QTest::newRow("2") << 3 << "ehAnsSequence" << "ehAllAnsSequence" << "Восстановление последовательности";
-    QTest::newRow("3") << 4 << "pnlEquivalent" << "pnlAllAnsEquivalent" << "Установление соответствия";
-    QTest::newRow("4") << 5 << "pnlNumber" << "pnlAllAnsNumber" << "Ввод числового ответа";
+    QTest::newRow("0") << 1 << "ehAnswer"
+                       << "ehAllAnswer"
+                       << "Множественный выбор";
+    QTest::newRow("1") << 2 << "ehAnswer"
+                       << "ehAllAnswer"
+                       << "Множественный выбор";
+    QTest::newRow("2") << 3 << "ehAnsSequence"
+                       << "ehAllAnsSequence"
+                       << "Восстановление последовательности";
+    QTest::newRow("3") << 4 << "pnlEquivalent"
+                       << "pnlAllAnsEquivalent"
+                       << "Установление соответствия";
+    QTest::newRow("4") << 5 << "pnlNumber"
+                       << "pnlAllAnsNumber"
+                       << "Ввод числового ответа";
     // Type 5 keeps the views of the question before it (4).
-    QTest::newRow("5") << 6 << "pnlNumber" << "pnlAllAnsNumber" << "Ввод числового ответа";
+    QTest::newRow("5") << 6 << "pnlNumber"
+                       << "pnlAllAnsNumber"
+                       << "Ввод числового ответа";
 }
 
 void TestProtocols::viewByType()
@@ -698,7 +733,8 @@ void TestProtocols::shortView()
     TfmProtView *view = openView(12, false);
     QVERIFY(view);
     QVERIFY(view->pnlExaminer->isVisible() && !view->pnlQuestAns->isVisible());
-    for (QWidget *w : std::initializer_list<QWidget *>{view->bPrint, view->cbAllQuest, view->cbAllAns, view->cbAllAnsQuest})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{view->bPrint, view->cbAllQuest, view->cbAllAns, view->cbAllAnsQuest})
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     QVERIFY(view->pnlParamTest->isVisible());
     QCOMPARE(view->memEx->font().family(), QStringLiteral("Courier New"));
@@ -775,11 +811,12 @@ void TestProtocols::printout_data()
         "Ответ: Выбранных ответов нет",
     };
     const QString board = QStringLiteral("Петров П.П.");
-    QTest::newRow("all questions") << true << (common + QStringList{"ТЕМА: Тема А", "ДОКУМЕНТ: Документ 1", "Тестовое задание № 1"} + wrongBlocks.mid(2)
-                                                + QStringList{"ДОКУМЕНТ: Документ 2", "Тестовое задание № 7",
-                                                              "ТЕМА: Тема <b>Б</b>", "Тестовое задание № 10",
-                                                              "Последовательность введена верно.", board})
-                                   << QStringList{"Неверные ответы", "Тема без вопросов"};
+    QTest::newRow("all questions")
+        << true
+        << (common + QStringList{"ТЕМА: Тема А", "ДОКУМЕНТ: Документ 1", "Тестовое задание № 1"} + wrongBlocks.mid(2)
+            + QStringList{"ДОКУМЕНТ: Документ 2", "Тестовое задание № 7", "ТЕМА: Тема <b>Б</b>",
+                          "Тестовое задание № 10", "Последовательность введена верно.", board})
+        << QStringList{"Неверные ответы", "Тема без вопросов"};
     QTest::newRow("wrong only") << false << (common + QStringList{"Неверные ответы"} + wrongBlocks + QStringList{board})
                                 << QStringList{"Тестовое задание № 1", "Тестовое задание № 7", "ДОКУМЕНТ: Документ 2",
                                                "ТЕМА: Тема <b>Б</b>", "Тема без вопросов"};
@@ -799,15 +836,16 @@ void TestProtocols::printout()
     // without spaces, the fixed texts with their spaces from the report itself.
     static const QRegularExpression space(QStringLiteral("\\s+"));
     text.remove(space);
-    for (const char *fixed : {"  И Т О Г О :", "Т Е М Ы ", "               Всего ответов: 2             Выбрано: 1",
-                              "               Последовательность введена неверно.", "      Все ответы:",
-                              "1.  (верно) Ответ один"})
+    for (const char *fixed :
+         {"  И Т О Г О :", "Т Е М Ы ", "               Всего ответов: 2             Выбрано: 1",
+          "               Последовательность введена неверно.", "      Все ответы:", "1.  (верно) Ответ один"})
         QVERIFY2(document.contains(QString::fromUtf8(fixed)), fixed);
     int at = 0;
     for (QString piece : present) {
         piece.remove(space);
         const int found = text.indexOf(piece, at);
-        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: ") + piece + QStringLiteral("\n") + text));
+        QVERIFY2(found >= 0,
+                 qPrintable(QStringLiteral("missing or out of order: ") + piece + QStringLiteral("\n") + text));
         at = found + piece.size();
     }
     for (QString piece : absent)
@@ -953,7 +991,8 @@ void TestProtocols::exportsAsReadersShowThem()
             continue;
         ++allAnswers;
         QCOMPARE(p.count(QStringLiteral("display:inline-block")), 1);
-        QVERIFY2(p.contains(QRegularExpression(QStringLiteral("Все ответы:</span> </span><span[^>]*>1\\. "))), qPrintable(p));
+        QVERIFY2(p.contains(QRegularExpression(QStringLiteral("Все ответы:</span> </span><span[^>]*>1\\. "))),
+                 qPrintable(p));
         // A box at least as wide as the stop: a wider label pushes its value on.
         QVERIFY2(p.contains(QStringLiteral("white-space:pre;min-width:")), qPrintable(p));
     }
@@ -973,7 +1012,9 @@ void TestProtocols::numbersInTheLocale_data()
     QTest::newRow("C") << "C"
                        << "3,25"
                        << "3,5";
-    QTest::newRow("ru_RU") << "ru_RU" << "3,25" << "3,5";
+    QTest::newRow("ru_RU") << "ru_RU"
+                           << "3,25"
+                           << "3,5";
 }
 
 // The viewer and its printout write numbers the Russian way (decimal comma) whatever the locale,
@@ -1038,10 +1079,13 @@ void TestProtocols::questionsFollowTheirDocuments()
 
     QStringList expected;
     for (const QString &tema : m_fx.rows(QStringLiteral("select TemaCode from ProtTema where ProtCode = 50")))
-        for (const QString &doc : m_fx.rows(QStringLiteral("select DocCode from ProtDoc where ProtCode = 50 and TemaCode = %1").arg(tema)))
-            for (const QString &quest : m_fx.rows(QStringLiteral("select SysQuestCode from ProtQuest where ProtCode = 50"
-                                                                 " and TemaCode = %1 and TemaLevel = 1 and DocCode = %2"
-                                                                 " and DocLevel = 1").arg(tema, doc)))
+        for (const QString &doc :
+             m_fx.rows(QStringLiteral("select DocCode from ProtDoc where ProtCode = 50 and TemaCode = %1").arg(tema)))
+            for (const QString &quest :
+                 m_fx.rows(QStringLiteral("select SysQuestCode from ProtQuest where ProtCode = 50"
+                                          " and TemaCode = %1 and TemaLevel = 1 and DocCode = %2"
+                                          " and DocLevel = 1")
+                               .arg(tema, doc)))
                 expected << quest;
     QCOMPARE(expected.size(), 5);
 
@@ -1058,7 +1102,8 @@ void TestProtocols::questionsFollowTheirDocuments()
     QVERIFY(third >= 0 && first > third && document.indexOf(QStringLiteral("Второй"), third) > first);
     QVERIFY(document.indexOf(QStringLiteral("Четвёртого")) > fourth && fourth >= 0);
     QVERIFY(!document.left(fourth).contains(QStringLiteral("Четвёртого")));
-    QVERIFY2(text.contains(QStringLiteral("Тема один 4 0 (0%) 4 (100%)")) && text.contains(QStringLiteral("Тема два 1 0 (0%) 1 (100%)"))
+    QVERIFY2(text.contains(QStringLiteral("Тема один 4 0 (0%) 4 (100%)"))
+                 && text.contains(QStringLiteral("Тема два 1 0 (0%) 1 (100%)"))
                  && text.contains(QStringLiteral("ИТОГО: 5 0 (0%) 5 (100%)")),
              qPrintable(text));
 }

@@ -80,30 +80,32 @@ void ProtWriteTest::initTestCase()
 {
     QVERIFY(m_fx.setUp());
     QVERIFY(m_pict.isValid());
-    m_fx.run(DbKind::BTZ, QStringLiteral(
-        "insert into Tema values (1, 1, 'Электробезопасность');\n"
-        "insert into Tema values (2, 1, 'Пожарная безопасность');\n"
-        "insert into Doc values (10, 1, 'Правила', '');\n"
-        "insert into Doc values (20, 1, 'Инструкция', '');\n"
-        "insert into TemaDoc values (1, 1, 10, 1);\n"
-        "insert into TemaDoc values (1, 1, 20, 1);\n"
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
-        " GlavaCode, ParaCode, QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment)"
-        " values (1, 1, 1, 1, 10, 1, 0, 0, 0, 1, 1, 'Выбор', 'p.htm#a', null, null);\n"
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
-        " GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (2, 1, 1, 1, 10, 1, 0, 0, 0, 2, 4, 'Число');\n"
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
-        " GlavaCode, ParaCode, QuestCode, QuestType, QuestText, PictFile, PictComment)"
-        " values (3, 1, 1, 1, 20, 1, 0, 0, 0, 3, 1, 'Схема', '.jpg', 'Рис. 1');\n"
-        "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
-        " GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (4, 1, 1, 1, 20, 1, 0, 0, 0, 4, 3, 'Пары');\n"
-        "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (1, 1, 1, 'Да', 1, 0);\n"
-        "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (1, 1, 2, 'Нет', 0, 0);\n"
-        "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec)"
-        " values (2, 1, 1, '', 0, 0, 2.5, 0.1);\n"
-        "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (3, 1, 1, 'А', 1, 0);\n"
-        "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (4, 1, 1, 'Л1', 1, 1);\n"
-        "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (4, 1, 2, 'П1', 1, 2);\n"));
+    m_fx.run(
+        DbKind::BTZ,
+        QStringLiteral(
+            "insert into Tema values (1, 1, 'Электробезопасность');\n"
+            "insert into Tema values (2, 1, 'Пожарная безопасность');\n"
+            "insert into Doc values (10, 1, 'Правила', '');\n"
+            "insert into Doc values (20, 1, 'Инструкция', '');\n"
+            "insert into TemaDoc values (1, 1, 10, 1);\n"
+            "insert into TemaDoc values (1, 1, 20, 1);\n"
+            "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
+            " GlavaCode, ParaCode, QuestCode, QuestType, QuestText, HelpFile, PictFile, PictComment)"
+            " values (1, 1, 1, 1, 10, 1, 0, 0, 0, 1, 1, 'Выбор', 'p.htm#a', null, null);\n"
+            "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
+            " GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (2, 1, 1, 1, 10, 1, 0, 0, 0, 2, 4, 'Число');\n"
+            "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
+            " GlavaCode, ParaCode, QuestCode, QuestType, QuestText, PictFile, PictComment)"
+            " values (3, 1, 1, 1, 20, 1, 0, 0, 0, 3, 1, 'Схема', '.jpg', 'Рис. 1');\n"
+            "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,"
+            " GlavaCode, ParaCode, QuestCode, QuestType, QuestText) values (4, 1, 1, 1, 20, 1, 0, 0, 0, 4, 3, 'Пары');\n"
+            "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (1, 1, 1, 'Да', 1, 0);\n"
+            "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (1, 1, 2, 'Нет', 0, 0);\n"
+            "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec)"
+            " values (2, 1, 1, '', 0, 0, 2.5, 0.1);\n"
+            "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (3, 1, 1, 'А', 1, 0);\n"
+            "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (4, 1, 1, 'Л1', 1, 1);\n"
+            "insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType) values (4, 1, 2, 'П1', 1, 2);\n"));
     {
         auto c = m_fx.base(DbKind::BTZ).connect();
         fb::Query q(&c->tr, QStringLiteral("update Quest set PictBody = :b where SysQuestCode = 3"));
@@ -154,15 +156,17 @@ void ProtWriteTest::protocolRow()
     quests[2].Result = 0; // skipped, still counted
     const int code = write(finished(quests));
     QVERIFY(code > 0);
-    QCOMPARE(protRows(QStringLiteral(
-                 "select CurDate, FIO, FirmName, PostName, ProgName, coalesce(QCardName, '<null>'), flQCardSet,"
-                 " TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner, KeepQuest,"
-                 " ShowAnsCnt, ShowNextDate, NextDate, QuestCnt, Mark, TestBegin, TestEnd, TestInterval"
-                 " from Protocol where ProtCode = %1").arg(code)),
-             QStringList{QStringLiteral(
-                 "2026-03-04|Иванов Иван Иванович|Цех №2|Мастер|Охрана труда|<null>|0|Ежегодная проверка|1|1.5|-0.5|"
-                 "-0.25|90|75|60|25|Председатель: Петров\nЧлен: Сидоров|1|0|0||3|4|2026-03-04T10:00:00.000|"
-                 "2026-03-04T10:25:30.000|00:25:30.000")});
+    QCOMPARE(
+        protRows(QStringLiteral(
+                     "select CurDate, FIO, FirmName, PostName, ProgName, coalesce(QCardName, '<null>'), flQCardSet,"
+                     " TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner, KeepQuest,"
+                     " ShowAnsCnt, ShowNextDate, NextDate, QuestCnt, Mark, TestBegin, TestEnd, TestInterval"
+                     " from Protocol where ProtCode = %1")
+                     .arg(code)),
+        QStringList{QStringLiteral(
+            "2026-03-04|Иванов Иван Иванович|Цех №2|Мастер|Охрана труда|<null>|0|Ежегодная проверка|1|1.5|-0.5|"
+            "-0.25|90|75|60|25|Председатель: Петров\nЧлен: Сидоров|1|0|0||3|4|2026-03-04T10:00:00.000|"
+            "2026-03-04T10:25:30.000|00:25:30.000")});
 }
 
 void ProtWriteTest::timesAndDates_data()
@@ -173,10 +177,8 @@ void ProtWriteTest::timesAndDates_data()
     QTest::addColumn<bool>("byTicket");
     QTest::addColumn<QString>("expected"); // TestTime|TestInterval|ShowNextDate|NextDate|flQCardSet|QCardName
     const QString next = QStringLiteral("04.03.2027"); // the Russian form whatever the locale
-    QTest::newRow("59 s") << 59 << QTime(10, 0, 59) << false << false
-                          << QStringLiteral("0|00:00:59.000|0||0|<null>");
-    QTest::newRow("125 s") << 125 << QTime(10, 2, 5) << false << false
-                           << QStringLiteral("2|00:02:05.000|0||0|<null>");
+    QTest::newRow("59 s") << 59 << QTime(10, 0, 59) << false << false << QStringLiteral("0|00:00:59.000|0||0|<null>");
+    QTest::newRow("125 s") << 125 << QTime(10, 2, 5) << false << false << QStringLiteral("2|00:02:05.000|0||0|<null>");
     QTest::newRow("25:30") << 1530 << QTime(10, 25, 30) << false << false
                            << QStringLiteral("25|00:25:30.000|0||0|<null>");
     QTest::newRow("next date") << 60 << QTime(10, 1, 0) << true << false
@@ -213,17 +215,16 @@ void ProtWriteTest::themesAndDocuments_data()
     QTest::addColumn<QStringList>("docs");
     QTest::addColumn<int>("questCount");
     QTest::newRow("one theme, one document")
-        << QList<TQuestEl>{quest(1, 1, 10), quest(2, 1, 10), quest(3, 1, 10)}
-        << QStringList{"1|Электробезопасность"} << QStringList{"1|10|Документ 10"} << 3;
-    QTest::newRow("two documents")
-        << QList<TQuestEl>{quest(1, 1, 10), quest(2, 1, 20), quest(3, 1, 10)}
-        << QStringList{"1|Электробезопасность"} << QStringList{"1|10|Документ 10", "1|20|Документ 20"} << 3;
+        << QList<TQuestEl>{quest(1, 1, 10), quest(2, 1, 10), quest(3, 1, 10)} << QStringList{"1|Электробезопасность"}
+        << QStringList{"1|10|Документ 10"} << 3;
+    QTest::newRow("two documents") << QList<TQuestEl>{quest(1, 1, 10), quest(2, 1, 20), quest(3, 1, 10)}
+                                   << QStringList{"1|Электробезопасность"}
+                                   << QStringList{"1|10|Документ 10", "1|20|Документ 20"} << 3;
     QTest::newRow("theme gone") << QList<TQuestEl>{quest(1, 3, 10)} << QStringList{"3|"}
                                 << QStringList{"3|10|Документ 10"} << 1;
-    QTest::newRow("two themes, one document")
-        << QList<TQuestEl>{quest(1, 1, 10), quest(2, 2, 10)}
-        << QStringList{"1|Электробезопасность", "2|Пожарная безопасность"}
-        << QStringList{"1|10|Документ 10", "2|10|Документ 10"} << 2;
+    QTest::newRow("two themes, one document") << QList<TQuestEl>{quest(1, 1, 10), quest(2, 2, 10)}
+                                              << QStringList{"1|Электробезопасность", "2|Пожарная безопасность"}
+                                              << QStringList{"1|10|Документ 10", "2|10|Документ 10"} << 2;
 }
 
 void ProtWriteTest::themesAndDocuments()
@@ -234,11 +235,12 @@ void ProtWriteTest::themesAndDocuments()
     QFETCH(int, questCount);
     const int code = write(finished(quests));
     QVERIFY(code > 0);
-    QCOMPARE(protRows(QStringLiteral("select TemaCode, TemaName from ProtTema where ProtCode = %1 order by 1")
-                          .arg(code)),
-             temas);
+    QCOMPARE(
+        protRows(QStringLiteral("select TemaCode, TemaName from ProtTema where ProtCode = %1 order by 1").arg(code)),
+        temas);
     QCOMPARE(protRows(QStringLiteral("select TemaCode, DocCode, DocName from ProtDoc where ProtCode = %1"
-                                     " order by 1, 2").arg(code)),
+                                     " order by 1, 2")
+                          .arg(code)),
              docs);
     QCOMPARE(protRows(QStringLiteral("select count(*) from ProtQuest where ProtCode = %1").arg(code)),
              QStringList{QString::number(questCount)});
@@ -297,19 +299,22 @@ void ProtWriteTest::answersPerType()
     t.mark = markTest(t.quests, reg);
     const int code = write(t);
     QVERIFY(code > 0);
-    QCOMPARE(protRows(QStringLiteral(
-                 "select SysQuestCode, AnsCode, AnsText, Correct, AnsType, AnsNum, AnsNumEtalon, AnsNumSet, AnsNumPrec,"
-                 " flCorrAns, flSelAns, flSelCorrAns from ProtAns where ProtCode = %1 order by 1, 2").arg(code)),
-             (QStringList{"1|1|Да|1|0|%1|0|0|0|1|0|0", "1|2|Нет|0|0|%2|0|0|0|0|1|0", "2|1||0|0|1|2.5|2.55|0.1|1|1|1",
-                          "4|1|Л1|1|1|1|0|0|0|0|0|0", "4|2|П1|1|2|1|0|0|0|1|1|1"}
-                  .replaceInStrings("%1", QString::number(quests[0].Answers[0].AnsCode == 1
-                                                              ? quests[0].Answers[0].AnsNum
-                                                              : quests[0].Answers[1].AnsNum))
-                  .replaceInStrings("%2", QString::number(quests[0].Answers[0].AnsCode == 2
-                                                              ? quests[0].Answers[0].AnsNum
-                                                              : quests[0].Answers[1].AnsNum))));
+    QCOMPARE(
+        protRows(
+            QStringLiteral(
+                "select SysQuestCode, AnsCode, AnsText, Correct, AnsType, AnsNum, AnsNumEtalon, AnsNumSet, AnsNumPrec,"
+                " flCorrAns, flSelAns, flSelCorrAns from ProtAns where ProtCode = %1 order by 1, 2")
+                .arg(code)),
+        (QStringList{"1|1|Да|1|0|%1|0|0|0|1|0|0", "1|2|Нет|0|0|%2|0|0|0|0|1|0", "2|1||0|0|1|2.5|2.55|0.1|1|1|1",
+                     "4|1|Л1|1|1|1|0|0|0|0|0|0", "4|2|П1|1|2|1|0|0|0|1|1|1"}
+             .replaceInStrings("%1", QString::number(quests[0].Answers[0].AnsCode == 1 ? quests[0].Answers[0].AnsNum
+                                                                                       : quests[0].Answers[1].AnsNum))
+             .replaceInStrings("%2",
+                               QString::number(quests[0].Answers[0].AnsCode == 2 ? quests[0].Answers[0].AnsNum
+                                                                                 : quests[0].Answers[1].AnsNum))));
     QCOMPARE(protRows(QStringLiteral("select SysQuestCode, QuestType, Correct, CorrAnsCnt, SelAnsCnt, SelCorrAnsCnt"
-                                     " from ProtQuest where ProtCode = %1 order by 1").arg(code)),
+                                     " from ProtQuest where ProtCode = %1 order by 1")
+                          .arg(code)),
              (QStringList{"1|1|2|1|1|0", "2|4|1|1|1|1", "4|3|1|1|1|1"}));
 }
 

@@ -96,7 +96,8 @@ const QString EmptyFields =
 
 QString answersOf(int sys)
 {
-    return QStringLiteral("select AnsCode, Correct, AnsType from Answer where SysQuestCode = %1 order by AnsCode").arg(sys);
+    return QStringLiteral("select AnsCode, Correct, AnsType from Answer where SysQuestCode = %1 order by AnsCode")
+        .arg(sys);
 }
 
 // Types a value into a cell of the current row, as the cell editor hands it over.
@@ -154,7 +155,7 @@ class TestQuest : public QObject {
 private:
     BtzFixture m_fx;
     ContentChoice m_choice; // the editor's: the pair it opens on, the picture folder
-    QTemporaryDir m_files; // picture files and the program's temporary folder
+    QTemporaryDir m_files;  // picture files and the program's temporary folder
 
     TfmQuest *open(int doc = 1)
     {
@@ -165,10 +166,7 @@ private:
             return nullptr;
         return fmQuest;
     }
-    static bool toQuest(TfmQuest *f, int sys)
-    {
-        return f->dstQuest->locate(QStringLiteral("SYSQUESTCODE"), sys);
-    }
+    static bool toQuest(TfmQuest *f, int sys) { return f->dstQuest->locate(QStringLiteral("SYSQUESTCODE"), sys); }
     static int current(Dataset *ds, const char *field = "SYSQUESTCODE")
     {
         return ds->value(QString::fromLatin1(field)).toInt();
@@ -273,7 +271,7 @@ void TestQuest::layoutAndOpening()
 
 void TestQuest::questNumber_data()
 {
-    QTest::addColumn<int>("sys"); // 0: a new question
+    QTest::addColumn<int>("sys");             // 0: a new question
     QTest::addColumn<QVariantList>("number"); // section, chapter, paragraph, number typed; empty: none
     QTest::addColumn<int>("stored");
     QTest::addColumn<QStringList>("messages");
@@ -322,7 +320,8 @@ void TestQuest::refusedPost_data()
     QTest::addColumn<QString>("message"); // the start of what is shown
     QTest::addColumn<int>("number");      // the number the row keeps
     QTest::newRow("empty paragraph") << "paragraph" << EmptyFields << 3;
-    QTest::newRow("character WIN1251 lacks") << "character" << QStringLiteral("Ошибка|Critical|Неизвестная ошибка.\n") << 3;
+    QTest::newRow("character WIN1251 lacks")
+        << "character" << QStringLiteral("Ошибка|Critical|Неизвестная ошибка.\n") << 3;
     QTest::newRow("key taken in the base") << "key" << Info + TfmQuest::questNumberTakenText(3, true) << 3;
     // Its questions went with the link: the group is empty, so the check made it number 1.
     QTest::newRow("pair removed meanwhile") << "pair" << QString() << 1;
@@ -340,7 +339,8 @@ void TestQuest::refusedPost()
     QVERIFY(f);
     DataGrid *g = f->ehQuestList;
     press(g, "navInsert");
-    const QString text = cause == QLatin1String("character") ? QStringLiteral("Снеговик ☃") : QStringLiteral("Мой вопрос");
+    const QString text =
+        cause == QLatin1String("character") ? QStringLiteral("Снеговик ☃") : QStringLiteral("Мой вопрос");
     QVERIFY(typeInto(g, QStringLiteral("QUESTTEXT"), text));
     QVERIFY(typeInto(g, QStringLiteral("RAZDCODE"), 1));
     QVERIFY(typeInto(g, QStringLiteral("GLAVACODE"), 1));
@@ -399,7 +399,8 @@ void TestQuest::answerNumbers()
     DialogDriver driver;
     press(g, "navPost");
     QCOMPARE(shown(driver), messages);
-    QCOMPARE(m_fx.rows(QStringLiteral("select AnsCode, Correct, AnsType from Answer where SysQuestCode = %1 and AnsText = 'Новый'")
+    QCOMPARE(m_fx.rows(QStringLiteral(
+                           "select AnsCode, Correct, AnsType from Answer where SysQuestCode = %1 and AnsText = 'Новый'")
                            .arg(sys)),
              QStringList{stored});
 }
@@ -448,8 +449,10 @@ void TestQuest::choiceWarnings_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("correct");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("two answers, both wrong") << 10 << 1 << 0 << QStringList{Warn + "Не указано ни одного верного ответа."};
-    QTest::newRow("two answers, both right") << 10 << 2 << 1 << QStringList{Warn + "Не указано ни одного неверного ответа."};
+    QTest::newRow("two answers, both wrong")
+        << 10 << 1 << 0 << QStringList{Warn + "Не указано ни одного верного ответа."};
+    QTest::newRow("two answers, both right")
+        << 10 << 2 << 1 << QStringList{Warn + "Не указано ни одного неверного ответа."};
     QTest::newRow("one answer") << 17 << 1 << 1 << QStringList();
     QTest::newRow("type 0, both wrong") << 18 << 1 << 0 << QStringList();
 }
@@ -471,8 +474,10 @@ void TestQuest::choiceWarnings()
     press(g, "navPost");
     QCOMPARE(shown(driver), messages);
     // The answer is stored either way.
-    QCOMPARE(m_fx.rows(QStringLiteral("select Correct from Answer where SysQuestCode = %1 and AnsCode = %2").arg(sys).arg(answer)),
-             QStringList{QString::number(correct)});
+    QCOMPARE(
+        m_fx.rows(
+            QStringLiteral("select Correct from Answer where SysQuestCode = %1 and AnsCode = %2").arg(sys).arg(answer)),
+        QStringList{QString::number(correct)});
 }
 
 void TestQuest::numericAnswer()
@@ -543,7 +548,8 @@ void TestQuest::numberFields()
         QCOMPARE(driver.seen().at(0).caption, QStringLiteral("Ошибка"));
         QCOMPARE(driver.seen().at(0).icon, QMessageBox::Critical);
         QCOMPARE(driver.seen().at(0).text,
-                 QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.").arg(text, caption));
+                 QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.")
+                     .arg(text, caption));
         QCOMPARE(stored, QStringList());
         QVERIFY(f->dstAnswer->isEditing());
         QCOMPARE(ed->text(), text);
@@ -622,7 +628,8 @@ void TestQuest::tabLeavesMultiLineCells()
     DialogDriver driver;
     press(g, "navPost");
     const QString table = grid == QLatin1String("ehQuestList") ? QStringLiteral("Quest") : QStringLiteral("Answer");
-    const QString field = grid == QLatin1String("ehQuestList") ? QStringLiteral("QuestText") : QStringLiteral("AnsText");
+    const QString field =
+        grid == QLatin1String("ehQuestList") ? QStringLiteral("QuestText") : QStringLiteral("AnsText");
     QVERIFY(m_fx.rows(QStringLiteral("select %1 from %2 where SysQuestCode = %3").arg(field, table).arg(sys))
                 .contains(QStringLiteral("До 220\tВ x")));
 }
@@ -656,8 +663,8 @@ void TestQuest::newQuestionType()
     QVERIFY(f->findChild<QWidget *>(panel)->isVisible());
     if (type == 0) {
         QCOMPARE(f->lbTZ->text(), QStringLiteral("Множественный выбор"));
-        const QModelIndex cell = f->ehQuestList->view()->model()->index(f->dstQuest->currentRow(),
-                                                                         columnOf(f->ehQuestList, "QUESTTYPE"));
+        const QModelIndex cell =
+            f->ehQuestList->view()->model()->index(f->dstQuest->currentRow(), columnOf(f->ehQuestList, "QUESTTYPE"));
         QCOMPARE(cell.data().toString(), QString());
     }
 }
@@ -730,8 +737,9 @@ void TestQuest::deleteQuestion()
     driver.pressNext(answer);
     press(f->ehQuestList, "navDelete");
     QCOMPARE(shown(driver), QStringList{QStringLiteral("Внимание!|Question|Удалить вопрос\n\"Без типа\"?")});
-    QCOMPARE(m_fx.rows(QStringLiteral("select list(SysQuestCode, ' ') from (select SysQuestCode from Quest order by 1)")),
-             QStringList{left});
+    QCOMPARE(
+        m_fx.rows(QStringLiteral("select list(SysQuestCode, ' ') from (select SysQuestCode from Quest order by 1)")),
+        QStringList{left});
     QCOMPARE(current(f->dstQuest), after);
     QCOMPARE(f->dstTemaDoc->value(QStringLiteral("QCNT")).toInt(), left.split(QLatin1Char(' ')).size());
 }
@@ -763,7 +771,7 @@ void TestQuest::cellButtons()
     for (const char *column : {"HELPFILE", "PICTBODY"})
         for (int b = 0; b < 3; ++b)
             got += cellButtonEnabled(f->ehQuestList, row, QString::fromLatin1(column), b) ? QLatin1Char('1')
-                                                                                           : QLatin1Char('0');
+                                                                                          : QLatin1Char('0');
     QCOMPARE(got, states);
     // Only on the current row.
     QVERIFY(!cellButtonEnabled(f->ehQuestList, row == 0 ? 1 : 0, QStringLiteral("HELPFILE"), 0));
@@ -775,12 +783,14 @@ void TestQuest::attachPicture_data()
     QTest::addColumn<QString>("pictFile");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("picture"); // the file holds a real picture, else random bytes
-    QTest::newRow("scheme.PNG") << "scheme.PNG" << ".PNG" << QStringList() << true;
-    QTest::newRow("no extension") << "scheme" << ""
+    QTest::newRow("scheme.PNG") << "scheme.PNG"
+                                << ".PNG" << QStringList() << true;
+    QTest::newRow("no extension") << "scheme"
+                                  << ""
                                   << QStringList{Info + "Рисунок не подключен: у файла нет допустимого расширения."}
                                   << true;
-    QTest::newRow("random bytes named .png") << "noise.png" << "" << QStringList{QStringLiteral("Ошибка|Critical|")}
-                                             << false;
+    QTest::newRow("random bytes named .png") << "noise.png"
+                                             << "" << QStringList{QStringLiteral("Ошибка|Critical|")} << false;
 }
 
 void TestQuest::attachPicture()
@@ -851,7 +861,8 @@ void TestQuest::clearPicture()
     QVERIFY(f->dstQuest->value(QStringLiteral("PICTCOMMENT")).isNull());
     QVERIFY(f->dstQuest->value(QStringLiteral("PICTBODY")).isNull());
     press(f->ehQuestList, "navCancel");
-    const QString stored = QStringLiteral("select PictFile, PictComment, octet_length(PictBody) from Quest where SysQuestCode = 15");
+    const QString stored =
+        QStringLiteral("select PictFile, PictComment, octet_length(PictBody) from Quest where SysQuestCode = 15");
     QCOMPARE(m_fx.rows(stored), QStringList{".png|Подпись|3"});
 
     // Asked again and stored this time.
@@ -897,7 +908,8 @@ void TestQuest::attachLink()
     fmSelectLibFile->bSelect->click();
     QCOMPARE(f->dstQuest->value(QStringLiteral("HELPFILE")).toString(), QStringLiteral("docs/b.htm#p1"));
     press(f->ehQuestList, "navPost");
-    QCOMPARE(m_fx.rows(QStringLiteral("select HelpFile from Quest where SysQuestCode = 15")), QStringList{"docs/b.htm#p1"});
+    QCOMPARE(m_fx.rows(QStringLiteral("select HelpFile from Quest where SysQuestCode = 15")),
+             QStringList{"docs/b.htm#p1"});
 
     // A file outside the library is refused with the folder message.
     fmSelectLibFile->close();

@@ -8,8 +8,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace btztest;
 
@@ -51,7 +51,8 @@ public:
     {
         setWindowModality(Qt::ApplicationModal);
         quests.setTransaction(dm->IBTransaction1);
-        quests.setSelectSql(QStringLiteral("select SysQuestCode, SysQuestLevel, QuestType from Quest order by SysQuestCode"));
+        quests.setSelectSql(
+            QStringLiteral("select SysQuestCode, SysQuestLevel, QuestType from Quest order by SysQuestCode"));
         quests.setReadOnly(true);
         box = new QCheckBox(QStringLiteral("Все ответы"), this);
         box->setObjectName(QStringLiteral("cbAllAnsQuest"));
@@ -140,8 +141,9 @@ void TestViewAllAns::followsTheCurrentQuestion()
         QCOMPARE(shownBy(v), expected.at(i));
     }
     // What makes an answer right is there but not shown.
-    for (auto [grid, key] : {std::pair{v->ehAllAnswer, "CORRECT"}, std::pair{v->ehAllAnsSequence, "ANSCODE"},
-                             std::pair{v->ehAllAnsAnsStatement, "CORRECT"}, std::pair{v->ehAllAnsAnsAssociative, "CORRECT"}})
+    for (auto [grid, key] :
+         {std::pair{v->ehAllAnswer, "CORRECT"}, std::pair{v->ehAllAnsSequence, "ANSCODE"},
+          std::pair{v->ehAllAnsAnsStatement, "CORRECT"}, std::pair{v->ehAllAnsAnsAssociative, "CORRECT"}})
         QVERIFY2(!grid->columnByKey(QString::fromLatin1(key))->isVisible(), qPrintable(grid->objectName()));
     QCOMPARE(v->pnlAllAnsNumber->findChildren<QLabel *>().at(1)->text(), QStringLiteral("Точность:"));
     QVERIFY(!v->edAllAnsNumber->isEnabled() && v->edAllAnsNumber->isReadOnly());

@@ -194,8 +194,9 @@ void TestQuestImport::notepad_data()
     QTest::addColumn<QString>("notepad"); // what the notepad holds afterwards
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("CR LF and mark") << QByteArray("\xEF\xBB\xBF" "а;б\r\nв\rг\n") << QStringLiteral("а;б\nв\nг\n")
-                                    << QStringList();
+    QTest::newRow("CR LF and mark") << QByteArray("\xEF\xBB\xBF"
+                                                  "а;б\r\nв\rг\n")
+                                    << QStringLiteral("а;б\nв\nг\n") << QStringList();
     QTest::newRow("windows-1251 refused")
         << QByteArray("1;1;1;1;\xC2\xEE\xEF\xF0\xEE\xF1;;;\n") << QStringLiteral("было")
         << QStringList{QStringLiteral("Ошибка|Critical|Файл должен быть в кодировке UTF-8")};
@@ -291,34 +292,36 @@ void TestQuestImport::importStores()
     QVERIFY(f);
     const int temaCount = f->dstTema->value(QStringLiteral("QCNT")).toInt();
     const int docCount = f->dstTemaDoc->value(QStringLiteral("QCNT")).toInt();
-    const QStringList messages = import(f, QStringLiteral(
-        "Раздел;Глава;Параграф;Тип;Текст;Эталон;Отклонение;Ссылка\n"
-        "1;1;1;1;Выбор;;;docs/a.htm#p1\n"
-        ";;;;Да;1\n"
-        ";;;;Нет;2\n"
-        "\n"
-        "1;1;1;2;\"Порядок; шаги\";;;\n"
-        ";;;;Первое;1\n"
-        "2;1;1;3;Пары;;;\n"
-        ";;;;У;1;1\n"
-        ";;;;А;1;2\n"
-        "2;1;1;4;Сколько;3,5;0,25;\n"
-        ";;;;;-4;1\n"));
+    const QStringList messages = import(f, QStringLiteral("Раздел;Глава;Параграф;Тип;Текст;Эталон;Отклонение;Ссылка\n"
+                                                          "1;1;1;1;Выбор;;;docs/a.htm#p1\n"
+                                                          ";;;;Да;1\n"
+                                                          ";;;;Нет;2\n"
+                                                          "\n"
+                                                          "1;1;1;2;\"Порядок; шаги\";;;\n"
+                                                          ";;;;Первое;1\n"
+                                                          "2;1;1;3;Пары;;;\n"
+                                                          ";;;;У;1;1\n"
+                                                          ";;;;А;1;2\n"
+                                                          "2;1;1;4;Сколько;3,5;0,25;\n"
+                                                          ";;;;;-4;1\n"));
     QCOMPARE(messages, (QStringList{Ask, QStringLiteral("|Information|В БД успешно внесено 4 вопросов.")}));
 
     // Appended to their groups: 1.1.1 held 1 to 4.
     QCOMPARE(m_fx.rows(QuestRows), (QStringList{
-        "101|2|1|2|1|2|1|1|1|5|1|Выбор|docs/a.htm#p1|~|~|~",
-        "102|2|1|2|1|2|1|1|1|6|2|Порядок; шаги|~|~|~|~",
-        "103|2|1|2|1|2|2|1|1|1|3|Пары|~|~|~|~",
-        "104|2|1|2|1|2|2|1|1|2|4|Сколько|~|~|~|~",
-    }));
+                                       "101|2|1|2|1|2|1|1|1|5|1|Выбор|docs/a.htm#p1|~|~|~",
+                                       "102|2|1|2|1|2|1|1|1|6|2|Порядок; шаги|~|~|~|~",
+                                       "103|2|1|2|1|2|2|1|1|1|3|Пары|~|~|~|~",
+                                       "104|2|1|2|1|2|2|1|1|2|4|Сколько|~|~|~|~",
+                                   }));
     QStringList answers = m_fx.rows(AnswerRows);
     QCOMPARE(answers.size(), 7);
     QCOMPARE(answers.mid(0, 5), (QStringList{
-        "101|2|1|Да|1|~|~|~", "101|2|2|Нет|2|~|~|~", "102|2|1|Первое|1|~|~|~",
-        "103|2|1|У|1|1|~|~", "103|2|2|А|1|2|~|~",
-    }));
+                                    "101|2|1|Да|1|~|~|~",
+                                    "101|2|2|Нет|2|~|~|~",
+                                    "102|2|1|Первое|1|~|~|~",
+                                    "103|2|1|У|1|1|~|~",
+                                    "103|2|2|А|1|2|~|~",
+                                }));
     QVERIFY2(answers.at(5).startsWith(QStringLiteral("104|2|1|~|~|~|3.5")), qPrintable(answers.at(5)));
     QVERIFY2(answers.at(6).startsWith(QStringLiteral("104|2|2|~|~|~|-4")), qPrintable(answers.at(6)));
 
@@ -351,13 +354,12 @@ void TestQuestImport::importNumbersByGroup()
         "commit;\n"));
     TfmQuest *f = open();
     QVERIFY(f);
-    const QStringList messages = import(f, QStringLiteral(
-        "Раздел;Глава;Параграф;Тип;Текст;Эталон;Отклонение;Ссылка\n"
-        "1;2;3;1;А;;;\n;;;;Да;1\n"
-        "3;2;1;1;Б;;;\n;;;;Да;1\n"
-        "2;3;1;1;В;;;\n;;;;Да;1\n"
-        "1;2;3;1;Г;;;\n;;;;Да;1\n"
-        "3;1;2;1;Д;;;\n;;;;Да;1\n"));
+    const QStringList messages = import(f, QStringLiteral("Раздел;Глава;Параграф;Тип;Текст;Эталон;Отклонение;Ссылка\n"
+                                                          "1;2;3;1;А;;;\n;;;;Да;1\n"
+                                                          "3;2;1;1;Б;;;\n;;;;Да;1\n"
+                                                          "2;3;1;1;В;;;\n;;;;Да;1\n"
+                                                          "1;2;3;1;Г;;;\n;;;;Да;1\n"
+                                                          "3;1;2;1;Д;;;\n;;;;Да;1\n"));
     QCOMPARE(messages, (QStringList{Ask, QStringLiteral("|Information|В БД успешно внесено 5 вопросов.")}));
     QCOMPARE(m_fx.rows(QStringLiteral("select QuestText, RazdCode, GlavaCode, ParaCode, QuestCode from Quest"
                                       " where SysQuestCode > 100 order by SysQuestCode")),
@@ -382,7 +384,8 @@ void TestQuestImport::importRefused_data()
     QTest::newRow("single line") << QStringLiteral("1;1;1;1;Один;;;") << 1 << false
                                  << QStringLiteral("Внимание|Information|Загрузите текстовый файл") << 0;
     QTest::newRow("while editing") << good << 1 << true
-                                   << QStringLiteral("Внимание|Information|Завершите или отмените редактирование задания.")
+                                   << QStringLiteral(
+                                          "Внимание|Information|Завершите или отмените редактирование задания.")
                                    << 0;
     QTest::newRow("no document") << good << 3 << false << QStringLiteral("Внимание|Information|Выберите документ") << 0;
 }

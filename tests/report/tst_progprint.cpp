@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace btztest;
 using testsupport::DialogDriver;
@@ -129,10 +129,10 @@ void TestProgPrint::layout()
     QStringList buttons;
     for (QPushButton *b : {form->bPrintDoc, form->bAllQuestPrnt, form->bPrintProg, form->BitBtn1})
         buttons << b->text() + QLatin1Char('|') + b->toolTip();
-    QCOMPARE(buttons, (QStringList{"Печать документов|Печать списка документов для текущей программы",
-                                   "Печать заданий|Печать списка заданий для текущей программы",
-                                   "Печать программ|Печать программ в которые включен текущий документ",
-                                   "Выход|Закрыть окно"}));
+    QCOMPARE(buttons,
+             (QStringList{"Печать документов|Печать списка документов для текущей программы",
+                          "Печать заданий|Печать списка заданий для текущей программы",
+                          "Печать программ|Печать программ в которые включен текущий документ", "Выход|Закрыть окно"}));
     QVERIFY(!form->bViewLib->isVisible());
     QVERIFY(form->Panel1->isAncestorOf(form->bPrintDoc) && form->Panel1->isAncestorOf(form->ehProgList));
     QStringList titles;
@@ -169,45 +169,68 @@ void TestProgPrint::reports_data()
     const QString q = QStringLiteral("(Всего тестовых заданий: %1 )");
     QTest::newRow("questions: two themes, one without its documents")
         << Which::Questions << 1 << 2
-        << QStringList{"Список заданий по программе:", "Программа <b>жирная</b> пять", q.arg(4),
-                       "по теме: Код: 1; Уровень: 2", "Тема первая", q.arg(3),
-                       "по документу: Код: 1; Уровень:2 Заданий", "Документ <b>один</b> пять 2",
-                       "Разд: 1 Глава: 1 Пар.: 1 Вопр.: 1 Ур: 2 Код: 10", "Вопрос десять",
-                       "Разд: 1 Глава: 1 Пар.: 1 Вопр.: 2 Ур: 2 Код: 11", "Вопрос одиннадцать",
-                       "по документу: Код: 2; Уровень:2 Заданий", "Документ два 1",
-                       "Разд: 2 Глава: 3 Пар.: 4 Вопр.: 5 Ур: 2 Код: 12", "Вопрос двенадцать",
-                       "по теме: Код: 2; Уровень: 2", "Тема вторая", q.arg(1)}
+        << QStringList{"Список заданий по программе:",
+                       "Программа <b>жирная</b> пять",
+                       q.arg(4),
+                       "по теме: Код: 1; Уровень: 2",
+                       "Тема первая",
+                       q.arg(3),
+                       "по документу: Код: 1; Уровень:2 Заданий",
+                       "Документ <b>один</b> пять 2",
+                       "Разд: 1 Глава: 1 Пар.: 1 Вопр.: 1 Ур: 2 Код: 10",
+                       "Вопрос десять",
+                       "Разд: 1 Глава: 1 Пар.: 1 Вопр.: 2 Ур: 2 Код: 11",
+                       "Вопрос одиннадцать",
+                       "по документу: Код: 2; Уровень:2 Заданий",
+                       "Документ два 1",
+                       "Разд: 2 Глава: 3 Пар.: 4 Вопр.: 5 Ур: 2 Код: 12",
+                       "Вопрос двенадцать",
+                       "по теме: Код: 2; Уровень: 2",
+                       "Тема вторая",
+                       q.arg(1)}
         << QStringList{"Программа <b>жирная</b>     пять", "(Всего тестовых заданий: 4 )", "Код: 1;    Уровень: 2",
                        "Код: 1;   Уровень:2", "Документ <b>один</b>     пять"};
     QTest::newRow("questions: a program without questions")
         << Which::Questions << 2 << 2 << QStringList{"Список заданий по программе:", "Пустая программа", q.arg(0)}
         << QStringList{};
-    QTest::newRow("questions: a lower-level program")
-        << Which::Questions << 3 << 1
-        << QStringList{"Список заданий по программе:", "Старая программа", q.arg(2),
-                       "по теме: Код: 3; Уровень: 1", "Старая тема", q.arg(1),
-                       "по документу: Код: 4; Уровень:1 Заданий", "Старый документ 1",
-                       "Разд: 1 Глава: 1 Пар.: 1 Вопр.: 1 Ур: 1 Код: 14", "Старый вопрос",
-                       "по теме: Код: 1; Уровень: 2", "Тема первая", q.arg(1),
-                       "по документу: Код: 1; Уровень:2 Заданий", "Документ <b>один</b> пять 1",
-                       "Разд: 1 Глава: 1 Пар.: 1 Вопр.: 1 Ур: 2 Код: 10", "Вопрос десять"}
-        << QStringList{};
+    QTest::newRow("questions: a lower-level program") << Which::Questions << 3 << 1
+                                                      << QStringList{"Список заданий по программе:",
+                                                                     "Старая программа",
+                                                                     q.arg(2),
+                                                                     "по теме: Код: 3; Уровень: 1",
+                                                                     "Старая тема",
+                                                                     q.arg(1),
+                                                                     "по документу: Код: 4; Уровень:1 Заданий",
+                                                                     "Старый документ 1",
+                                                                     "Разд: 1 Глава: 1 Пар.: 1 Вопр.: 1 Ур: 1 Код: 14",
+                                                                     "Старый вопрос",
+                                                                     "по теме: Код: 1; Уровень: 2",
+                                                                     "Тема первая",
+                                                                     q.arg(1),
+                                                                     "по документу: Код: 1; Уровень:2 Заданий",
+                                                                     "Документ <b>один</b> пять 1",
+                                                                     "Разд: 1 Глава: 1 Пар.: 1 Вопр.: 1 Ур: 2 Код: 10",
+                                                                     "Вопрос десять"}
+                                                      << QStringList{};
     QTest::newRow("documents: two themes, one without its documents")
-        << Which::Documents << 1 << 2
-        << QStringList{"Список документов по программе:", "Программа <b>жирная</b> пять",
-                       "по теме: Код: 1; Уровень: 2", "Тема первая",
-                       "Код: 1; Уровень:2 Заданий", "Документ <b>один</b> пять 2",
-                       "Код: 2; Уровень:2 Заданий", "Документ два 1",
-                       "по теме: Код: 2; Уровень: 2", "Тема вторая"}
+        << Which::Documents << 1 << 2 << QStringList{"Список документов по программе:", "Программа <b>жирная</b> пять",
+                                                     "по теме: Код: 1; Уровень: 2",     "Тема первая",
+                                                     "Код: 1; Уровень:2 Заданий",       "Документ <b>один</b> пять 2",
+                                                     "Код: 2; Уровень:2 Заданий",       "Документ два 1",
+                                                     "по теме: Код: 2; Уровень: 2",     "Тема вторая"}
         << QStringList{"Код: 1;    Уровень: 2", "Код: 2;   Уровень:2"};
     QTest::newRow("documents: a program without questions")
         << Which::Documents << 2 << 2 << QStringList{"Список документов по программе:", "Пустая программа"}
         << QStringList{};
     QTest::newRow("programs: a document in two programs")
         << Which::Programs << 1 << 2
-        << QStringList{"Документ", "Документ <b>один</b> пять", "входит в программы:",
-                       "Уровень: 2; Код: 1 Заданий:", "Программа <b>жирная</b> пять 2",
-                       "Уровень: 1; Код: 3 Заданий:", "Старая программа 1"}
+        << QStringList{"Документ",
+                       "Документ <b>один</b> пять",
+                       "входит в программы:",
+                       "Уровень: 2; Код: 1 Заданий:",
+                       "Программа <b>жирная</b> пять 2",
+                       "Уровень: 1; Код: 3 Заданий:",
+                       "Старая программа 1"}
         << QStringList{"Уровень: 2;      Код: 1", "Документ <b>один</b>     пять"};
     QTest::newRow("programs: a document in none")
         << Which::Programs << 3 << 2 << QStringList{"Документ", "Документ без программ", "входит в программы:"}
@@ -317,7 +340,8 @@ void TestProgPrint::settingsKept()
         form->close();
         flushDeletes();
     }
-    const app::SettingsNode entry = app::UserSettings::readFormEntry(m_fx.settingsFile(), QStringLiteral("TfmProgPrint"));
+    const app::SettingsNode entry =
+        app::UserSettings::readFormEntry(m_fx.settingsFile(), QStringLiteral("TfmProgPrint"));
     QCOMPARE(entry.keys(), (QStringList{"Bounds", "ehProgList", "ehDocList", "SplitterPosition1"}));
     int position = 0;
     QVERIFY(entry.intValue(QStringLiteral("SplitterPosition1"), &position));

@@ -59,7 +59,8 @@ std::unique_ptr<Report> smallReport()
               Row{Cell(QStringLiteral("Код: 7;    Уровень: 2"), arial()).span(2).rules(Rule::None, Rule::Dotted)}});
     Block ruled;
     ruled.below = Rule::Solid;
-    r->paragraph(Runs{{QStringLiteral("Обычный ")}, {QStringLiteral("жирный"), true}, {QStringLiteral(" конец")}}, arial(), ruled);
+    r->paragraph(Runs{{QStringLiteral("Обычный ")}, {QStringLiteral("жирный"), true}, {QStringLiteral(" конец")}},
+                 arial(), ruled);
     return r;
 }
 
@@ -99,8 +100,10 @@ std::unique_ptr<Report> sectionedReport(int sections, const std::function<void(R
     for (int i = 0; i < sections; ++i) {
         look(*r, i);
         r->paragraph(Runs{{QStringLiteral("Раздел %1").arg(i), true}}, arial(12), heading);
-        r->paragraph(Runs{{QStringLiteral("Вопрос:"), true}, {QStringLiteral("\t")},
-                          {QStringLiteral("текст, который не помещается в одну строку и переносится под своё начало; ").repeated(2)}},
+        r->paragraph(Runs{{QStringLiteral("Вопрос:"), true},
+                          {QStringLiteral("\t")},
+                          {QStringLiteral("текст, который не помещается в одну строку и переносится под своё начало; ")
+                               .repeated(2)}},
                      arial(), hanging);
         r->paragraph(QStringLiteral("узкий абзац с правилом снизу, номер %1").arg(i), arial(9, false, true), narrow);
         r->table({1.25, 7.75, 1, 7.75},
@@ -127,7 +130,9 @@ QList<QImage> pageImages(const Report &r)
 
 QString extOf(Format f)
 {
-    return f == Format::Pdf ? QStringLiteral("pdf") : f == Format::Html ? QStringLiteral("html") : QStringLiteral("rtf");
+    return f == Format::Pdf    ? QStringLiteral("pdf")
+           : f == Format::Html ? QStringLiteral("html")
+                               : QStringLiteral("rtf");
 }
 
 QByteArray contents(const QString &file)
@@ -231,7 +236,8 @@ void TestReport::exportsReadBack()
     QStringList lines;
     for (const QString &l : readback::lines(text))
         lines << readback::words(l);
-    const QStringList expected{QStringLiteral("Заголовок отчёта"), readback::words(QStringLiteral("Имя: ") + TrickyName),
+    const QStringList expected{QStringLiteral("Заголовок отчёта"),
+                               readback::words(QStringLiteral("Имя: ") + TrickyName),
                                QStringLiteral("Код: 7; Уровень: 2"), QStringLiteral("Обычный жирный конец")};
     QCOMPARE(lines, expected);
     switch (format) {
@@ -243,9 +249,7 @@ void TestReport::exportsReadBack()
         QVERIFY(text.contains(QStringLiteral("Код: 7;    Уровень: 2")));
         QVERIFY(contents(file).contains("<meta charset=\"utf-8\">"));
         break;
-    case Format::Rtf:
-        QVERIFY(contents(file).contains("<b>") && contents(file).contains("</b>     "));
-        break;
+    case Format::Rtf: QVERIFY(contents(file).contains("<b>") && contents(file).contains("</b>     ")); break;
     }
 }
 
@@ -255,7 +259,8 @@ void TestReport::pdfPageAndMargins()
     const QString file = path(QStringLiteral("page.pdf"));
     QVERIFY(exportTo(*r, Format::Pdf, file));
     const QString info = readback::pdfInfo(file);
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))),
+    QVERIFY2(info.contains(
+                 QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))),
              qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("PDF version:\\s+1\\.6"))), qPrintable(info));
     // The families the reports name come out as their metric-compatible Liberation fonts.
@@ -264,7 +269,8 @@ void TestReport::pdfPageAndMargins()
              qPrintable(fonts));
 
     // Words start no nearer than 10 mm to the left and top edges, and the left column at 10 mm.
-    const QString boxes = readback::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const QString boxes =
+        readback::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
     QRegularExpression word(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\""));
     double left = 1e9, top = 1e9, right = 0;
     for (auto it = word.globalMatch(boxes); it.hasNext();) {
@@ -283,9 +289,9 @@ void TestReport::pdfPageAndMargins()
 void TestReport::rtfPaperAndRules()
 {
     const QByteArray rtf = toRtf(*smallReport());
-    for (const char *part : {"\\ansicpg1251", "\\paperw11906", "\\paperh16838", "\\margl567", "\\margr567",
-                             "\\margt567", "\\margb567", "\\clbrdrb\\brdrdot", "\\brdrb\\brdrs", "\\cellx1701",
-                             "\\cellx10772", "\\b "})
+    for (const char *part :
+         {"\\ansicpg1251", "\\paperw11906", "\\paperh16838", "\\margl567", "\\margr567", "\\margt567", "\\margb567",
+          "\\clbrdrb\\brdrdot", "\\brdrb\\brdrs", "\\cellx1701", "\\cellx10772", "\\b "})
         QVERIFY2(rtf.contains(part), part);
     QVERIFY(!rtf.contains("<b>жирная") && rtf.contains("<b>")); // Cyrillic goes as \'hh, markup as text
 }
@@ -328,7 +334,8 @@ void TestReport::splitBlockReadOnce()
     for (int i = 1; i <= 60; ++i)
         lines << QStringLiteral("Строка блока %1").arg(i);
     if (inTable)
-        r.table({3.0, 16.0}, {Row{Cell(QStringLiteral("Метка:"), arial(10, true)), Cell(lines.join(QLatin1Char('\n')), arial())}});
+        r.table({3.0, 16.0},
+                {Row{Cell(QStringLiteral("Метка:"), arial(10, true)), Cell(lines.join(QLatin1Char('\n')), arial())}});
     else
         r.paragraph(lines.join(QLatin1Char('\n')), arial());
     QVERIFY(r.pageCount() >= 2);
@@ -355,7 +362,8 @@ void TestReport::labelsHangInRtf()
     QVERIFY(exportTo(r, Format::Rtf, file));
     const QByteArray rtf = contents(file);
     const int twips = qRound(1.8 / 2.54 * 1440);
-    QVERIFY2(rtf.contains("\\li" + QByteArray::number(twips) + "\\ri0\\fi-" + QByteArray::number(twips)), rtf.constData());
+    QVERIFY2(rtf.contains("\\li" + QByteArray::number(twips) + "\\ri0\\fi-" + QByteArray::number(twips)),
+             rtf.constData());
     QVERIFY(rtf.contains("\\tx" + QByteArray::number(twips)));
     // The label's space does not break.
     QVERIFY(rtf.contains("\\'c2\\'f1\\'e5\\~\\'ee"));
@@ -473,8 +481,11 @@ void TestReport::runsKeepTheirEmphasis_data()
 void TestReport::runsKeepTheirEmphasis()
 {
     QFETCH(Font, font);
-    const Runs runs{{QStringLiteral("простой ")}, {QStringLiteral("жирный "), true}, {QStringLiteral("курсив "), false, true},
-                    {QStringLiteral("подчёркнутый "), false, false, true}, {QStringLiteral("всё "), true, true, true},
+    const Runs runs{{QStringLiteral("простой ")},
+                    {QStringLiteral("жирный "), true},
+                    {QStringLiteral("курсив "), false, true},
+                    {QStringLiteral("подчёркнутый "), false, false, true},
+                    {QStringLiteral("всё "), true, true, true},
                     {QStringLiteral("снова")}};
     Report r;
     r.paragraph(runs, arial(14, true)); // another font first

@@ -93,7 +93,9 @@ void runScenario(const QString &scenario, const QString &docs)
                      .testType(1)
                      .bounds(0.9, 0.75, 0.5);
 
-    const auto drawn = [] { return fmTesting && fmTesting->DrawDone && QApplication::activeModalWidget() == fmTesting; };
+    const auto drawn = [] {
+        return fmTesting && fmTesting->DrawDone && QApplication::activeModalWidget() == fmTesting;
+    };
     const auto ready = [] { say(QStringLiteral("ready")); };
     if (scenario == QLatin1String("question")) {
         when(drawn, ready);

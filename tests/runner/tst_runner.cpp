@@ -19,8 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <map>
 
@@ -53,7 +53,12 @@ QString seed()
     auto answer = [&s](int q, int code, const QString &text, int correct, int type, const QString &num = "null",
                        const QString &prec = "null") {
         s << QStringLiteral("insert into Answer values (%1, 1, %2, '%3', %4, %5, %6, %7)")
-                 .arg(q).arg(code).arg(text).arg(correct).arg(type).arg(num, prec);
+                 .arg(q)
+                 .arg(code)
+                 .arg(text)
+                 .arg(correct)
+                 .arg(type)
+                 .arg(num, prec);
     };
     for (int c = 1; c <= 4; ++c)
         answer(1, c, QStringLiteral("В%1").arg(c), c <= 2 ? 1 : 0, 0);
@@ -171,7 +176,8 @@ QColor colorOf(QWidget *w)
 void clickCell(DataGrid *g, int row, int column)
 {
     QTableView *view = g->view();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, column)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(row, column)).center());
 }
 
 QString cellText(DataGrid *g, int row, int column)
@@ -296,13 +302,21 @@ void TestRunner::showing_data()
     QTest::addColumn<QString>("front");
     QTest::addColumn<QString>("grids");
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("choice") << 1 << "ehAnswer" << "№|Ответ|Выбран?"
+    QTest::newRow("choice") << 1 << "ehAnswer"
+                            << "№|Ответ|Выбран?"
                             << "Выберите 2 правильных ответов из 4";
-    QTest::newRow("sequence") << 2 << "ehSequence" << "№|Ответ" << "Пронумеруйте ответы в правильном порядке";
-    QTest::newRow("matching") << 3 << "pnlEquivalent" << "№|Утверждение/Соответствует|Ассоциация"
+    QTest::newRow("sequence") << 2 << "ehSequence"
+                              << "№|Ответ"
+                              << "Пронумеруйте ответы в правильном порядке";
+    QTest::newRow("matching") << 3 << "pnlEquivalent"
+                              << "№|Утверждение/Соответствует|Ассоциация"
                               << "Установите соответствие";
-    QTest::newRow("numeric") << 4 << "pnlNumber" << "" << "Введите число с допустимым отклонением: 0,1";
-    QTest::newRow("unknown type: nothing to answer") << 5 << "noAnswer" << "" << "";
+    QTest::newRow("numeric") << 4 << "pnlNumber"
+                             << ""
+                             << "Введите число с допустимым отклонением: 0,1";
+    QTest::newRow("unknown type: nothing to answer") << 5 << "noAnswer"
+                                                     << ""
+                                                     << "";
 }
 
 void TestRunner::promptInTheLocale_data()
@@ -311,7 +325,8 @@ void TestRunner::promptInTheLocale_data()
     QTest::addColumn<QString>("prompt");
     QTest::newRow("C") << "C"
                        << "Введите число с допустимым отклонением: 0,1";
-    QTest::newRow("ru_RU") << "ru_RU" << "Введите число с допустимым отклонением: 0,1";
+    QTest::newRow("ru_RU") << "ru_RU"
+                           << "Введите число с допустимым отклонением: 0,1";
 }
 
 // The tolerance with a decimal comma whatever the locale, as the protocol viewer shows its numbers.
@@ -441,26 +456,30 @@ void TestRunner::typedPositions()
 
 void TestRunner::numeric_data()
 {
-    QTest::addColumn<QString>("typed");  // null: the field is not touched
-    QTest::addColumn<QString>("how");    // "enter", "leave" or "next"
+    QTest::addColumn<QString>("typed"); // null: the field is not touched
+    QTest::addColumn<QString>("how");   // "enter", "leave" or "next"
     QTest::addColumn<bool>("answered");
     QTest::addColumn<double>("number");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("shownAfter");
     QTest::addColumn<QStringList>("messages");
     const QStringList error{QStringLiteral("Ошибка|Ошибка при вводе ответа.")};
-    QTest::newRow("2,5 and Enter") << "2,5" << "enter" << true << 2.5 << "2,5" << 0 << QStringList();
+    QTest::newRow("2,5 and Enter") << "2,5"
+                                   << "enter" << true << 2.5 << "2,5" << 0 << QStringList();
     QTest::newRow("untouched and left") << QString() << "leave" << false << 0.0 << "0" << 0 << QStringList();
     QTest::newRow("untouched, Enter") << QString() << "enter" << true << 0.0 << "0" << 0 << QStringList();
     QTest::newRow("0 typed and left") << "0"
                                       << "leave" << false << 0.0 << "0" << 0 << QStringList();
     QTest::newRow("0,0 typed and left") << "0,0"
                                         << "leave" << true << 0.0 << "0" << 0 << QStringList();
-    QTest::newRow("unreadable and left") << "2,5x" << "leave" << false << 0.0 << "2,5x" << 0 << error;
-    QTest::newRow("typed, then the next question") << " 1e1 " << "next" << true << 10.0 << "" << 1 << QStringList();
-    QTest::newRow("a large number shows as it reads") << "12345,5" << "enter" << true << 12345.5 << "12345,5" << 0
-                                                      << QStringList();
-    QTest::newRow("empty and the next question") << "" << "next" << false << 0.0 << "" << 0 << error;
+    QTest::newRow("unreadable and left") << "2,5x"
+                                         << "leave" << false << 0.0 << "2,5x" << 0 << error;
+    QTest::newRow("typed, then the next question") << " 1e1 "
+                                                   << "next" << true << 10.0 << "" << 1 << QStringList();
+    QTest::newRow("a large number shows as it reads") << "12345,5"
+                                                      << "enter" << true << 12345.5 << "12345,5" << 0 << QStringList();
+    QTest::newRow("empty and the next question") << ""
+                                                 << "next" << false << 0.0 << "" << 0 << error;
 }
 
 void TestRunner::numeric()
@@ -635,15 +654,14 @@ void TestRunner::clock_data()
 {
     QTest::addColumn<int>("minutes");
     QTest::addColumn<QList<qint64>>("ticks"); // ms at each tick
-    QTest::addColumn<QList<int>>("bar");       // the bar after each tick, -1: ended
-    QTest::addColumn<QString>("typed");        // into the numeric question, not confirmed
+    QTest::addColumn<QList<int>>("bar");      // the bar after each tick, -1: ended
+    QTest::addColumn<QString>("typed");       // into the numeric question, not confirmed
     QTest::addColumn<int>("numericResult");
     QTest::addColumn<double>("mark");
     QTest::newRow("20 minutes") << 20 << QList<qint64>{1000, 4000, 1200000, 1201000} << QList<int>{1, 4, 1200, -1}
                                 << "2,45" << 0 << 3.0;
     QTest::newRow("a lost tick is measured") << 20 << QList<qint64>{3000} << QList<int>{3} << "2,45" << 0 << 0.0;
-    QTest::newRow("0 minutes: the first tick")
-        << 0 << QList<qint64>{1000} << QList<int>{-1} << "0" << 0 << 3.0;
+    QTest::newRow("0 minutes: the first tick") << 0 << QList<qint64>{1000} << QList<int>{-1} << "0" << 0 << 3.0;
     QTest::newRow("45 minutes, one block past the end, unreadable text")
         << 45 << QList<qint64>{2000, 2705000} << QList<int>{2, -1} << "2,4x" << 0 << 3.0;
 }
@@ -731,15 +749,17 @@ void TestRunner::timeUpWhileBoxOpen()
 
 void TestRunner::timeUpProtocol_data()
 {
-    QTest::addColumn<QString>("entered"); // confirmed with Enter first; null: never
-    QTest::addColumn<QString>("typed");   // then typed and left unconfirmed; null: nothing
+    QTest::addColumn<QString>("entered");  // confirmed with Enter first; null: never
+    QTest::addColumn<QString>("typed");    // then typed and left unconfirmed; null: nothing
     QTest::addColumn<QStringList>("rows"); // Correct SelAnsCnt SelCorrAnsCnt Ball, AnsNumSet flSelAns flSelCorrAns
     QTest::addColumn<QString>("mark");
     QTest::newRow("typed, never confirmed") << QString() << "2,5" << QStringList{"0|0|1|0|2.5|0|1"} << "3";
     QTest::newRow("typed wrong, never confirmed") << QString() << "7" << QStringList{"0|0|0|0|7|0|0"} << "3";
     QTest::newRow("confirmed") << "2,5" << QString() << QStringList{"1|1|1|0|2.5|1|1"} << "5";
-    QTest::newRow("confirmed wrong, then changed") << "1" << "2,5" << QStringList{"1|1|1|0|2.5|1|1"} << "5";
-    QTest::newRow("confirmed right, then changed") << "2,5" << "1" << QStringList{"2|1|0|0|1|1|0"} << "3";
+    QTest::newRow("confirmed wrong, then changed") << "1"
+                                                   << "2,5" << QStringList{"1|1|1|0|2.5|1|1"} << "5";
+    QTest::newRow("confirmed right, then changed") << "2,5"
+                                                   << "1" << QStringList{"2|1|0|0|1|1|0"} << "3";
 }
 
 // A one-minute regulation ends by the clock while the numeric question shows a typed number: the
@@ -779,7 +799,8 @@ void TestRunner::timeUpProtocol()
     QTEST(m_fx.rows(DbKind::Prot,
                     "select q.Correct, q.SelAnsCnt, q.SelCorrAnsCnt, q.Ball, a.AnsNumSet, a.flSelAns, a.flSelCorrAns"
                     " from ProtQuest q join ProtAns a on a.ProtCode = q.ProtCode and a.SysQuestCode = q.SysQuestCode"
-                    " and a.SysQuestLevel = q.SysQuestLevel where q.ProtCode = " + code + " and q.QuestType = 4"),
+                    " and a.SysQuestLevel = q.SysQuestLevel where q.ProtCode = "
+                        + code + " and q.QuestType = 4"),
           "rows");
     QCOMPARE(m_fx.rows(DbKind::Prot, "select Correct from ProtQuest where ProtCode = " + code + " and QuestType = 1"),
              QStringList{"1"});
@@ -840,8 +861,9 @@ void TestRunner::protocolWrittenAndShown()
         seen = view->objectName();
         owner = view->parent();
         auto c = m_fx.base(DbKind::Prot).connect();
-        fb::Query q(&c->tr, QStringLiteral("select count(*) from ProtQuest pq join Protocol p on p.ProtCode = pq.ProtCode"
-                                           " where p.ProtCode = :Code and p.CurDate = '2026-03-04'"));
+        fb::Query q(&c->tr,
+                    QStringLiteral("select count(*) from ProtQuest pq join Protocol p on p.ProtCode = pq.ProtCode"
+                                   " where p.ProtCode = :Code and p.CurDate = '2026-03-04'"));
         q.setParam(QStringLiteral("Code"), m_choice.CurProtCode);
         q.execute();
         rowsSeen = q.next() ? q.value(0).toInt() : -1;
@@ -1007,8 +1029,8 @@ void TestRunner::hintsAndFonts()
     ProbeRunner *r = open({6});
     QVERIFY(r);
     QStringList hints;
-    for (QWidget *w : QList<QWidget *>{r->bFirst, r->bPrev, r->bNext, r->bLast, r->bPicture, r->cbPict, r->cbLabel,
-                                       r->bEndTest})
+    for (QWidget *w :
+         QList<QWidget *>{r->bFirst, r->bPrev, r->bNext, r->bLast, r->bPicture, r->cbPict, r->cbLabel, r->bEndTest})
         hints << w->toolTip();
     QCOMPARE(hints, (QStringList{"Первое задание", "Предыдущее задание", "Следующее задание", "Последнее задание",
                                  "Показать рисунок", "Включить автоматический показ рисунка",

@@ -94,12 +94,18 @@ void TestRunnerSignal::endsWithoutProtocol_data()
     QTest::addColumn<QStringList>("output"); // besides "ready": what the host wrote, in order
 
     const QStringList closed{QStringLiteral("runner closed")};
-    QTest::newRow("question shown") << "question" << "6,7" << SIGTERM << closed;
-    QTest::newRow("number being typed") << "number" << "4" << SIGTERM << closed;
-    QTest::newRow("picture open") << "picture" << "1" << SIGTERM << closed;
-    QTest::newRow("abort question up") << "closebox" << "6,7" << SIGTERM << (QStringList{AbortQuestion} + closed);
-    QTest::newRow("end question up") << "endbox" << "6,7" << SIGTERM << (QStringList{EndQuestion} + closed);
-    QTest::newRow("Ctrl+C, abort question up") << "closebox" << "6,7" << SIGINT << (QStringList{AbortQuestion} + closed);
+    QTest::newRow("question shown") << "question"
+                                    << "6,7" << SIGTERM << closed;
+    QTest::newRow("number being typed") << "number"
+                                        << "4" << SIGTERM << closed;
+    QTest::newRow("picture open") << "picture"
+                                  << "1" << SIGTERM << closed;
+    QTest::newRow("abort question up") << "closebox"
+                                       << "6,7" << SIGTERM << (QStringList{AbortQuestion} + closed);
+    QTest::newRow("end question up") << "endbox"
+                                     << "6,7" << SIGTERM << (QStringList{EndQuestion} + closed);
+    QTest::newRow("Ctrl+C, abort question up") << "closebox"
+                                               << "6,7" << SIGINT << (QStringList{AbortQuestion} + closed);
     QTest::newRow("terminal closed, picture open") << "picture"
                                                    << "1" << SIGHUP << closed;
     QTest::newRow("terminal closed, end question up") << "endbox"

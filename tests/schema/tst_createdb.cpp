@@ -76,11 +76,16 @@ void TestCreateDb::creates_data()
     QTest::addColumn<QString>("dbType");
     QTest::addColumn<QString>("curLevel");
 
-    QTest::newRow("test tasks") << QStringList{"btz"} << "BTZ" << "1";
-    QTest::newRow("test tasks at level 4") << QStringList{"btz", "--level", "4"} << "BTZ" << "4";
-    QTest::newRow("level before the kind") << QStringList{"--level", "2", "BTZ"} << "BTZ" << "2";
-    QTest::newRow("staff") << QStringList{"person"} << "Person" << "<none>";
-    QTest::newRow("protocols") << QStringList{"prot"} << "Prot" << "<none>";
+    QTest::newRow("test tasks") << QStringList{"btz"} << "BTZ"
+                                << "1";
+    QTest::newRow("test tasks at level 4") << QStringList{"btz", "--level", "4"} << "BTZ"
+                                           << "4";
+    QTest::newRow("level before the kind") << QStringList{"--level", "2", "BTZ"} << "BTZ"
+                                           << "2";
+    QTest::newRow("staff") << QStringList{"person"} << "Person"
+                           << "<none>";
+    QTest::newRow("protocols") << QStringList{"prot"} << "Prot"
+                               << "<none>";
 }
 
 void TestCreateDb::creates()

@@ -84,24 +84,41 @@ void TestDbAccount::sources_data()
     QTest::addColumn<bool>("error");
 
     const QByteArray file = "[Account]\nDbUserName=ALICE\nDbPassword=p=ss word\n";
-    QTest::newRow("defaults") << QByteArray() << 0 << QString() << QString() << "VELT" << "Velt3013" << false;
-    QTest::newRow("private file") << file << 0600 << QString() << QString() << "ALICE" << "p=ss word" << false;
-    QTest::newRow("owner read only") << file << 0400 << QString() << QString() << "ALICE" << "p=ss word" << false;
-    QTest::newRow("group may read") << file << 0640 << QString() << QString() << "VELT" << "Velt3013" << true;
-    QTest::newRow("others may read") << file << 0604 << QString() << QString() << "VELT" << "Velt3013" << true;
-    QTest::newRow("others may write") << file << 0602 << QString() << QString() << "VELT" << "Velt3013" << true;
-    QTest::newRow("environment wins") << file << 0600 << "BOB" << "secret" << "BOB" << "secret" << false;
-    QTest::newRow("environment user only") << file << 0600 << "BOB" << QString() << "BOB" << "p=ss word" << false;
-    QTest::newRow("environment over an ignored file") << file << 0644 << QString() << "secret" << "VELT" << "secret" << true;
-    QTest::newRow("both from the environment over an ignored file")
-        << file << 0644 << "BOB" << "secret" << "BOB" << "secret" << true;
+    QTest::newRow("defaults") << QByteArray() << 0 << QString() << QString() << "VELT"
+                              << "Velt3013" << false;
+    QTest::newRow("private file") << file << 0600 << QString() << QString() << "ALICE"
+                                  << "p=ss word" << false;
+    QTest::newRow("owner read only") << file << 0400 << QString() << QString() << "ALICE"
+                                     << "p=ss word" << false;
+    QTest::newRow("group may read") << file << 0640 << QString() << QString() << "VELT"
+                                    << "Velt3013" << true;
+    QTest::newRow("others may read") << file << 0604 << QString() << QString() << "VELT"
+                                     << "Velt3013" << true;
+    QTest::newRow("others may write") << file << 0602 << QString() << QString() << "VELT"
+                                      << "Velt3013" << true;
+    QTest::newRow("environment wins") << file << 0600 << "BOB"
+                                      << "secret"
+                                      << "BOB"
+                                      << "secret" << false;
+    QTest::newRow("environment user only") << file << 0600 << "BOB" << QString() << "BOB"
+                                           << "p=ss word" << false;
+    QTest::newRow("environment over an ignored file") << file << 0644 << QString() << "secret"
+                                                      << "VELT"
+                                                      << "secret" << true;
+    QTest::newRow("both from the environment over an ignored file") << file << 0644 << "BOB"
+                                                                    << "secret"
+                                                                    << "BOB"
+                                                                    << "secret" << true;
     QTest::newRow("other section") << QByteArray("[Other]\nDbUserName=ALICE\n") << 0600 << QString() << QString()
-                                   << "VELT" << "Velt3013" << false;
+                                   << "VELT"
+                                   << "Velt3013" << false;
     QTest::newRow("keys in any case, CRLF lines")
-        << QByteArray("; account\r\n[account]\r\ndbusername=ALICE\r\nDBPASSWORD=x\r\n") << 0600 << QString() << QString()
-        << "ALICE" << "x" << false;
-    QTest::newRow("empty values fall back") << QByteArray("[Account]\nDbUserName=\nDbPassword=\n") << 0600 << QString()
-                                            << QString() << "VELT" << "Velt3013" << false;
+        << QByteArray("; account\r\n[account]\r\ndbusername=ALICE\r\nDBPASSWORD=x\r\n") << 0600 << QString()
+        << QString() << "ALICE"
+        << "x" << false;
+    QTest::newRow("empty values fall back")
+        << QByteArray("[Account]\nDbUserName=\nDbPassword=\n") << 0600 << QString() << QString() << "VELT"
+        << "Velt3013" << false;
 }
 
 void TestDbAccount::sources()
@@ -227,7 +244,8 @@ void TestDbAccount::saveWritesPrivateFile()
 
     QCOMPARE(modeOf(path()), mode_t(0600));
     QCOMPARE(modeOf(QFileInfo(path()).absolutePath()), mode_t(0700));
-    QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"dbaccount.ini"});
+    QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"dbaccount.ini"});
     const DbAccount a = DbAccount::load();
     QVERIFY(a.fileError().isEmpty());
     QCOMPARE(a.userName(), QStringLiteral("ALICE"));

@@ -106,7 +106,7 @@ const std::map<QString, QString> PersonKeys = {
 };
 
 using Tables = QMap<QString, QString>; // table -> its keys
-using Values = QVariantMap;             // statement parameter (without OLD_) -> value
+using Values = QVariantMap;            // statement parameter (without OLD_) -> value
 
 // Binds each parameter by its name; an OLD_ parameter not given on its own takes the value of
 // the column it names, as a row that is not being changed gives both.
@@ -201,20 +201,16 @@ private slots:
 
     void relations_data()
     {
-        QTest::addColumn<QString>("dataset");   // whose statement
-        QTest::addColumn<bool>("renumber");     // its update statement, else its delete
-        QTest::addColumn<Values>("row");        // the parent row's values
-        QTest::addColumn<Tables>("changed");    // tables that differ afterwards, as they are then
-        QTest::addColumn<QString>("refusal");   // the refusal's text; empty: the statement goes through
+        QTest::addColumn<QString>("dataset"); // whose statement
+        QTest::addColumn<bool>("renumber");   // its update statement, else its delete
+        QTest::addColumn<Values>("row");      // the parent row's values
+        QTest::addColumn<Tables>("changed");  // tables that differ afterwards, as they are then
+        QTest::addColumn<QString>("refusal"); // the refusal's text; empty: the statement goes through
 
         QTest::newRow("document: cascade to its links, their questions, answers, program links and ticket rows")
             << "dstDoc" << false << Values{{"DocCode", 10}, {"DocLevel", 1}}
-            << Tables{{"Doc", "11,12"},
-                      {"TemaDoc", "1-11,3-12"},
-                      {"Quest", "102"},
-                      {"Answer", "102-1"},
-                      {"QuestProg", "5-102"},
-                      {"QCardList", "1-1-102,1-2-102"}}
+            << Tables{{"Doc", "11,12"},    {"TemaDoc", "1-11,3-12"}, {"Quest", "102"},
+                      {"Answer", "102-1"}, {"QuestProg", "5-102"},   {"QCardList", "1-1-102,1-2-102"}}
             << QString();
         QTest::newRow("theme: cascade to its links")
             << "dstTema" << false << Values{{"TemaCode", 3}, {"TemaLevel", 1}}
@@ -228,12 +224,8 @@ private slots:
             << QString();
         QTest::newRow("program: cascade to its links, ticket sets (tickets, rows) and templates (rows)")
             << "dstProg" << false << Values{{"ProgCode", 5}, {"ProgLevel", 1}}
-            << Tables{{"Programm", "6"},
-                      {"QuestProg", "6-100,6-103"},
-                      {"QCardSet", "2"},
-                      {"QCard", "2-1"},
-                      {"QCardList", "2-1-100,2-1-103"},
-                      {"Task", "2"},
+            << Tables{{"Programm", "6"},   {"QuestProg", "6-100,6-103"},     {"QCardSet", "2"},
+                      {"QCard", "2-1"},    {"QCardList", "2-1-100,2-1-103"}, {"Task", "2"},
                       {"TaskList", "2-10"}}
             << QString();
         QTest::newRow("ticket set: cascade to its tickets and their rows")
@@ -247,9 +239,8 @@ private slots:
             << Values{{"QCardSetCode", 1}, {"QCardCode", 7}, {"QCardName", "Билет 7"}, {"OLD_QCardCode", 1}}
             << Tables{{"QCard", "1-2,1-7,2-1"}, {"QCardList", "1-2-102,1-7-100,1-7-101,1-7-102,2-1-100,2-1-103"}}
             << QString();
-        QTest::newRow("template: cascade to its rows")
-            << "dstTask" << false << Values{{"TaskCode", 1}}
-            << Tables{{"Task", "2"}, {"TaskList", "2-10"}} << QString();
+        QTest::newRow("template: cascade to its rows") << "dstTask" << false << Values{{"TaskCode", 1}}
+                                                       << Tables{{"Task", "2"}, {"TaskList", "2-10"}} << QString();
         QTest::newRow("regulation a template names: refused")
             << "dstTestType" << false << Values{{"TestCode", 1}} << Tables{}
             << "Нельзя удалить регламент тестирования, пока его называет шаблон теста \"Шаблон 1\"";

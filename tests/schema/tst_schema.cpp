@@ -60,8 +60,9 @@ QVariant scalar(fb::Transaction *tr, const QString &sql, const QVariantMap &para
 // A table name counts its rows; anything else is a select of one count.
 int count(fb::Transaction *tr, const QString &tableOrSelect)
 {
-    const QString sql = tableOrSelect.contains(QLatin1Char(' ')) ? tableOrSelect
-                                                                  : QStringLiteral("select count(*) from ") + tableOrSelect;
+    const QString sql = tableOrSelect.contains(QLatin1Char(' '))
+                            ? tableOrSelect
+                            : QStringLiteral("select count(*) from ") + tableOrSelect;
     return scalar(tr, sql).toInt();
 }
 
@@ -98,25 +99,27 @@ QList<TableSpec> tableSpecs(DbKind kind)
     const TableSpec sys{"Sys", "Param varchar, Content varchar, Script text"};
     switch (kind) {
     case DbKind::BTZ:
-        return {sys,
-                {"Tema", "TemaCode int, TemaLevel int, TemaName varchar"},
-                {"Doc", "DocCode int, DocLevel int, DocName varchar, DocFile varchar"},
-                {"TemaDoc", "TemaCode int, TemaLevel int, DocCode int, DocLevel int"},
-                {"Quest", "SysQuestCode int, SysQuestLevel int, TemaCode int, TemaLevel int, DocCode int, DocLevel int, "
-                          "RazdCode int, GlavaCode int, ParaCode int, QuestCode int, QuestType int, QuestText text, "
-                          "HelpFile varchar, PictFile varchar, PictComment varchar, PictBody binary"},
-                {"Answer", "SysQuestCode int, SysQuestLevel int, AnsCode int, AnsText text, Correct int, AnsType int, "
-                           "AnsNumber double, Prec double"},
-                {"Programm", "ProgCode int, ProgLevel int, ProgNum int, ProgName varchar"},
-                {"QuestProg", "ProgCode int, ProgLevel int, SysQuestCode int, SysQuestLevel int"},
-                {"QCardSet", "QCardSetCode int, QCardSetName varchar, ProgCode int, ProgLevel int"},
-                {"QCard", "QCardSetCode int, QCardCode int, QCardName varchar"},
-                {"QCardList", "QCardSetCode int, QCardCode int, SysQuestCode int, SysQuestLevel int"},
-                {"TestOpt", "TestCode int, TestName varchar, TestType int, Correct double, Wrong double, Missed double, "
-                            "Ex double, Good double, Satisf double, TestTime int, Examiner text, KeepQuest int, "
-                            "ShowAnsCnt int, NextDate double, ShowNextDate int"},
-                {"Task", "TaskCode int, TaskName varchar, ProgCode int, ProgLevel int, TestCode int"},
-                {"TaskList", "TaskCode int, TemaCode int, TemaLevel int, DocCode int, DocLevel int, QuestCnt int, Grp int"}};
+        return {
+            sys,
+            {"Tema", "TemaCode int, TemaLevel int, TemaName varchar"},
+            {"Doc", "DocCode int, DocLevel int, DocName varchar, DocFile varchar"},
+            {"TemaDoc", "TemaCode int, TemaLevel int, DocCode int, DocLevel int"},
+            {"Quest", "SysQuestCode int, SysQuestLevel int, TemaCode int, TemaLevel int, DocCode int, DocLevel int, "
+                      "RazdCode int, GlavaCode int, ParaCode int, QuestCode int, QuestType int, QuestText text, "
+                      "HelpFile varchar, PictFile varchar, PictComment varchar, PictBody binary"},
+            {"Answer", "SysQuestCode int, SysQuestLevel int, AnsCode int, AnsText text, Correct int, AnsType int, "
+                       "AnsNumber double, Prec double"},
+            {"Programm", "ProgCode int, ProgLevel int, ProgNum int, ProgName varchar"},
+            {"QuestProg", "ProgCode int, ProgLevel int, SysQuestCode int, SysQuestLevel int"},
+            {"QCardSet", "QCardSetCode int, QCardSetName varchar, ProgCode int, ProgLevel int"},
+            {"QCard", "QCardSetCode int, QCardCode int, QCardName varchar"},
+            {"QCardList", "QCardSetCode int, QCardCode int, SysQuestCode int, SysQuestLevel int"},
+            {"TestOpt", "TestCode int, TestName varchar, TestType int, Correct double, Wrong double, Missed double, "
+                        "Ex double, Good double, Satisf double, TestTime int, Examiner text, KeepQuest int, "
+                        "ShowAnsCnt int, NextDate double, ShowNextDate int"},
+            {"Task", "TaskCode int, TaskName varchar, ProgCode int, ProgLevel int, TestCode int"},
+            {"TaskList",
+             "TaskCode int, TemaCode int, TemaLevel int, DocCode int, DocLevel int, QuestCnt int, Grp int"}};
     case DbKind::Person:
         return {sys,
                 {"Firm", "FirmCode int, FirmName varchar"},
@@ -136,9 +139,10 @@ QList<TableSpec> tableSpecs(DbKind kind)
                               "DocCode int, DocLevel int, QuestType int, QuestText text, HelpFile varchar, "
                               "PictFile varchar, PictComment varchar, PictBody binary, Correct int, Ball double, "
                               "CorrAnsCnt int, SelAnsCnt int, SelCorrAnsCnt int"},
-                {"ProtAns", "ProtCode int, SysQuestCode int, SysQuestLevel int, AnsCode int, AnsText text, Correct int, "
-                            "AnsType int, AnsNum int, AnsNumEtalon double, AnsNumSet double, AnsNumPrec double, "
-                            "flCorrAns int, flSelAns int, flSelCorrAns int"}};
+                {"ProtAns",
+                 "ProtCode int, SysQuestCode int, SysQuestLevel int, AnsCode int, AnsText text, Correct int, "
+                 "AnsType int, AnsNum int, AnsNumEtalon double, AnsNumSet double, AnsNumPrec double, "
+                 "flCorrAns int, flSelAns int, flSelCorrAns int"}};
     }
     return {};
 }
@@ -158,7 +162,8 @@ QStringList expectedColumns(DbKind kind)
         const QStringList cols = QString::fromLatin1(t.columns).split(QLatin1Char(','));
         for (const QString &c : cols) {
             const QStringList parts = c.simplified().split(QLatin1Char(' '));
-            lines << QStringLiteral("%1.%2 %3").arg(QString::fromLatin1(t.table).toUpper(), parts.at(0).toUpper(), parts.at(1));
+            lines << QStringLiteral("%1.%2 %3")
+                         .arg(QString::fromLatin1(t.table).toUpper(), parts.at(0).toUpper(), parts.at(1));
         }
     }
     lines.sort();
@@ -169,11 +174,10 @@ QStringList generators(DbKind kind)
 {
     switch (kind) {
     case DbKind::BTZ:
-        return {"GN_DOCCODE", "GN_PROGCODE", "GN_QCARDSET", "GN_SYSQUESTCODE", "GN_TASKCODE", "GN_TEMACODE", "GN_TESTCODE"};
-    case DbKind::Person:
-        return {"GN_FIRMCODE", "GN_PERSCODE", "GN_POSTCODE"};
-    case DbKind::Prot:
-        return {"GN_PROTCODE"};
+        return {"GN_DOCCODE",  "GN_PROGCODE", "GN_QCARDSET", "GN_SYSQUESTCODE",
+                "GN_TASKCODE", "GN_TEMACODE", "GN_TESTCODE"};
+    case DbKind::Person: return {"GN_FIRMCODE", "GN_PERSCODE", "GN_POSTCODE"};
+    case DbKind::Prot: return {"GN_PROTCODE"};
     }
     return {};
 }
@@ -183,13 +187,14 @@ QString zeroGeneratorScript(DbKind kind)
 {
     switch (kind) {
     case DbKind::BTZ:
-        return QStringLiteral("SET GENERATOR GN_QCardSet TO 0;\nSET GENERATOR GN_DOCCODE TO 0;\nSET GENERATOR GN_PROGCODE TO 0;\n"
-                              "SET GENERATOR GN_SYSQUESTCODE TO 0;\nSET GENERATOR GN_TASKCODE TO 0;\n"
-                              "SET GENERATOR GN_TEMACODE TO 0;\nSET GENERATOR GN_TESTCODE TO 0;");
+        return QStringLiteral(
+            "SET GENERATOR GN_QCardSet TO 0;\nSET GENERATOR GN_DOCCODE TO 0;\nSET GENERATOR GN_PROGCODE TO 0;\n"
+            "SET GENERATOR GN_SYSQUESTCODE TO 0;\nSET GENERATOR GN_TASKCODE TO 0;\n"
+            "SET GENERATOR GN_TEMACODE TO 0;\nSET GENERATOR GN_TESTCODE TO 0;");
     case DbKind::Person:
-        return QStringLiteral("SET GENERATOR GN_FIRMCODE TO 0;\nSET GENERATOR GN_PERSCODE TO 0;\nSET GENERATOR GN_POSTCODE TO 0;");
-    case DbKind::Prot:
-        return QStringLiteral("SET GENERATOR GN_PROTCODE TO 0;");
+        return QStringLiteral(
+            "SET GENERATOR GN_FIRMCODE TO 0;\nSET GENERATOR GN_PERSCODE TO 0;\nSET GENERATOR GN_POSTCODE TO 0;");
+    case DbKind::Prot: return QStringLiteral("SET GENERATOR GN_PROTCODE TO 0;");
     }
     return {};
 }
@@ -209,8 +214,14 @@ QString typeName(int type, int subType, int charset, int scale)
     case 12: name = QStringLiteral("date"); break;
     case 13: name = QStringLiteral("time"); break;
     case 35: name = QStringLiteral("timestamp"); break;
-    case 14: name = QStringLiteral("char"); text = true; break;
-    case 37: name = QStringLiteral("varchar"); text = true; break;
+    case 14:
+        name = QStringLiteral("char");
+        text = true;
+        break;
+    case 37:
+        name = QStringLiteral("varchar");
+        text = true;
+        break;
     case 261:
         text = subType == 1;
         name = text ? QStringLiteral("text") : QStringLiteral("binary");
@@ -224,19 +235,21 @@ QString typeName(int type, int subType, int charset, int scale)
 
 QStringList actualColumns(fb::Transaction *tr)
 {
-    fb::Query q(tr, QStringLiteral(
-        "select trim(rf.rdb$relation_name), trim(rf.rdb$field_name), f.rdb$field_type, "
-        "coalesce(f.rdb$field_sub_type, 0), coalesce(f.rdb$character_set_id, 0), coalesce(f.rdb$field_scale, 0) "
-        "from rdb$relation_fields rf "
-        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-        "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
-        "where coalesce(r.rdb$system_flag, 0) = 0"));
+    fb::Query q(
+        tr,
+        QStringLiteral(
+            "select trim(rf.rdb$relation_name), trim(rf.rdb$field_name), f.rdb$field_type, "
+            "coalesce(f.rdb$field_sub_type, 0), coalesce(f.rdb$character_set_id, 0), coalesce(f.rdb$field_scale, 0) "
+            "from rdb$relation_fields rf "
+            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+            "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+            "where coalesce(r.rdb$system_flag, 0) = 0"));
     q.execute();
     QStringList lines;
     while (q.next())
-        lines << QStringLiteral("%1.%2 %3").arg(q.value(0).toString(), q.value(1).toString(),
-                                                 typeName(q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(),
-                                                          q.value(5).toInt()));
+        lines << QStringLiteral("%1.%2 %3")
+                     .arg(q.value(0).toString(), q.value(1).toString(),
+                          typeName(q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt()));
     lines.sort();
     return lines;
 }
@@ -262,20 +275,23 @@ QStringList schemaSignature(fb::Transaction *tr)
     QStringList s = actualColumns(tr);
     s << linesOf(tr, QStringLiteral("select 'GEN', trim(rdb$generator_name) from rdb$generators "
                                     "where coalesce(rdb$system_flag, 0) = 0"));
-    s << linesOf(tr, QStringLiteral(
-        "select 'KEY', trim(rc.rdb$relation_name), trim(rc.rdb$constraint_name), trim(rc.rdb$constraint_type), "
-        "trim(coalesce(ref.rdb$const_name_uq, '')), trim(coalesce(ref.rdb$update_rule, '')), "
-        "trim(coalesce(ref.rdb$delete_rule, '')) "
-        "from rdb$relation_constraints rc "
-        "left join rdb$ref_constraints ref on ref.rdb$constraint_name = rc.rdb$constraint_name "
-        "where rc.rdb$constraint_type in ('PRIMARY KEY', 'FOREIGN KEY', 'UNIQUE')"));
-    s << linesOf(tr, QStringLiteral(
-        "select 'IDX', trim(i.rdb$relation_name), trim(i.rdb$index_name), s.rdb$field_position, trim(s.rdb$field_name) "
-        "from rdb$indices i join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name "
-        "where coalesce(i.rdb$system_flag, 0) = 0"));
-    s << linesOf(tr, QStringLiteral(
-        "select 'GRANT', trim(rdb$user), trim(rdb$relation_name), rdb$privilege, rdb$grant_option "
-        "from rdb$user_privileges where rdb$user = 'VELT'"));
+    s << linesOf(
+        tr, QStringLiteral(
+                "select 'KEY', trim(rc.rdb$relation_name), trim(rc.rdb$constraint_name), trim(rc.rdb$constraint_type), "
+                "trim(coalesce(ref.rdb$const_name_uq, '')), trim(coalesce(ref.rdb$update_rule, '')), "
+                "trim(coalesce(ref.rdb$delete_rule, '')) "
+                "from rdb$relation_constraints rc "
+                "left join rdb$ref_constraints ref on ref.rdb$constraint_name = rc.rdb$constraint_name "
+                "where rc.rdb$constraint_type in ('PRIMARY KEY', 'FOREIGN KEY', 'UNIQUE')"));
+    s << linesOf(
+        tr,
+        QStringLiteral(
+            "select 'IDX', trim(i.rdb$relation_name), trim(i.rdb$index_name), s.rdb$field_position, trim(s.rdb$field_name) "
+            "from rdb$indices i join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name "
+            "where coalesce(i.rdb$system_flag, 0) = 0"));
+    s << linesOf(
+        tr, QStringLiteral("select 'GRANT', trim(rdb$user), trim(rdb$relation_name), rdb$privilege, rdb$grant_option "
+                           "from rdb$user_privileges where rdb$user = 'VELT'"));
     s.sort();
     return s;
 }
@@ -292,7 +308,8 @@ const QDateTime kZeroDateTime(QDate(1899, 12, 30), QTime(0, 0));
 // ticket and template rows that point at questions and links the copy does not hold.
 QList<Step> copySteps(DbKind kind, QByteArray picture)
 {
-    const QString sysInsert = QStringLiteral("Insert into Sys (Param, Content, Script) values (:Param, :Content, :Script)");
+    const QString sysInsert =
+        QStringLiteral("Insert into Sys (Param, Content, Script) values (:Param, :Content, :Script)");
     switch (kind) {
     case DbKind::BTZ: {
         const QString quest = QStringLiteral(
@@ -325,37 +342,49 @@ QList<Step> copySteps(DbKind kind, QByteArray picture)
         return {
             {tema, values("TemaCode, TemaName, TemaLevel", {1, QStringLiteral("Электробезопасность"), 1})},
             {tema, values("TemaCode, TemaName, TemaLevel", {1, QString(), 2})},
-            {QStringLiteral("Insert into Doc (DocCode, DocName, DocFile, DocLevel) values (:DocCode, :DocName, :DocFile, :DocLevel)"),
-             values("DocCode, DocName, DocFile, DocLevel", {10, QStringLiteral("Правила"), QStringLiteral("pue/ch1.htm"), 1})},
-            {QStringLiteral("Insert into TemaDoc (TemaCode, DocCode, DocLevel, TemaLevel) values (:TemaCode, :DocCode, :DocLevel, :TemaLevel)"),
+            {QStringLiteral(
+                 "Insert into Doc (DocCode, DocName, DocFile, DocLevel) values (:DocCode, :DocName, :DocFile, :DocLevel)"),
+             values("DocCode, DocName, DocFile, DocLevel",
+                    {10, QStringLiteral("Правила"), QStringLiteral("pue/ch1.htm"), 1})},
+            {QStringLiteral(
+                 "Insert into TemaDoc (TemaCode, DocCode, DocLevel, TemaLevel) values (:TemaCode, :DocCode, :DocLevel, :TemaLevel)"),
              values("TemaCode, DocCode, DocLevel, TemaLevel", {1, 10, 1, 1})},
-            {quest, values(questCols, {1, 1, 10, 1, 1, 2, 3, 1, 100, 1, QStringLiteral("Что такое\nзаземление?"),
-                                       QStringLiteral("pue/ch1.htm#p3"), QStringLiteral(".jpg"), QStringLiteral("Схема"), 1})},
+            {quest,
+             values(questCols, {1, 1, 10, 1, 1, 2, 3, 1, 100, 1, QStringLiteral("Что такое\nзаземление?"),
+                                QStringLiteral("pue/ch1.htm#p3"), QStringLiteral(".jpg"), QStringLiteral("Схема"), 1})},
             {pict, values("PictBody, SysQuestCode, SysQuestLevel", {picture, 100, 1})},
-            {quest, values(questCols, {1, 1, 10, 1, 1, 2, 3, 2, 101, 1, QString(), QString(), QString(), QString(), 4})},
+            {quest,
+             values(questCols, {1, 1, 10, 1, 1, 2, 3, 2, 101, 1, QString(), QString(), QString(), QString(), 4})},
             {pict, values("PictBody, SysQuestCode, SysQuestLevel", {QByteArray(), 101, 1})},
             {answer, values(answerCols, {1, 100, 1, QStringLiteral("Соединение с землёй"), 1, 0, 0.0, 0.0})},
             {answer, values(answerCols, {2, 100, 1, QString(), 0, 0, 0.0, 0.0})},
             {answer, values(answerCols, {1, 101, 1, QString(), 0, 0, 2.5, 0.1})},
-            {QStringLiteral("Insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (:ProgCode, :ProgLevel, :ProgNum, :ProgName)"),
+            {QStringLiteral(
+                 "Insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (:ProgCode, :ProgLevel, :ProgNum, :ProgName)"),
              values("ProgCode, ProgLevel, ProgNum, ProgName", {5, 1, 1, QStringLiteral("Программа")})},
-            {QStringLiteral("Insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (:ProgCode, :ProgLevel, :SysQuestCode, :SysQuestLevel)"),
+            {QStringLiteral(
+                 "Insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (:ProgCode, :ProgLevel, :SysQuestCode, :SysQuestLevel)"),
              values("ProgCode, ProgLevel, SysQuestCode, SysQuestLevel", {5, 1, 100, 1})},
-            {QStringLiteral("Insert into QCardSet (QCardSetCode, QCardSetName, ProgCode, ProgLevel) values (:QCardSetCode, :QCardSetName, :ProgCode, :ProgLevel)"),
-             values("QCardSetCode, QCardSetName, ProgCode, ProgLevel", {1, QStringLiteral("Комплект"), QVariant(), QVariant()})},
-            {QStringLiteral("Insert into QCard (QCardSetCode, QCardCode, QCardName) values (:QCardSetCode, :QCardCode, :QCardName)"),
+            {QStringLiteral(
+                 "Insert into QCardSet (QCardSetCode, QCardSetName, ProgCode, ProgLevel) values (:QCardSetCode, :QCardSetName, :ProgCode, :ProgLevel)"),
+             values("QCardSetCode, QCardSetName, ProgCode, ProgLevel",
+                    {1, QStringLiteral("Комплект"), QVariant(), QVariant()})},
+            {QStringLiteral(
+                 "Insert into QCard (QCardSetCode, QCardCode, QCardName) values (:QCardSetCode, :QCardCode, :QCardName)"),
              values("QCardSetCode, QCardCode, QCardName", {1, 1, QString()})},
             {qcardList, values(qcardListCols, {1, 1, 100, 1})},
             {qcardList, values(qcardListCols, {1, 1, 999, 3})},
             {sysInsert, values("Param, Content, Script", {QStringLiteral("curlevel"), QStringLiteral("7"), QString()})},
-            {QStringLiteral("Insert into TestOpt (TestCode, TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, "
-                            "TestTime, Examiner, KeepQuest, ShowAnsCnt, NextDate, ShowNextDate) values (:TestCode, :TestName, "
-                            ":TestType, :Correct, :Wrong, :Missed, :Ex, :Good, :Satisf, :TestTime, :Examiner, :KeepQuest, "
-                            ":ShowAnsCnt, :NextDate, :ShowNextDate)"),
-             values("TestCode, TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner, KeepQuest, "
-                    "ShowAnsCnt, NextDate, ShowNextDate",
-                    {1, QStringLiteral("Ежегодная проверка"), 1, 1.0, -0.5, 0.0, 0.9, 0.7, 0.3, 30,
-                     QStringLiteral("Председатель\nЧлен комиссии"), 1, 1, 1.5, 1})},
+            {QStringLiteral(
+                 "Insert into TestOpt (TestCode, TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, "
+                 "TestTime, Examiner, KeepQuest, ShowAnsCnt, NextDate, ShowNextDate) values (:TestCode, :TestName, "
+                 ":TestType, :Correct, :Wrong, :Missed, :Ex, :Good, :Satisf, :TestTime, :Examiner, :KeepQuest, "
+                 ":ShowAnsCnt, :NextDate, :ShowNextDate)"),
+             values(
+                 "TestCode, TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner, KeepQuest, "
+                 "ShowAnsCnt, NextDate, ShowNextDate",
+                 {1, QStringLiteral("Ежегодная проверка"), 1, 1.0, -0.5, 0.0, 0.9, 0.7, 0.3, 30,
+                  QStringLiteral("Председатель\nЧлен комиссии"), 1, 1, 1.5, 1})},
             {task, values(taskCols, {1, QVariant(), QVariant(), QVariant(), QStringLiteral("Без программы")})},
             {task, values(taskCols, {2, 0, 0, 0, QStringLiteral("Частичная копия")})},
             {task, values(taskCols, {3, 1, 5, 1, QStringLiteral("Полный")})},
@@ -391,24 +420,51 @@ QList<Step> copySteps(DbKind kind, QByteArray picture)
                  ":ProgName, :flQCardSet, :QCardName, :Mark, :TestName, :TestType, :Correct, :Wrong, :Missed, :Ex, :Good, "
                  ":Satisf, :TestTime, :Examiner, :KeepQuest, :ShowAnsCnt, :NextDate, :QuestCnt, :FIO, :FirmName, "
                  ":PostName, :ShowNextDate, :TestBegin, :TestEnd, :TestInterval)"),
-             values("ProtCode, CurDate, ProgName, flQCardSet, QCardName, Mark, TestName, TestType, Correct, Wrong, Missed, "
-                    "Ex, Good, Satisf, TestTime, Examiner, KeepQuest, ShowAnsCnt, NextDate, QuestCnt, FIO, FirmName, PostName, "
-                    "ShowNextDate, TestBegin, TestEnd, TestInterval",
-                    {1, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), QStringLiteral("Программа"), 1,
-                     QStringLiteral("Комплект. Билет № 3"), 4.0, QStringLiteral("Ежегодная проверка"), 1, 1.0, 0.0, 0.0,
-                     0.9, 0.7, 0.3, 25, QStringLiteral("Председатель"), 1, 1, QStringLiteral("05.03.2025"), 10,
-                     QString(102, QChar(0x0416)), QStringLiteral("Цех"), QStringLiteral("Мастер"), 1,
-                     QDateTime(QDate(2024, 3, 5), QTime(10, 0)), kZeroDateTime,
-                     QDateTime(QDate(1899, 12, 30), QTime(0, 25, 30))})},
-            {QStringLiteral("Insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (:ProtCode, :TemaCode, :TemaLevel, :TemaName)"),
+             values(
+                 "ProtCode, CurDate, ProgName, flQCardSet, QCardName, Mark, TestName, TestType, Correct, Wrong, Missed, "
+                 "Ex, Good, Satisf, TestTime, Examiner, KeepQuest, ShowAnsCnt, NextDate, QuestCnt, FIO, FirmName, PostName, "
+                 "ShowNextDate, TestBegin, TestEnd, TestInterval",
+                 {1,
+                  QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                  QStringLiteral("Программа"),
+                  1,
+                  QStringLiteral("Комплект. Билет № 3"),
+                  4.0,
+                  QStringLiteral("Ежегодная проверка"),
+                  1,
+                  1.0,
+                  0.0,
+                  0.0,
+                  0.9,
+                  0.7,
+                  0.3,
+                  25,
+                  QStringLiteral("Председатель"),
+                  1,
+                  1,
+                  QStringLiteral("05.03.2025"),
+                  10,
+                  QString(102, QChar(0x0416)),
+                  QStringLiteral("Цех"),
+                  QStringLiteral("Мастер"),
+                  1,
+                  QDateTime(QDate(2024, 3, 5), QTime(10, 0)),
+                  kZeroDateTime,
+                  QDateTime(QDate(1899, 12, 30), QTime(0, 25, 30))})},
+            {QStringLiteral(
+                 "Insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (:ProtCode, :TemaCode, :TemaLevel, :TemaName)"),
              values("ProtCode, TemaCode, TemaLevel, TemaName", {1, 1, 1, QString()})},
-            {QStringLiteral("Insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName) values (:ProtCode, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :DocName)"),
-             values("ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName", {1, 1, 1, 10, 1, QStringLiteral("Правила")})},
-            {pquest, values("ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, SysQuestCode, SysQuestLevel, QuestType, "
-                            "QuestText, HelpFile, PictFile, PictComment, Correct, Ball, CorrAnsCnt, SelAnsCnt, SelCorrAnsCnt",
-                            {1, 1, 1, 10, 1, 100, 1, 1, QStringLiteral("Вопрос"), QString(), QStringLiteral(".png"),
-                             QString(), 1, 1.0, 1, 1, 1})},
-            {QStringLiteral("Update ProtQuest Set PictBody= :PictBody where ProtCode= :ProtCode AND SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel"),
+            {QStringLiteral(
+                 "Insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName) values (:ProtCode, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :DocName)"),
+             values("ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName",
+                    {1, 1, 1, 10, 1, QStringLiteral("Правила")})},
+            {pquest,
+             values("ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, SysQuestCode, SysQuestLevel, QuestType, "
+                    "QuestText, HelpFile, PictFile, PictComment, Correct, Ball, CorrAnsCnt, SelAnsCnt, SelCorrAnsCnt",
+                    {1, 1, 1, 10, 1, 100, 1, 1, QStringLiteral("Вопрос"), QString(), QStringLiteral(".png"), QString(),
+                     1, 1.0, 1, 1, 1})},
+            {QStringLiteral(
+                 "Update ProtQuest Set PictBody= :PictBody where ProtCode= :ProtCode AND SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel"),
              values("PictBody, ProtCode, SysQuestCode, SysQuestLevel", {picture, 1, 100, 1})},
             {QStringLiteral(
                  "Insert into ProtAns (ProtCode, SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNum, "
@@ -560,8 +616,8 @@ void TestSchema::sysRows_data()
 
     QTest::newRow("test tasks") << int(DbKind::BTZ) << 1
                                 << QStringList{"CurLevel=1", "DBType=BTZ", "VersionDB=3.0.1.3"};
-    QTest::newRow("test tasks at level 3") << int(DbKind::BTZ) << 3
-                                           << QStringList{"CurLevel=3", "DBType=BTZ", "VersionDB=3.0.1.3"};
+    QTest::newRow("test tasks at level 3")
+        << int(DbKind::BTZ) << 3 << QStringList{"CurLevel=3", "DBType=BTZ", "VersionDB=3.0.1.3"};
     QTest::newRow("staff") << int(DbKind::Person) << 1 << QStringList{"DBType=Person", "VersionDB=3.0.1.3"};
     QTest::newRow("protocols") << int(DbKind::Prot) << 1 << QStringList{"DBType=Prot", "VersionDB=3.0.1.3"};
 }
@@ -586,8 +642,8 @@ void TestSchema::sysRows()
     }
     QCOMPARE(got, rows);
     // The stored script is the file in db/, not a copy that drifted from it.
-    QFile source(QDir(testsupport::sourceDir()).filePath(QStringLiteral("db/") + baseTypeName(kindOf(kind)).toLower()
-                                                         + QStringLiteral(".sql")));
+    QFile source(QDir(testsupport::sourceDir())
+                     .filePath(QStringLiteral("db/") + baseTypeName(kindOf(kind)).toLower() + QStringLiteral(".sql")));
     QVERIFY(source.open(QIODevice::ReadOnly));
     QCOMPARE(schemaScript(kindOf(kind)), QString::fromUtf8(source.readAll()));
 }
@@ -625,7 +681,8 @@ void TestSchema::storedScriptBuildsSameBase()
     QFETCH(int, kind);
     TempBase source(kindOf(kind), 4);
     auto src = source.connect();
-    const QString script = scalar(&src->tr, QStringLiteral("Select Script from Sys where Param='VersionDB'")).toString();
+    const QString script =
+        scalar(&src->tr, QStringLiteral("Select Script from Sys where Param='VersionDB'")).toString();
     QVERIFY(!script.isEmpty());
 
     QTemporaryDir dir;
@@ -644,7 +701,8 @@ void TestSchema::storedScriptBuildsSameBase()
             tr.commit();
         runner.run(zeroGeneratorScript(kindOf(kind)));
         fb::Query rows(&src->tr, QStringLiteral("Select * from Sys"));
-        fb::Query put(&tr, QStringLiteral("Insert into Sys (Param, Content, Script) values (:Param, :Content, :Script)"));
+        fb::Query put(&tr,
+                      QStringLiteral("Insert into Sys (Param, Content, Script) values (:Param, :Content, :Script)"));
         rows.execute();
         while (rows.next()) {
             put.setParam(QStringLiteral("Param"), rows.toString(QStringLiteral("Param")));
@@ -668,7 +726,8 @@ void TestSchema::storedScriptBuildsSameBase()
     // Text columns are WIN1251 by their own declaration, not by the file's default.
     exec(&copy.tr, QStringLiteral("insert into Sys (Param, Content) values (:P, :C)"),
          {{"P", QStringLiteral("Проверка")}, {"C", QStringLiteral("Ёлка №1")}});
-    QCOMPARE(scalar(&copy.tr, QStringLiteral("select Content from Sys where Param = :P"), {{"P", QStringLiteral("Проверка")}})
+    QCOMPARE(scalar(&copy.tr, QStringLiteral("select Content from Sys where Param = :P"),
+                    {{"P", QStringLiteral("Проверка")}})
                  .toString(),
              QStringLiteral("Ёлка №1"));
 }
@@ -710,7 +769,8 @@ void TestSchema::copyJobRowsAccepted()
 
     switch (kindOf(kind)) {
     case DbKind::BTZ:
-        QCOMPARE(scalar(&c->tr, QStringLiteral("select PictBody from Quest where SysQuestCode = 100")).toByteArray(), picture);
+        QCOMPARE(scalar(&c->tr, QStringLiteral("select PictBody from Quest where SysQuestCode = 100")).toByteArray(),
+                 picture);
         QCOMPARE(scalar(&c->tr, QStringLiteral("select QuestText from Quest where SysQuestCode = 100")).toString(),
                  QStringLiteral("Что такое\nзаземление?"));
         QCOMPARE(scalar(&c->tr, QStringLiteral("select Satisf from TestOpt where TestCode = 1")).toDouble(), 0.3);
@@ -752,26 +812,24 @@ void TestSchema::cascades_data()
 
     QTest::newRow("document goes with its links, questions and answers")
         << QStringList{"delete from Doc where DocCode = 10 and DocLevel = 1"}
-        << Counts{{"Tema", 2}, {"Doc", 1}, {"TemaDoc", 1}, {"Answer", 2}, {"QuestProg", 1}, {"QCardList", 1}, {"TaskList", 3}}
+        << Counts{{"Tema", 2},      {"Doc", 1},       {"TemaDoc", 1}, {"Answer", 2},
+                  {"QuestProg", 1}, {"QCardList", 1}, {"TaskList", 3}}
         << "102" << qintptr(0);
     QTest::newRow("link goes with that pair's questions only")
         << QStringList{"delete from TemaDoc where TemaCode = 1 and TemaLevel = 1 and DocCode = 10 and DocLevel = 1"}
-        << Counts{{"Tema", 2}, {"Doc", 2}, {"TemaDoc", 2}, {"Answer", 4}, {"QuestProg", 2}}
-        << "101,102" << qintptr(0);
+        << Counts{{"Tema", 2}, {"Doc", 2}, {"TemaDoc", 2}, {"Answer", 4}, {"QuestProg", 2}} << "101,102" << qintptr(0);
     QTest::newRow("theme goes with its links and their questions")
         << QStringList{"delete from Tema where TemaCode = 1 and TemaLevel = 1"}
-        << Counts{{"Doc", 2}, {"TemaDoc", 1}, {"Answer", 2}}
-        << "101" << qintptr(0);
+        << Counts{{"Doc", 2}, {"TemaDoc", 1}, {"Answer", 2}} << "101" << qintptr(0);
     QTest::newRow("question goes with its answers, program links and ticket rows")
         << QStringList{"delete from Quest where SysQuestCode = 100 and SysQuestLevel = 1"}
-        << Counts{{"TemaDoc", 3}, {"Answer", 4}, {"QuestProg", 2}, {"QCardList", 2}}
-        << "101,102" << qintptr(0);
+        << Counts{{"TemaDoc", 3}, {"Answer", 4}, {"QuestProg", 2}, {"QCardList", 2}} << "101,102" << qintptr(0);
     QTest::newRow("answers of a question whose type changed")
-        << QStringList{"delete from Answer where SysQuestCode = 100 and SysQuestLevel = 1"}
-        << Counts{{"Answer", 4}} << "100,101,102" << qintptr(0);
+        << QStringList{"delete from Answer where SysQuestCode = 100 and SysQuestLevel = 1"} << Counts{{"Answer", 4}}
+        << "100,101,102" << qintptr(0);
     QTest::newRow("ticket set goes with its tickets and their rows")
-        << QStringList{"delete from QCardSet where QCardSetCode = 1"}
-        << Counts{{"QCard", 1}, {"QCardList", 1}} << "100,101,102" << qintptr(0);
+        << QStringList{"delete from QCardSet where QCardSetCode = 1"} << Counts{{"QCard", 1}, {"QCardList", 1}}
+        << "100,101,102" << qintptr(0);
     QTest::newRow("ticket goes with its rows")
         << QStringList{"delete from QCard where QCardSetCode = 1 and QCardCode = 1"}
         << Counts{{"QCard", 2}, {"QCardList", 2}} << "100,101,102" << qintptr(0);
@@ -779,9 +837,8 @@ void TestSchema::cascades_data()
         << QStringList{"update QCard set QCardCode = 7 where QCardSetCode = 1 and QCardCode = 1"}
         << Counts{{"QCardList", 4}, {"select count(*) from QCardList where QCardSetCode = 1 and QCardCode = 7", 2}}
         << "100,101,102" << qintptr(0);
-    QTest::newRow("template goes with its rows")
-        << QStringList{"delete from Task where TaskCode = 1"}
-        << Counts{{"Task", 1}, {"TaskList", 1}} << "100,101,102" << qintptr(0);
+    QTest::newRow("template goes with its rows") << QStringList{"delete from Task where TaskCode = 1"}
+                                                 << Counts{{"Task", 1}, {"TaskList", 1}} << "100,101,102" << qintptr(0);
     QTest::newRow("program goes with its links, templates and ticket sets")
         << QStringList{"delete from Programm where ProgCode = 5"}
         << Counts{{"QuestProg", 0}, {"Task", 0}, {"TaskList", 0}, {"QCardSet", 0}, {"QCard", 0}, {"QCardList", 0}}
@@ -798,8 +855,8 @@ void TestSchema::cascades_data()
                        "GlavaCode, ParaCode, QuestCode) values (103, 1, 2, 1, 11, 1, 1, 1, 1, 1)"}
         << Counts{} << "100,101,102" << qintptr(fb::codes::foreign_key);
     QTest::newRow("ticket of a missing set is refused")
-        << QStringList{"insert into QCard (QCardSetCode, QCardCode) values (9, 1)"}
-        << Counts{{"QCard", 3}} << "100,101,102" << qintptr(fb::codes::foreign_key);
+        << QStringList{"insert into QCard (QCardSetCode, QCardCode) values (9, 1)"} << Counts{{"QCard", 3}}
+        << "100,101,102" << qintptr(fb::codes::foreign_key);
 }
 
 void TestSchema::cascades()
@@ -882,16 +939,17 @@ void TestSchema::keys_data()
            "ParaCode, QuestCode) values (100, 2, 1, 1, 10, 1, 1, 1, 1, 6)"
         << "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, "
            "ParaCode, QuestCode) values (100, 1, 1, 1, 10, 1, 1, 1, 1, 7)";
-    QTest::newRow("identity row, letter case counts")
-        << btz << "insert into Sys (Param, Content) values ('Extra', '1')"
-        << "insert into Sys (Param, Content) values ('EXTRA', '2')"
-        << "insert into Sys (Param, Content) values ('Extra', '3')";
+    QTest::newRow("identity row, letter case counts") << btz << "insert into Sys (Param, Content) values ('Extra', '1')"
+                                                      << "insert into Sys (Param, Content) values ('EXTRA', '2')"
+                                                      << "insert into Sys (Param, Content) values ('Extra', '3')";
     const int prot = int(DbKind::Prot);
-    QTest::newRow("protocol theme") << prot << "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (1, 5, 1, 'a')"
-                                    << "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (1, 5, 2, 'a')"
-                                    << "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (1, 5, 1, 'a')";
+    QTest::newRow("protocol theme")
+        << prot << "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (1, 5, 1, 'a')"
+        << "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (1, 5, 2, 'a')"
+        << "insert into ProtTema (ProtCode, TemaCode, TemaLevel, TemaName) values (1, 5, 1, 'a')";
     QTest::newRow("protocol document")
-        << prot << "insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName) values (1, 5, 1, 7, 1, 'd')"
+        << prot
+        << "insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName) values (1, 5, 1, 7, 1, 'd')"
         << "insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName) values (1, 5, 1, 7, 2, 'd')"
         << "insert into ProtDoc (ProtCode, TemaCode, TemaLevel, DocCode, DocLevel, DocName) values (1, 5, 1, 7, 1, 'd')";
 }
@@ -908,7 +966,8 @@ void TestSchema::keys()
     if (kindOf(kind) == DbKind::BTZ) {
         exec(&c->tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel) values (1, 1)"));
         exec(&c->tr, QStringLiteral("insert into Doc (DocCode, DocLevel) values (10, 1)"));
-        exec(&c->tr, QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 1, 10, 1)"));
+        exec(&c->tr,
+             QStringLiteral("insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (1, 1, 10, 1)"));
     } else {
         exec(&c->tr, QStringLiteral("insert into Protocol (ProtCode) values (1)"));
     }
@@ -944,14 +1003,16 @@ void TestSchema::thresholdShare()
 
     TempBase base(DbKind::BTZ);
     auto c = base.connect();
-    exec(&c->tr, QStringLiteral("insert into TestOpt (TestCode, TestType, Ex, Good, Satisf) values (1, 1, :Ex, :Ex, :Ex)"),
+    exec(&c->tr,
+         QStringLiteral("insert into TestOpt (TestCode, TestType, Ex, Good, Satisf) values (1, 1, :Ex, :Ex, :Ex)"),
          {{"Ex", threshold}});
     c->tr.commit();
 
     const double stored = scalar(&c->tr, QStringLiteral("select Ex from TestOpt")).toDouble();
     QCOMPARE(double(right) / total >= stored, reached);
-    const int inSql = scalar(&c->tr, QStringLiteral("select count(*) from TestOpt "
-                                                   "where cast(:R as double precision) / :T >= Ex"),
+    const int inSql = scalar(&c->tr,
+                             QStringLiteral("select count(*) from TestOpt "
+                                            "where cast(:R as double precision) / :T >= Ex"),
                              {{"R", right}, {"T", total}})
                           .toInt();
     QCOMPARE(inSql == 1, reached);
@@ -963,7 +1024,8 @@ void TestSchema::personWithoutDepartmentOrPost()
     auto c = base.connect();
     exec(&c->tr, QStringLiteral("insert into Firm (FirmCode, FirmName) values (1, 'Цех')"));
     exec(&c->tr, QStringLiteral("insert into Person (PersCode, FIO, FirmCode, PostCode) values (1, 'Иванов', 1, 98)"));
-    exec(&c->tr, QStringLiteral("insert into Person (PersCode, FIO, FirmCode, PostCode) values (2, 'Петров', 99, NULL)"));
+    exec(&c->tr,
+         QStringLiteral("insert into Person (PersCode, FIO, FirmCode, PostCode) values (2, 'Петров', 99, NULL)"));
     c->tr.commit();
     QCOMPARE(linesOf(&c->tr, QStringLiteral("select p.PersCode, coalesce(f.FirmName, '-'), coalesce(s.PostName, '-') "
                                             "from Person p left join Firm f on f.FirmCode = p.FirmCode "
@@ -1030,7 +1092,8 @@ void TestSchema::creationRefusedLeavesNoFile()
     QFETCH(bool, existing);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = existing ? dir.filePath(QStringLiteral("old.fdb")) : dir.filePath(QStringLiteral("none/new.fdb"));
+    const QString path =
+        existing ? dir.filePath(QStringLiteral("old.fdb")) : dir.filePath(QStringLiteral("none/new.fdb"));
     if (existing) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -75,8 +75,8 @@ void TestServerAccess::access_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password"); // "*account*" stands for the account's real one
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<qint64>("error");     // engine code expected, 0 for a row read
-    QTest::addColumn<QString>("text");     // what the user reads of it
+    QTest::addColumn<qint64>("error"); // engine code expected, 0 for a row read
+    QTest::addColumn<QString>("text"); // what the user reads of it
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("noServer"); // a port no server listens on, in place of the private server's
 
@@ -145,8 +145,8 @@ void TestServerAccess::access()
 void TestServerAccess::lostConnection()
 {
     VELT_REQUIRE_FBSERVER(m_server);
-    auto victim = m_server.database(kFile, testsupport::FbServer::accountUser(),
-                                    testsupport::FbServer::accountPassword());
+    auto victim =
+        m_server.database(kFile, testsupport::FbServer::accountUser(), testsupport::FbServer::accountPassword());
     victim->connect();
     fb::Transaction tr(victim.get());
     fb::Query id(&tr, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
@@ -224,8 +224,7 @@ void TestServerAccess::lostServer()
         q.next();
         QFAIL("the killed server still answered");
     } catch (const fb::ServerError &e) {
-        QVERIFY2(e.hasCode(fb::codes::net_read_err) || e.hasCode(fb::codes::net_write_err),
-                 qPrintable(e.message()));
+        QVERIFY2(e.hasCode(fb::codes::net_read_err) || e.hasCode(fb::codes::net_write_err), qPrintable(e.message()));
         QCOMPARE(fb::userMessage(e), QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново."));
     }
 }

@@ -210,20 +210,22 @@ void TestStaffLists::deleteCases_data()
     const QStringList posts{"1", "2", "3"};
     const QStringList persons{"1", "2", "3", "4", "5", "6"};
     QTest::newRow("department with three persons")
-        << "Firm" << 1 << "" << QStringList{QStringLiteral(
-                                    "Внимание!|Information|Нельзя удалить предприятие, пока в списке сотрудников есть его "
-                                    "работники:\nАлексеев А.А.\nБорисов Б.Б.\nВасильев В.В.")}
+        << "Firm" << 1 << ""
+        << QStringList{QStringLiteral(
+               "Внимание!|Information|Нельзя удалить предприятие, пока в списке сотрудников есть его "
+               "работники:\nАлексеев А.А.\nБорисов Б.Б.\nВасильев В.В.")}
         << firms << 1;
     QTest::newRow("post with two persons")
-        << "Post" << 2 << "" << QStringList{QStringLiteral(
-                                    "Внимание!|Information|Нельзя удалить должность, пока в списке сотрудников есть такие "
-                                    "работники:\nБорисов Б.Б.\nВасильев В.В.")}
+        << "Post" << 2 << ""
+        << QStringList{QStringLiteral(
+               "Внимание!|Information|Нельзя удалить должность, пока в списке сотрудников есть такие "
+               "работники:\nБорисов Б.Б.\nВасильев В.В.")}
         << posts << 2;
     QTest::newRow("department, no") << "Firm" << 3 << "No" << QStringList{askFirm.arg("Пустой цех")} << firms << 3;
     QTest::newRow("department, yes") << "Firm" << 3 << "Yes" << QStringList{askFirm.arg("Пустой цех")}
                                      << QStringList{"1", "2", "4"} << 4;
-    QTest::newRow("last department, yes") << "Firm" << 4 << "Yes" << QStringList{askFirm.arg("Последний цех")}
-                                          << QStringList{"1", "2", "3"} << 3;
+    QTest::newRow("last department, yes")
+        << "Firm" << 4 << "Yes" << QStringList{askFirm.arg("Последний цех")} << QStringList{"1", "2", "3"} << 3;
     QTest::newRow("post, yes") << "Post" << 3 << "Yes" << QStringList{askFirm.arg("Лишняя должность")}
                                << QStringList{"1", "2"} << 2;
     QTest::newRow("first person, yes") << "Person" << 1 << "Yes" << QStringList{askFirm.arg("Алексеев А.А.")}
@@ -232,12 +234,11 @@ void TestStaffLists::deleteCases_data()
                                         << QStringList{"1", "2", "4", "5", "6"} << 2;
     QTest::newRow("last person, yes") << "Person" << 6 << "Yes" << QStringList{askFirm.arg("Без места")}
                                       << QStringList{"1", "2", "3", "4", "5"} << 5;
-    QTest::newRow("middle person, no") << "Person" << 3 << "No" << QStringList{askFirm.arg("Васильев В.В.")}
-                                       << persons << 3;
+    QTest::newRow("middle person, no") << "Person" << 3 << "No" << QStringList{askFirm.arg("Васильев В.В.")} << persons
+                                       << 3;
     QTest::newRow("person refused by the base")
         << "Person" << 5 << "Yes"
-        << QStringList{askFirm.arg("Защищённый Иван"),
-                       QStringLiteral("Ошибка|Critical|Ошибка удаления №335544517\n")}
+        << QStringList{askFirm.arg("Защищённый Иван"), QStringLiteral("Ошибка|Critical|Ошибка удаления №335544517\n")}
         << persons << 5;
 }
 
@@ -340,17 +341,18 @@ void TestStaffLists::choosing_data()
 {
     QTest::addColumn<QString>("seed");
     QTest::addColumn<int>("person");
-    QTest::addColumn<bool>("firm");    // the department button, else the post button
-    QTest::addColumn<int>("opensOn");  // code of the chooser's row when it opens, -1: no row
-    QTest::addColumn<int>("pick");     // the row "Выбрать" takes, 0: "Выход"
-    QTest::addColumn<QString>("row");  // the person's code|name of the department or post afterwards
-    QTest::addColumn<int>("chosen");   // SelFirmCode / SelPostCode afterwards
+    QTest::addColumn<bool>("firm");   // the department button, else the post button
+    QTest::addColumn<int>("opensOn"); // code of the chooser's row when it opens, -1: no row
+    QTest::addColumn<int>("pick");    // the row "Выбрать" takes, 0: "Выход"
+    QTest::addColumn<QString>("row"); // the person's code|name of the department or post afterwards
+    QTest::addColumn<int>("chosen");  // SelFirmCode / SelPostCode afterwards
 
     QTest::newRow("another department") << Seed << 1 << true << 1 << 2 << "2|Цех №2" << 2;
     QTest::newRow("another post") << Seed << 1 << false << 1 << 3 << "3|Лишняя должность" << 3;
     QTest::newRow("department, exit") << Seed << 4 << true << 2 << 0 << "2|Цех №2" << 2;
     QTest::newRow("post, exit") << Seed << 2 << false << 2 << 0 << "2|Слесарь" << 2;
-    QTest::newRow("no department yet: shown empty, then chosen") << Seed << 6 << true << 1 << 4 << "4|Последний цех" << 4;
+    QTest::newRow("no department yet: shown empty, then chosen")
+        << Seed << 6 << true << 1 << 4 << "4|Последний цех" << 4;
     QTest::newRow("no post yet, exit") << Seed << 6 << false << 1 << 0 << "|" << 0;
     QTest::newRow("empty department list") << PersonsOnly << 1 << true << -1 << -1 << "1|" << -1;
 }

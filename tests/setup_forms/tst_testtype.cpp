@@ -357,11 +357,13 @@ void TestTestType::editingTheCard()
                                 number(4.25) + "|" + number(-0.5), QStringLiteral("45"), QStringLiteral("10"),
                                 QStringLiteral("edGood")}));
     QVERIFY(fmTestType.isNull());
-    QCOMPARE(m_fx.btzRows(QStringLiteral("select TestType, Correct, Wrong, Missed, TestTime from TestOpt where TestCode = 3")),
+    QCOMPARE(m_fx.btzRows(
+                 QStringLiteral("select TestType, Correct, Wrong, Missed, TestTime from TestOpt where TestCode = 3")),
              QStringList{QStringLiteral("1|4.25|-1|-0.5|45")});
-    QCOMPARE(m_fx.btzRows(QStringLiteral("select count(*) from TestOpt where TestCode = 3 and Ex = 0.3e0 and Good = 0.75e0"
-                                         " and Satisf = 0.9e0")),
-             QStringList{QStringLiteral("1")});
+    QCOMPARE(
+        m_fx.btzRows(QStringLiteral("select count(*) from TestOpt where TestCode = 3 and Ex = 0.3e0 and Good = 0.75e0"
+                                    " and Satisf = 0.9e0")),
+        QStringList{QStringLiteral("1")});
 
     // Shown again, the stored values read as typed.
     QStringList again;
@@ -437,8 +439,9 @@ void TestTestType::cardOverEmptyTable()
     QCOMPARE(driver.count(), 1);
     QCOMPARE(state, QStringLiteral("1|1|1|1|1|0|110|1"));
     QVERIFY(card.isNull());
-    QCOMPARE(m_fx.btzRows(QStringLiteral("select TestCode, KeepQuest, ShowAnsCnt, TestType, ShowNextDate from TestOpt")),
-             QStringList{QStringLiteral("1|1|1|1|0")});
+    QCOMPARE(
+        m_fx.btzRows(QStringLiteral("select TestCode, KeepQuest, ShowAnsCnt, TestType, ShowNextDate from TestOpt")),
+        QStringList{QStringLiteral("1|1|1|1|0")});
 }
 
 // A value the base refuses at "Сохранить": the engine's message, and the card stays open with
@@ -498,7 +501,8 @@ void TestTestType::numberFields_data()
                   {1, "edNextDate", "NextDate", "Следующее тестирование через"}};
     for (const auto &f : fields)
         testsupport::addTypedNumberRows(QLatin1String(f.column) + QLatin1Char(' '), [&](QTestData &row) {
-            row << f.code << QString::fromLatin1(f.edit) << QString::fromLatin1(f.column) << QString::fromUtf8(f.caption);
+            row << f.code << QString::fromLatin1(f.edit) << QString::fromLatin1(f.column)
+                << QString::fromUtf8(f.caption);
         });
 }
 
@@ -552,7 +556,8 @@ void TestTestType::numberFields()
         QCOMPARE(driver.seen().at(1).caption, QStringLiteral("Ошибка"));
         QCOMPARE(driver.seen().at(1).icon, QMessageBox::Critical);
         QCOMPARE(driver.seen().at(1).text,
-                 QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.").arg(text, caption));
+                 QStringLiteral("«%1» не является числом (поле «%2»).\nВведите число, например 0,5 или 0.5.")
+                     .arg(text, caption));
         QVERIFY(openAfter);
         QVERIFY(editingAfter);
         QCOMPARE(after, text);
@@ -570,15 +575,22 @@ void TestTestType::deleteCases_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("task"); // a template that names the regulation
     const QStringList all{"1", "2", "3", "4", "5", "6"};
-    QTest::newRow("first, yes") << 1 << "Yes" << "Первый" << QStringList{"2", "3", "4", "5", "6"} << 2 << false << "";
-    QTest::newRow("middle, yes") << 3 << "Yes" << "Третий" << QStringList{"1", "2", "4", "5", "6"} << 2 << false << "";
-    QTest::newRow("last, yes") << 6 << "Yes" << "Седьмой тип" << QStringList{"1", "2", "3", "4", "5"} << 5 << false
-                               << "";
-    QTest::newRow("first, no") << 1 << "No" << "Первый" << all << 1 << false << "";
-    QTest::newRow("middle, no") << 3 << "No" << "Третий" << all << 3 << false << "";
-    QTest::newRow("last, no") << 6 << "No" << "Седьмой тип" << all << 6 << false << "";
-    QTest::newRow("refused by the base") << 4 << "Yes" << "Защищённый" << all << 4 << true << "";
-    QTest::newRow("named by a template") << 3 << "Yes" << "Третий" << all << 3 << true << "Зачёт мастеров";
+    QTest::newRow("first, yes") << 1 << "Yes"
+                                << "Первый" << QStringList{"2", "3", "4", "5", "6"} << 2 << false << "";
+    QTest::newRow("middle, yes") << 3 << "Yes"
+                                 << "Третий" << QStringList{"1", "2", "4", "5", "6"} << 2 << false << "";
+    QTest::newRow("last, yes") << 6 << "Yes"
+                               << "Седьмой тип" << QStringList{"1", "2", "3", "4", "5"} << 5 << false << "";
+    QTest::newRow("first, no") << 1 << "No"
+                               << "Первый" << all << 1 << false << "";
+    QTest::newRow("middle, no") << 3 << "No"
+                                << "Третий" << all << 3 << false << "";
+    QTest::newRow("last, no") << 6 << "No"
+                              << "Седьмой тип" << all << 6 << false << "";
+    QTest::newRow("refused by the base") << 4 << "Yes"
+                                         << "Защищённый" << all << 4 << true << "";
+    QTest::newRow("named by a template") << 3 << "Yes"
+                                         << "Третий" << all << 3 << true << "Зачёт мастеров";
 }
 
 // "Удалить "name"?": yes deletes and moves to the row before (the first row after the first

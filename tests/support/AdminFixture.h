@@ -12,10 +12,10 @@
 
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 

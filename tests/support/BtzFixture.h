@@ -23,8 +23,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVariantMap>
 #include <QToolButton>
+#include <QVariantMap>
 
 #include <memory>
 

@@ -38,7 +38,6 @@ alter sequence GN_TEMACODE restart with 100;
 commit;
 )";
 
-
 } // namespace
 
 TestBase::TestBase(int bigRows)
@@ -88,11 +87,10 @@ void setUpThemes(Dataset &ds, fb::Transaction *tr)
         "select t.TemaCode, t.TemaLevel, t.TemaName, "
         "(select count(*) from Quest q where q.TemaCode = t.TemaCode and q.TemaLevel = t.TemaLevel) as qCnt "
         "from Tema t order by t.TemaLevel, t.TemaCode"));
-    ds.setInsertSql(QStringLiteral(
-        "insert into Tema (TemaCode, TemaLevel, TemaName) values (:TemaCode, :TemaLevel, :TemaName)"));
-    ds.setModifySql(QStringLiteral(
-        "update Tema set TemaCode = :TemaCode, TemaLevel = :TemaLevel, TemaName = :TemaName "
-        "where TemaCode = :OLD_TemaCode and TemaLevel = :OLD_TemaLevel"));
+    ds.setInsertSql(
+        QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:TemaCode, :TemaLevel, :TemaName)"));
+    ds.setModifySql(QStringLiteral("update Tema set TemaCode = :TemaCode, TemaLevel = :TemaLevel, TemaName = :TemaName "
+                                   "where TemaCode = :OLD_TemaCode and TemaLevel = :OLD_TemaLevel"));
     ds.setDeleteSql(QStringLiteral("delete from Tema where TemaCode = :OLD_TemaCode and TemaLevel = :OLD_TemaLevel"));
     ds.setRefreshSql(QStringLiteral(
         "select t.TemaCode, t.TemaLevel, t.TemaName, "
@@ -105,9 +103,8 @@ void setUpQuestions(Dataset &ds, fb::Transaction *tr, Dataset *master)
 {
     ds.setTransaction(tr);
     ds.setCachedUpdates(true);
-    ds.setSelectSql(QStringLiteral(
-        "select SysQuestCode, TemaCode, TemaLevel, QuestText, PictBody from Quest "
-        "where TemaCode = :TemaCode and TemaLevel = :TemaLevel order by SysQuestCode"));
+    ds.setSelectSql(QStringLiteral("select SysQuestCode, TemaCode, TemaLevel, QuestText, PictBody from Quest "
+                                   "where TemaCode = :TemaCode and TemaLevel = :TemaLevel order by SysQuestCode"));
     ds.setModifySql(QStringLiteral(
         "update Quest set QuestText = :QuestText, PictBody = :PictBody where SysQuestCode = :OLD_SysQuestCode"));
     ds.setDeleteSql(QStringLiteral("delete from Quest where SysQuestCode = :OLD_SysQuestCode"));

@@ -17,15 +17,15 @@ namespace testsupport {
 
 // What one modal window showed and what the driver did with it.
 struct SeenDialog {
-    QString className;  // "QMessageBox" or the dialog's class
+    QString className; // "QMessageBox" or the dialog's class
     QString objectName;
     QString caption;
-    QString text;       // message boxes only
+    QString text; // message boxes only
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons standardButtons;
-    QStringList buttons; // names of the standard buttons in enum order: "Ok", "Yes", "No", ...
+    QStringList buttons;     // names of the standard buttons in enum order: "Ok", "Yes", "No", ...
     QStringList buttonTexts; // their texts as shown, mnemonic marks removed: "Да", "Нет", ...
-    QString action;      // the button pressed ("Yes"), "handled" or "closed"
+    QString action;          // the button pressed ("Yes"), "handled" or "closed"
 };
 
 // Answers message boxes and other modal windows while they run their own modal loop, once they

@@ -106,8 +106,8 @@ std::unique_ptr<fb::Database> FbServer::createDatabase(const QString &fileName, 
     return db;
 }
 
-std::unique_ptr<fb::Database> FbServer::database(const QString &fileName, const QString &user,
-                                                 const QString &password, QObject *parent) const
+std::unique_ptr<fb::Database> FbServer::database(const QString &fileName, const QString &user, const QString &password,
+                                                 QObject *parent) const
 {
     auto db = std::make_unique<fb::Database>(parent);
     db->setConnectionString(connectionString(fileName));

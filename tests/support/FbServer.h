@@ -51,8 +51,8 @@ public:
     // server as SYSDBA and returned connected as SYSDBA. A file of that name is replaced.
     std::unique_ptr<fb::Database> createDatabase(const QString &fileName, QObject *parent = nullptr) const;
     // A database object for <fileName> on the server with the given login, not yet connected.
-    std::unique_ptr<fb::Database> database(const QString &fileName, const QString &user,
-                                           const QString &password, QObject *parent = nullptr) const;
+    std::unique_ptr<fb::Database> database(const QString &fileName, const QString &user, const QString &password,
+                                           QObject *parent = nullptr) const;
 
 private:
     void read(const QString &dir);
@@ -67,12 +67,12 @@ private:
 
 // Ends the current test function when the server is not available: skipped with the reason,
 // or failed under CI=true, where every server test must run.
-#define VELT_REQUIRE_FBSERVER(server)                                                              \
-    do {                                                                                           \
-        if (!(server).available()) {                                                               \
-            const QByteArray veltFbServerProblem_ = (server).problem().toLocal8Bit();              \
-            if (testsupport::inCi())                                                               \
-                QFAIL(veltFbServerProblem_.constData());                                           \
-            QSKIP(veltFbServerProblem_.constData());                                               \
-        }                                                                                          \
+#define VELT_REQUIRE_FBSERVER(server)                                                                                  \
+    do {                                                                                                               \
+        if (!(server).available()) {                                                                                   \
+            const QByteArray veltFbServerProblem_ = (server).problem().toLocal8Bit();                                  \
+            if (testsupport::inCi())                                                                                   \
+                QFAIL(veltFbServerProblem_.constData());                                                               \
+            QSKIP(veltFbServerProblem_.constData());                                                                   \
+        }                                                                                                              \
     } while (false)

@@ -26,7 +26,10 @@ public:
     }
 
     QString configDir() const { return m_config.path(); }
-    QString settingsFile() const { return m_config.path() + QLatin1Char('/') + title() + QLatin1Char('/') + title() + QStringLiteral(".cfg"); }
+    QString settingsFile() const
+    {
+        return m_config.path() + QLatin1Char('/') + title() + QLatin1Char('/') + title() + QStringLiteral(".cfg");
+    }
     static QString iniFile() { return QCoreApplication::applicationFilePath() + QStringLiteral(".INI"); }
 
     static bool writeIni(const QByteArray &text)

@@ -9,14 +9,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QJsonArray>
-#include <QMessageBox>
 #include <QTest>
 
 #include <memory>

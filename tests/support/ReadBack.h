@@ -63,7 +63,8 @@ inline bool makeUnrtfConfig(const QString &configDir)
 
 inline QString rtfText(const QString &file, const QString &configDir)
 {
-    const QString text = run(QStringLiteral("unrtf"), {QStringLiteral("-P"), configDir, QStringLiteral("--text"), file});
+    const QString text =
+        run(QStringLiteral("unrtf"), {QStringLiteral("-P"), configDir, QStringLiteral("--text"), file});
     static const QRegularExpression ref(QStringLiteral("&#(\\d+);"));
     QString out;
     int at = 0;

@@ -34,7 +34,8 @@ begin
 end^
 set term ;^
 commit;
-)").arg(RefusalText));
+)")
+                        .arg(RefusalText));
         run(*m_person, QStringLiteral(R"(
 create exception E_PROTECTED '%1';
 set term ^;
@@ -44,7 +45,8 @@ begin
 end^
 set term ;^
 commit;
-)").arg(RefusalText));
+)")
+                           .arg(RefusalText));
         return true;
     }
 

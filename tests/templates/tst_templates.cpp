@@ -16,8 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace setuptest;
 using testsupport::ContentChoiceBuilder;
@@ -55,8 +55,8 @@ insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt
         int tema, doc, questions;
         bool inProgram;
     };
-    const Pair pairs[] = {{1, 1, 3, true}, {1, 2, 5, true}, {1, 3, 2, true}, {1, 5, 1, false},
-                          {2, 4, 4, true}, {2, 6, 1, true}};
+    const Pair pairs[] = {{1, 1, 3, true},  {1, 2, 5, true}, {1, 3, 2, true},
+                          {1, 5, 1, false}, {2, 4, 4, true}, {2, 6, 1, true}};
     int code = 0;
     for (const Pair &p : pairs) {
         if (p.tema == 1 || p.doc == 4 || p.doc == 6)
@@ -67,9 +67,10 @@ insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt
                  .arg(p.doc);
         for (int k = 0; k < p.questions; ++k) {
             ++code;
-            s += QStringLiteral("insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
-                                " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType) values (%1, 1, %2, 1, %3, 1, 1, 1,"
-                                " 1, %1, 1);\n")
+            s += QStringLiteral(
+                     "insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
+                     " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType) values (%1, 1, %2, 1, %3, 1, 1, 1,"
+                     " 1, %1, 1);\n")
                      .arg(code)
                      .arg(p.tema)
                      .arg(p.doc);
@@ -107,7 +108,8 @@ int rowOfNum(TfmTaskCard *card, int num)
 void typeCount(TfmTaskCard *card, int num, const QString &text)
 {
     QTableView *view = card->ehDoc->view();
-    const QModelIndex idx = view->model()->index(rowOfNum(card, num), columnOf(card->ehDoc, QStringLiteral("SELQUEST")));
+    const QModelIndex idx =
+        view->model()->index(rowOfNum(card, num), columnOf(card->ehDoc, QStringLiteral("SELQUEST")));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(idx).center());
     QTest::keyClick(view, text.at(0).toLatin1());
     auto *editor = card->ehDoc->findChild<QLineEdit *>(QStringLiteral("cellEditor"));
@@ -169,11 +171,11 @@ private:
         if (!list)
             return nullptr;
         Dataset *ds = list->dstTask;
-        m_choice = ContentChoiceBuilder()
-                       .regulation(ds->value(QStringLiteral("TESTCODE")).toInt(), QString())
-                       .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
-                                ds->value(QStringLiteral("PROGLEVEL")).toInt())
-                       .editMode(edit ? 1 : 0);
+        m_choice =
+            ContentChoiceBuilder()
+                .regulation(ds->value(QStringLiteral("TESTCODE")).toInt(), QString())
+                .program(ds->value(QStringLiteral("PROGCODE")).toInt(), ds->value(QStringLiteral("PROGLEVEL")).toInt())
+                .editMode(edit ? 1 : 0);
         fmTaskCard = new TfmTaskCard(m_choice, list);
         fmTaskCard->show();
         if (!QTest::qWaitForWindowActive(fmTaskCard))
@@ -267,7 +269,8 @@ void TestTemplates::listOpensComposer()
     clickCellButton(list->ehTaskList, ds->currentRow(), QStringLiteral("TASKNAME"));
 
     QCOMPARE(driver.count(), 1);
-    QCOMPARE(caption, changing ? QStringLiteral("Формирование шаблона теста") : QStringLiteral("Просмотр шаблона теста"));
+    QCOMPARE(caption,
+             changing ? QStringLiteral("Формирование шаблона теста") : QStringLiteral("Просмотр шаблона теста"));
     QCOMPARE(storedFirst, QStringList{(inserting ? QStringLiteral("Новый") : QStringLiteral("Шаблон 2"))
                                       + QStringLiteral("|1|1|0")});
     QVERIFY(!listEditing);
@@ -305,7 +308,8 @@ void TestTemplates::composerLoadsTemplate()
     QCOMPARE(temaCell(card, 0), QStringLiteral("6"));
 
     nextTema(card);
-    QCOMPARE(docRows(card), (QStringList{QStringLiteral("4|1|Документ 4|4|2|0"), QStringLiteral("6|1|Документ 6|1|0|0")}));
+    QCOMPARE(docRows(card),
+             (QStringList{QStringLiteral("4|1|Документ 4|4|2|0"), QStringLiteral("6|1|Документ 6|1|0|0")}));
     nextTema(card, false);
     QCOMPARE(docRows(card).first(), QStringLiteral("3|1|Документ 3|2|2|0"));
 
@@ -345,8 +349,8 @@ void TestTemplates::countEntry_data()
     QTest::newRow("within") << QStringLiteral("2") << 2 << QStringList();
     QTest::newRow("above the questions") << QStringLiteral("9") << 3 << QStringList();
     QTest::newRow("negative") << QStringLiteral("-2") << -2 << QStringList();
-    QTest::newRow("not a number")
-        << QStringLiteral("x1") << 0 << QStringList{QStringLiteral("Ошибка|Critical|Введите целое число")};
+    QTest::newRow("not a number") << QStringLiteral("x1") << 0
+                                  << QStringList{QStringLiteral("Ошибка|Critical|Введите целое число")};
 }
 
 // A typed count as the row keeps it (document 1 holds 3 questions), and the total that follows.
@@ -382,18 +386,13 @@ void TestTemplates::save_data()
                                   << QStringLiteral("Задайте количество вопросов по документам") << QStringList();
     QTest::newRow("3 and -3") << 1 << false << QStringList{QStringLiteral("1=3"), QStringLiteral("3=-3")} << QString()
                               << QStringList{QStringLiteral("1|1|3|0")};
-    QTest::newRow("group of 4 and 2") << 2 << false
-                                      << QStringList{QStringLiteral("g:1,2"), QStringLiteral("2=4"), QStringLiteral("1=2")}
-                                      << QString()
-                                      << QStringList{QStringLiteral("1|1|4|1"), QStringLiteral("1|2|4|1"),
-                                                     QStringLiteral("1|3|2|0")};
+    QTest::newRow("group of 4 and 2")
+        << 2 << false << QStringList{QStringLiteral("g:1,2"), QStringLiteral("2=4"), QStringLiteral("1=2")} << QString()
+        << QStringList{QStringLiteral("1|1|4|1"), QStringLiteral("1|2|4|1"), QStringLiteral("1|3|2|0")};
     // The second grouping takes the number 2; stored, the only group is 1 again.
-    QTest::newRow("group joined again") << 2 << false
-                                        << QStringList{QStringLiteral("g:1,2"), QStringLiteral("g:1,2"),
-                                                       QStringLiteral("1=5")}
-                                        << QString()
-                                        << QStringList{QStringLiteral("1|1|5|1"), QStringLiteral("1|2|5|1"),
-                                                       QStringLiteral("1|3|5|1")};
+    QTest::newRow("group joined again")
+        << 2 << false << QStringList{QStringLiteral("g:1,2"), QStringLiteral("g:1,2"), QStringLiteral("1=5")}
+        << QString() << QStringList{QStringLiteral("1|1|5|1"), QStringLiteral("1|2|5|1"), QStringLiteral("1|3|5|1")};
 }
 
 // The checks in their order, and what a save stores; the list shows the stored regulation.

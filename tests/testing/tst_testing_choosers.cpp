@@ -46,12 +46,22 @@ commit;
 // Every regulation value of a choice, "code|type|name|...|flags".
 QString regulationState(const TestChoice &c)
 {
-    return QStringList{QString::number(c.CurTestCode), QString::number(c.CurTestType), c.CurTestName, c.CurExaminer,
-                       QString::number(c.CurCorrect), QString::number(c.CurWrong), QString::number(c.CurMissed),
-                       QString::number(c.CurMissed2), QString::number(c.CurEx), QString::number(c.CurGood),
-                       QString::number(c.CurSatisf), QString::number(c.CurTestTime),
-                       QString::number(c.CurNextDateYears), QString::number(c.CurKeepQuest),
-                       QString::number(c.CurShowAnsCnt), QString::number(c.CurShowNextDate)}
+    return QStringList{QString::number(c.CurTestCode),
+                       QString::number(c.CurTestType),
+                       c.CurTestName,
+                       c.CurExaminer,
+                       QString::number(c.CurCorrect),
+                       QString::number(c.CurWrong),
+                       QString::number(c.CurMissed),
+                       QString::number(c.CurMissed2),
+                       QString::number(c.CurEx),
+                       QString::number(c.CurGood),
+                       QString::number(c.CurSatisf),
+                       QString::number(c.CurTestTime),
+                       QString::number(c.CurNextDateYears),
+                       QString::number(c.CurKeepQuest),
+                       QString::number(c.CurShowAnsCnt),
+                       QString::number(c.CurShowNextDate)}
         .join(QLatin1Char('|'));
 }
 
@@ -113,7 +123,8 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::newRow("empty list") << false << 2 << 0 << 0 << "-1|||";
         QTest::newRow("opens on the chosen person") << true << 2 << 2 << 0 << "2|Борисов Б.Б.|Цех №2|Мастер";
-        QTest::newRow("a vanished person leaves the first row") << true << 77 << 1 << 0 << "1|Алексеев А.А.|Цех №1|Мастер";
+        QTest::newRow("a vanished person leaves the first row")
+            << true << 77 << 1 << 0 << "1|Алексеев А.А.|Цех №1|Мастер";
         QTest::newRow("a person without firm and post") << true << 0 << 1 << 3 << "3|Васильев В.В.||";
     }
 
@@ -186,8 +197,8 @@ commit;
         QTest::addColumn<int>("opensOn");
         QTest::addColumn<int>("moveTo");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("empty list: only the code changes") << false << 9 << 0 << 0
-                                                            << "-1" + Earlier.mid(Earlier.indexOf(QLatin1Char('|')));
+        QTest::newRow("empty list: only the code changes")
+            << false << 9 << 0 << 0 << "-1" + Earlier.mid(Earlier.indexOf(QLatin1Char('|')));
         QTest::newRow("every value from one row")
             << true << 0 << 1 << 0 << "1|3|Первый|Комиссия|1.5|-0.5|0.25|0.25|90|75|60|45|1.5|1|1|1";
         QTest::newRow("flags of 2 are false, opens on the chosen one")

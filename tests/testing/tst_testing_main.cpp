@@ -156,18 +156,22 @@ private slots:
                "update Sys set Content = 'BTZ' where Param = 'DBType';\ncommit;"
             << 1 << "Версия базы данных тестовых заданий = 3.0.1.2\nТребуется база данных версии 3.0.1.3";
         QTest::newRow("a CurLevel that is no number is not read")
-            << "btz" << "update Sys set Content = 'x' where Param = 'CurLevel';\ncommit;"
+            << "btz"
+            << "update Sys set Content = 'x' where Param = 'CurLevel';\ncommit;"
             << "update Sys set Content = '1' where Param = 'CurLevel';\ncommit;" << 1 << none;
         QTest::newRow("protocol base whose DBType is BTZ")
-            << "prot" << "update Sys set Content = 'BTZ' where Param = 'DBType';\ncommit;"
+            << "prot"
+            << "update Sys set Content = 'BTZ' where Param = 'DBType';\ncommit;"
             << "update Sys set Content = 'Prot' where Param = 'DBType';\ncommit;" << 3
             << "Попытка подключить БД тестовых заданий.\nТребуется БД протоколов ";
-        QTest::newRow("missing file") << "missing" << none << none << 2
-                                      << "Ошибка подключения к файлу базы данных.\nВозможно, выбранный файл не является "
-                                         "базой данных ВЕЛТ.\nКод ошибки: 335544344\n";
-        QTest::newRow("a file that is no base") << "junk" << none << none << 3
-                                                << "Ошибка подключения к файлу базы данных.\nВозможно, выбранный файл не "
-                                                   "является базой данных ВЕЛТ.\nКод ошибки: 335544323\n";
+        QTest::newRow("missing file")
+            << "missing" << none << none << 2
+            << "Ошибка подключения к файлу базы данных.\nВозможно, выбранный файл не является "
+               "базой данных ВЕЛТ.\nКод ошибки: 335544344\n";
+        QTest::newRow("a file that is no base")
+            << "junk" << none << none << 3
+            << "Ошибка подключения к файлу базы данных.\nВозможно, выбранный файл не "
+               "является базой данных ВЕЛТ.\nКод ошибки: 335544323\n";
         QTest::newRow("no privilege") << "norights" << none << none << 1
                                       << "Ошибка подключения к файлу базы данных.\nНе хватает прав для доступа к базе "
                                          "данных ВЕЛТ.\nКод ошибки: 335544352";
@@ -236,7 +240,8 @@ private slots:
     {
         m_fx.start();
         QVERIFY(fmMain->ConnectDB(DbKind::Prot));
-        fb::Query(dm->IBTransaction4, QStringLiteral("insert into Sys (Param, Content) values ('Written', 'x')")).execute();
+        fb::Query(dm->IBTransaction4, QStringLiteral("insert into Sys (Param, Content) values ('Written', 'x')"))
+            .execute();
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
         QVERIFY(dm->IBTransaction4->isActive());
@@ -276,19 +281,27 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("unreachable"); // the base given a missing file: btz, prot
         QTest::addColumn<int>("messages");
-        QTest::addColumn<bool>("reset");      // CurTestCode and CurPersCode are 0 afterwards
-        QTest::addColumn<QString>("opens");   // the window shown past the gate, closed by the driver
-        QTest::newRow("free test, protocol base unreachable") << "nDataTestingFree" << "prot" << 1 << false << QString();
+        QTest::addColumn<bool>("reset");    // CurTestCode and CurPersCode are 0 afterwards
+        QTest::addColumn<QString>("opens"); // the window shown past the gate, closed by the driver
+        QTest::newRow("free test, protocol base unreachable") << "nDataTestingFree"
+                                                              << "prot" << 1 << false << QString();
         QTest::newRow("free test") << "nDataTestingFree" << QString() << 0 << true << "TfmLessons";
-        QTest::newRow("ticket sets, test-task base unreachable") << "nDataTestingSetTicket" << "btz" << 1 << true << QString();
-        QTest::newRow("templates, test-task base unreachable") << "nDataTestingTempl" << "btz" << 1 << false << QString();
-        QTest::newRow("ticket sets, protocol base unreachable") << "nDataTestingSetTicket" << "prot" << 1 << true << QString();
-        QTest::newRow("templates, protocol base unreachable") << "nDataTestingTempl" << "prot" << 1 << false << QString();
+        QTest::newRow("ticket sets, test-task base unreachable") << "nDataTestingSetTicket"
+                                                                 << "btz" << 1 << true << QString();
+        QTest::newRow("templates, test-task base unreachable") << "nDataTestingTempl"
+                                                               << "btz" << 1 << false << QString();
+        QTest::newRow("ticket sets, protocol base unreachable") << "nDataTestingSetTicket"
+                                                                << "prot" << 1 << true << QString();
+        QTest::newRow("templates, protocol base unreachable") << "nDataTestingTempl"
+                                                              << "prot" << 1 << false << QString();
         QTest::newRow("ticket sets") << "nDataTestingSetTicket" << QString() << 0 << true << "TfmQCardSet";
         QTest::newRow("templates") << "nDataTestingTempl" << QString() << 0 << false << "TfmTaskList";
-        QTest::newRow("protocols, test-task base unreachable") << "nDataTestingProtocol" << "btz" << 1 << false << QString();
-        QTest::newRow("protocols, protocol base unreachable") << "nDataTestingProtocol" << "prot" << 1 << false << QString();
-        QTest::newRow("staff, test-task base unreachable") << "nStudent" << "btz" << 1 << false << QString();
+        QTest::newRow("protocols, test-task base unreachable") << "nDataTestingProtocol"
+                                                               << "btz" << 1 << false << QString();
+        QTest::newRow("protocols, protocol base unreachable") << "nDataTestingProtocol"
+                                                              << "prot" << 1 << false << QString();
+        QTest::newRow("staff, test-task base unreachable") << "nStudent"
+                                                           << "btz" << 1 << false << QString();
     }
 
     // A command stops at a base that does not connect, after its message; the choice state is
@@ -398,8 +411,10 @@ private slots:
         QTest::addColumn<QString>("file"); // none, present, locked
         QTest::addColumn<QString>("text");
         QTest::newRow("no file") << "none" << QString();
-        QTest::newRow("a file") << "present" << "Установлен внешний вид по умолчанию.";
-        QTest::newRow("undeletable") << "locked" << "Не удалось восстановить внешний вид.\nФайл %1 недоступен.";
+        QTest::newRow("a file") << "present"
+                                << "Установлен внешний вид по умолчанию.";
+        QTest::newRow("undeletable") << "locked"
+                                     << "Не удалось восстановить внешний вид.\nФайл %1 недоступен.";
     }
 
     void defaultLook()

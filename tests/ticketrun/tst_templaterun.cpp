@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace testingtest;
 using testsupport::DialogDriver;
@@ -61,14 +61,15 @@ insert into TaskList values (4, 1, 1, 2, 1, 20, 1);
         s += QStringLiteral("insert into TemaDoc values (%1, 1, %2, 1);\n").arg(d[0]).arg(d[1]);
         for (int k = 0; k < d[2]; ++k) {
             ++code;
-            s += QStringLiteral("insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
-                                " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType) values (%1, 1, %2, 1, %3, 1,"
-                                " 1, 1, 1, %1, 1);\n"
-                                "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
-                                " values (1, 1, %1, 1);\n")
-                     .arg(code)
-                     .arg(d[0])
-                     .arg(d[1]);
+            s +=
+                QStringLiteral("insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
+                               " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType) values (%1, 1, %2, 1, %3, 1,"
+                               " 1, 1, 1, %1, 1);\n"
+                               "insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel)"
+                               " values (1, 1, %1, 1);\n")
+                    .arg(code)
+                    .arg(d[0])
+                    .arg(d[1]);
         }
     }
     return s + QStringLiteral("commit;\n");
@@ -90,12 +91,22 @@ QString themesText(const TestChoice &c)
 
 QString regulationText(const TestChoice &c)
 {
-    return QStringList{QString::number(c.CurTestCode), QString::number(c.CurTestType), c.CurTestName, c.CurExaminer,
-                       QString::number(c.CurCorrect), QString::number(c.CurWrong), QString::number(c.CurMissed),
-                       QString::number(c.CurMissed2), QString::number(c.CurEx), QString::number(c.CurGood),
-                       QString::number(c.CurSatisf), QString::number(c.CurTestTime),
-                       QString::number(c.CurNextDateYears), QString::number(c.CurShowNextDate),
-                       QString::number(c.CurKeepQuest), QString::number(c.CurShowAnsCnt)}
+    return QStringList{QString::number(c.CurTestCode),
+                       QString::number(c.CurTestType),
+                       c.CurTestName,
+                       c.CurExaminer,
+                       QString::number(c.CurCorrect),
+                       QString::number(c.CurWrong),
+                       QString::number(c.CurMissed),
+                       QString::number(c.CurMissed2),
+                       QString::number(c.CurEx),
+                       QString::number(c.CurGood),
+                       QString::number(c.CurSatisf),
+                       QString::number(c.CurTestTime),
+                       QString::number(c.CurNextDateYears),
+                       QString::number(c.CurShowNextDate),
+                       QString::number(c.CurKeepQuest),
+                       QString::number(c.CurShowAnsCnt)}
         .join(QLatin1Char('|'));
 }
 
@@ -177,14 +188,14 @@ void TestTemplateRun::loading_data()
     QTest::addColumn<bool>("nextDateShown");
     // Any flag value but 0 is true here; the group of 3 counts once; 9 of 4 is held to 4, -3 to 0;
     // rows for documents 5 and 7, not in the program, are ignored.
-    QTest::newRow("a stored template")
-        << 1 << "1|3|Регламент|Комиссия|1.5|-0.5|-0.25|-0.25|0.9|0.8|0.6|30|2.5|1|1|0"
-        << "1:9[3:4:0,1:5:3,2:5:3] 2:4[4:4:0,6:0:0]" << true;
+    QTest::newRow("a stored template") << 1 << "1|3|Регламент|Комиссия|1.5|-0.5|-0.25|-0.25|0.9|0.8|0.6|30|2.5|1|1|0"
+                                       << "1:9[3:4:0,1:5:3,2:5:3] 2:4[4:4:0,6:0:0]" << true;
     QTest::newRow("its regulation is gone") << 2 << "0|0|||0|0|0|0|0|0|0|0|0|0|0|0"
                                             << "1:2[1:0:0,2:0:0,3:2:0] 2:0[4:0:0,6:0:0]" << false;
-    QTest::newRow("a program without themes") << 3 << "2|1|Без даты||0|0|0|0|0|0|0|0|3|0|0|0" << "" << false;
-    QTest::newRow("a group asking for more than it holds")
-        << 4 << "2|1|Без даты||0|0|0|0|0|0|0|0|3|0|0|0" << "1:12[3:0:0,1:12:1,2:12:1] 2:0[4:0:0,6:0:0]" << false;
+    QTest::newRow("a program without themes") << 3 << "2|1|Без даты||0|0|0|0|0|0|0|0|3|0|0|0"
+                                              << "" << false;
+    QTest::newRow("a group asking for more than it holds") << 4 << "2|1|Без даты||0|0|0|0|0|0|0|0|3|0|0|0"
+                                                           << "1:12[3:0:0,1:12:1,2:12:1] 2:0[4:0:0,6:0:0]" << false;
 }
 
 // What "Выбрать" puts into the choice state and the composer before it is shown.

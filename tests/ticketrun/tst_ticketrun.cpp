@@ -15,8 +15,8 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace testingtest;
 using testsupport::DialogDriver;

@@ -73,9 +73,9 @@ insert into QCardList (QCardSetCode, QCardCode, SysQuestCode, SysQuestLevel) val
 commit;
 )";
 
-const QString TicketRows = QStringLiteral(
-    "select QCardCode, (select count(*) from QCardList l where l.QCardSetCode = c.QCardSetCode"
-    " and l.QCardCode = c.QCardCode) from QCard c where QCardSetCode = %1 order by QCardCode");
+const QString TicketRows =
+    QStringLiteral("select QCardCode, (select count(*) from QCardList l where l.QCardSetCode = c.QCardSetCode"
+                   " and l.QCardCode = c.QCardCode) from QCard c where QCardSetCode = %1 order by QCardCode");
 const QString QuestionRows = QStringLiteral(
     "select QCardCode, SysQuestCode, SysQuestLevel from QCardList where QCardSetCode = 1 order by 1, 2, 3");
 
@@ -114,11 +114,11 @@ class TestTickets : public QObject {
         if (!list)
             return nullptr;
         Dataset *ds = list->dstQCardSet;
-        m_choice = ContentChoiceBuilder()
-                       .ticketSet(setCode)
-                       .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
-                                ds->value(QStringLiteral("PROGLEVEL")).toInt())
-                       .editMode(edit ? 1 : 0);
+        m_choice =
+            ContentChoiceBuilder()
+                .ticketSet(setCode)
+                .program(ds->value(QStringLiteral("PROGCODE")).toInt(), ds->value(QStringLiteral("PROGLEVEL")).toInt())
+                .editMode(edit ? 1 : 0);
         fmQCard = new TfmQCard(m_choice, list);
         fmQCard->show();
         if (!QTest::qWaitForWindowExposed(fmQCard))
@@ -128,7 +128,8 @@ class TestTickets : public QObject {
 
     static bool browse(TfmQCard *f, int tema, int doc, int quest)
     {
-        return f->dstTema->locate(QStringLiteral("TEMACODE"), tema) && f->dstTemaDoc->locate(QStringLiteral("DOCCODE"), doc)
+        return f->dstTema->locate(QStringLiteral("TEMACODE"), tema)
+               && f->dstTemaDoc->locate(QStringLiteral("DOCCODE"), doc)
                && f->dstQuest->locate(QStringLiteral("SYSQUESTCODE"), quest);
     }
 
@@ -171,8 +172,9 @@ void TestTickets::newSetTakesProgram()
     QVERIFY(list);
     Dataset *ds = list->dstQCardSet;
     QTest::mouseClick(nav(list->ehQCardSet, "navInsert"), Qt::LeftButton);
-    QCOMPARE(rowsOf(ds, {QStringLiteral("QCARDSETCODE"), QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}).last(),
-             QStringLiteral("11|2|2"));
+    QCOMPARE(
+        rowsOf(ds, {QStringLiteral("QCARDSETCODE"), QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}).last(),
+        QStringLiteral("11|2|2"));
     QTest::mouseClick(nav(list->ehQCardSet, "navCancel"), Qt::LeftButton);
     QTest::mouseClick(nav(list->ehQCardSet, "navInsert"), Qt::LeftButton);
     ds->setValue(QStringLiteral("QCARDSETNAME"), QStringLiteral("Новый"));
@@ -233,7 +235,8 @@ void TestTickets::listOpensComposer()
 
     QCOMPARE(driver.count(), 1);
     QCOMPARE(caption, changing ? QStringLiteral("Формирование билетов") : QStringLiteral("Просмотр комплекта билетов"));
-    QCOMPARE(header, QStringLiteral("Программа 1/") + (inserting ? QStringLiteral("Новый") : QStringLiteral("Комплект А")));
+    QCOMPARE(header,
+             QStringLiteral("Программа 1/") + (inserting ? QStringLiteral("Новый") : QStringLiteral("Комплект А")));
     QCOMPARE(storedFirst, QStringList{inserting ? QStringLiteral("Новый") : QStringLiteral("Комплект А")});
     QCOMPARE(tickets, inserting ? QStringList() : (QStringList{"1", "2", "5"}));
     QCOMPARE(readOnly, !changing);
@@ -525,9 +528,9 @@ void TestTickets::viewMode()
     f->close();
     flushDeletes();
     const QString entry = app::UserSettings::readFormEntry(m_fx.settingsFile(), QStringLiteral("TfmQCard")).toJson();
-    for (const char *key : {"\"ehQCard\":{", "\"ehQCardList\":{", "\"ehTemaList\":{", "\"ehDocList\":{",
-                            "\"ehQuestList\":{", "\"SplitterPosition1\":", "\"SplitterPosition2\":",
-                            "\"SplitterPosition3\":", "\"SplitterPosition4\":"})
+    for (const char *key :
+         {"\"ehQCard\":{", "\"ehQCardList\":{", "\"ehTemaList\":{", "\"ehDocList\":{", "\"ehQuestList\":{",
+          "\"SplitterPosition1\":", "\"SplitterPosition2\":", "\"SplitterPosition3\":", "\"SplitterPosition4\":"})
         QVERIFY2(entry.contains(QLatin1String(key)), qPrintable(entry));
 }
 

@@ -33,22 +33,28 @@ inline std::unique_ptr<TempBase> base(int level, const QString &script)
     return b;
 }
 
-inline QString quest(int code, int level, int tema, int doc, int qcode, const QString &text, const QString &pict = QString())
+inline QString quest(int code, int level, int tema, int doc, int qcode, const QString &text,
+                     const QString &pict = QString())
 {
     return QStringLiteral("INSERT INTO Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
                           " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType, QuestText, PictFile, PictBody)"
                           " VALUES (%1, %2, %3, 1, %4, 1, 0, 0, 0, %5, 1, '%6', '%7', X'0102');\n")
-        .arg(code).arg(level).arg(tema).arg(doc).arg(qcode).arg(text, pict);
+        .arg(code)
+        .arg(level)
+        .arg(tema)
+        .arg(doc)
+        .arg(qcode)
+        .arg(text, pict);
 }
 
 // The receiving base at level 2: theme 2 and its questions go, question 2 moves to theme 1.
-inline const QString Receiving = QStringLiteral(
-    "INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
-    "INSERT INTO Tema VALUES (2, 1, 'Старая');\n"
-    "INSERT INTO Tema VALUES (5, 2, 'Своя');\n"
-    "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
-    "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n"
-    "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (2, 1, 1, 1);\n")
+inline const QString Receiving =
+    QStringLiteral("INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
+                   "INSERT INTO Tema VALUES (2, 1, 'Старая');\n"
+                   "INSERT INTO Tema VALUES (5, 2, 'Своя');\n"
+                   "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
+                   "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n"
+                   "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (2, 1, 1, 1);\n")
     + quest(1, 1, 1, 1, 5, "Один") + quest(2, 1, 2, 1, 1, "Два") + quest(3, 1, 2, 1, 3, "Три")
     + quest(1, 2, 2, 1, 1, "Свой") + quest(9, 1, 1, 1, 9, "Девять")
     + QStringLiteral(
@@ -61,13 +67,13 @@ inline const QString Receiving = QStringLiteral(
         "INSERT INTO QuestProg VALUES (7, 2, 9, 1);\n"
         "INSERT INTO TestOpt (TestCode, TestName, TestType) VALUES (1, 'Регламент', 1);\n");
 
-inline const QString Package = QStringLiteral(
-    "INSERT INTO Tema VALUES (1, 1, 'Тема новая');\n"
-    "INSERT INTO Tema VALUES (3, 1, 'Новая');\n"
-    "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
-    "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (3, 1, 'Новый док', 'n.htm');\n"
-    "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n"
-    "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (3, 1, 3, 1);\n")
+inline const QString Package =
+    QStringLiteral("INSERT INTO Tema VALUES (1, 1, 'Тема новая');\n"
+                   "INSERT INTO Tema VALUES (3, 1, 'Новая');\n"
+                   "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
+                   "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (3, 1, 'Новый док', 'n.htm');\n"
+                   "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n"
+                   "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (3, 1, 3, 1);\n")
     + quest(1, 1, 1, 1, 5, "Один") + quest(2, 1, 1, 1, 2, "Два", "p.png") + quest(9, 1, 1, 1, 9, "Девять")
     + quest(10, 1, 1, 1, 5, "Десять") + quest(11, 1, 1, 1, 5, "Одиннадцать") + quest(12, 1, 3, 3, 1, "а\nб\nв")
     + QStringLiteral(

@@ -20,8 +20,8 @@ private slots:
     // A failure in mid-merge: both boxes, the base as before, no list.
     void failureInMidMerge_data()
     {
-        QTest::addColumn<QString>("script"); // on the receiving base
-        QTest::addColumn<bool>("locked");    // a second connection holds the answer the package rewrites
+        QTest::addColumn<QString>("script");  // on the receiving base
+        QTest::addColumn<bool>("locked");     // a second connection holds the answer the package rewrites
         QTest::addColumn<QString>("message"); // a piece of the default handler's text
         QTest::newRow("a trigger refusing an update")
             << "CREATE EXCEPTION E_REFUSED 'отклонено';\nSET TERM ^ ;\nCREATE TRIGGER ANS_REFUSE FOR Answer BEFORE "
@@ -74,22 +74,27 @@ private slots:
         QTest::addColumn<QString>("package");
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("quests"); // the receiving base's questions afterwards
-        const QString shared = QStringLiteral(
-            "INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
-            "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
-            "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n")
+        const QString shared =
+            QStringLiteral("INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
+                           "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
+                           "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n")
             + quest(1, 1, 1, 1, 1, "Один");
-        const QString secondDoc = QStringLiteral(
-            "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (2, 1, 'Второй', 'v.htm');\n");
+        const QString secondDoc =
+            QStringLiteral("INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (2, 1, 'Второй', 'v.htm');\n");
         const QString secondLink =
             QStringLiteral("INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 2, 1);\n");
         auto block = [](const QString &head, int code, int level, int doc, const QString &docName, int qcode,
                         const QString &text) {
-            return QStringList{head + QString::number(code) + " уровня " + QString::number(level), " Документ:" + docName,
+            return QStringList{head + QString::number(code) + " уровня " + QString::number(level),
+                               " Документ:" + docName,
                                "",
                                QStringLiteral(" Тема/ур.: 1/1  Документ/ур.: %1/1  Раздел: 0  Глава: 0  Параграф: 0"
-                                              "  Вопрос: %2  Тип ТЗ: 1").arg(doc).arg(qcode),
-                               "", text, ""};
+                                              "  Вопрос: %2  Тип ТЗ: 1")
+                                   .arg(doc)
+                                   .arg(qcode),
+                               "",
+                               text,
+                               ""};
         };
         const QString removed = QStringLiteral(" Удален ВОПРОС № ");
         QTest::newRow("nothing added or removed") << shared << shared << QStringList{} << QStringList{"1|1"};
@@ -98,9 +103,9 @@ private slots:
             << QStringList{"Удален документ Код/ур.: 2/1 - Второй", ""} + block(removed, 4, 1, 2, "Второй", 1, "Четыре")
                    + block(removed, 2, 2, 2, "Второй", 2, "Своя")
             << QStringList{"1|1"};
-        QTest::newRow("a question removed alone") << shared + quest(4, 1, 1, 1, 4, "Четыре") << shared
-                                                  << block(removed, 4, 1, 1, "Документ", 4, "Четыре")
-                                                  << QStringList{"1|1"};
+        QTest::newRow("a question removed alone")
+            << shared + quest(4, 1, 1, 1, 4, "Четыре") << shared << block(removed, 4, 1, 1, "Документ", 4, "Четыре")
+            << QStringList{"1|1"};
         QTest::newRow("a removed link takes a question of level 2")
             << shared + secondDoc + secondLink + quest(3, 2, 1, 2, 1, "Своя") << shared + secondDoc
             << block(removed, 3, 2, 2, "Второй", 1, "Своя") << QStringList{"1|1"};
@@ -110,7 +115,8 @@ private slots:
             "INSERT INTO QuestProg VALUES (3, 1, 4, 1);\n");
         const QString renamed = QStringLiteral(
             "INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (3, 1, 1, 'Новое имя');\n");
-        const QStringList programLines = {"", "     Вопрос входит в программы:", "", "     1. (Код/ур.: 3/1) -- Старое имя", ""};
+        const QStringList programLines = {"", "     Вопрос входит в программы:", "",
+                                          "     1. (Код/ур.: 3/1) -- Старое имя", ""};
         QTest::newRow("a removed question names its program as it was")
             << shared + quest(4, 1, 1, 1, 4, "Четыре") + program << shared + renamed
             << block(removed, 4, 1, 1, "Документ", 4, "Четыре").mid(0, 6) + programLines << QStringList{"1|1"};
@@ -134,13 +140,15 @@ private slots:
         auto p = base(2, package);
         QTemporaryDir dir;
         const QString list = dir.filePath(QStringLiteral("list.txt"));
-        QCOMPARE(accept(r->path(), p->path(), list).last(), QStringLiteral("Внимание|Обновление БД выполнено успешно."));
+        QCOMPARE(accept(r->path(), p->path(), list).last(),
+                 QStringLiteral("Внимание|Обновление БД выполнено успешно."));
         dm->DB_BTZ->disconnect();
         const QByteArray bytes = readFile(list);
         const QString date = QString::fromUtf8(bytes).section(QLatin1Char('\n'), 1, 1);
-        QCOMPARE(QString::fromUtf8(bytes),
-                 (QStringList{"Список изменений в базе тестовых заданий", date, "", ""} + entries).join(QLatin1Char('\n'))
-                     + QLatin1Char('\n'));
+        QCOMPARE(
+            QString::fromUtf8(bytes),
+            (QStringList{"Список изменений в базе тестовых заданий", date, "", ""} + entries).join(QLatin1Char('\n'))
+                + QLatin1Char('\n'));
         QCOMPARE(rowsOf(r->path(), "select SysQuestCode, SysQuestLevel from Quest order by 2, 1"), quests);
         QCOMPARE(rowsOf(r->path(), "select Content from Sys where Param = 'CurLevel'"), QStringList{"2"});
         QCOMPARE(moduleState.CurLevel, 2);
@@ -153,13 +161,14 @@ private slots:
         QTest::addColumn<QString>("receiving");
         QTest::addColumn<QString>("package");
         QTest::addColumn<QStringList>("rows"); // sets, tickets, ticket rows and templates afterwards
-        const QString shared = QStringLiteral(
-            "INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
-            "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
-            "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n")
+        const QString shared =
+            QStringLiteral("INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
+                           "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile) VALUES (1, 1, 'Документ', 'd.htm');\n"
+                           "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) VALUES (1, 1, 1, 1);\n")
             + quest(1, 1, 1, 1, 1, "Один")
-            + QStringLiteral("INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (3, 1, 1, 'Общая');\n"
-                             "INSERT INTO QuestProg VALUES (3, 1, 1, 1);\n");
+            + QStringLiteral(
+                "INSERT INTO Programm (ProgCode, ProgLevel, ProgNum, ProgName) VALUES (3, 1, 1, 'Общая');\n"
+                "INSERT INTO QuestProg VALUES (3, 1, 1, 1);\n");
         // The receiving base's own program, sets and templates at its level, and one of each on
         // the package's program.
         const QString own = QStringLiteral(
@@ -178,25 +187,23 @@ private slots:
             "INSERT INTO TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
             " VALUES (2, 1, 1, 1, 1, 1, 0);\n");
         const QString second = quest(4, 1, 1, 1, 4, "Четыре");
-        const QString secondInTickets = QStringLiteral(
-            "INSERT INTO QCardList VALUES (1, 1, 4, 1);\nINSERT INTO QCardList VALUES (2, 1, 4, 1);\n");
+        const QString secondInTickets =
+            QStringLiteral("INSERT INTO QCardList VALUES (1, 1, 4, 1);\nINSERT INTO QCardList VALUES (2, 1, 4, 1);\n");
         QTest::newRow("nothing removed") << shared + second + own + secondInTickets << shared + second
-                                         << QStringList{"sets 1,2", "tickets 1-1,2-1",
-                                                        "rows 1-1-1,1-1-4,2-1-1,2-1-4", "templates 1,2",
-                                                        "template rows 1,2"};
-        QTest::newRow("a removed question") << shared + second + own + secondInTickets << shared
-                                            << QStringList{"sets 1,2", "tickets 1-1,2-1", "rows 1-1-1,2-1-1",
-                                                           "templates 1,2", "template rows 1,2"};
-        QTest::newRow("a removed program") << shared + own
-                                           << QStringLiteral(
-                                                  "INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
-                                                  "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile)"
-                                                  " VALUES (1, 1, 'Документ', 'd.htm');\n"
-                                                  "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel)"
-                                                  " VALUES (1, 1, 1, 1);\n")
-                                                  + quest(1, 1, 1, 1, 1, "Один")
-                                           << QStringList{"sets 2", "tickets 2-1", "rows 2-1-1", "templates 2",
-                                                          "template rows 2"};
+                                         << QStringList{"sets 1,2", "tickets 1-1,2-1", "rows 1-1-1,1-1-4,2-1-1,2-1-4",
+                                                        "templates 1,2", "template rows 1,2"};
+        QTest::newRow("a removed question")
+            << shared + second + own + secondInTickets << shared
+            << QStringList{"sets 1,2", "tickets 1-1,2-1", "rows 1-1-1,2-1-1", "templates 1,2", "template rows 1,2"};
+        QTest::newRow("a removed program")
+            << shared + own
+            << QStringLiteral("INSERT INTO Tema VALUES (1, 1, 'Тема');\n"
+                              "INSERT INTO Doc (DocCode, DocLevel, DocName, DocFile)"
+                              " VALUES (1, 1, 'Документ', 'd.htm');\n"
+                              "INSERT INTO TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel)"
+                              " VALUES (1, 1, 1, 1);\n")
+                   + quest(1, 1, 1, 1, 1, "Один")
+            << QStringList{"sets 2", "tickets 2-1", "rows 2-1-1", "templates 2", "template rows 2"};
     }
 
     void removedRowsTakeTheirDependents()
@@ -239,10 +246,12 @@ private slots:
         QTest::newRow("a plain new file") << "new" << written;
         QTest::newRow("an existing text file") << "existing" << written;
         // The dialog adds ".txt" to a name without one: /dev/full is reached through a link.
-        QTest::newRow("/dev/full") << "/dev/full" << "Не является обычным файлом";
+        QTest::newRow("/dev/full") << "/dev/full"
+                                   << "Не является обычным файлом";
         QTest::newRow("a FIFO") << "fifo"
                                 << "Не является обычным файлом";
-        QTest::newRow("a read-only folder") << "read-only" << "*";
+        QTest::newRow("a read-only folder") << "read-only"
+                                            << "*";
         QTest::newRow("a folder takes the name during the merge")
             << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
     }
@@ -284,7 +293,8 @@ private slots:
             if (name == QLatin1String("folder"))
                 QDir().mkpath(list);
         });
-        const QStringList tables = rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1");
+        const QStringList tables =
+            rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1");
 
         dm->DB_BTZ->setConnectionString(receiving->path());
         DialogDriver driver;
@@ -311,7 +321,8 @@ private slots:
         const QStringList merged = {"1|1|Тема новая", "3|1|Новая", "5|2|Своя"};
         if (outcome == refused) {
             QCOMPARE(dialogs, 3);
-            QCOMPARE(boxes, QStringList{"Внимание|Файл " + list + " является подключенной базой данных.\nВыберите другой файл."});
+            QCOMPARE(boxes, QStringList{"Внимание|Файл " + list
+                                        + " является подключенной базой данных.\nВыберите другой файл."});
             QVERIFY(!fmViewMessage);
             dm->DB_BTZ->disconnect();
             QCOMPARE(QFileInfo(list).isSymLink(), name.startsWith(QLatin1String("link to ")));

@@ -13,21 +13,58 @@ using namespace updatetest;
 namespace {
 
 const QStringList Golden = {
-    "Список изменений в базе тестовых заданий", "%date", "", "",
-    "Добавлена тема Код/ур.: 3/1 - Новая", "",
-    "Удалена тема Код/ур.: 2/1 - Старая", "",
-    " Удален ВОПРОС № 3 уровня 1", " Документ:Документ", "",
-    " Тема/ур.: 2/1  Документ/ур.: 1/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 3  Тип ТЗ: 1", "", "Три", "",
-    "     Вопрос входит в программы:", "", "     1. (Код/ур.: 7/2) -- Своя программа", "     2. (Код/ур.: 8/2) -- Вторая", "",
-    " Удален ВОПРОС № 1 уровня 2", " Документ:Документ", "",
-    " Тема/ур.: 2/1  Документ/ур.: 1/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 1  Тип ТЗ: 1", "", "Свой", "",
-    "Добавлен документ Код/ур.: 3/1 - Новый док", "",
-    " Добавлен ВОПРОС № 10 уровня 1", " Документ:Документ", "",
-    " Тема/ур.: 1/1  Документ/ур.: 1/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 10  Тип ТЗ: 1", "", "Десять", "",
-    " Добавлен ВОПРОС № 11 уровня 1", " Документ:Документ", "",
-    " Тема/ур.: 1/1  Документ/ур.: 1/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 11  Тип ТЗ: 1", "", "Одиннадцать", "",
-    " Добавлен ВОПРОС № 12 уровня 1", " Документ:Новый док", "",
-    " Тема/ур.: 3/1  Документ/ур.: 3/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 1  Тип ТЗ: 1", "", "а", "б", "в", ""};
+    "Список изменений в базе тестовых заданий",
+    "%date",
+    "",
+    "",
+    "Добавлена тема Код/ур.: 3/1 - Новая",
+    "",
+    "Удалена тема Код/ур.: 2/1 - Старая",
+    "",
+    " Удален ВОПРОС № 3 уровня 1",
+    " Документ:Документ",
+    "",
+    " Тема/ур.: 2/1  Документ/ур.: 1/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 3  Тип ТЗ: 1",
+    "",
+    "Три",
+    "",
+    "     Вопрос входит в программы:",
+    "",
+    "     1. (Код/ур.: 7/2) -- Своя программа",
+    "     2. (Код/ур.: 8/2) -- Вторая",
+    "",
+    " Удален ВОПРОС № 1 уровня 2",
+    " Документ:Документ",
+    "",
+    " Тема/ур.: 2/1  Документ/ур.: 1/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 1  Тип ТЗ: 1",
+    "",
+    "Свой",
+    "",
+    "Добавлен документ Код/ур.: 3/1 - Новый док",
+    "",
+    " Добавлен ВОПРОС № 10 уровня 1",
+    " Документ:Документ",
+    "",
+    " Тема/ур.: 1/1  Документ/ур.: 1/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 10  Тип ТЗ: 1",
+    "",
+    "Десять",
+    "",
+    " Добавлен ВОПРОС № 11 уровня 1",
+    " Документ:Документ",
+    "",
+    " Тема/ур.: 1/1  Документ/ур.: 1/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 11  Тип ТЗ: 1",
+    "",
+    "Одиннадцать",
+    "",
+    " Добавлен ВОПРОС № 12 уровня 1",
+    " Документ:Новый док",
+    "",
+    " Тема/ур.: 3/1  Документ/ур.: 3/1  Раздел: 0  Глава: 0  Параграф: 0  Вопрос: 1  Тип ТЗ: 1",
+    "",
+    "а",
+    "б",
+    "в",
+    ""};
 
 // The progress window as a timer sees it during the merge: its texts in turn, the texts its
 // label painted, whether it was on screen at every look and its position never went back.
@@ -78,16 +115,15 @@ class TestUpdates : public UpdateSuite {
 private slots:
     void prepare_data()
     {
-        QTest::addColumn<QString>("sys");    // script changing the source's Sys rows
+        QTest::addColumn<QString>("sys");      // script changing the source's Sys rows
         QTest::addColumn<QStringList>("rows"); // the package's Sys rows but VersionDB; empty: failure, no file
         QTest::addColumn<bool>("connected");   // the source connected before its level was spoilt
         QTest::newRow("3 -> 4") << "UPDATE Sys SET Content = '3' WHERE Param = 'CurLevel';"
                                 << QStringList{"CurLevel|4", "DBType|BTZ"} << false;
-        QTest::newRow("other case copied unchanged")
-            << "INSERT INTO Sys (Param, Content) VALUES ('curlevel', '7');"
-            << QStringList{"CurLevel|2", "DBType|BTZ", "curlevel|7"} << false;
-        QTest::newRow("no CurLevel, none added") << "DELETE FROM Sys WHERE Param = 'CurLevel';"
-                                                 << QStringList{"DBType|BTZ"} << false;
+        QTest::newRow("other case copied unchanged") << "INSERT INTO Sys (Param, Content) VALUES ('curlevel', '7');"
+                                                     << QStringList{"CurLevel|2", "DBType|BTZ", "curlevel|7"} << false;
+        QTest::newRow("no CurLevel, none added")
+            << "DELETE FROM Sys WHERE Param = 'CurLevel';" << QStringList{"DBType|BTZ"} << false;
         QTest::newRow("not an integer") << "UPDATE Sys SET Content = 'x' WHERE Param = 'CurLevel';" << QStringList{}
                                         << true;
     }
@@ -119,7 +155,8 @@ private slots:
         QCOMPARE(connectedAtDialog, connected);
         QCOMPARE(driver.count(), 2);
         if (rows.isEmpty()) {
-            QCOMPARE(driver.last().caption + "|" + driver.last().text, QStringLiteral("Ошибка|Ошибка подготовки обновления БД"));
+            QCOMPARE(driver.last().caption + "|" + driver.last().text,
+                     QStringLiteral("Ошибка|Ошибка подготовки обновления БД"));
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
             return;
         }
@@ -171,10 +208,12 @@ private slots:
                                    << "" << true;
         QTest::newRow("a question of level 2")
             << "INSERT INTO Tema VALUES (1, 1, 'т');\nINSERT INTO Doc (DocCode, DocLevel) VALUES (1, 1);\n"
-               "INSERT INTO TemaDoc VALUES (1, 1, 1, 1);\n" + quest(1, 2, 1, 1, 1, "x")
+               "INSERT INTO TemaDoc VALUES (1, 1, 1, 1);\n"
+                   + quest(1, 2, 1, 1, 1, "x")
             << int(QMessageBox::Yes)
-            << QStringList{warn, "Внимание|Неправильный формат обновления. \nОбновление содержит ТЗ текущего уровня (2)."
-                                 "\nОбновление невозможно."}
+            << QStringList{warn,
+                           "Внимание|Неправильный формат обновления. \nОбновление содержит ТЗ текущего уровня (2)."
+                           "\nОбновление невозможно."}
             << "" << true;
         QTest::newRow("list dialog cancelled") << Package << int(QMessageBox::Yes) << QStringList{warn} << "" << false;
         // The engine is never handed what no base can be: nothing waits on a pipe or reads a device.
@@ -228,11 +267,13 @@ private slots:
             auto c = receiving->connect();
             runScript(c->db, c->tr, connected);
         }
-        const QString all = "select SysQuestCode, SysQuestLevel, TemaCode, QuestCode, QuestText from Quest order by 2, 1";
+        const QString all =
+            "select SysQuestCode, SysQuestLevel, TemaCode, QuestCode, QuestText from Quest order by 2, 1";
         const QStringList before = rowsOf(receiving->path(), "select TemaCode, TemaName from Tema order by 1")
                                    + rowsOf(receiving->path(), all);
         QFileDialog *dlgSave = fmMain->job->saveDialog();
-        const QStringList saveDialog = {dlgSave->nameFilters().join(";"), dlgSave->defaultSuffix(), dlgSave->windowTitle()};
+        const QStringList saveDialog = {dlgSave->nameFilters().join(";"), dlgSave->defaultSuffix(),
+                                        dlgSave->windowTitle()};
         const QString list = dir.filePath(QStringLiteral("list.txt"));
         QStringList seen =
             accept(receiving->path(), path, chooseList ? list : QString(), QMessageBox::StandardButton(warning));
@@ -244,8 +285,9 @@ private slots:
                 const QString own = rowsOf(receiving->path(), sql).value(0);
                 const QString theirs = rowsOf(path, sql).value(0);
                 QVERIFY(own != theirs);
-                QCOMPARE(seen[i], "Внимание|Версия обновления (" + theirs + ") не соотвествует версии текущей базы данных ("
-                                      + own + ").\nОбновление невозможно.");
+                QCOMPARE(seen[i], "Внимание|Версия обновления (" + theirs
+                                      + ") не соотвествует версии текущей базы данных (" + own
+                                      + ").\nОбновление невозможно.");
                 seen[i] = boxes[i];
                 QVERIFY(!fmMain->accept->Imp_DB->isConnected());
             }
@@ -270,11 +312,10 @@ private slots:
         const QString list = dir.filePath(QStringLiteral("list.txt"));
         const QString filterBefore = fmMain->job->saveDialog()->nameFilters().join(";");
         QStringList progress;
-        const auto recorder = connect(fmMain->accept, &UpdateAccept::progressStep, this,
-                                      [&progress](const QString &text, int position) {
-                                          progress << text.section(QLatin1Char(' '), -1) + QLatin1Char(' ')
-                                                          + QString::number(position);
-                                      });
+        const auto recorder =
+            connect(fmMain->accept, &UpdateAccept::progressStep, this, [&progress](const QString &text, int position) {
+                progress << text.section(QLatin1Char(' '), -1) + QLatin1Char(' ') + QString::number(position);
+            });
         // What the window shows and paints while the merge runs, seen from a timer.
         ShownLog shown;
         QTimer sampler;
@@ -285,14 +326,15 @@ private slots:
         disconnect(recorder);
         // Each stage's pass 1 and pass 2 by their rows: 2 documents and 2 kept, 6 questions and
         // 6 of 7 kept, 1 answer kept.
-        QCOMPARE(progress, QStringList({"темах 0", "документах 1", "документах 3", "документах 6", "документах 7",
-                                        "документах 10", "документах 10", "вопросах 15", "вопросах 19", "вопросах 23",
-                                        "вопросах 27", "вопросах 32", "вопросах 36", "вопросах 40", "вопросах 43",
-                                        "вопросах 46", "вопросах 51", "вопросах 54", "вопросах 57", "вопросах 60",
-                                        "ответах 60", "ответах 80", "ответах 95", "программах 95"}));
-        const QStringList stages = {"Перенос сведений о темах", "Перенос сведений о документах",
-                                    "Перенос сведений о темах и документах", "Перенос сведений о вопросах",
-                                    "Перенос сведений об ответах", "Перенос сведений о программах"};
+        QCOMPARE(progress,
+                 QStringList({"темах 0",       "документах 1",  "документах 3", "документах 6", "документах 7",
+                              "документах 10", "документах 10", "вопросах 15",  "вопросах 19",  "вопросах 23",
+                              "вопросах 27",   "вопросах 32",   "вопросах 36",  "вопросах 40",  "вопросах 43",
+                              "вопросах 46",   "вопросах 51",   "вопросах 54",  "вопросах 57",  "вопросах 60",
+                              "ответах 60",    "ответах 80",    "ответах 95",   "программах 95"}));
+        const QStringList stages = {
+            "Перенос сведений о темах",    "Перенос сведений о документах", "Перенос сведений о темах и документах",
+            "Перенос сведений о вопросах", "Перенос сведений об ответах",   "Перенос сведений о программах"};
         QCOMPARE(shown.texts, stages);
         QCOMPARE(shown.painted, stages);
         QVERIFY(shown.alwaysVisible);
@@ -307,9 +349,10 @@ private slots:
         const QString r = receiving->path();
         QCOMPARE(rowsOf(r, "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"),
                  QStringList({"1|1|Тема новая", "3|1|Новая", "5|2|Своя"}));
-        QCOMPARE(rowsOf(r, "select SysQuestCode, SysQuestLevel, TemaCode, QuestCode, PictBody from Quest order by 2, 1"),
-                 QStringList({"1|1|1|5|NULL", "2|1|1|2|0x0102", "9|1|1|9|NULL", "10|1|1|10|NULL", "11|1|1|11|NULL",
-                              "12|1|3|1|NULL"}));
+        QCOMPARE(
+            rowsOf(r, "select SysQuestCode, SysQuestLevel, TemaCode, QuestCode, PictBody from Quest order by 2, 1"),
+            QStringList({"1|1|1|5|NULL", "2|1|1|2|0x0102", "9|1|1|9|NULL", "10|1|1|10|NULL", "11|1|1|11|NULL",
+                         "12|1|3|1|NULL"}));
         QCOMPARE(rowsOf(r, "select AnsText, Correct, AnsType, AnsNumber, Prec from Answer"),
                  QStringList{"новый|1|2|1.5|0.1"});
         QCOMPARE(rowsOf(r, "select ProgCode, SysQuestCode from QuestProg order by 1, 2"), QStringList({"7|2", "7|9"}));

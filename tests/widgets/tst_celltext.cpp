@@ -94,17 +94,22 @@ void TestCellText::drawsAsStyle_data()
     const int active = QStyle::State_Active;
     const QString long30 = lines(30).join(u' ');
     QTest::newRow("one line") << QStringLiteral("Ответ 1, одна строка") << QSize(300, 24) << left << false << 0 << true;
-    QTest::newRow("right") << QStringLiteral("12345") << QSize(120, 24) << int(Qt::AlignRight | Qt::AlignVCenter) << false << 0 << true;
-    QTest::newRow("centre, top") << QStringLiteral("середина") << QSize(120, 40) << int(Qt::AlignHCenter | Qt::AlignTop) << false << 0 << true;
+    QTest::newRow("right") << QStringLiteral("12345") << QSize(120, 24) << int(Qt::AlignRight | Qt::AlignVCenter)
+                           << false << 0 << true;
+    QTest::newRow("centre, top") << QStringLiteral("середина") << QSize(120, 40) << int(Qt::AlignHCenter | Qt::AlignTop)
+                                 << false << 0 << true;
     QTest::newRow("selected") << QStringLiteral("выбранный ответ") << QSize(200, 24) << left << false
                               << int(QStyle::State_Selected | active) << true;
-    QTest::newRow("selected, window inactive") << QStringLiteral("выбранный ответ") << QSize(200, 24) << left << false
-                                               << int(QStyle::State_Selected) << true;
-    QTest::newRow("wrapped, fits") << lines(12).join(u' ') << QSize(160, 120) << int(Qt::AlignLeft | Qt::AlignTop) << true << 0 << true;
+    QTest::newRow("selected, window inactive")
+        << QStringLiteral("выбранный ответ") << QSize(200, 24) << left << false << int(QStyle::State_Selected) << true;
+    QTest::newRow("wrapped, fits") << lines(12).join(u' ') << QSize(160, 120) << int(Qt::AlignLeft | Qt::AlignTop)
+                                   << true << 0 << true;
     QTest::newRow("line breaks") << QStringLiteral("первая\nвторая") << QSize(160, 60) << left << false << 0 << true;
     QTest::newRow("too wide: elided") << long30 << QSize(150, 24) << left << false << 0 << false;
-    QTest::newRow("one long word: elided") << QString(60, QChar(u'ж')) << QSize(150, 60) << int(Qt::AlignLeft | Qt::AlignTop) << false << 0 << false;
-    QTest::newRow("wrapped, too high: elided") << long30 << QSize(150, 40) << int(Qt::AlignLeft | Qt::AlignTop) << true << 0 << false;
+    QTest::newRow("one long word: elided")
+        << QString(60, QChar(u'ж')) << QSize(150, 60) << int(Qt::AlignLeft | Qt::AlignTop) << false << 0 << false;
+    QTest::newRow("wrapped, too high: elided")
+        << long30 << QSize(150, 40) << int(Qt::AlignLeft | Qt::AlignTop) << true << 0 << false;
     QTest::newRow("wrapped, centred, too high") << long30 << QSize(150, 40) << left << true << 0 << false;
 }
 
@@ -161,7 +166,9 @@ void TestCellText::measuresAsStyle()
     }
     CellTextCache cache;
     const auto measure = [&](const QStyleOptionViewItem &o, quint64 key) {
-        return cache.sizeHint(o, key, [&] { return o.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), o.widget); });
+        return cache.sizeHint(o, key, [&] {
+            return o.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), o.widget);
+        });
     };
     // What the style adds around a text is learnt on a first, short cell.
     const QStyleOptionViewItem first = cell.option(QStringLiteral("x"), QSize(width, 20), Qt::AlignLeft, wrap);
@@ -185,7 +192,9 @@ void TestCellText::changedFontLaysOutAgain()
     QStyleOptionViewItem o = cell.option(text, QSize(300, 60), Qt::AlignLeft | Qt::AlignTop, true);
     QVERIFY(!cacheDrawn(cache, o).isNull());
     const auto measure = [&](const QStyleOptionViewItem &opt) {
-        return cache.sizeHint(opt, 0, [&] { return opt.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget); });
+        return cache.sizeHint(opt, 0, [&] {
+            return opt.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget);
+        });
     };
     const QSize small = measure(o);
 

@@ -81,7 +81,8 @@ void TestCheckCell::drawsAsTheView_data()
     QTest::newRow("selected") << int(QStyle::State_Selected) << 0 << false << false;
     QTest::newRow("selected, window inactive") << int(QStyle::State_Selected) << 0 << false << false;
     QTest::newRow("alternate row") << 0 << int(QStyleOptionViewItem::Alternate) << false << false;
-    QTest::newRow("selected alternate row") << int(QStyle::State_Selected) << int(QStyleOptionViewItem::Alternate) << false << false;
+    QTest::newRow("selected alternate row")
+        << int(QStyle::State_Selected) << int(QStyleOptionViewItem::Alternate) << false << false;
     QTest::newRow("right to left") << 0 << 0 << true << false;
     QTest::newRow("another palette") << 0 << 0 << false << true;
     QTest::newRow("another palette, selected") << int(QStyle::State_Selected) << 0 << false << true;

@@ -17,9 +17,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QToolButton>
-#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace datatest;
 
@@ -45,7 +44,9 @@ struct ThemeList {
         ds.setHook(Dataset::AfterPost, [](Dataset &d) { d.applyAndCommit(); });
         ds.setHook(Dataset::AfterCancel, [](Dataset &d) { d.cancelAndRollback(); });
         grid.setObjectName(QStringLiteral("ehTemaList"));
-        grid.addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60).setReadOnly().setFooter(GridColumn::Footer::Count);
+        grid.addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Код"), 60)
+            .setReadOnly()
+            .setFooter(GridColumn::Footer::Count);
         grid.addColumn(QStringLiteral("TEMALEVEL"), QStringLiteral("Ур."), 40).setReadOnly();
         grid.addColumn(QStringLiteral("TEMANAME"), QStringLiteral("Тема"), 250);
         grid.addColumn(QString(), QStringLiteral("Документы"), 80)
@@ -53,7 +54,9 @@ struct ThemeList {
                         GridColumn::ButtonStyle::Ellipsis, QIcon(), QString(),
                         [this](int row) { return row == ds.currentRow() && ds.state() == Dataset::State::Browse; },
                         [this](int row) { clickedRows << row; }});
-        grid.addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 60).setReadOnly().setFooter(GridColumn::Footer::Sum);
+        grid.addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 60)
+            .setReadOnly()
+            .setFooter(GridColumn::Footer::Sum);
         grid.setInsertAppends(true);
         grid.setDataset(&ds);
         grid.resize(700, 300);
@@ -166,9 +169,12 @@ void TestDataGrid::inPlaceEditingFollowsState_data()
 {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("post") << "navPost" << "Первая правка";
-    QTest::newRow("cancel") << "navCancel" << "Первая";
-    QTest::newRow("refresh") << "navRefresh" << "Первая правка"; // a changed row is posted first
+    QTest::newRow("post") << "navPost"
+                          << "Первая правка";
+    QTest::newRow("cancel") << "navCancel"
+                            << "Первая";
+    QTest::newRow("refresh") << "navRefresh"
+                             << "Первая правка"; // a changed row is posted first
 }
 
 void TestDataGrid::inPlaceEditingFollowsState()
@@ -277,7 +283,9 @@ void TestDataGrid::refusedPostKeepsEditing()
     // Cancel drops the new row; the list is the base's again.
     QTest::mouseClick(list.nav("navCancel"), Qt::LeftButton);
     QCOMPARE(list.ds.rowCount(), 3);
-    QCOMPARE(datasetRows(list.ds, {QStringLiteral("TemaCode"), QStringLiteral("TemaLevel"), QStringLiteral("TemaName")}), before);
+    QCOMPARE(
+        datasetRows(list.ds, {QStringLiteral("TemaCode"), QStringLiteral("TemaLevel"), QStringLiteral("TemaName")}),
+        before);
     m_errors.clear();
 }
 
@@ -294,9 +302,9 @@ void TestDataGrid::lockedRows()
     auto colour = [&](int row) { return list.cell(row, Name).data(Qt::ForegroundRole); };
 
     QCOMPARE(list.ds.currentRow(), 0);
-    QVERIFY(!colour(0).isValid());                        // current: default colour
-    QCOMPARE(colour(1).value<QBrush>().color(), grey);    // level 1 below 2
-    QVERIFY(!colour(2).isValid());                        // level 2
+    QVERIFY(!colour(0).isValid());                     // current: default colour
+    QCOMPARE(colour(1).value<QBrush>().color(), grey); // level 1 below 2
+    QVERIFY(!colour(2).isValid());                     // level 2
     QVERIFY(!list.nav("navEdit")->isEnabled());
     QVERIFY(!list.nav("navDelete")->isEnabled());
     QVERIFY(list.nav("navInsert")->isEnabled());
@@ -335,7 +343,8 @@ void TestDataGrid::footersFollowTheData()
 
     auto other = base.connect();
     {
-        fb::Query q(&other->tr, QStringLiteral("insert into Quest (SysQuestCode, TemaCode, TemaLevel) values (30, 3, 2)"));
+        fb::Query q(&other->tr,
+                    QStringLiteral("insert into Quest (SysQuestCode, TemaCode, TemaLevel) values (30, 3, 2)"));
         q.execute();
     }
     other->tr.commit();
@@ -354,17 +363,29 @@ void TestDataGrid::footersOverRowsNotFetched_data()
     QTest::addColumn<QString>("sum");
     QTest::addColumn<bool>("fetchesAll");
     const QString fractions = numberText(2250750.0);
-    QTest::newRow("integers") << "select Id, Name from Big order by Id" << "ID" << "3000" << "4501500" << false;
-    QTest::newRow("bound parameter") << "select Id, Name from Big where Id <= :Upto order by Id" << "ID" << "2000"
+    QTest::newRow("integers") << "select Id, Name from Big order by Id"
+                              << "ID"
+                              << "3000"
+                              << "4501500" << false;
+    QTest::newRow("bound parameter") << "select Id, Name from Big where Id <= :Upto order by Id"
+                                     << "ID"
+                                     << "2000"
                                      << "2001000" << false;
     QTest::newRow("whole doubles") << "select Id, Name, cast(Id as double precision) as Amount from Big order by Id"
-                                   << "AMOUNT" << "3000" << "4501500" << false;
-    QTest::newRow("fractions") << "select Id, Name, Id / 2e0 as Amount from Big order by Id" << "AMOUNT" << "3000"
-                               << fractions << false;
+                                   << "AMOUNT"
+                                   << "3000"
+                                   << "4501500" << false;
+    QTest::newRow("fractions") << "select Id, Name, Id / 2e0 as Amount from Big order by Id"
+                               << "AMOUNT"
+                               << "3000" << fractions << false;
     // Where the select cannot be counted by the engine, the rows are fetched, as a count needs.
-    QTest::newRow("no derived table") << "select Id, Name from Big order by Id for update" << "ID" << "3000"
+    QTest::newRow("no derived table") << "select Id, Name from Big order by Id for update"
+                                      << "ID"
+                                      << "3000"
                                       << "4501500" << true;
-    QTest::newRow("text summed") << "select Id, Name, '1' as Amount from Big order by Id" << "AMOUNT" << "3000"
+    QTest::newRow("text summed") << "select Id, Name, '1' as Amount from Big order by Id"
+                                 << "AMOUNT"
+                                 << "3000"
                                  << "3000" << true;
 }
 
@@ -460,8 +481,8 @@ void TestDataGrid::detailFootersFollowTheMaster()
     const auto rollback = qScopeGuard([&] { base.tr.rollback(); });
     Dataset master;
     master.setTransaction(&base.tr);
-    master.setSelectSql(QStringLiteral(
-        "select 1000 as Upto from rdb$database union all select 2000 from rdb$database order by 1"));
+    master.setSelectSql(
+        QStringLiteral("select 1000 as Upto from rdb$database union all select 2000 from rdb$database order by 1"));
     master.open();
     BigList list(base, QStringLiteral("select Id, Name from Big where Id <= :Upto order by Id"), QStringLiteral("ID"));
     list.ds.setMaster(&master);
@@ -575,7 +596,8 @@ void TestDataGrid::disabledGlyphsLookDisabled_data()
 {
     QTest::addColumn<int>("icon");
     QTest::addColumn<bool>("cell");
-    for (const auto &[name, icon] : {std::pair{"trash", QStyle::SP_DialogDiscardButton}, std::pair{"open", QStyle::SP_DirOpenIcon}}) {
+    for (const auto &[name, icon] :
+         {std::pair{"trash", QStyle::SP_DialogDiscardButton}, std::pair{"open", QStyle::SP_DirOpenIcon}}) {
         QTest::addRow("%s, button", name) << int(icon) << false;
         QTest::addRow("%s, cell button", name) << int(icon) << true;
     }
@@ -639,7 +661,8 @@ void TestDataGrid::cellButtonRule()
     auto press = [&](int row) {
         QTest::mouseClick(vp, Qt::LeftButton, {}, list.grid.cellButtonRect(row, Docs, 0).center());
     };
-    QCOMPARE(list.grid.hintAt(list.grid.cellButtonRect(0, Docs, 0).center()), QStringLiteral("Документы, входящие в тему"));
+    QCOMPARE(list.grid.hintAt(list.grid.cellButtonRect(0, Docs, 0).center()),
+             QStringLiteral("Документы, входящие в тему"));
     QCOMPARE(list.grid.hintAt(list.centre(0, Name)), QString());
 
     press(0);
@@ -666,7 +689,8 @@ void TestDataGrid::rowMarks()
     QSignalSpy perRow(&list.grid, &DataGrid::rowMarkChanged);
     QSignalSpy any(&list.grid, &DataGrid::rowMarksChanged);
     auto clickMark = [&](int row) {
-        QTest::mouseClick(vh->viewport(), Qt::LeftButton, {}, QPoint(vh->width() / 2, vh->sectionViewportPosition(row) + 5));
+        QTest::mouseClick(vh->viewport(), Qt::LeftButton, {},
+                          QPoint(vh->width() / 2, vh->sectionViewportPosition(row) + 5));
     };
     clickMark(0);
     clickMark(2);
@@ -706,7 +730,7 @@ void TestDataGrid::noEntryCursor()
     QCOMPARE(shapeOver(0, Code), Qt::ForbiddenCursor);
     QCOMPARE(shapeOver(0, Name), Qt::ArrowCursor);
     QCOMPARE(shapeOver(0, Docs), Qt::ForbiddenCursor); // a column without a field is read-only
-    QCOMPARE(shapeOver(1, Code), Qt::ArrowCursor);      // not the edited row
+    QCOMPARE(shapeOver(1, Code), Qt::ArrowCursor);     // not the edited row
     QCOMPARE(shapeOver(0, Level), Qt::ForbiddenCursor);
     QTest::mouseClick(list.nav("navPost"), Qt::LeftButton);
     QCOMPARE(vp->cursor().shape(), Qt::ArrowCursor);
@@ -716,7 +740,8 @@ void TestDataGrid::noEntryCursor()
 void TestDataGrid::pickListAndCheckBox()
 {
     Dataset mem;
-    mem.setFields({{QStringLiteral("QuestType"), QMetaType::Int}, {QStringLiteral("chk"), QMetaType::Bool},
+    mem.setFields({{QStringLiteral("QuestType"), QMetaType::Int},
+                   {QStringLiteral("chk"), QMetaType::Bool},
                    {QStringLiteral("Name"), QMetaType::QString}});
     mem.open();
     for (int type : {1, 4, 0}) {
@@ -729,7 +754,9 @@ void TestDataGrid::pickListAndCheckBox()
     mem.first();
     DataGrid grid;
     grid.addColumn(QStringLiteral("QuestType"), QStringLiteral("Тип ТЗ"))
-        .setPickList({{1, QStringLiteral("Выбор")}, {2, QStringLiteral("Послед.")}, {3, QStringLiteral("Соотв.")},
+        .setPickList({{1, QStringLiteral("Выбор")},
+                      {2, QStringLiteral("Послед.")},
+                      {3, QStringLiteral("Соотв.")},
                       {4, QStringLiteral("Число")}});
     grid.addColumn(QStringLiteral("chk"), QStringLiteral("Выбран?")).setCheckBox(true, false, true);
     grid.addColumn(QStringLiteral("Name"), QStringLiteral("Документ"), 200);
@@ -774,7 +801,7 @@ void TestDataGrid::search()
     typeText(edit, QStringLiteral("втор"));
     QCOMPARE(list.ds.value(QStringLiteral("TemaCode")).toInt(), 2);
     edit->clear();
-    typeText(edit, QStringLiteral("я"));  // every name ends in "я": from the current row on
+    typeText(edit, QStringLiteral("я")); // every name ends in "я": from the current row on
     QCOMPARE(list.ds.value(QStringLiteral("TemaCode")).toInt(), 2);
     QTest::mouseClick(list.grid.findChild<QToolButton *>(QStringLiteral("searchNext")), Qt::LeftButton);
     QCOMPARE(list.ds.value(QStringLiteral("TemaCode")).toInt(), 3);

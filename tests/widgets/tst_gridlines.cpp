@@ -21,7 +21,8 @@ namespace {
 // A style that draws the top and left grid lines of a table whose headers are hidden.
 class EdgeLinesStyle : public QProxyStyle {
 public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *data) const override
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
     {
         if (hint == SH_Table_AlwaysDrawLeftTopGridLines)
             return 1;
@@ -34,7 +35,8 @@ struct Grid {
     DataGrid grid;
     Grid(QWidget *window, Qt::LayoutDirection direction) : grid(window)
     {
-        ds.setFields({{QStringLiteral("CODE"), QMetaType::Int}, {QStringLiteral("NAME"), QMetaType::QString},
+        ds.setFields({{QStringLiteral("CODE"), QMetaType::Int},
+                      {QStringLiteral("NAME"), QMetaType::QString},
                       {QStringLiteral("NOTE"), QMetaType::QString}});
         ds.open();
         QList<QVector<QVariant>> data;
@@ -111,7 +113,8 @@ void TestGridLines::linesAsTheView()
     QWidget *b = stroked.grid.view()->viewport();
     QCOMPARE(a->size(), b->size());
     // The whole viewport, and a region of several pieces, as a partial repaint paints it.
-    const QRegion parts = QRegion(3, 5, 90, 40) + QRegion(120, 60, 150, 100) + QRegion(0, a->height() - 30, a->width(), 30);
+    const QRegion parts =
+        QRegion(3, 5, 90, 40) + QRegion(120, 60, 150, 100) + QRegion(0, a->height() - 30, a->width(), 30);
     for (const QRegion &region : {QRegion(a->rect()), parts}) {
         QImage ia(a->size(), QImage::Format_ARGB32_Premultiplied), ib(b->size(), QImage::Format_ARGB32_Premultiplied);
         ia.fill(Qt::magenta);

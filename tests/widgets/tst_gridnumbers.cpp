@@ -10,8 +10,8 @@
 #include "widgets/DataGrid.h"
 
 #include <QLineEdit>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace datatest;
 
@@ -131,7 +131,8 @@ void TestGridNumbers::typedNumber()
         QCOMPARE(cell.data().toDouble(), value);
     } else {
         QCOMPARE(m_errors, QStringList{QStringLiteral("«%1» не является числом (поле «Значение»).\n"
-                                                      "Введите число, например 0,5 или 0.5.").arg(text)});
+                                                      "Введите число, например 0,5 или 0.5.")
+                                           .arg(text)});
         QCOMPARE(m_captions, QStringList{QStringLiteral("Ошибка")});
         QCOMPARE(stored, QStringList{QStringLiteral("3")});
         QCOMPARE(ds.state(), Dataset::State::Edit);

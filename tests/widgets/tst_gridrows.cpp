@@ -7,7 +7,6 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QSignalSpy>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -29,7 +28,8 @@ QStringList shownNames(const QAbstractItemModel *m, int column)
     return names;
 }
 
-const QList<FieldInfo> codeAndName{{QStringLiteral("CODE"), QMetaType::Int}, {QStringLiteral("NAME"), QMetaType::QString}};
+const QList<FieldInfo> codeAndName{{QStringLiteral("CODE"), QMetaType::Int},
+                                   {QStringLiteral("NAME"), QMetaType::QString}};
 
 } // namespace
 

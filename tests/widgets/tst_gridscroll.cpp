@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QSignalSpy>
 #include <QTest>
 
 class TestGridScroll : public QObject {

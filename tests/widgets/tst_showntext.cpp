@@ -48,7 +48,8 @@ void TestShownText::leavesWhatSetPlainTextLeaves_data()
     QTest::addColumn<int>("scroll"); // of the text before
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("selected"); // the text before, by the trainee
-    QTest::newRow("one line to another") << QStringLiteral("Вопрос 1: какой ответ верен?") << 0 << QStringLiteral("Вопрос 2: где?") << false;
+    QTest::newRow("one line to another") << QStringLiteral("Вопрос 1: какой ответ верен?") << 0
+                                         << QStringLiteral("Вопрос 2: где?") << false;
     QTest::newRow("three lines to one") << lines(3) << 0 << QStringLiteral("одна") << false;
     QTest::newRow("one line to three") << QStringLiteral("одна") << 0 << lines(3) << false;
     QTest::newRow("to empty") << lines(2) << 0 << QString() << false;
@@ -61,8 +62,9 @@ void TestShownText::leavesWhatSetPlainTextLeaves_data()
     QTest::newRow("long scrolled, same text") << lines(30) << 12 << lines(30) << false;
     QTest::newRow("short to long") << lines(1) << 0 << lines(30) << false;
     QTest::newRow("long to longer") << lines(30) << 5 << lines(40) << false;
-    QTest::newRow("one wrapped line") << QString(300, QChar(u'ж')).replace(QStringLiteral("жжжж"), QStringLiteral("жж ж")) << 0
-                                      << QStringLiteral("короткий") << false;
+    QTest::newRow("one wrapped line")
+        << QString(300, QChar(u'ж')).replace(QStringLiteral("жжжж"), QStringLiteral("жж ж")) << 0
+        << QStringLiteral("короткий") << false;
 }
 
 void TestShownText::leavesWhatSetPlainTextLeaves()

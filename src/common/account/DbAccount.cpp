@@ -178,9 +178,7 @@ bool DbAccount::save(const QString &userName, const QString &password, QString *
             *error = why;
         return false;
     };
-    auto hasBreak = [](const QString &s) {
-        return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
-    };
+    auto hasBreak = [](const QString &s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); };
     if (hasBreak(userName) || hasBreak(password))
         return fail(QStringLiteral("Имя пользователя и пароль БД не могут содержать перевод строки"));
 
@@ -189,10 +187,10 @@ bool DbAccount::save(const QString &userName, const QString &password, QString *
     if (!makePrivateFolders(dir, &reason))
         return fail(reason);
 
-    QByteArray content = QStringLiteral("[%1]\n%2=%3\n%4=%5\n")
-                             .arg(QLatin1String(kSection), QLatin1String(kUserKey), userName,
-                                  QLatin1String(kPasswordKey), password)
-                             .toUtf8();
+    QByteArray content =
+        QStringLiteral("[%1]\n%2=%3\n%4=%5\n")
+            .arg(QLatin1String(kSection), QLatin1String(kUserKey), userName, QLatin1String(kPasswordKey), password)
+            .toUtf8();
     // The administrator's default password lives in the same file; a new account keeps it.
     QString oldText;
     QString ignored;

@@ -29,14 +29,11 @@ DocCountGrid::DocCountGrid(QWidget *form, QSplitter *splitter, TemaDocModel &mod
 {
     MTDoc = new Dataset(form);
     MTDoc->setObjectName(QStringLiteral("MTDoc"));
-    MTDoc->setFields({FieldInfo(QStringLiteral("CHK"), QMetaType::Bool),
-                      FieldInfo(QStringLiteral("NUM"), QMetaType::Int),
-                      FieldInfo(QStringLiteral("NAME"), QMetaType::QString),
-                      FieldInfo(QStringLiteral("GROUP"), QMetaType::Int),
-                      FieldInfo(SelQuestField, QMetaType::Int),
-                      FieldInfo(QStringLiteral("QUESTCNT"), QMetaType::Int),
-                      FieldInfo(QStringLiteral("LEVEL"), QMetaType::Int),
-                      FieldInfo(QStringLiteral("CODE"), QMetaType::Int)});
+    MTDoc->setFields(
+        {FieldInfo(QStringLiteral("CHK"), QMetaType::Bool), FieldInfo(QStringLiteral("NUM"), QMetaType::Int),
+         FieldInfo(QStringLiteral("NAME"), QMetaType::QString), FieldInfo(QStringLiteral("GROUP"), QMetaType::Int),
+         FieldInfo(SelQuestField, QMetaType::Int), FieldInfo(QStringLiteral("QUESTCNT"), QMetaType::Int),
+         FieldInfo(QStringLiteral("LEVEL"), QMetaType::Int), FieldInfo(QStringLiteral("CODE"), QMetaType::Int)});
     MTDoc->setHook(Dataset::AfterPost, [this](Dataset &) { MTDocAfterPost(); });
 
     p2 = new QWidget(splitter);
@@ -141,8 +138,8 @@ void DocCountGrid::updateGroupButtons()
 
 void DocCountGrid::ehDocColumns4UpdateData(QVariant &value)
 {
-    const CountEntry entry = TemaDocModel::countEntry(value.toString().trimmed(),
-                                                      MTDoc->value(QStringLiteral("QUESTCNT")).toInt());
+    const CountEntry entry =
+        TemaDocModel::countEntry(value.toString().trimmed(), MTDoc->value(QStringLiteral("QUESTCNT")).toInt());
     value = entry.value;
     // Shown once the cell's editor is gone: a message box taking the focus from an editor that is
     // handing over its value closes that editor under the view.

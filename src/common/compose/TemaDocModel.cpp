@@ -57,9 +57,8 @@ void TemaDocModel::applyStoredRows(const QList<TaskListRow> &rows)
         });
         if (tema == m_themes.end())
             continue;
-        auto doc = std::find_if(tema->Docs.begin() + 1, tema->Docs.end(), [&](const TDoc &d) {
-            return d.DocCode == r.DocCode && d.DocLevel == r.DocLevel;
-        });
+        auto doc = std::find_if(tema->Docs.begin() + 1, tema->Docs.end(),
+                                [&](const TDoc &d) { return d.DocCode == r.DocCode && d.DocLevel == r.DocLevel; });
         if (doc == tema->Docs.end())
             continue;
         doc->SelQuest = r.QuestCnt;
@@ -162,8 +161,7 @@ void TemaDocModel::SortTemaDoc(int tema)
         return;
     QList<TDoc> &docs = m_themes[tema].Docs;
     // Stable: equal numbers keep the order they had before the sort.
-    std::stable_sort(docs.begin() + 1, docs.end(),
-                     [](const TDoc &a, const TDoc &b) { return a.Grp < b.Grp; });
+    std::stable_sort(docs.begin() + 1, docs.end(), [](const TDoc &a, const TDoc &b) { return a.Grp < b.Grp; });
 }
 
 QList<int> TemaDocModel::renumbered(const QList<TDoc> &docs)

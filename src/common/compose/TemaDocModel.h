@@ -36,11 +36,11 @@ struct TTema {
 // A row of the current theme's document table: one per ungrouped document, then one per group.
 struct MTDocRow {
     bool chk = false;
-    int Num = 0;       // position in append order, from 1
-    QString Name;      // DocName; for a group one "{DocCode/DocLevel} DocName" line per member
-    int Group = 0;     // 0 for a document row
+    int Num = 0;   // position in append order, from 1
+    QString Name;  // DocName; for a group one "{DocCode/DocLevel} DocName" line per member
+    int Group = 0; // 0 for a document row
     int SelQuest = 0;
-    int QuestCnt = 0;  // a group pools its members' questions
+    int QuestCnt = 0;         // a group pools its members' questions
     std::optional<int> Level; // empty on a group row
     std::optional<int> Code;  // empty on a group row
 };
@@ -55,8 +55,8 @@ struct TaskListRow {
     int Grp = 0;
     bool operator==(const TaskListRow &o) const
     {
-        return TemaCode == o.TemaCode && TemaLevel == o.TemaLevel && DocCode == o.DocCode
-            && DocLevel == o.DocLevel && QuestCnt == o.QuestCnt && Grp == o.Grp;
+        return TemaCode == o.TemaCode && TemaLevel == o.TemaLevel && DocCode == o.DocCode && DocLevel == o.DocLevel
+               && QuestCnt == o.QuestCnt && Grp == o.Grp;
     }
 };
 

@@ -24,11 +24,11 @@ class DbConnectDialog : public PathDialog {
     Q_OBJECT
 public:
     struct Kind {
-        DbKind kind;        // the base the dialog sets
-        QString section;    // INI section
-        QString label;      // text of Label2
-        QString orLine;     // help line 5
-        bool showLevel;     // the success message names CurLevel
+        DbKind kind;     // the base the dialog sets
+        QString section; // INI section
+        QString label;   // text of Label2
+        QString orLine;  // help line 5
+        bool showLevel;  // the success message names CurLevel
     };
 
     DbConnectDialog(const Kind &kind, QWidget *parent);

@@ -32,7 +32,8 @@ TfmSetLibraryConnect::TfmSetLibraryConnect(QWidget *parent)
         QStringLiteral("   Библиотека может находиться на локальном компьютере или в общей папке на сервере."),
         QStringLiteral("   Кнопка 'Тест' проверяет вызов оглавления библиотеки и сохраняет его расположение для "
                        "дальнейшего использования."),
-    }.join(QLatin1Char('\n')));
+    }
+                            .join(QLatin1Char('\n')));
 
     FormCreate();
 }

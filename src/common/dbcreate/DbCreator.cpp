@@ -16,12 +16,9 @@ const char *const kInsertSys = "insert into Sys (Param, Content, Script) values 
 QString resourceName(DbKind kind)
 {
     switch (kind) {
-    case DbKind::BTZ:
-        return QStringLiteral(":/db/btz.sql");
-    case DbKind::Person:
-        return QStringLiteral(":/db/person.sql");
-    case DbKind::Prot:
-        return QStringLiteral(":/db/prot.sql");
+    case DbKind::BTZ: return QStringLiteral(":/db/btz.sql");
+    case DbKind::Person: return QStringLiteral(":/db/person.sql");
+    case DbKind::Prot: return QStringLiteral(":/db/prot.sql");
     }
     throw fb::ClientError(QStringLiteral("Неизвестный вид базы данных: %1").arg(static_cast<int>(kind)));
 }
@@ -58,12 +55,9 @@ QString baseVersion()
 QString baseTypeName(DbKind kind)
 {
     switch (kind) {
-    case DbKind::BTZ:
-        return QStringLiteral("BTZ");
-    case DbKind::Person:
-        return QStringLiteral("Person");
-    case DbKind::Prot:
-        return QStringLiteral("Prot");
+    case DbKind::BTZ: return QStringLiteral("BTZ");
+    case DbKind::Person: return QStringLiteral("Person");
+    case DbKind::Prot: return QStringLiteral("Prot");
     }
     throw fb::ClientError(QStringLiteral("Неизвестный вид базы данных: %1").arg(static_cast<int>(kind)));
 }

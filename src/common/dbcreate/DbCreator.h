@@ -4,7 +4,6 @@
 
 #include <QString>
 
-
 // "3.0.1.3": the VersionDB content of every base this build creates.
 QString baseVersion();
 // The DBType content of a kind: "BTZ", "Person" or "Prot".

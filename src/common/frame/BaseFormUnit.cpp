@@ -17,8 +17,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace {
@@ -49,8 +49,7 @@ QJsonObject designedLayout(DataGrid *grid)
 
 void reportSettingsWriteError(const QString &file, QWidget *parent)
 {
-    app::messageBox(QStringLiteral("Не удалось сохранить настройки.\nФайл ") + file
-                        + QStringLiteral(" недоступен."),
+    app::messageBox(QStringLiteral("Не удалось сохранить настройки.\nФайл ") + file + QStringLiteral(" недоступен."),
                     AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, parent);
 }
 
@@ -76,17 +75,11 @@ QString TBaseForm::GetSettingsKey() const
     return colons >= 0 ? name.mid(colons + 2) : name;
 }
 
-void TBaseForm::LoadSettings(const app::SettingsNode &)
-{
-}
+void TBaseForm::LoadSettings(const app::SettingsNode &) {}
 
-void TBaseForm::SaveSettings(app::SettingsNode &)
-{
-}
+void TBaseForm::SaveSettings(app::SettingsNode &) {}
 
-void TBaseForm::firstShow()
-{
-}
+void TBaseForm::firstShow() {}
 
 bool TBaseForm::hasPendingChanges() const
 {

@@ -109,10 +109,10 @@ private:
     QList<QPointer<DataGrid>> m_grids;
     QList<QPointer<QSplitter>> m_splitters;
     QList<QPointer<Dataset>> m_datasets;
-    QList<int> m_splitterNumbers; // the key number of each
-    QList<int> m_splitterPositions; // read from the entry, -1 for none
+    QList<int> m_splitterNumbers;    // the key number of each
+    QList<int> m_splitterPositions;  // read from the entry, -1 for none
     QList<QJsonValue> m_gridEntries; // each grid's layout as read
-    QList<const QObject *> m_seen; // kept grids and splitters shown in this session
+    QList<const QObject *> m_seen;   // kept grids and splitters shown in this session
     bool m_shownOnce = false;
     bool m_restored = false;
     bool m_positionKept = false; // the restored layout gave a position

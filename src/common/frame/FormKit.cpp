@@ -92,8 +92,7 @@ void inform(const QString &text, const QString &caption, QWidget *parent)
 
 bool ask(const QString &text, QMessageBox::Icon icon, QWidget *parent)
 {
-    return app::messageBox(text, AttentionMarkCaption, icon, QMessageBox::Yes | QMessageBox::No, parent)
-           == app::mrYes;
+    return app::messageBox(text, AttentionMarkCaption, icon, QMessageBox::Yes | QMessageBox::No, parent) == app::mrYes;
 }
 
 DataGrid *makeGrid(const QString &name, QWidget *parent)
@@ -102,8 +101,8 @@ DataGrid *makeGrid(const QString &name, QWidget *parent)
     grid->setObjectName(name);
     grid->setReadOnly(true);
     grid->setColumnsFitWidth(true);
-    grid->navigator()->setVisibleButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next,
-                                          DataNavigator::Last, DataNavigator::Refresh});
+    grid->navigator()->setVisibleButtons(
+        {DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last, DataNavigator::Refresh});
     return grid;
 }
 

@@ -17,7 +17,6 @@ const QString SqlVersionDB = QStringLiteral("Select * from Sys where Param= 'Ver
 const QString SqlDBType = QStringLiteral("Select * from Sys where Param= 'DBType'");
 const QString SqlCurLevel = QStringLiteral("Select * from Sys where Param= 'CurLevel'");
 
-
 // Content of the probe's one row; empty (and *found false) when there is no row.
 QString readContent(fb::Query &q, const QString &sql, bool *found = nullptr)
 {
@@ -101,9 +100,7 @@ bool checkRows(fb::Database *db, fb::Query &q, DbKind kind, int *curLevel, Ident
         word = QStringLiteral("сотрудников ");
         expected = QStringLiteral("Person");
         break;
-    case DbKind::Prot:
-        word = QStringLiteral("протоколов ");
-        expected = QStringLiteral("Prot");
+    case DbKind::Prot: word = QStringLiteral("протоколов "); expected = QStringLiteral("Prot");
     }
 
     const QString version = readContent(q, SqlVersionDB);

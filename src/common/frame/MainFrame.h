@@ -48,10 +48,10 @@ QAction *addNamedAction(QObject *owner, QMenu *menu, QAction *&slot, const char 
 template <class Window>
 auto menuItemAdder(Window *window)
 {
-    return [window](QMenu *menu, QAction *&slot, const char *name, const QString &caption,
-                    void (Window::*handler)(), const QKeySequence &shortcut = QKeySequence()) {
-        QObject::connect(addNamedAction(window, menu, slot, name, caption, shortcut), &QAction::triggered,
-                         window, handler);
+    return [window](QMenu *menu, QAction *&slot, const char *name, const QString &caption, void (Window::*handler)(),
+                    const QKeySequence &shortcut = QKeySequence()) {
+        QObject::connect(addNamedAction(window, menu, slot, name, caption, shortcut), &QAction::triggered, window,
+                         handler);
     };
 }
 

@@ -48,7 +48,6 @@ QString folderOf(const QString &path)
     return slash >= 0 ? path.left(slash + 1) : QString();
 }
 
-
 } // namespace
 
 ModuleWindow::ModuleWindow(const ModuleFrame &frame, const ModuleBases &bases, QWidget *parent)
@@ -216,8 +215,8 @@ void ModuleWindow::addSharedMenus()
 
     addNamedMenu(MainMenu, nQuestion, "nQuestion", QStringLiteral("?"));
     item(nQuestion, nDocCommon, "nDocCommon", QStringLiteral("Общее описание"), &ModuleWindow::nDocCommonClick);
-    item(nQuestion, nDocHowToUse, "nDocHowToUse", QStringLiteral("Справка по модулю"),
-         &ModuleWindow::nDocHowToUseClick, QKeySequence(Qt::Key_F1));
+    item(nQuestion, nDocHowToUse, "nDocHowToUse", QStringLiteral("Справка по модулю"), &ModuleWindow::nDocHowToUseClick,
+         QKeySequence(Qt::Key_F1));
     if (m_frame.aboutSeparator) {
         N1 = nQuestion->addSeparator();
         N1->setObjectName(QStringLiteral("N1"));

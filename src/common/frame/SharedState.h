@@ -28,11 +28,11 @@ extern ModuleState moduleState;
 // The selection state the shared forms read and write, each in the one its opener hands it. Each
 // program's own choice state extends it, and its data module owns that program's one object.
 struct SharedChoice {
-    int CurTestCode = 0;    // chosen testing regulation (TestCode)
-    QString CurTestName;    // its TestName
-    int SelFirmCode = 0;    // department chosen in the department list; -1: the list was empty
+    int CurTestCode = 0; // chosen testing regulation (TestCode)
+    QString CurTestName; // its TestName
+    int SelFirmCode = 0; // department chosen in the department list; -1: the list was empty
     QString SelFirmName;
-    int SelPostCode = 0;    // post chosen in the post list; -1: the list was empty
+    int SelPostCode = 0; // post chosen in the post list; -1: the list was empty
     QString SelPostName;
     int CurProtCode = 0;    // the protocol the protocol viewer shows
     quint8 ByTicketSet = 0; // 1: that protocol was a test by ticket set

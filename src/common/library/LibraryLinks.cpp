@@ -49,8 +49,7 @@ void OpenLibraryLink(const QString &link, QWidget *opener, bool positionIfShown)
         fmViewLib = new TfmViewLib(opener ? opener->window() : nullptr);
     TfmViewLib *viewer = fmViewLib;
     viewer->showViewer();
-    if (positionIfShown
-        && viewer->HtmlViewer->currentFile().toLower() == target.file.toLower()) {
+    if (positionIfShown && viewer->HtmlViewer->currentFile().toLower() == target.file.toLower()) {
         viewer->HtmlViewer->positionTo(target.anchor);
         return;
     }

@@ -42,7 +42,7 @@ public:
     // Goes to "#name" (or "name") in the shown document; an empty anchor does nothing.
     void positionTo(const QString &anchor);
 
-    QString currentFile() const { return m_file; }             // without the anchor
+    QString currentFile() const { return m_file; }            // without the anchor
     QString currentLink() const { return m_file + m_anchor; } // with it
     bool hasDocument() const { return !m_file.isEmpty(); }
 

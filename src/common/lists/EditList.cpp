@@ -170,9 +170,7 @@ bool EditList::locateCode(int code)
     return m_ds->isActive() && m_ds->locate(m_keyField, code);
 }
 
-void EditList::FormActivate()
-{
-}
+void EditList::FormActivate() {}
 
 void EditList::firstShow()
 {

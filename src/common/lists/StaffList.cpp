@@ -17,23 +17,23 @@ fb::Transaction *staffTransaction()
 }
 
 // --- Person, with the names of its department and post when it has them.
-const QString SqlPersSelect = QStringLiteral(
-    "select p.PersCode, p.FIO, p.FirmCode, p.PostCode, f.FirmName, ps.PostName\n"
-    "from Person p\n"
-    "  left join Firm f on f.FirmCode = p.FirmCode\n"
-    "  left join Post ps on ps.PostCode = p.PostCode\n"
-    "ORDER BY p.PersCode");
-const QString SqlPersRefresh = QStringLiteral(
-    "select p.PersCode, p.FIO, p.FirmCode, p.PostCode, f.FirmName, ps.PostName\n"
-    "from Person p\n"
-    "  left join Firm f on f.FirmCode = p.FirmCode\n"
-    "  left join Post ps on ps.PostCode = p.PostCode\n"
-    "where p.PersCode = :PersCode");
+const QString SqlPersSelect =
+    QStringLiteral("select p.PersCode, p.FIO, p.FirmCode, p.PostCode, f.FirmName, ps.PostName\n"
+                   "from Person p\n"
+                   "  left join Firm f on f.FirmCode = p.FirmCode\n"
+                   "  left join Post ps on ps.PostCode = p.PostCode\n"
+                   "ORDER BY p.PersCode");
+const QString SqlPersRefresh =
+    QStringLiteral("select p.PersCode, p.FIO, p.FirmCode, p.PostCode, f.FirmName, ps.PostName\n"
+                   "from Person p\n"
+                   "  left join Firm f on f.FirmCode = p.FirmCode\n"
+                   "  left join Post ps on ps.PostCode = p.PostCode\n"
+                   "where p.PersCode = :PersCode");
 const QString SqlPersInsert = QStringLiteral(
     "insert into Person (FIO, FIRMCODE, PERSCODE, POSTCODE) values (:FIO, :FIRMCODE, :PERSCODE, :POSTCODE)");
-const QString SqlPersModify = QStringLiteral(
-    "update Person set FIO = :FIO, FIRMCODE = :FIRMCODE, PERSCODE = :PERSCODE, POSTCODE = :POSTCODE\n"
-    "where PERSCODE = :OLD_PERSCODE");
+const QString SqlPersModify =
+    QStringLiteral("update Person set FIO = :FIO, FIRMCODE = :FIRMCODE, PERSCODE = :PERSCODE, POSTCODE = :POSTCODE\n"
+                   "where PERSCODE = :OLD_PERSCODE");
 const QString SqlPersDelete = QStringLiteral("delete from Person where PERSCODE = :OLD_PERSCODE");
 
 // --- Firm
@@ -61,12 +61,10 @@ struct Member {
 Member memberOf(StaffTable t)
 {
     switch (t) {
-    case StaffTable::Person:
-        return {"fmPersList", "Справочник сотрудников", "ehPerson", "dstPers", "PERSCODE", "FIO"};
+    case StaffTable::Person: return {"fmPersList", "Справочник сотрудников", "ehPerson", "dstPers", "PERSCODE", "FIO"};
     case StaffTable::Firm:
         return {"fmFirmList", "Справочник предприятий (подразделений)", "ehFirm", "dstFirm", "FIRMCODE", "FIRMNAME"};
-    case StaffTable::Post:
-        break;
+    case StaffTable::Post: break;
     }
     return {"fmPostList", "Справочник должностей", "ehPost", "dstPost", "POSTCODE", "POSTNAME"};
 }

@@ -192,8 +192,8 @@ TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner, bool viewOn
     other->addLayout(next, 3, 0, 1, 4);
     other->setColumnStretch(3, 1);
     const QList<QPair<QCheckBox *, QString>> checks = {{cbKeepQuest, QStringLiteral("KEEPQUEST")},
-                                                        {cbShowAnsCnt, QStringLiteral("SHOWANSCNT")},
-                                                        {cbShowNextDate, QStringLiteral("SHOWNEXTDATE")}};
+                                                       {cbShowAnsCnt, QStringLiteral("SHOWANSCNT")},
+                                                       {cbShowNextDate, QStringLiteral("SHOWNEXTDATE")}};
     for (const auto &c : checks) {
         const QString field = c.second;
         c.first->setProperty("field", field);
@@ -240,9 +240,25 @@ TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner, bool viewOn
     layout->addLayout(buttons.row);
 
     // Tab order as the controls stand on the card: Enter in a numeric edit moves along it.
-    QWidget *order[] = {rgTestTypeItems->button(1), rgTestTypeItems->button(2), rgTestTypeItems->button(3),
-                        edEx, edGood, edSatisf, edCorrect, edInexact, edCorrect1, edWrong, edMissed,
-                        edTestTime, cbKeepQuest, cbShowAnsCnt, cbShowNextDate, edNextDate, mExaminer, bSave, bExit};
+    QWidget *order[] = {rgTestTypeItems->button(1),
+                        rgTestTypeItems->button(2),
+                        rgTestTypeItems->button(3),
+                        edEx,
+                        edGood,
+                        edSatisf,
+                        edCorrect,
+                        edInexact,
+                        edCorrect1,
+                        edWrong,
+                        edMissed,
+                        edTestTime,
+                        cbKeepQuest,
+                        cbShowAnsCnt,
+                        cbShowNextDate,
+                        edNextDate,
+                        mExaminer,
+                        bSave,
+                        bExit};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -277,8 +293,8 @@ NumberEdit *TfmTestType::numberEdit(const QString &name, const QString &field, c
 
 QList<QWidget *> TfmTestType::parameterControls() const
 {
-    return {rgTestType, edEx,       edGood,      edSatisf,    edCorrect,    edInexact,     edCorrect1,    edWrong,
-            edMissed,   edNextDate, edTestTime,  mExaminer,   cbKeepQuest,  cbShowAnsCnt,  cbShowNextDate};
+    return {rgTestType, edEx,       edGood,     edSatisf,  edCorrect,   edInexact,    edCorrect1,    edWrong,
+            edMissed,   edNextDate, edTestTime, mExaminer, cbKeepQuest, cbShowAnsCnt, cbShowNextDate};
 }
 
 void TfmTestType::showEvent(QShowEvent *e)

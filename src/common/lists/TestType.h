@@ -89,7 +89,7 @@ private:
 
     QHash<NumberEdit *, QString> m_numberFields; // the ten numeric edits and their columns
     bool m_opened = false;
-    bool m_showing = false; // controls are being filled from the row
+    bool m_showing = false;           // controls are being filled from the row
     NumberEdit *m_typingIn = nullptr; // keeps its text while its value goes to the row
     const SharedChoice &m_choice;
 };

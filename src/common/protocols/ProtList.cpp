@@ -23,9 +23,9 @@ QPointer<TfmProtList> fmProtList;
 
 namespace {
 
-const QString SqlProtList = QStringLiteral(
-    "select CURDATE, MARK, NEXTDATE, ShowNEXTDATE, flQCardSet, ProgName, PROTCODE, QUESTCNT, TESTTIME,"
-    " TESTNAME, FIO from Protocol ORDER BY PROTCODE");
+const QString SqlProtList =
+    QStringLiteral("select CURDATE, MARK, NEXTDATE, ShowNEXTDATE, flQCardSet, ProgName, PROTCODE, QUESTCNT, TESTTIME,"
+                   " TESTNAME, FIO from Protocol ORDER BY PROTCODE");
 // The same rows last first: the list opens on its last protocol without reading the others.
 const QString SqlProtListLastFirst =
     QStringLiteral("select CURDATE, MARK, NEXTDATE, ShowNEXTDATE, flQCardSet, ProgName, PROTCODE, QUESTCNT, TESTTIME,"
@@ -95,8 +95,13 @@ TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner, bool viewOnly) : 
     ehProt->setRowMarksEnabled(true);
     Dataset *ds = dstProtList;
     ehProt->addColumn(QStringLiteral("PROTCODE"), QStringLiteral("Код"))
-        .addButton({QStringLiteral("bOpen"), QStringLiteral("Открыть текущий протокол"),
-                    GridColumn::ButtonStyle::Ellipsis, {}, {}, {}, [this](int) { bSelectClick(); }});
+        .addButton({QStringLiteral("bOpen"),
+                    QStringLiteral("Открыть текущий протокол"),
+                    GridColumn::ButtonStyle::Ellipsis,
+                    {},
+                    {},
+                    {},
+                    [this](int) { bSelectClick(); }});
     ehProt->addColumn(QStringLiteral("CURDATE"), QStringLiteral("Дата")).setCellText([ds](int row) {
         const QVariant v = ds->value(row, ds->fieldIndex(QStringLiteral("CURDATE")));
         return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy"));

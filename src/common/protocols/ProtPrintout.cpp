@@ -26,8 +26,8 @@ using report::Runs;
 
 namespace {
 
-const QString SqlTemaList = QStringLiteral(
-    "select TemaCode, TemaLevel, TemaName from ProtTema where ProtCode = :ProtCode");
+const QString SqlTemaList =
+    QStringLiteral("select TemaCode, TemaLevel, TemaName from ProtTema where ProtCode = :ProtCode");
 const QString SqlDocList = QStringLiteral(
     "select * from ProtDoc where ProtCode = :ProtCode and TemaCode = :TemaCode and TemaLevel = :TemaLevel");
 // The protocol's questions and answers are each read in one statement and grouped here: a
@@ -183,7 +183,8 @@ std::map<DocKey, std::vector<Quest>> readQuestions(fb::Query &q, int protCode)
         if (v.at(2).isNull() || v.at(3).isNull() || v.at(4).isNull() || v.at(5).isNull())
             return false;
         key = {v.at(2).toInt(), v.at(3).toInt(), v.at(4).toInt(), v.at(5).toInt()};
-        quest = {v.at(0).toInt(), v.at(1).toInt(), v.at(6).toInt(), v.at(8).toInt(), v.at(10).toInt(), v.at(11).toInt(),
+        quest = {v.at(0).toInt(),  v.at(1).toInt(),    v.at(6).toInt(),
+                 v.at(8).toInt(),  v.at(10).toInt(),   v.at(11).toInt(),
                  v.at(12).toInt(), v.at(9).toDouble(), q.toString(QStringLiteral("QUESTTEXT"))};
         return true;
     });
@@ -237,8 +238,7 @@ struct ProtPrintout::Shown {
 
 struct ProtPrintout::State {
     State(fb::Transaction *tr, const Font &f)
-        : qDoc(tr, SqlDocList), qAns(tr, SqlSelAns), font(f), small(f.sized(8)),
-          metrics(report::charFormat(f).font())
+        : qDoc(tr, SqlDocList), qAns(tr, SqlSelAns), font(f), small(f.sized(8)), metrics(report::charFormat(f).font())
     {
         // Measured once: every question block uses the same labels in the same font.
         const Font labelFont = font.withBold();
@@ -402,12 +402,11 @@ void ProtPrintout::theme(const Tema &tema)
     if (counts.all > 0) {
         // Counts stand level with the last line of a wrapped name: bottom-aligned cells.
         const Qt::Alignment bottom = Qt::AlignLeft | Qt::AlignBottom;
-        s.themeRows.append(Row{Cell(QStringLiteral("  ") + tema.name, s.font),
-                               Cell(QString::number(counts.all), s.small, bottom),
-                               Cell(share(counts.right, counts.all), s.small, bottom),
-                               Cell(share(counts.wrong, counts.all), s.small, bottom),
-                               Cell(share(counts.notFull, counts.all), s.small, bottom),
-                               Cell(fixed2(counts.balls), s.small, bottom)});
+        s.themeRows.append(
+            Row{Cell(QStringLiteral("  ") + tema.name, s.font), Cell(QString::number(counts.all), s.small, bottom),
+                Cell(share(counts.right, counts.all), s.small, bottom),
+                Cell(share(counts.wrong, counts.all), s.small, bottom),
+                Cell(share(counts.notFull, counts.all), s.small, bottom), Cell(fixed2(counts.balls), s.small, bottom)});
     }
 }
 
@@ -513,9 +512,8 @@ void ProtPrintout::answers(report::Report &rep, const Shown &shown) const
     switch (q.type) {
     case 1: {
         const QString gap = QStringLiteral("             ");
-        rep.paragraph(Runs{bold(lead + QStringLiteral("Всего ответов: ")),
-                           bold(QString::number(q.corrCnt), true), bold(gap + QStringLiteral("Выбрано: ")),
-                           bold(QString::number(q.selCnt), true),
+        rep.paragraph(Runs{bold(lead + QStringLiteral("Всего ответов: ")), bold(QString::number(q.corrCnt), true),
+                           bold(gap + QStringLiteral("Выбрано: ")), bold(QString::number(q.selCnt), true),
                            bold(gap + QStringLiteral("Из них правильных: ")),
                            bold(QString::number(q.selCorrCnt), true)},
                       font);
@@ -538,8 +536,9 @@ void ProtPrintout::answers(report::Report &rep, const Shown &shown) const
         break;
     }
     case 2: {
-        rep.paragraph(Runs{bold(lead + (q.correct == 1 ? QStringLiteral("Последовательность введена верно.")
-                                                       : QStringLiteral("Последовательность введена неверно.")))},
+        rep.paragraph(Runs{bold(lead
+                                + (q.correct == 1 ? QStringLiteral("Последовательность введена верно.")
+                                                  : QStringLiteral("Последовательность введена неверно.")))},
                       font);
         rep.paragraph(Runs{bold(QStringLiteral("Введена последовательность: "))}, font);
         Runs entered;
@@ -556,8 +555,9 @@ void ProtPrintout::answers(report::Report &rep, const Shown &shown) const
         break;
     }
     case 3: {
-        rep.paragraph(Runs{bold(lead + (q.correct == 1 ? QStringLiteral("Соответствие установлено верно.")
-                                                       : QStringLiteral("Соответствие установлено неверно.")))},
+        rep.paragraph(Runs{bold(lead
+                                + (q.correct == 1 ? QStringLiteral("Соответствие установлено верно.")
+                                                  : QStringLiteral("Соответствие установлено неверно.")))},
                       font);
         // Leading statements, then every remaining row as an association, paired by position.
         auto pairs = [&rep, &font, &metrics](const std::vector<Answer> &rows, bool entered) {
@@ -592,8 +592,8 @@ void ProtPrintout::answers(report::Report &rep, const Shown &shown) const
                     flushTable();
                     rep.paragraph(QStringLiteral("\t") + left + QStringLiteral("\t") + right, font, tabbed);
                 } else {
-                    table.append(Row{Cell(QString(), font), Cell(left, font), Cell(QString(), font),
-                                     Cell(right, font)});
+                    table.append(
+                        Row{Cell(QString(), font), Cell(left, font), Cell(QString(), font), Cell(right, font)});
                 }
             }
             flushTable();
@@ -608,8 +608,9 @@ void ProtPrintout::answers(report::Report &rep, const Shown &shown) const
     }
     case 4: {
         const QVariant set = answers.empty() ? QVariant() : answers.front().numSet;
-        rep.paragraph(Runs{bold(lead + (q.correct == 1 ? QStringLiteral("Введён верный ответ: ")
-                                                       : QStringLiteral("Введён неверный ответ: "))),
+        rep.paragraph(Runs{bold(lead
+                                + (q.correct == 1 ? QStringLiteral("Введён верный ответ: ")
+                                                  : QStringLiteral("Введён неверный ответ: "))),
                            Run{fieldNumber(set)}},
                       font);
         if (q.correct != 1 && allAns) {

@@ -16,9 +16,9 @@ class Report;
 class ProtPrintout {
 public:
     struct Options {
-        bool allQuest = true;    // the questions answered right too
-        bool allAns = true;      // every answer, the right sequence, match or number
-        bool nextDate = false;   // the protocol sets a next testing
+        bool allQuest = true;  // the questions answered right too
+        bool allAns = true;    // every answer, the right sequence, match or number
+        bool nextDate = false; // the protocol sets a next testing
         bool byTicketSet = false;
     };
 

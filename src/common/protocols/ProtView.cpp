@@ -41,9 +41,9 @@ const QString SqlPTema = QStringLiteral(
 const QString SqlPDoc = QStringLiteral(
     "select * from ProtDoc where ProtCode = :ProtCode and TemaCode = :TemaCode and TemaLevel = :TemaLevel"
     " and DocCode = :DocCode and DocLevel = :DocLevel");
-const QString SqlAnsOf = QStringLiteral(
-    "select * from ProtAns where ProtCode = :ProtCode and SysQuestCode = :SysQuestCode"
-    " and SysQuestLevel = :SysQuestLevel");
+const QString SqlAnsOf =
+    QStringLiteral("select * from ProtAns where ProtCode = :ProtCode and SysQuestCode = :SysQuestCode"
+                   " and SysQuestLevel = :SysQuestLevel");
 const QString SqlPAnswer = SqlAnsOf + QStringLiteral(" and flSelAns = 1 order by AnsCode");
 const QString SqlPAnsSequence = SqlAnsOf + QStringLiteral(" order by AnsCode");
 const QString SqlPAnsStatement = SqlAnsOf + QStringLiteral(" and AnsType = 1 order by AnsCode");
@@ -348,8 +348,7 @@ void TfmProtView::setUpQuestGrid()
                     [this](int row) { return questionHas(row, QStringLiteral("HELPFILE")); },
                     [this](int) { bLibClick(); }})
         .addButton({QStringLiteral("bPict"), QStringLiteral("Посмотреть рисунок"), GridColumn::ButtonStyle::Glyph,
-                    pictureIcon(), QString(),
-                    [this](int row) { return questionHas(row, QStringLiteral("PICTFILE")); },
+                    pictureIcon(), QString(), [this](int row) { return questionHas(row, QStringLiteral("PICTFILE")); },
                     [this](int) { bPictureClick(); }});
     ehQuest->addColumn(QStringLiteral("CORRECT"), QStringLiteral("Состояние"))
         .setPickList({{0, QStringLiteral("Пропущен")},

@@ -27,14 +27,14 @@ using report::Row;
 using report::Rule;
 
 // Themes of a program that hold at least one of its questions, with their number.
-const QString PrintTemaSql = QStringLiteral(
-    "select t.TemaCode, t.TemaLevel, t.TemaName, qp.ProgCode, qp.ProgLevel, count(*) as qCnt"
-    " from QuestProg qp"
-    " join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel"
-    " join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel"
-    " where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
-    " group by t.TemaLevel, t.TemaCode, t.TemaName, qp.ProgCode, qp.ProgLevel"
-    " order by t.TemaLevel, t.TemaCode");
+const QString PrintTemaSql =
+    QStringLiteral("select t.TemaCode, t.TemaLevel, t.TemaName, qp.ProgCode, qp.ProgLevel, count(*) as qCnt"
+                   " from QuestProg qp"
+                   " join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel"
+                   " join Tema t on t.TemaCode = q.TemaCode and t.TemaLevel = q.TemaLevel"
+                   " where qp.ProgCode = :ProgCode and qp.ProgLevel = :ProgLevel"
+                   " group by t.TemaLevel, t.TemaCode, t.TemaName, qp.ProgCode, qp.ProgLevel"
+                   " order by t.TemaLevel, t.TemaCode");
 
 // Documents linked to the theme that hold questions of the theme in the program. The program's
 // link of each question is looked up by its whole key (a question is in a program at most once):
@@ -60,14 +60,14 @@ const QString PrintQuestSql = QStringLiteral(
     " order by q.RazdCode, q.GlavaCode, q.ParaCode, q.QuestCode");
 
 // Programs holding questions of the document, with their number.
-const QString PrintProgSql = QStringLiteral(
-    "select p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel, count(*) as qCnt"
-    " from Programm p"
-    " join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel"
-    " join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel"
-    " where q.DocCode = :DocCode and q.DocLevel = :DocLevel"
-    " group by p.ProgNum, p.ProgCode, p.ProgName, p.ProgLevel"
-    " order by p.ProgNum");
+const QString PrintProgSql =
+    QStringLiteral("select p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel, count(*) as qCnt"
+                   " from Programm p"
+                   " join QuestProg qp on qp.ProgCode = p.ProgCode and qp.ProgLevel = p.ProgLevel"
+                   " join Quest q on q.SysQuestCode = qp.SysQuestCode and q.SysQuestLevel = qp.SysQuestLevel"
+                   " where q.DocCode = :DocCode and q.DocLevel = :DocLevel"
+                   " group by p.ProgNum, p.ProgCode, p.ProgName, p.ProgLevel"
+                   " order by p.ProgNum");
 
 report::Block centred()
 {
@@ -148,9 +148,9 @@ TfmProgPrint::TfmProgPrint(QWidget *owner) : TBaseForm(owner)
     pnProgButtons = new QWidget(Panel1);
     pnProgButtons->setObjectName(QStringLiteral("pnProgButtons"));
     bAllQuestPrnt = namedButton("bAllQuestPrnt", QStringLiteral("Печать заданий"),
-            QStringLiteral("Печать списка заданий для текущей программы"), pnProgButtons);
+                                QStringLiteral("Печать списка заданий для текущей программы"), pnProgButtons);
     bPrintDoc = namedButton("bPrintDoc", QStringLiteral("Печать документов"),
-            QStringLiteral("Печать списка документов для текущей программы"), pnProgButtons);
+                            QStringLiteral("Печать списка документов для текущей программы"), pnProgButtons);
     auto *progButtons = new QHBoxLayout(pnProgButtons);
     progButtons->setContentsMargins(0, 0, 0, 0);
     progButtons->addWidget(bAllQuestPrnt);
@@ -188,7 +188,7 @@ TfmProgPrint::TfmProgPrint(QWidget *owner) : TBaseForm(owner)
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
     pnBottom->setFixedHeight(38);
     bPrintProg = namedButton("bPrintProg", QStringLiteral("Печать программ"),
-            QStringLiteral("Печать программ в которые включен текущий документ"), pnBottom);
+                             QStringLiteral("Печать программ в которые включен текущий документ"), pnBottom);
     bViewLib = new QToolButton(pnBottom);
     bViewLib->setObjectName(QStringLiteral("bViewLib"));
     bViewLib->setIcon(view.icon);

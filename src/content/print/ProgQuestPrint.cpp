@@ -20,11 +20,10 @@ std::unique_ptr<report::Report> questListPrintout(const Dataset *prog, const Dat
     r->paragraph(prog->value(QStringLiteral("PROGNAME")).toString(), timesFont(14), centred);
     using report::Cell;
     using report::Row;
-    r->table({3.0, 16.0},
-             {Row{Cell(QStringLiteral("по теме:"), timesFont(12, true, true)),
-                  Cell(tema->value(QStringLiteral("TEMANAME")).toString(), timesFont(12))},
-              Row{Cell(QStringLiteral("по документу:"), timesFont(12, true, true)),
-                  Cell(doc->value(QStringLiteral("DOCNAME")).toString(), timesFont(12, false, true))}});
+    r->table({3.0, 16.0}, {Row{Cell(QStringLiteral("по теме:"), timesFont(12, true, true)),
+                               Cell(tema->value(QStringLiteral("TEMANAME")).toString(), timesFont(12))},
+                           Row{Cell(QStringLiteral("по документу:"), timesFont(12, true, true)),
+                               Cell(doc->value(QStringLiteral("DOCNAME")).toString(), timesFont(12, false, true))}});
 
     report::Block codes;
     codes.tabsCm = {2.1, 4.2, 6.3, 14.4, 16.4};

@@ -17,15 +17,13 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-
 QPointer<TfmProgCopy> fmProgCopy;
 
 namespace {
 
 const char *const kProgFrom = "select " PROG_LIST_COLUMNS " from Programm p ORDER BY p.ProgNum";
 // The source (:ProgCode, :ProgLevel) is never its own target.
-const char *const kProgTo = "select " PROG_LIST_COLUMNS
-                            " from Programm p where p.ProgLevel = :CurLevel"
+const char *const kProgTo = "select " PROG_LIST_COLUMNS " from Programm p where p.ProgLevel = :CurLevel"
                             " AND (p.ProgCode <> :ProgCode OR p.ProgLevel <> :ProgLevel) ORDER BY p.ProgNum";
 
 // Counted per theme before the names are joined: the sort then goes over small keys, not over
@@ -75,8 +73,8 @@ const char *const kAllFromTo =
     " AND NOT EXISTS (select * from QuestProg b where b.ProgCode = :ProgCodeTo AND b.ProgLevel = :ProgLevelTo"
     "   AND b.SysQuestCode = a.SysQuestCode AND b.SysQuestLevel = a.SysQuestLevel)";
 // One program's row again, for the target's count after a copy.
-const char *const kProgRefresh = "select " PROG_LIST_COLUMNS
-                                 " from Programm p where p.ProgCode = :PROGCODE AND p.ProgLevel = :PROGLEVEL";
+const char *const kProgRefresh =
+    "select " PROG_LIST_COLUMNS " from Programm p where p.ProgCode = :PROGCODE AND p.ProgLevel = :PROGLEVEL";
 
 // A band: the source panel (its grid and, at its right edge, the buttons) and the target grid.
 QWidget *band(const char *name, QWidget **source, DataGrid *&from, DataGrid *&to, const char *fromName,
@@ -153,8 +151,8 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
     Splitter2 = new QSplitter(Qt::Vertical, Splitter1);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setChildrenCollapsible(false);
-    QWidget *pnTema = band("pnTema", &pnTemaFrom, ehTemaFrom, ehTemaTo, "ehTemaFrom", "ehTemaTo",
-                           {bCopyAllTem, bCopyTem}, Splitter2);
+    QWidget *pnTema =
+        band("pnTema", &pnTemaFrom, ehTemaFrom, ehTemaTo, "ehTemaFrom", "ehTemaTo", {bCopyAllTem, bCopyTem}, Splitter2);
     QWidget *pnDoc = band("pnDoc", &pnDocFrom, ehDocFrom, ehDocTo, "ehDocFrom", "ehDocTo", {bCopyDoc}, Splitter2);
     Splitter1->addWidget(pnProg);
     Splitter1->addWidget(Splitter2);

@@ -22,10 +22,9 @@ QPointer<TfmQuestProg> fmQuestProg;
 
 namespace {
 
-const char *const kTemaSelect =
-    "select t.TemaCode, t.TemaLevel, t.TemaName, count(q.SysQuestCode) as qCnt from Tema t"
-    " left join Quest q on q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel"
-    " group by t.TemaCode, t.TemaLevel, t.TemaName order by t.TemaCode, t.TemaLevel";
+const char *const kTemaSelect = "select t.TemaCode, t.TemaLevel, t.TemaName, count(q.SysQuestCode) as qCnt from Tema t"
+                                " left join Quest q on q.TemaCode = t.TemaCode AND q.TemaLevel = t.TemaLevel"
+                                " group by t.TemaCode, t.TemaLevel, t.TemaName order by t.TemaCode, t.TemaLevel";
 const char *const kTemaDocSelect =
     "select d.DocCode, d.DocLevel, d.DocName, td.TemaCode, td.TemaLevel, count(q.SysQuestCode) as qCnt"
     " from TemaDoc td join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"
@@ -363,8 +362,7 @@ void TfmQuestProg::bDelAllClick()
                 continue;
             qp->remove();
             // Counted as committed, the pending removal still included; the delete joins it.
-            DelTemaDocFromTasks(progCode, progLevel, temaCode, temaLevel, docCode, docLevel,
-                                TaskCleanUp::BeforeApply);
+            DelTemaDocFromTasks(progCode, progLevel, temaCode, temaLevel, docCode, docLevel, TaskCleanUp::BeforeApply);
         }
         tmp->close();
         if (!commitQP())

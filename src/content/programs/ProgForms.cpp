@@ -56,7 +56,9 @@ void setQuestColumns(DataGrid *grid, Dataset *quests, QWidget *opener, const QSt
     grid->addColumn(QStringLiteral("PARACODE"), QStringLiteral("Параграф"), 70);
     grid->addColumn(QStringLiteral("QUESTCODE"), QStringLiteral("№ п/п"), 50);
     grid->addColumn(QStringLiteral("QUESTTYPE"), QStringLiteral("Тип ТЗ"), 70)
-        .setPickList({{1, QStringLiteral("Выбор")}, {2, QStringLiteral("Послед.")}, {3, QStringLiteral("Соотв.")},
+        .setPickList({{1, QStringLiteral("Выбор")},
+                      {2, QStringLiteral("Послед.")},
+                      {3, QStringLiteral("Соотв.")},
                       {4, QStringLiteral("Число")}});
     auto onCurrent = [quests](int row, const char *field) {
         return quests->isActive() && row == quests->currentRow()

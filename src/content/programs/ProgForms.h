@@ -15,8 +15,8 @@ class Transaction;
 
 // The columns of a program list over "Programm p": its key, number, name and qCnt, the number of
 // its QuestProg rows.
-#define PROG_LIST_COLUMNS                                                                                            \
-    "p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel,"                                                                \
+#define PROG_LIST_COLUMNS                                                                                              \
+    "p.ProgCode, p.ProgNum, p.ProgName, p.ProgLevel,"                                                                  \
     " (select count(*) from QuestProg c where c.ProgCode = p.ProgCode AND c.ProgLevel = p.ProgLevel) as qCnt"
 
 // A read-only list of the select given in tr, the detail of master when there is one.

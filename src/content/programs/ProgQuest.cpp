@@ -29,7 +29,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-
 QPointer<TfmProgQuest> fmProgQuest;
 
 namespace {
@@ -67,10 +66,9 @@ constexpr const char *kTemaAdd =
     " group by t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel order by t.TemaCode, t.TemaLevel";
 // The current row again; its count is the sum of its documents' (each question hangs on a link of
 // its theme), read with them, so the theme's questions are gone through once.
-constexpr const char *kTemaRefresh =
-    "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel from Tema t"
-    " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"
-    " where t.TemaCode = :TemaCode AND t.TemaLevel = :TemaLevel";
+constexpr const char *kTemaRefresh = "select t.TemaCode, t.TemaLevel, t.TemaName, p.ProgCode, p.ProgLevel from Tema t"
+                                     " join Programm p on p.ProgCode = :ProgCode AND p.ProgLevel = :ProgLevel"
+                                     " where t.TemaCode = :TemaCode AND t.TemaLevel = :TemaLevel";
 
 // Counted per document before the names are joined: the engine groups along the theme's index
 // instead of sorting every question with its document's name.
@@ -184,8 +182,12 @@ const char *const kTemaDocTmp =
     " join Doc d on d.DocCode = td.DocCode AND d.DocLevel = td.DocLevel"
     " where td.TemaCode = :TemaCode AND td.TemaLevel = :TemaLevel order by td.DocCode, td.DocLevel";
 
-const QString kTypeCaptions[] = {QString(), QStringLiteral("задания"), QStringLiteral("документа"),
-                                 QStringLiteral("темы"), QStringLiteral("раздела"), QStringLiteral("главы")};
+const QString kTypeCaptions[] = {QString(),
+                                 QStringLiteral("задания"),
+                                 QStringLiteral("документа"),
+                                 QStringLiteral("темы"),
+                                 QStringLiteral("раздела"),
+                                 QStringLiteral("главы")};
 
 QString sql(const char *text)
 {

@@ -24,14 +24,14 @@ public:
         QString programCount;  // the title of that count
         const char *datasetName;
         QString select, insert, modify, remove, refresh;
-        QString keyField;  // generated from generator, shown as "Код"
+        QString keyField; // generated from generator, shown as "Код"
         QString generator;
         const char *gridName;
         QString nameField, nameTitle; // the column with the card button
         QString cardHint;
-        bool cardNeedsProgram; // the button only on the current row once it has its program
+        bool cardNeedsProgram;          // the button only on the current row once it has its program
         QString countField, countTitle; // a summed count column after the name, when given
-        QString deletePrompt; // before the quoted name
+        QString deletePrompt;           // before the quoted name
     };
 
     ProgramChildList(const Description &d, QWidget *owner);

@@ -92,8 +92,8 @@ const QString SqlQuestModify = QStringLiteral(
     " QuestCode = :QuestCode, QuestText = :QuestText, RazdCode = :RazdCode, SysQuestCode = :SysQuestCode,"
     " SysQuestLevel = :SysQuestLevel, TemaCode = :TemaCode, TemaLevel = :TemaLevel, QuestType = :QuestType"
     " where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
-const QString SqlQuestDelete = QStringLiteral(
-    "delete from Quest where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
+const QString SqlQuestDelete =
+    QStringLiteral("delete from Quest where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
 
 const QString SqlAnswerInsert = QStringLiteral(
     "insert into Answer (AnsCode, AnsText, Correct, SysQuestCode, SysQuestLevel, AnsType, AnsNumber, Prec)"
@@ -102,12 +102,12 @@ const QString SqlAnswerModify = QStringLiteral(
     "update Answer set AnsCode = :AnsCode, AnsText = :AnsText, Correct = :Correct, SysQuestCode = :SysQuestCode,"
     " SysQuestLevel = :SysQuestLevel, AnsType = :AnsType, AnsNumber = :AnsNumber, Prec = :Prec"
     " where AnsCode = :OLD_AnsCode and SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :OLD_SysQuestLevel");
-const QString SqlAnswerDelete = QStringLiteral(
-    "delete from Answer where AnsCode = :OLD_AnsCode and SysQuestCode = :OLD_SysQuestCode"
-    " and SysQuestLevel = :OLD_SysQuestLevel");
+const QString SqlAnswerDelete =
+    QStringLiteral("delete from Answer where AnsCode = :OLD_AnsCode and SysQuestCode = :OLD_SysQuestCode"
+                   " and SysQuestLevel = :OLD_SysQuestLevel");
 // Without the answer number: one row's delete takes every answer of the question.
-const QString SqlAnswerDeleteAll = QStringLiteral(
-    "delete from Answer where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :SysQuestLevel");
+const QString SqlAnswerDeleteAll =
+    QStringLiteral("delete from Answer where SysQuestCode = :OLD_SysQuestCode and SysQuestLevel = :SysQuestLevel");
 
 const QString SqlQuestCodeList = QStringLiteral(
     "select QuestCode from Quest where TemaCode = :TemaCode and TemaLevel = :TemaLevel and DocCode = :DocCode"
@@ -502,9 +502,9 @@ void TfmQuest::updateAnswerAccess()
     // While a question is edited its answers wait; a question below the level keeps them as they are.
     const bool questEditing = dstQuest->isEditing();
     const bool below = questBelowLevel();
-    const DataGrid::Operations ops = below ? DataGrid::Operations()
-                                           : DataGrid::Operations(DataGrid::InsertOp | DataGrid::UpdateOp
-                                                                  | DataGrid::DeleteOp);
+    const DataGrid::Operations ops =
+        below ? DataGrid::Operations()
+              : DataGrid::Operations(DataGrid::InsertOp | DataGrid::UpdateOp | DataGrid::DeleteOp);
     for (DataGrid *grid : {ehAnswerList, ehAnsSequence, ehAnsStatement, ehAnsAssociative}) {
         if (grid->isReadOnly() != questEditing)
             grid->setReadOnly(questEditing);
@@ -589,9 +589,8 @@ void TfmQuest::questAfterScroll()
 
 void TfmQuest::questBeforeInsert()
 {
-    m_initialType = dstQuest->currentRow() >= 0 && !dstQuest->isEmpty()
-                        ? dstQuest->value(QStringLiteral("QUESTTYPE")).toInt()
-                        : 0;
+    m_initialType =
+        dstQuest->currentRow() >= 0 && !dstQuest->isEmpty() ? dstQuest->value(QStringLiteral("QUESTTYPE")).toInt() : 0;
 }
 
 void TfmQuest::questAfterInsert()
@@ -851,9 +850,9 @@ void TfmQuest::answerAfterPost(Dataset &ds)
 
 void TfmQuest::answerBeforeDelete(Dataset &ds)
 {
-    m_answerDeleteConfirmed = ask(QStringLiteral("Удалить\n\"") + ds.value(QStringLiteral("ANSTEXT")).toString()
-                                      + QStringLiteral("\"?"),
-                                  QMessageBox::Question, this);
+    m_answerDeleteConfirmed =
+        ask(QStringLiteral("Удалить\n\"") + ds.value(QStringLiteral("ANSTEXT")).toString() + QStringLiteral("\"?"),
+            QMessageBox::Question, this);
 }
 
 void TfmQuest::answerAfterDelete(Dataset &ds)
@@ -904,8 +903,8 @@ void TfmQuest::attachLinkClick()
     QString dir = library;
     QString file;
     const QString link = dstQuest->value(QStringLiteral("HELPFILE")).toString();
-    const QString docFile = dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCFILE")).toString()
-                                                          : QString();
+    const QString docFile =
+        dstTemaDoc->currentRow() >= 0 ? dstTemaDoc->value(QStringLiteral("DOCFILE")).toString() : QString();
     QString start;
     if (!link.isEmpty()) {
         const int hash = link.indexOf(QLatin1Char('#'));

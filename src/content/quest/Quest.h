@@ -94,7 +94,7 @@ public:
     Dataset *dstAutoAnswer = nullptr;
     Dataset *dstAutoQuestCodeList = nullptr;
     Dataset *dstAutoQuest = nullptr;
-    Dataset *dstFind = nullptr;           // search results (IBTransaction1), owned by pnlFind
+    Dataset *dstFind = nullptr; // search results (IBTransaction1), owned by pnlFind
 
     // Shows the answer panel of the current type and its title.
     void SetAnsType();
@@ -175,7 +175,7 @@ private:
     int m_curType = 0;        // type of the current question (0 or 1: choice)
     int m_typeBeforeEdit = 0; // its type when its edit began
     bool m_typeChanged = false;
-    int m_initialType = 0;    // type given to a new question
+    int m_initialType = 0; // type given to a new question
     bool m_questNumberChanged = false;
     bool m_answerNumberChanged = false;
     bool m_settingNumber = false; // the editor itself is writing the row

@@ -12,7 +12,7 @@
 
 namespace {
 
-#define FIND_COLUMNS \
+#define FIND_COLUMNS                                                                                                   \
     "select q.SysQuestCode, q.SysQuestLevel, q.QuestText, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel from Quest q"
 #define MEMBER                                                                                                          \
     " exists (select 1 from QuestProg qp where qp.SysQuestCode = q.SysQuestCode and qp.SysQuestLevel = q.SysQuestLevel" \
@@ -33,7 +33,6 @@ const QString OtherByText = QStringLiteral(FIND_COLUMNS BY_TEXT " and not" MEMBE
 #undef BY_CODE
 #undef BY_TEXT
 #undef TEXT_ORDER
-
 
 } // namespace
 

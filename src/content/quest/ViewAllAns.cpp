@@ -18,9 +18,9 @@ QPointer<TfmViewAllAns> fmViewAllAns;
 
 namespace {
 
-const QString SqlColumns = QStringLiteral(
-    "select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
-    " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
+const QString SqlColumns =
+    QStringLiteral("select SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct, AnsType, AnsNumber, Prec from Answer"
+                   " where SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
 
 QString answerNumberText(const QVariant &v)
 {
@@ -177,8 +177,7 @@ void TfmViewAllAns::SetViewAllAns()
         shown = pnlAllAnsNumber;
         title = QStringLiteral("Ввод числового ответа");
         break;
-    default:
-        return;
+    default: return;
     }
     for (QWidget *view : {static_cast<QWidget *>(ehAllAnswer), static_cast<QWidget *>(ehAllAnsSequence),
                           pnlAllAnsEquivalent, pnlAllAnsNumber})

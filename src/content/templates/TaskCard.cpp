@@ -34,16 +34,15 @@ namespace {
 
 const QString TaskTemaSql = composition::themesSql();
 const QString SqlTestName = QStringLiteral("Select TestName from TestOpt where TestCode = :TestCode");
-const QString SqlProgName = QStringLiteral(
-    "Select ProgName from Programm where ProgCode = :ProgCode AND ProgLevel = :ProgLevel");
+const QString SqlProgName =
+    QStringLiteral("Select ProgName from Programm where ProgCode = :ProgCode AND ProgLevel = :ProgLevel");
 
 const QString SqlTaskUpdate = QStringLiteral(
     "update Task set PROGCODE = :ProgCode, PROGLEVEL = :ProgLevel, TESTCODE = :TestCode where TASKCODE = :TaskCode");
 const QString SqlTaskListDelete = QStringLiteral("Delete from TaskList where TaskCode = :TaskCode");
-const QString SqlTaskListInsert = QStringLiteral(
-    "Insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
-    " values (:TaskCode, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :QuestCnt, :Grp)");
-
+const QString SqlTaskListInsert =
+    QStringLiteral("Insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
+                   " values (:TaskCode, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :QuestCnt, :Grp)");
 
 // The template is the template list's current row.
 int currentTaskCode()
@@ -308,8 +307,7 @@ void TfmTaskCard::bSaveClick()
         ThemesLoaded = true;
         return;
     }
-    if (fmTaskList && fmTaskList->dstTask->hasCurrentRow()
-        && !fmTaskList->dstTask->isEditing())
+    if (fmTaskList && fmTaskList->dstTask->hasCurrentRow() && !fmTaskList->dstTask->isEditing())
         fmTaskList->dstTask->refreshRecord();
     close();
 }

@@ -72,9 +72,7 @@ TfmDocList::TfmDocList(ContentChoice &choice, QWidget *owner) : TBaseForm(owner)
     choose.hint = QStringLiteral("Выбор файла документа в библиотеке");
     choose.style = GridColumn::ButtonStyle::Glyph;
     choose.icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    choose.enabled = [this, ds](int row) {
-        return row == ds->currentRow() && ds->isEditing() && !rowBelowLevel(row);
-    };
+    choose.enabled = [this, ds](int row) { return row == ds->currentRow() && ds->isEditing() && !rowBelowLevel(row); };
     choose.clicked = [this](int) { bSelectFileClick(); };
     ehDocList->addColumn(QStringLiteral("DOCFILE"), QStringLiteral("Адрес размещения"), 200)
         .setNoTyping()
@@ -173,8 +171,7 @@ void TfmDocList::bSelectFileClick()
         return;
     const QString relative = libraryRelativePath(chosen);
     if (relative.isEmpty()) {
-        app::messageBox(outsideLibraryText(), AttentionCaption, QMessageBox::Information, QMessageBox::Ok,
-                        this);
+        app::messageBox(outsideLibraryText(), AttentionCaption, QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
     // The user saves the row as any other change: with the navigator's post.

@@ -63,9 +63,9 @@ const QString SqlNextQKey = QStringLiteral(
     " AND RazdCode = :RazdCode AND GlavaCode = :GlavaCode AND ParaCode = :ParaCode");
 
 // One question by its key: its answers, picture, programs and tickets follow it unchanged.
-const QString SqlMoveOne = QStringLiteral(
-    "Update QUEST set TemaCode = :TemaCode, TemaLevel = :TemaLevel, QuestCode = :QuestCode"
-    " where SysQuestCode = :SysQuestCode AND SysQuestLevel = :SysQuestLevel");
+const QString SqlMoveOne =
+    QStringLiteral("Update QUEST set TemaCode = :TemaCode, TemaLevel = :TemaLevel, QuestCode = :QuestCode"
+                   " where SysQuestCode = :SysQuestCode AND SysQuestLevel = :SysQuestLevel");
 
 const QStringList TemaFields = {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")};
 const QString FromGridKey = QStringLiteral("ehTemaList");
@@ -85,10 +85,8 @@ Dataset *makeList(const QString &name, const QString &sql, QObject *parent)
 } // namespace
 
 TfmDocMove::TfmDocMove(ContentChoice &choice, QWidget *owner)
-    : TwoListLinker(choice, owner),
-      dstQuestFrom(dm->IBTransaction2, SqlQuestFrom),
-      dstQuestTo(dm->IBTransaction2, SqlQuestTo),
-      dstGetNextQKey(dm->IBTransaction2, SqlNextQKey)
+    : TwoListLinker(choice, owner), dstQuestFrom(dm->IBTransaction2, SqlQuestFrom),
+      dstQuestTo(dm->IBTransaction2, SqlQuestTo), dstGetNextQKey(dm->IBTransaction2, SqlNextQKey)
 {
     setObjectName(QStringLiteral("fmDocMove"));
     setWindowTitle(QStringLiteral("Темы, содержащие документ"));
@@ -152,10 +150,10 @@ TfmDocMove::TfmDocMove(ContentChoice &choice, QWidget *owner)
     pnButtons = new QWidget(Panel1);
     pnButtons->setObjectName(QStringLiteral("pnButtons"));
     bAdd = namedButton("bAdd", QStringLiteral("Добавить тему"), QStringLiteral("Добавить тему к документу"), pnButtons);
-    bReduce = namedButton("bReduce", QStringLiteral("Убрать тему"),
-            QStringLiteral("Убрать тему для документа"), pnButtons);
-    bMove = namedButton("bMove", QStringLiteral("Поменять темы"),
-            QStringLiteral("Поменять темы для документа"), pnButtons);
+    bReduce =
+        namedButton("bReduce", QStringLiteral("Убрать тему"), QStringLiteral("Убрать тему для документа"), pnButtons);
+    bMove =
+        namedButton("bMove", QStringLiteral("Поменять темы"), QStringLiteral("Поменять темы для документа"), pnButtons);
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(bAdd);

@@ -22,13 +22,13 @@ QPointer<TfmTemaDoc> fmTemaDoc;
 
 namespace {
 
-const QString LinkedDocSql = QStringLiteral(
-    "select td.TemaCode, td.TemaLevel, d.DocCode, d.DocName, d.DocLevel, d.DocFile,"
-    " (select count(*) from Quest q where q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
-    "   and q.DocCode = d.DocCode and q.DocLevel = d.DocLevel) as qCnt"
-    " from Doc d join TemaDoc td on td.DocCode = d.DocCode and td.DocLevel = d.DocLevel"
-    " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel"
-    " order by td.TemaCode, td.TemaLevel, d.DocCode, d.DocLevel");
+const QString LinkedDocSql =
+    QStringLiteral("select td.TemaCode, td.TemaLevel, d.DocCode, d.DocName, d.DocLevel, d.DocFile,"
+                   " (select count(*) from Quest q where q.TemaCode = td.TemaCode and q.TemaLevel = td.TemaLevel"
+                   "   and q.DocCode = d.DocCode and q.DocLevel = d.DocLevel) as qCnt"
+                   " from Doc d join TemaDoc td on td.DocCode = d.DocCode and td.DocLevel = d.DocLevel"
+                   " where td.TemaCode = :TemaCode and td.TemaLevel = :TemaLevel"
+                   " order by td.TemaCode, td.TemaLevel, d.DocCode, d.DocLevel");
 
 const QString SqlChangeDoc = QStringLiteral(
     "select d.DocCode, d.DocLevel, d.DocName, d.DocFile from Doc d"
@@ -42,8 +42,7 @@ const QString AllGridKey = QStringLiteral("ehAllDoc");
 
 } // namespace
 
-TfmTemaDoc::TfmTemaDoc(ContentChoice &choice, QWidget *owner)
-    : TwoListLinker(choice, owner)
+TfmTemaDoc::TfmTemaDoc(ContentChoice &choice, QWidget *owner) : TwoListLinker(choice, owner)
 {
     setObjectName(QStringLiteral("fmTemaDoc"));
     setWindowTitle(QStringLiteral("Документы, входящие в тему"));
@@ -120,10 +119,10 @@ TfmTemaDoc::TfmTemaDoc(ContentChoice &choice, QWidget *owner)
 
     pnButtons = new QWidget(Panel1);
     pnButtons->setObjectName(QStringLiteral("pnButtons"));
-    bAdd = namedButton("bAdd", QStringLiteral("Добавить документ"),
-            QStringLiteral("Добавить документ к теме"), pnButtons);
-    bReduce = namedButton("bReduce", QStringLiteral("Убрать документ"),
-            QStringLiteral("Убрать документ из темы"), pnButtons);
+    bAdd =
+        namedButton("bAdd", QStringLiteral("Добавить документ"), QStringLiteral("Добавить документ к теме"), pnButtons);
+    bReduce =
+        namedButton("bReduce", QStringLiteral("Убрать документ"), QStringLiteral("Убрать документ из темы"), pnButtons);
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(bAdd);

@@ -19,16 +19,15 @@ std::function<bool(ContentChoice &choice, QWidget *owner)> showQuestEditor = [](
 
 namespace {
 
-const QString SqlCheckLink = QStringLiteral(
-    "Select * from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
-    " AND DocCode = :DocCode AND DocLevel = :DocLevel");
+const QString SqlCheckLink =
+    QStringLiteral("Select * from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
+                   " AND DocCode = :DocCode AND DocLevel = :DocLevel");
 
 const QString SqlInsertLink = QStringLiteral(
     "insert into TemaDoc (TemaCode, TemaLevel, DocCode, DocLevel) values (:TemaCode, :TemaLevel, :DocCode, :DocLevel)");
 
-const QString SqlDeleteLink = QStringLiteral(
-    "Delete from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
-    " AND DocCode = :DocCode AND DocLevel = :DocLevel");
+const QString SqlDeleteLink = QStringLiteral("Delete from TemaDoc where TemaCode = :TemaCode AND TemaLevel = :TemaLevel"
+                                             " AND DocCode = :DocCode AND DocLevel = :DocLevel");
 
 } // namespace
 
@@ -76,9 +75,9 @@ bool TwoListLinker::confirmAdd()
 {
     Dataset *ds = m_lists.unlinked;
     return ds->hasCurrentRow()
-        && ask(QStringLiteral("Добавить ") + m_lists.noun + QStringLiteral(" \"")
-                   + ds->value(m_lists.nameField).toString() + QStringLiteral("\"?"),
-               QMessageBox::Question, this);
+           && ask(QStringLiteral("Добавить ") + m_lists.noun + QStringLiteral(" \"")
+                      + ds->value(m_lists.nameField).toString() + QStringLiteral("\"?"),
+                  QMessageBox::Question, this);
 }
 
 bool TwoListLinker::confirmReduce()

@@ -32,23 +32,23 @@ QPointer<TfmQCard> fmQCard;
 
 namespace {
 
-#define CARD_COLUMNS                                                                                                \
-    "select c.QCardSetCode, c.QCardCode, c.QCardName,"                                                              \
-    " (select count(*) from QCardList l where l.QCardSetCode = c.QCardSetCode and l.QCardCode = c.QCardCode)"      \
+#define CARD_COLUMNS                                                                                                   \
+    "select c.QCardSetCode, c.QCardCode, c.QCardName,"                                                                 \
+    " (select count(*) from QCardList l where l.QCardSetCode = c.QCardSetCode and l.QCardCode = c.QCardCode)"          \
     " as qCnt from QCard c"
-const QString SqlCard = QStringLiteral(
-    CARD_COLUMNS " where c.QCardSetCode = :QCardSetCode order by c.QCardSetCode, c.QCardCode");
-const QString SqlCardRefresh = QStringLiteral(
-    CARD_COLUMNS " where c.QCardSetCode = :QCARDSETCODE and c.QCardCode = :QCARDCODE");
+const QString SqlCard =
+    QStringLiteral(CARD_COLUMNS " where c.QCardSetCode = :QCardSetCode order by c.QCardSetCode, c.QCardCode");
+const QString SqlCardRefresh =
+    QStringLiteral(CARD_COLUMNS " where c.QCardSetCode = :QCARDSETCODE and c.QCardCode = :QCARDCODE");
 #undef CARD_COLUMNS
 const QString SqlCardInsert = QStringLiteral(
     "insert into QCard (QCARDCODE, QCARDNAME, QCARDSETCODE) values (:QCARDCODE, :QCARDNAME, :QCARDSETCODE)");
 // Keyed by the old pair, so a ticket can be renumbered; its rows follow by the schema's cascade.
-const QString SqlCardModify = QStringLiteral(
-    "update QCard set QCARDCODE = :QCARDCODE, QCARDNAME = :QCARDNAME, QCARDSETCODE = :QCARDSETCODE"
-    " where QCARDCODE = :OLD_QCARDCODE and QCARDSETCODE = :OLD_QCARDSETCODE");
-const QString SqlCardDelete = QStringLiteral(
-    "delete from QCard where QCARDCODE = :OLD_QCARDCODE and QCARDSETCODE = :OLD_QCARDSETCODE");
+const QString SqlCardModify =
+    QStringLiteral("update QCard set QCARDCODE = :QCARDCODE, QCARDNAME = :QCARDNAME, QCARDSETCODE = :QCARDSETCODE"
+                   " where QCARDCODE = :OLD_QCARDCODE and QCARDSETCODE = :OLD_QCARDSETCODE");
+const QString SqlCardDelete =
+    QStringLiteral("delete from QCard where QCARDCODE = :OLD_QCARDCODE and QCARDSETCODE = :OLD_QCARDSETCODE");
 
 const QString SqlCardList = QStringLiteral(
     "select q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, l.SysQuestCode, l.SysQuestLevel, q.RazdCode,"
@@ -70,18 +70,17 @@ const QString SqlCardListFull = QStringLiteral(
 
 const QString SqlMaxCode =
     QStringLiteral("select max(QCardCode) as maxCode from QCard where QCardSetCode = :QCardSetCode");
-const QString SqlCheckQCardCode = QStringLiteral(
-    "select QCardCode from QCard where QCardSetCode = :QCardSetCode and QCardCode = :QCardCode");
-const QString SqlCheckQuest = QStringLiteral(
-    "select SysQuestCode from QCardList where QCardSetCode = :QCardSetCode and QCardCode = :QCardCode"
-    " and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
-const QString SqlAddQuest = QStringLiteral(
-    "insert into QCardList (QCARDCODE, QCARDSETCODE, SYSQUESTCODE, SYSQUESTLEVEL)"
-    " values (:QCARDCODE, :QCARDSETCODE, :SYSQUESTCODE, :SYSQUESTLEVEL)");
-const QString SqlReduceQuest = QStringLiteral(
-    "delete from QCardList where QCardSetCode = :QCardSetCode and QCardCode = :QCardCode"
-    " and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
-
+const QString SqlCheckQCardCode =
+    QStringLiteral("select QCardCode from QCard where QCardSetCode = :QCardSetCode and QCardCode = :QCardCode");
+const QString SqlCheckQuest =
+    QStringLiteral("select SysQuestCode from QCardList where QCardSetCode = :QCardSetCode and QCardCode = :QCardCode"
+                   " and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
+const QString SqlAddQuest =
+    QStringLiteral("insert into QCardList (QCARDCODE, QCARDSETCODE, SYSQUESTCODE, SYSQUESTLEVEL)"
+                   " values (:QCARDCODE, :QCARDSETCODE, :SYSQUESTCODE, :SYSQUESTLEVEL)");
+const QString SqlReduceQuest =
+    QStringLiteral("delete from QCardList where QCardSetCode = :QCardSetCode and QCardCode = :QCardCode"
+                   " and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
 
 Dataset *listDataset(const char *name, QObject *owner, const QString &select)
 {
@@ -248,10 +247,10 @@ void TfmQCard::setUpTicketGrids()
 
     auto *pnQCardList = new QWidget(Splitter1);
     pnQCardList->setObjectName(QStringLiteral("pnQCardList"));
-    bAdd = namedButton("bAdd", QStringLiteral("Добавить задание"),
-            QStringLiteral("Добавить задание в билет"), pnQCardList);
+    bAdd = namedButton("bAdd", QStringLiteral("Добавить задание"), QStringLiteral("Добавить задание в билет"),
+                       pnQCardList);
     bReduce = namedButton("bReduce", QStringLiteral("Убрать задание"), QStringLiteral("Убрать задание из билета"),
-                     pnQCardList);
+                          pnQCardList);
     ehQCardList = makeGrid(QStringLiteral("ehQCardList"), pnQCardList);
     setQuestColumns(ehQCardList, dstQCardList, this, QStringLiteral("Тестовое задание"));
     ehQCardList->addColumn(QStringLiteral("TEMACODE"), QStringLiteral("Тема"), 50).setVisible(false);
@@ -426,9 +425,9 @@ void TfmQCard::checkTicketCode(Dataset &ds)
 void TfmQCard::dstQCardBeforeDelete(Dataset &ds)
 {
     m_deleteRec = ds.recNo();
-    m_deleteConfirmed = ask(QStringLiteral("Удалить\n\"") + ds.value(QStringLiteral("QCARDNAME")).toString()
-                                + QStringLiteral("\"?"),
-                            QMessageBox::Question, this);
+    m_deleteConfirmed =
+        ask(QStringLiteral("Удалить\n\"") + ds.value(QStringLiteral("QCARDNAME")).toString() + QStringLiteral("\"?"),
+            QMessageBox::Question, this);
     // A refused deletion leaves the ticket where it is, the cursor on it.
     if (!m_deleteConfirmed)
         throw Abort();

@@ -31,9 +31,9 @@ public:
     explicit TfmQCard(ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmQCard() override;
 
-    Dataset *dstQCard = nullptr;          // tickets of the set (IBTransaction1, cached)
-    Dataset *dstQCardList = nullptr;      // questions of the current ticket
-    Dataset *dstTema = nullptr;           // the browser: themes, documents, questions of the program
+    Dataset *dstQCard = nullptr;     // tickets of the set (IBTransaction1, cached)
+    Dataset *dstQCardList = nullptr; // questions of the current ticket
+    Dataset *dstTema = nullptr;      // the browser: themes, documents, questions of the program
     Dataset *dstTemaDoc = nullptr;
     Dataset *dstQuest = nullptr;
     Dataset *dstQCardList_full = nullptr; // the printout's rows: every question of every ticket

@@ -116,8 +116,8 @@ void TfmChangePass::bChangeClick()
         ssChPw->setPassword(QString());
         const auto *server = dynamic_cast<const fb::ServerError *>(&e);
         if (server && (server->hasCode(fb::codes::login) || server->hasCode(fb::codes::login_error)))
-            app::messageBox(QStringLiteral("Неверно введен старый пароль пользователя SYSDBA."),
-                            AttentionCaption, QMessageBox::Critical, QMessageBox::Ok, this);
+            app::messageBox(QStringLiteral("Неверно введен старый пароль пользователя SYSDBA."), AttentionCaption,
+                            QMessageBox::Critical, QMessageBox::Ok, this);
         else
             error(fb::userMessage(e), this);
         return;

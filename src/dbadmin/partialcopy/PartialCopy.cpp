@@ -196,7 +196,7 @@ jobs::Job job(Filter filter, const QList<Key> &keys)
 {
     jobs::Job j = jobs::copyBTZ();
     const QList<QVariantMap> byItem =
-        filter == Filter::Tema   ? keyRuns(keys, QStringLiteral("temacode"), QStringLiteral("temalevel"))
+        filter == Filter::Tema  ? keyRuns(keys, QStringLiteral("temacode"), QStringLiteral("temalevel"))
         : filter == Filter::Doc ? keyRuns(keys, QStringLiteral("doccode"), QStringLiteral("doclevel"))
                                 : keyRuns(keys, QStringLiteral("ProgCode"), QStringLiteral("ProgLevel"));
     // The template codes the Task step writes, in the order it reads them.
@@ -213,8 +213,8 @@ jobs::Job job(Filter filter, const QList<Key> &keys)
             continue;
         if (filter == Filter::Prog) {
             t.select = selectByProgram(t.name);
-            t.guarded = t.name == QLatin1String("Tema") || t.name == QLatin1String("Doc")
-                        || t.name == QLatin1String("TemaDoc");
+            t.guarded =
+                t.name == QLatin1String("Tema") || t.name == QLatin1String("Doc") || t.name == QLatin1String("TemaDoc");
             if (t.name == QLatin1String("Quest"))
                 t.distinctBy = {QStringLiteral("SysQuestCode"), QStringLiteral("SysQuestLevel")};
             else if (t.name == QLatin1String("Answer"))

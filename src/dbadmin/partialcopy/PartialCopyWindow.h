@@ -23,8 +23,8 @@ struct PartialCopyKind {
         GridColumn::Footer footer;
     };
     partialcopy::Filter filter;
-    QString formName;    // objectName of the window
-    QString gridName;    // and of its grid and list dataset
+    QString formName; // objectName of the window
+    QString gridName; // and of its grid and list dataset
     QString datasetName;
     QString listSql;
     QStringList keyFields; // code, level

@@ -14,8 +14,8 @@ public:
     // A question as the receiving base holds it, joined with its document; every value as text
     // (NULL and a missing document row: empty).
     struct Question {
-        QString SysQuestCode, SysQuestLevel, DocName, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode,
-            GlavaCode, ParaCode, QuestCode, QuestType, QuestText;
+        QString SysQuestCode, SysQuestLevel, DocName, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode,
+            ParaCode, QuestCode, QuestType, QuestText;
         // "Код/ур.: code/level) -- name" pieces of the programs holding it, as the base returned them.
         struct Program {
             QString code, level, name;

@@ -47,7 +47,7 @@ enum class Kind { Int, Float, Text };
 
 Kind kindOf(const QString &column)
 {
-    static const QSet<QString> texts = {"TemaName", "DocName", "DocFile", "QuestText", "HelpFile",
+    static const QSet<QString> texts = {"TemaName", "DocName",     "DocFile", "QuestText", "HelpFile",
                                         "PictFile", "PictComment", "AnsText", "ProgName"};
     static const QSet<QString> floats = {"AnsNumber", "Prec"};
     if (texts.contains(column))
@@ -103,27 +103,59 @@ namespace updates {
 
 QList<MergeTable> specs()
 {
-    const QStringList questCols = {"TemaCode", "TemaLevel", "DocCode", "DocLevel", "RazdCode", "GlavaCode",
-                                   "ParaCode", "QuestCode", "QuestText", "HelpFile", "PictFile", "PictComment",
-                                   "QuestType"};
+    const QStringList questCols = {"TemaCode",  "TemaLevel",   "DocCode",   "DocLevel",  "RazdCode",
+                                   "GlavaCode", "ParaCode",    "QuestCode", "QuestText", "HelpFile",
+                                   "PictFile",  "PictComment", "QuestType"};
     return {
-        {"Tema", "TemaLevel < :L", "TemaLevel, TemaCode", {"TemaLevel", "TemaCode"}, {"TemaName"},
-         {"TemaLevel", "TemaCode", "TemaName"}, TemaStage},
-        {"Doc", "DocLevel < :L", "DocLevel, DocCode", {"DocLevel", "DocCode"}, {"DocName", "DocFile"},
-         {"DocLevel", "DocCode", "DocName", "DocFile"}, DocStage},
-        {"TemaDoc", "TemaLevel < :L AND DocLevel < :L", "TemaLevel, DocLevel, TemaCode, DocCode",
-         {"TemaLevel", "TemaCode", "DocLevel", "DocCode"}, {}, {"TemaLevel", "TemaCode", "DocLevel", "DocCode"},
+        {"Tema",
+         "TemaLevel < :L",
+         "TemaLevel, TemaCode",
+         {"TemaLevel", "TemaCode"},
+         {"TemaName"},
+         {"TemaLevel", "TemaCode", "TemaName"},
+         TemaStage},
+        {"Doc",
+         "DocLevel < :L",
+         "DocLevel, DocCode",
+         {"DocLevel", "DocCode"},
+         {"DocName", "DocFile"},
+         {"DocLevel", "DocCode", "DocName", "DocFile"},
+         DocStage},
+        {"TemaDoc",
+         "TemaLevel < :L AND DocLevel < :L",
+         "TemaLevel, DocLevel, TemaCode, DocCode",
+         {"TemaLevel", "TemaCode", "DocLevel", "DocCode"},
+         {},
+         {"TemaLevel", "TemaCode", "DocLevel", "DocCode"},
          LinkStage},
-        {"Quest", "SysQuestLevel < :L", "SysQuestLevel, SysQuestCode", {"SysQuestLevel", "SysQuestCode"}, questCols,
-         QStringList{"SysQuestLevel", "SysQuestCode"} + questCols, QuestStage},
-        {"Answer", "SysQuestLevel < :L", "SysQuestLevel, SysQuestCode, AnsCode",
-         {"SysQuestLevel", "SysQuestCode", "AnsCode"}, {"AnsText", "Correct", "AnsType", "AnsNumber", "Prec"},
-         {"SysQuestLevel", "SysQuestCode", "AnsCode", "AnsText", "Correct", "AnsType", "AnsNumber", "Prec"}, AnsStage},
-        {"Programm", "ProgLevel < :L", "ProgLevel, ProgCode", {"ProgLevel", "ProgCode"}, {"ProgName", "ProgNum"},
-         {"ProgLevel", "ProgCode", "ProgName", "ProgNum"}, ProgStage},
-        {"QuestProg", "ProgLevel < :L AND SysQuestLevel < :L", "ProgLevel, ProgCode, SysQuestLevel, SysQuestCode",
-         {"ProgLevel", "ProgCode", "SysQuestLevel", "SysQuestCode"}, {},
-         {"ProgLevel", "ProgCode", "SysQuestLevel", "SysQuestCode"}, ProgStage},
+        {"Quest",
+         "SysQuestLevel < :L",
+         "SysQuestLevel, SysQuestCode",
+         {"SysQuestLevel", "SysQuestCode"},
+         questCols,
+         QStringList{"SysQuestLevel", "SysQuestCode"} + questCols,
+         QuestStage},
+        {"Answer",
+         "SysQuestLevel < :L",
+         "SysQuestLevel, SysQuestCode, AnsCode",
+         {"SysQuestLevel", "SysQuestCode", "AnsCode"},
+         {"AnsText", "Correct", "AnsType", "AnsNumber", "Prec"},
+         {"SysQuestLevel", "SysQuestCode", "AnsCode", "AnsText", "Correct", "AnsType", "AnsNumber", "Prec"},
+         AnsStage},
+        {"Programm",
+         "ProgLevel < :L",
+         "ProgLevel, ProgCode",
+         {"ProgLevel", "ProgCode"},
+         {"ProgName", "ProgNum"},
+         {"ProgLevel", "ProgCode", "ProgName", "ProgNum"},
+         ProgStage},
+        {"QuestProg",
+         "ProgLevel < :L AND SysQuestLevel < :L",
+         "ProgLevel, ProgCode, SysQuestLevel, SysQuestCode",
+         {"ProgLevel", "ProgCode", "SysQuestLevel", "SysQuestCode"},
+         {},
+         {"ProgLevel", "ProgCode", "SysQuestLevel", "SysQuestCode"},
+         ProgStage},
     };
 }
 
@@ -172,11 +204,11 @@ const QString pictureSql = QStringLiteral(
     "Update Quest set PictBody= :PictBody where SysQuestLevel= :SysQuestLevel AND SysQuestCode= :SysQuestCode");
 const QString packagePictureSql =
     QStringLiteral("Select PictBody from Quest where SysQuestLevel= :SysQuestLevel AND SysQuestCode= :SysQuestCode");
-const QString questionSql = QStringLiteral(
-    "Select q.DOCCODE, q.DOCLEVEL, q.GLAVACODE, q.PARACODE, q.QUESTCODE, q.QUESTTEXT, q.RAZDCODE, "
-    "q.SYSQUESTCODE, q.SYSQUESTLEVEL, q.TEMACODE, q.TEMALEVEL, q.QuestType, d.DocName "
-    "from Quest q, Doc d where SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel "
-    "AND d.DocCode= q.DocCode AND d.DocLevel= q.DocLevel");
+const QString questionSql =
+    QStringLiteral("Select q.DOCCODE, q.DOCLEVEL, q.GLAVACODE, q.PARACODE, q.QUESTCODE, q.QUESTTEXT, q.RAZDCODE, "
+                   "q.SYSQUESTCODE, q.SYSQUESTLEVEL, q.TEMACODE, q.TEMALEVEL, q.QuestType, d.DocName "
+                   "from Quest q, Doc d where SysQuestCode= :SysQuestCode AND SysQuestLevel= :SysQuestLevel "
+                   "AND d.DocCode= q.DocCode AND d.DocLevel= q.DocLevel");
 // From the question's links to their programs, in that order (an outer join keeps it): left to
 // itself the engine walks every program and looks for a link of each, for every question listed.
 const QString questionProgramsSql =
@@ -657,8 +689,8 @@ bool UpdateAccept::checks(int level, QString *packageLevel)
                    {"Quest", "SysQuestLevel", "ТЗ"},
                    {"Programm", "ProgLevel", "программы"}};
     for (const auto &f : formats) {
-        fb::Query q(trImp, QStringLiteral("Select first 1 1 from %1 where %2 >= :L").arg(QLatin1String(f.table),
-                                                                                          QLatin1String(f.column)));
+        fb::Query q(trImp, QStringLiteral("Select first 1 1 from %1 where %2 >= :L")
+                               .arg(QLatin1String(f.table), QLatin1String(f.column)));
         q.setParam(QStringLiteral("L"), level);
         q.execute();
         if (q.next()) {

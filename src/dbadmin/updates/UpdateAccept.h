@@ -65,7 +65,7 @@ public:
     UpdateAccept(ConnectionHost *host, DatabaseJob *job, QWidget *owner);
     ~UpdateAccept() override;
 
-    fb::Database *Imp_DB = nullptr;    // the package; only read
+    fb::Database *Imp_DB = nullptr; // the package; only read
     fb::Transaction *trImp = nullptr;
     // The package's open dialog, built when first asked for (a dialog reads its folder as it is
     // built).

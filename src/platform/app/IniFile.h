@@ -65,7 +65,7 @@ private:
     struct Section {
         QString name; // empty for the lines before the first section
         bool headed = false;
-        Line header;  // the header line
+        Line header; // the header line
         QList<Line> lines;
     };
 
@@ -78,7 +78,7 @@ private:
     QString m_fileName;
     QList<Section> m_sections;
     bool m_bom = false;
-    bool m_win1251 = false; // a line was read as windows-1251: new text is written so too
+    bool m_win1251 = false;      // a line was read as windows-1251: new text is written so too
     QByteArray m_lineEnd = "\n"; // for new lines: the file's own line end
 };
 

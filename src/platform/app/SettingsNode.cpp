@@ -259,8 +259,7 @@ private:
                 r += QChar(static_cast<ushort>(code));
                 break;
             }
-            default:
-                return false;
+            default: return false;
             }
         }
         return false;
@@ -323,9 +322,7 @@ void writeObject(QString &out, const QJsonObject &o)
 void writeValue(QString &out, const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::Bool:
-        out += v.toBool() ? QLatin1String("true") : QLatin1String("false");
-        break;
+    case QJsonValue::Bool: out += v.toBool() ? QLatin1String("true") : QLatin1String("false"); break;
     case QJsonValue::Double: {
         const double d = v.toDouble();
         if (!std::isfinite(d))
@@ -336,9 +333,7 @@ void writeValue(QString &out, const QJsonValue &v)
             out += QString::number(d, 'g', 17);
         break;
     }
-    case QJsonValue::String:
-        writeString(out, v.toString());
-        break;
+    case QJsonValue::String: writeString(out, v.toString()); break;
     case QJsonValue::Array: {
         out += u'[';
         const QJsonArray a = v.toArray();
@@ -350,11 +345,8 @@ void writeValue(QString &out, const QJsonValue &v)
         out += u']';
         break;
     }
-    case QJsonValue::Object:
-        writeObject(out, v.toObject());
-        break;
-    default:
-        out += QLatin1String("null");
+    case QJsonValue::Object: writeObject(out, v.toObject()); break;
+    default: out += QLatin1String("null");
     }
 }
 

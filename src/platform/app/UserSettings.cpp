@@ -20,8 +20,7 @@ SettingsNode readFormEntry(const QString &file, const QString &key)
     return node;
 }
 
-bool writeValue(const QString &file, const QString &section, const QString &key, const QString &value,
-                QString *error)
+bool writeValue(const QString &file, const QString &section, const QString &key, const QString &value, QString *error)
 {
     IniFile ini(file);
     // A file that exists but cannot be read is not overwritten: its other entries would be lost.

@@ -1266,10 +1266,8 @@ void Dataset::checkBeforeSend(bool inserting) const
             fb::toWin1251(text); // names a character the code page lacks
         const int max = maxLength(i);
         if (max > 0 && text.size() > max)
-            throw fb::ClientError(QStringLiteral("Текст поля «%1» длиннее %2 символов (в нём %3)")
-                                      .arg(f.name)
-                                      .arg(max)
-                                      .arg(text.size()));
+            throw fb::ClientError(
+                QStringLiteral("Текст поля «%1» длиннее %2 символов (в нём %3)").arg(f.name).arg(max).arg(text.size()));
     }
 }
 
@@ -1452,8 +1450,7 @@ void Dataset::applyUpdates()
         case UpdateStatus::Deleted:
             runStatement(*m_delete, QStringLiteral("удаления"), p.row->values, p.row->old, true);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     m_refused->commitRuns(*m_rows, lastPosted, m_current);
@@ -1499,9 +1496,7 @@ void Dataset::cancelUpdates()
             }
             break;
         }
-        case UpdateLog::Change::Delete:
-            insertRow(it->index, it->row);
-            break;
+        case UpdateLog::Change::Delete: insertRow(it->index, it->row); break;
         }
     }
     m_log->clear();

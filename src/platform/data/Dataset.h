@@ -65,10 +65,22 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
     using UpdateStatus = dataset::UpdateStatus;
     enum Event {
-        BeforeOpen, AfterOpen, BeforeClose, AfterClose,
-        BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
-        BeforePost, AfterPost, BeforeCancel, AfterCancel,
-        BeforeDelete, AfterDelete, BeforeScroll, AfterScroll,
+        BeforeOpen,
+        AfterOpen,
+        BeforeClose,
+        AfterClose,
+        BeforeInsert,
+        AfterInsert,
+        BeforeEdit,
+        AfterEdit,
+        BeforePost,
+        AfterPost,
+        BeforeCancel,
+        AfterCancel,
+        BeforeDelete,
+        AfterDelete,
+        BeforeScroll,
+        AfterScroll,
         NewRecord, // the new row exists and its generator field is filled; before AfterInsert
         EventCount
     };
@@ -172,7 +184,7 @@ public:
 
     // --- rows ---
     int rowCount() const; // rows fetched so far
-    int recordCount();                                                   // fetches all rows
+    int recordCount();    // fetches all rows
     // Rows and sums of the given fields over the whole select, as the rows stand here: the fetched
     // rows with the edited one's buffer, posted inserts counted, deleted rows not. Rows not fetched
     // yet are not fetched for it: one aggregate query over the select, with the parameters it was
@@ -388,7 +400,7 @@ private:
     Dataset *m_master = nullptr;
     QMetaObject::Connection m_masterConn[4];
     quint64 m_masterRow = 0;
-    QHash<QString, QVariant> m_params; // upper-case name -> value
+    QHash<QString, QVariant> m_params;     // upper-case name -> value
     QHash<QString, QVariant> m_openParams; // upper-case name -> value the open cursor was given
 
     std::array<Hook, EventCount> m_hooks;

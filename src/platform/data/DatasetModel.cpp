@@ -210,18 +210,15 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
             return QVariant();
         return m_ds->value(index.row(), f);
     }
-    case ValueRole:
-        return m_ds->value(index.row(), f);
-    case BookmarkRole:
-        return QVariant::fromValue(m_ds->rowId(index.row()));
+    case ValueRole: return m_ds->value(index.row(), f);
+    case BookmarkRole: return QVariant::fromValue(m_ds->rowId(index.row()));
     case Qt::TextAlignmentRole: {
         const QMetaType::Type t = m_ds->field(f).type;
         if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -301,7 +298,8 @@ void DatasetModel::fetchMore(const QModelIndex &parent)
         return;
     if (m_notifying) {
         // Listeners after the asker have not seen the last change yet: insert no rows under them.
-        QMetaObject::invokeMethod(this, [this] { fetchMore(QModelIndex()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fetchMore(QModelIndex()); }, Qt::QueuedConnection);
         return;
     }
     // Small steps while the first screen fills (no row is read that the user does not see),

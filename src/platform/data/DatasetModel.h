@@ -76,7 +76,7 @@ private:
     QList<QPersistentModelIndex> m_layoutIndexes;
     QList<QPair<quint64, int>> m_layoutIds;
     bool m_resetting = false;
-    int m_rowsBeforeReset = 0;     // what the views know while the dataset replaces its rows
+    int m_rowsBeforeReset = 0; // what the views know while the dataset replaces its rows
     QVector<ColumnShape> m_shapesBeforeReset;
     // Field index of each column, looked up by name once per generation of the dataset's fields.
     mutable QVector<int> m_columnFieldIndexes;

@@ -92,9 +92,7 @@ QVariant toFieldType(const FieldInfo &f, const QVariant &v)
             throw bad(QStringLiteral("датой и временем"));
         return QVariant(t);
     }
-    case QMetaType::QByteArray:
-        return QVariant(v.toByteArray());
-    default:
-        return QVariant(v.toString());
+    case QMetaType::QByteArray: return QVariant(v.toByteArray());
+    default: return QVariant(v.toString());
     }
 }

@@ -52,7 +52,7 @@ bool RestTotals::read(fb::Transaction *tr, const QString &selectSql, const QVect
     }
     // The newline ends a comment the select may end with.
     sql += QStringLiteral(" from (\n") + selectSql + QStringLiteral("\n) as Q (") + columns.join(QStringLiteral(", "))
-        + QLatin1Char(')');
+           + QLatin1Char(')');
     qint64 rows = 0;
     QHash<int, Sum> sums;
     try {

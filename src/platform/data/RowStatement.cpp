@@ -132,8 +132,8 @@ void RowStatement::checkUnchanged(const Dataset &ds, const StatementPlan::Source
             for (QString &c : columns)
                 c = statementtext::quotedName(c);
             m_lock->sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-                + statementtext::quotedName(table) + QStringLiteral("\nwhere ") + where
-                + QStringLiteral("\nfor update with lock");
+                          + statementtext::quotedName(table) + QStringLiteral("\nwhere ") + where
+                          + QStringLiteral("\nfor update with lock");
         }
     }
     LockCheck &lock = *m_lock;

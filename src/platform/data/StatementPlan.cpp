@@ -68,12 +68,8 @@ void StatementPlan::bind(fb::Query &q, const QVector<QVariant> &values, const QV
     for (int k = 0; k < params.size(); ++k) {
         const Param &p = params.at(k);
         switch (p.kind) {
-        case Param::Old:
-            q.setParam(k, blobSafe(old.value(p.field)));
-            break;
-        case Param::Current:
-            q.setParam(k, blobSafe(values.value(p.field)));
-            break;
+        case Param::Old: q.setParam(k, blobSafe(old.value(p.field))); break;
+        case Param::Current: q.setParam(k, blobSafe(values.value(p.field))); break;
         case Param::Other:
             // The master's fields and the given parameters may change between rows.
             if (sources.master && sources.master->hasField(p.upper))

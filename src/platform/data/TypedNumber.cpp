@@ -26,8 +26,7 @@ std::optional<double> readTypedNumber(const QString &text)
     const int comma = s.indexOf(QLatin1Char(','));
     if (comma >= 0)
         s[comma] = QLatin1Char('.');
-    static const QRegularExpression number(
-        QStringLiteral("\\A[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
+    static const QRegularExpression number(QStringLiteral("\\A[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
     if (!number.match(s).hasMatch())
         return std::nullopt;
     bool ok = false;

@@ -18,8 +18,8 @@ public:
         quint64 id = 0;
         QVector<QVariant> before; // Modify: values before the post
         dataset::UpdateStatus statusBefore = dataset::UpdateStatus::Unmodified;
-        DatasetRow row;           // Delete: the row taken out
-        int index = 0;            // Delete: where it stood
+        DatasetRow row; // Delete: the row taken out
+        int index = 0;  // Delete: where it stood
     };
     // A row to write and what to write of it.
     struct Pending {

@@ -6,9 +6,9 @@ namespace fb {
 
 // Column of a result set or parameter of a statement, as the engine describes it.
 struct ColumnInfo {
-    QString name;     // alias, as the select names it
-    QString field;    // underlying field, empty for expressions
-    QString relation; // table, empty for expressions
+    QString name;      // alias, as the select names it
+    QString field;     // underlying field, empty for expressions
+    QString relation;  // table, empty for expressions
     unsigned type = 0; // SQL_* without the nullable bit
     int subType = 0;
     int scale = 0;

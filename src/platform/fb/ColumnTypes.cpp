@@ -24,8 +24,7 @@ int bytesPerChar(unsigned charset)
     case 67: // GBK
     case 68: // CP943C
         return 2;
-    default:
-        return 1;
+    default: return 1;
     }
 }
 
@@ -35,29 +34,19 @@ QMetaType::Type valueType(const ColumnInfo &c)
 {
     switch (c.type) {
     case SQL_SHORT:
-    case SQL_LONG:
-        return c.scale ? QMetaType::Double : QMetaType::Int;
-    case SQL_INT64:
-        return c.scale ? QMetaType::Double : QMetaType::LongLong;
+    case SQL_LONG: return c.scale ? QMetaType::Double : QMetaType::Int;
+    case SQL_INT64: return c.scale ? QMetaType::Double : QMetaType::LongLong;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return QMetaType::Double;
-    case SQL_BOOLEAN:
-        return QMetaType::Bool;
-    case SQL_TYPE_DATE:
-        return QMetaType::QDate;
-    case SQL_TYPE_TIME:
-        return QMetaType::QTime;
-    case SQL_TIMESTAMP:
-        return QMetaType::QDateTime;
-    case SQL_BLOB:
-        return c.subType == 1 ? QMetaType::QString : QMetaType::QByteArray;
+    case SQL_D_FLOAT: return QMetaType::Double;
+    case SQL_BOOLEAN: return QMetaType::Bool;
+    case SQL_TYPE_DATE: return QMetaType::QDate;
+    case SQL_TYPE_TIME: return QMetaType::QTime;
+    case SQL_TIMESTAMP: return QMetaType::QDateTime;
+    case SQL_BLOB: return c.subType == 1 ? QMetaType::QString : QMetaType::QByteArray;
     case SQL_TEXT:
-    case SQL_VARYING:
-        return c.charset == 1 ? QMetaType::QByteArray : QMetaType::QString;
-    default:
-        return QMetaType::QString;
+    case SQL_VARYING: return c.charset == 1 ? QMetaType::QByteArray : QMetaType::QString;
+    default: return QMetaType::QString;
     }
 }
 

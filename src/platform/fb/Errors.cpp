@@ -13,10 +13,7 @@
 
 namespace fb {
 
-Error::Error(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
 ServerError::ServerError(const QString &message, intptr_t errorCode, int sqlCode, const QString &sqlState,
                          QVector<intptr_t> codes, QVector<StatusEntry> entries, int osError)

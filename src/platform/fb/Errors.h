@@ -69,8 +69,8 @@ public:
 
 // Engine codes the programs recognise.
 namespace codes {
-constexpr intptr_t lock_conflict = 335544345;   // isc_lock_conflict
-constexpr intptr_t update_conflict = 335544336; // isc_deadlock: first code of a no-wait update conflict
+constexpr intptr_t lock_conflict = 335544345;     // isc_lock_conflict
+constexpr intptr_t update_conflict = 335544336;   // isc_deadlock: first code of a no-wait update conflict
 constexpr intptr_t concurrent_update = 335544451; // isc_update_conflict, follows it in the vector
 constexpr intptr_t io_error = 335544344;
 constexpr intptr_t bad_db_format = 335544323;

@@ -255,8 +255,8 @@ QString Query::translate(const QString &sql, QStringList *names)
         if (j >= 0) {
             out += text.mid(i, j - i);
             i = j;
-        } else if (c == QLatin1Char(':') && i + 1 < n && isIdentChar(sql.at(i + 1))
-                   && !sql.at(i + 1).isDigit() && (i == 0 || !isIdentChar(sql.at(i - 1)))) {
+        } else if (c == QLatin1Char(':') && i + 1 < n && isIdentChar(sql.at(i + 1)) && !sql.at(i + 1).isDigit()
+                   && (i == 0 || !isIdentChar(sql.at(i - 1)))) {
             j = i + 1;
             while (j < n && isIdentChar(sql.at(j)))
                 ++j;
@@ -572,8 +572,7 @@ void Query::encodeParams()
             std::memcpy(p, &ts, sizeof ts);
             break;
         }
-        default:
-            throw ClientError(QStringLiteral("Тип параметра «%1» не поддерживается").arg(what));
+        default: throw ClientError(QStringLiteral("Тип параметра «%1» не поддерживается").arg(what));
         }
     }
 }
@@ -625,9 +624,7 @@ void Query::decodeRow()
             out = QVariant(d);
             break;
         }
-        case SQL_BOOLEAN:
-            out = QVariant(*p != 0);
-            break;
+        case SQL_BOOLEAN: out = QVariant(*p != 0); break;
         case SQL_TEXT:
             out = c.charset == kOctets ? QVariant(QByteArray(p, static_cast<int>(c.length)))
                                        : QVariant(fromWin1251(p, static_cast<int>(c.length)));
@@ -671,8 +668,7 @@ void Query::decodeRow()
             out = QVariant(QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
             break;
         }
-        default:
-            out = QVariant();
+        default: out = QVariant();
         }
     }
 }
@@ -705,8 +701,8 @@ void Query::execute()
     // Even a failed statement may have left work (a procedure's): selects follow it here.
     m_tr->noteWrite();
     st.check();
-    m_affectedPending = m_type == isc_info_sql_stmt_insert || m_type == isc_info_sql_stmt_update
-        || m_type == isc_info_sql_stmt_delete;
+    m_affectedPending =
+        m_type == isc_info_sql_stmt_insert || m_type == isc_info_sql_stmt_update || m_type == isc_info_sql_stmt_delete;
     if (hasOutput)
         decodeRow();
 }

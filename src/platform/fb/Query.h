@@ -124,8 +124,8 @@ private:
     Transaction *m_readerOf = nullptr; // the reader this query is a client of
     QString m_sql;
     QString m_translated;
-    QStringList m_paramNames;      // distinct, in first-use order
-    QVector<int> m_positionParam;  // for each ? the index into m_paramNames
+    QStringList m_paramNames;         // distinct, in first-use order
+    QVector<int> m_positionParam;     // for each ? the index into m_paramNames
     QHash<QString, int> m_paramIndex; // upper-case name -> index
     QVector<QVariant> m_params;
     bool m_deferBlobs = false;

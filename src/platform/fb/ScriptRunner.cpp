@@ -89,8 +89,9 @@ Shape shapeOf(QStringView text)
                 while (j < n && isAsciiDigit(text.at(j)))
                     ++j;
             } else {
-                while (j < n && (isAsciiLetter(text.at(j)) || isAsciiDigit(text.at(j)) || text.at(j) == QLatin1Char('_')
-                                 || text.at(j) == QLatin1Char('$')))
+                while (j < n
+                       && (isAsciiLetter(text.at(j)) || isAsciiDigit(text.at(j)) || text.at(j) == QLatin1Char('_')
+                           || text.at(j) == QLatin1Char('$')))
                     ++j;
             }
             const QString word = text.mid(i, j - i).toString().toUpper();
@@ -130,8 +131,7 @@ bool holds(const QStringList &words, std::initializer_list<const char *> sequenc
 
 } // namespace
 
-ScriptError::ScriptError(const QString &message, int statement, int line, const QString &text,
-                         intptr_t errorCode)
+ScriptError::ScriptError(const QString &message, int statement, int line, const QString &text, intptr_t errorCode)
     : Error(message), m_statement(statement), m_line(line), m_text(text), m_errorCode(errorCode)
 {
 }
@@ -182,8 +182,8 @@ QList<ScriptRunner::Statement> ScriptRunner::split(const QString &script)
             // An open /* would swallow the rest of the script without a word.
             if (script.at(i) == QLatin1Char('/') && text.indexOf(QLatin1String("*/"), i + 2) < 0) {
                 const int number = static_cast<int>(out.size()) + 1;
-                throw ScriptError(failureText(number, line, QStringLiteral("Комментарий /* не закрыт")), number,
-                                  line, cur.trimmed(), 0);
+                throw ScriptError(failureText(number, line, QStringLiteral("Комментарий /* не закрыт")), number, line,
+                                  cur.trimmed(), 0);
             }
             take(i, comment);
             continue;
@@ -244,8 +244,9 @@ QString ScriptRunner::refusal(const QString &statement)
     if ((ddl && is(object, {"DATABASE", "SCHEMA", "SHADOW", "FILTER"})) || w.contains(QLatin1String("EXTERNAL")))
         return QStringLiteral("Оператор, размещающий или подключающий файлы, в сценарии не допускается") + excerpt;
     // Users and global mappings live in the server's security database.
-    if (ddl && (is(object, {"USER"}) || (is(object, {"CURRENT"}) && is(object + 1, {"USER"}))
-                || (is(object, {"GLOBAL"}) && is(object + 1, {"MAPPING"}))))
+    if (ddl
+        && (is(object, {"USER"}) || (is(object, {"CURRENT"}) && is(object + 1, {"USER"}))
+            || (is(object, {"GLOBAL"}) && is(object + 1, {"MAPPING"}))))
         return QStringLiteral("Оператор, изменяющий базу безопасности сервера, в сценарии не допускается") + excerpt;
     if (holds(w, {"AUTONOMOUS", "TRANSACTION"}))
         return QStringLiteral("Автономная транзакция в сценарии не допускается") + excerpt;
@@ -385,7 +386,7 @@ void ScriptRunner::run(const QString &script)
             // Transaction control that reached the engine (SET TRANSACTION and the like) would end or
             // replace the runner's transaction behind its back.
             const bool control = type == isc_info_sql_stmt_start_trans || type == isc_info_sql_stmt_commit
-                || type == isc_info_sql_stmt_rollback;
+                                 || type == isc_info_sql_stmt_rollback;
             if (!st.failed() && !control) {
                 if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
                     IResultSet *rs = stmt->openCursor(&st, tra, nullptr, nullptr, nullptr, 0);

@@ -125,8 +125,7 @@ QVector<UserEntry> parseUsers(const QByteArray &data)
             }
             break;
         }
-        default:
-            throw ClientError(QStringLiteral("Непонятный ответ сервера о пользователях (код %1)").arg(tag));
+        default: throw ClientError(QStringLiteral("Непонятный ответ сервера о пользователях (код %1)").arg(tag));
         }
     }
     return users;
@@ -270,9 +269,7 @@ void Services::modifyUserPassword(const QString &userName, const QString &passwo
 {
     service();
     Builder spb(IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_modify_user)
-        .string(isc_spb_sec_username, userName)
-        .string(isc_spb_sec_password, password);
+    spb.tag(isc_action_svc_modify_user).string(isc_spb_sec_username, userName).string(isc_spb_sec_password, password);
     startAndWait(spb.buffer(), spb.length());
 }
 

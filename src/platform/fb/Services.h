@@ -47,8 +47,7 @@ public:
     // The entry of one user, or none when the security database has no such user.
     std::optional<UserEntry> displayUser(const QString &userName);
     // Adds a user with the given password, user and group id and administrator flag.
-    void addUser(const QString &userName, const QString &password, int userId = 0, int groupId = 0,
-                 bool admin = false);
+    void addUser(const QString &userName, const QString &password, int userId = 0, int groupId = 0, bool admin = false);
     // Sets the password of an existing user.
     void modifyUserPassword(const QString &userName, const QString &password);
 

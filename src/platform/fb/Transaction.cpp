@@ -92,12 +92,8 @@ void Transaction::start()
         tpb->insertTag(&st, isc_tpb_read_committed);
         tpb->insertTag(&st, m_options.recordVersion ? isc_tpb_rec_version : isc_tpb_no_rec_version);
         break;
-    case TransactionOptions::Isolation::Concurrency:
-        tpb->insertTag(&st, isc_tpb_concurrency);
-        break;
-    case TransactionOptions::Isolation::Consistency:
-        tpb->insertTag(&st, isc_tpb_consistency);
-        break;
+    case TransactionOptions::Isolation::Concurrency: tpb->insertTag(&st, isc_tpb_concurrency); break;
+    case TransactionOptions::Isolation::Consistency: tpb->insertTag(&st, isc_tpb_consistency); break;
     }
     tpb->insertTag(&st, m_options.wait ? isc_tpb_wait : isc_tpb_nowait);
     tpb->insertTag(&st, m_options.readOnly ? isc_tpb_read : isc_tpb_write);
@@ -225,10 +221,22 @@ void Transaction::finish(bool commit, bool retaining)
     emit ended(commit, retaining || kept);
 }
 
-void Transaction::commit() { finish(true, false); }
-void Transaction::rollback() { finish(false, false); }
-void Transaction::commitRetaining() { finish(true, true); }
-void Transaction::rollbackRetaining() { finish(false, true); }
+void Transaction::commit()
+{
+    finish(true, false);
+}
+void Transaction::rollback()
+{
+    finish(false, false);
+}
+void Transaction::commitRetaining()
+{
+    finish(true, true);
+}
+void Transaction::rollbackRetaining()
+{
+    finish(false, true);
+}
 
 std::exception_ptr Transaction::endOnDisconnect()
 {

@@ -78,7 +78,11 @@ public:
     bool hasWrites() const { return m_writes; }
 
     void start();
-    void ensureStarted() { if (!isActive()) start(); }
+    void ensureStarted()
+    {
+        if (!isActive())
+            start();
+    }
     bool isActive() const { return m_handle != nullptr; }
     void commit();
     void rollback();

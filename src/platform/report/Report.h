@@ -28,15 +28,36 @@ struct Font {
     bool italic = false;
     bool underline = false;
 
-    Font sized(double points) const { Font f = *this; f.pt = points; f.px = 0; return f; }
-    Font withBold(bool on = true) const { Font f = *this; f.bold = on; return f; }
-    Font withItalic(bool on = true) const { Font f = *this; f.italic = on; return f; }
-    Font withUnderline(bool on = true) const { Font f = *this; f.underline = on; return f; }
+    Font sized(double points) const
+    {
+        Font f = *this;
+        f.pt = points;
+        f.px = 0;
+        return f;
+    }
+    Font withBold(bool on = true) const
+    {
+        Font f = *this;
+        f.bold = on;
+        return f;
+    }
+    Font withItalic(bool on = true) const
+    {
+        Font f = *this;
+        f.italic = on;
+        return f;
+    }
+    Font withUnderline(bool on = true) const
+    {
+        Font f = *this;
+        f.underline = on;
+        return f;
+    }
 
     bool operator==(const Font &o) const
     {
         return family == o.family && pt == o.pt && px == o.px && bold == o.bold && italic == o.italic
-            && underline == o.underline;
+               && underline == o.underline;
     }
 };
 
@@ -52,7 +73,10 @@ struct Run {
 };
 using Runs = QList<Run>;
 
-inline Runs plain(const QString &text) { return Runs{Run{text}}; }
+inline Runs plain(const QString &text)
+{
+    return Runs{Run{text}};
+}
 
 // Paper, orientation and margins of every page, and whether a frame is drawn around the
 // printable area.
@@ -101,8 +125,18 @@ struct Cell {
     Cell() = default;
     Cell(const QString &text, const Font &f, Qt::Alignment a = Qt::AlignLeft) : runs(plain(text)), font(f), align(a) {}
     Cell(const Runs &r, const Font &f, Qt::Alignment a = Qt::AlignLeft) : runs(r), font(f), align(a) {}
-    Cell &span(int columns, int rows = 1) { columnSpan = columns; rowSpan = rows; return *this; }
-    Cell &rules(Rule t, Rule b) { top = t; bottom = b; return *this; }
+    Cell &span(int columns, int rows = 1)
+    {
+        columnSpan = columns;
+        rowSpan = rows;
+        return *this;
+    }
+    Cell &rules(Rule t, Rule b)
+    {
+        top = t;
+        bottom = b;
+        return *this;
+    }
     Cell &indented(double cm)
     {
         indentCm = cm;
@@ -202,17 +236,17 @@ private:
     QString m_title;
     mutable std::unique_ptr<QTextDocument> m_doc; // mutable: a flush may put the stage in its place
     mutable std::unique_ptr<QTextDocument> m_stage;
-    mutable QTextCursor m_stageEnd;   // at the stage's end
-    mutable QTextCursor m_stageEdit;  // holds the stage's open edit block
-    mutable bool m_tailFree = true;   // the stage's last block is empty and unused: the next paragraph takes it
-    mutable bool m_staged = false;    // the stage holds content not yet in the document
-    mutable bool m_docFixed = false; // handed out or laid out: the document object stays
-    mutable bool m_laidOut = false;  // laid out to the end (until content is added)
-    mutable int m_pagesLaid = 1;     // pages known to be laid out while m_laidOut is false
-    mutable QTextCursor m_docEdit;   // holds the document's open edit block, if any
-    bool m_breakNext = false;         // the next paragraph or table starts a page
-    mutable std::vector<int> m_ruled;       // top-level blocks of the document with a rule, in order
-    mutable std::vector<int> m_stageRuled;  // the same in the stage
+    mutable QTextCursor m_stageEnd;        // at the stage's end
+    mutable QTextCursor m_stageEdit;       // holds the stage's open edit block
+    mutable bool m_tailFree = true;        // the stage's last block is empty and unused: the next paragraph takes it
+    mutable bool m_staged = false;         // the stage holds content not yet in the document
+    mutable bool m_docFixed = false;       // handed out or laid out: the document object stays
+    mutable bool m_laidOut = false;        // laid out to the end (until content is added)
+    mutable int m_pagesLaid = 1;           // pages known to be laid out while m_laidOut is false
+    mutable QTextCursor m_docEdit;         // holds the document's open edit block, if any
+    bool m_breakNext = false;              // the next paragraph or table starts a page
+    mutable std::vector<int> m_ruled;      // top-level blocks of the document with a rule, in order
+    mutable std::vector<int> m_stageRuled; // the same in the stage
     std::vector<std::pair<Font, QTextCharFormat>> m_formats;
 };
 

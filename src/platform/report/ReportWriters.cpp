@@ -508,7 +508,8 @@ QByteArray toHtml(const Report &report)
     const QTextDocument *doc = report.document();
     const double width = doc->pageSize().width();
     QString body;
-    walk(doc, [&](const QTextBlock &b) { body += htmlBlock(b, width); }, [&](QTextTable *t) { body += htmlTable(t); });
+    walk(
+        doc, [&](const QTextBlock &b) { body += htmlBlock(b, width); }, [&](QTextTable *t) { body += htmlTable(t); });
     const QMarginsF m = report.pageSetup().marginsMm;
     QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
                    + htmlEscaped(report.title())
@@ -533,8 +534,9 @@ QByteArray toRtf(const Report &report)
     RtfFonts fonts;
     fonts.index(report.defaultFont().family);
     QByteArray body;
-    walk(doc, [&](const QTextBlock &b) { body += rtfBlock(b, width, fonts); },
-         [&](QTextTable *t) { body += rtfTable(t, fonts); });
+    walk(
+        doc, [&](const QTextBlock &b) { body += rtfBlock(b, width, fonts); },
+        [&](QTextTable *t) { body += rtfTable(t, fonts); });
 
     const PageSetup &s = report.pageSetup();
     const QSizeF paper = s.layout().fullRect(QPageLayout::Millimeter).size();
@@ -543,7 +545,8 @@ QByteArray toRtf(const Report &report)
     for (int i = 0; i < fonts.names.size(); ++i) {
         const QString &name = fonts.names.at(i);
         const char *kind = name.contains(QLatin1String("Courier")) ? "\\fmodern"
-                           : name.contains(QLatin1String("Times")) ? "\\froman" : "\\fswiss";
+                           : name.contains(QLatin1String("Times")) ? "\\froman"
+                                                                   : "\\fswiss";
         out += "{\\f" + QByteArray::number(i) + kind + "\\fcharset204 " + rtfText(name) + ";}";
     }
     out += "}\n";
@@ -584,12 +587,8 @@ bool exportTo(const Report &report, Format format, const QString &path, QString 
         report.print(&writer);
         break;
     }
-    case Format::Html:
-        file.write(toHtml(report));
-        break;
-    case Format::Rtf:
-        file.write(toRtf(report));
-        break;
+    case Format::Html: file.write(toHtml(report)); break;
+    case Format::Rtf: file.write(toRtf(report)); break;
     }
     if (!file.commit()) {
         if (error)

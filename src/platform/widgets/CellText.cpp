@@ -19,8 +19,8 @@ bool isPlainText(const QStyleOptionViewItem &o)
 {
     using F = QStyleOptionViewItem;
     return (o.features & F::HasDisplay) && !(o.features & (F::HasCheckIndicator | F::HasDecoration))
-        && !o.text.isEmpty() && o.decorationPosition == F::Left && o.showDecorationSelected
-        && !cellStyle(o)->inherits("QStyleSheetStyle");
+           && !o.text.isEmpty() && o.decorationPosition == F::Left && o.showDecorationSelected
+           && !cellStyle(o)->inherits("QStyleSheetStyle");
 }
 
 int textMargin(const QStyleOptionViewItem &o)

@@ -16,9 +16,9 @@ bool isBareCheck(const QStyleOptionViewItem &o)
     using F = QStyleOptionViewItem;
     const Qt::BrushStyle brush = o.backgroundBrush.style();
     return (o.features & F::HasCheckIndicator) && !(o.features & F::HasDecoration) && o.text.isEmpty()
-        && !(o.state & (QStyle::State_HasFocus | QStyle::State_Editing))
-        && (brush == Qt::NoBrush || brush == Qt::SolidPattern) && !o.rect.isEmpty()
-        && !cellStyle(o)->inherits("QStyleSheetStyle");
+           && !(o.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+           && (brush == Qt::NoBrush || brush == Qt::SolidPattern) && !o.rect.isEmpty()
+           && !cellStyle(o)->inherits("QStyleSheetStyle");
 }
 
 CheckCellCache::Look lookOf(const QStyleOptionViewItem &o, const QColor &ground, qreal ratio)
@@ -48,16 +48,16 @@ CheckCellCache::Look lookOf(const QStyleOptionViewItem &o, const QColor &ground,
 bool CheckCellCache::Look::operator==(const Look &o) const
 {
     return style == o.style && size == o.size && state == o.state && checkState == o.checkState
-        && features == o.features && direction == o.direction && position == o.position
-        && displayAlignment == o.displayAlignment && decorationAlignment == o.decorationAlignment
-        && brushStyle == o.brushStyle && decorationSelected == o.decorationSelected && palette == o.palette
-        && brush == o.brush && ground == o.ground && ratio == o.ratio && font == o.font;
+           && features == o.features && direction == o.direction && position == o.position
+           && displayAlignment == o.displayAlignment && decorationAlignment == o.decorationAlignment
+           && brushStyle == o.brushStyle && decorationSelected == o.decorationSelected && palette == o.palette
+           && brush == o.brush && ground == o.ground && ratio == o.ratio && font == o.font;
 }
 
 size_t qHash(const CheckCellCache::Look &l, size_t seed)
 {
-    return qHashMulti(seed, l.style, l.size.width(), l.size.height(), l.state, l.checkState, l.features,
-                      l.direction, l.palette, l.brush, l.ground, l.font);
+    return qHashMulti(seed, l.style, l.size.width(), l.size.height(), l.state, l.checkState, l.features, l.direction,
+                      l.palette, l.brush, l.ground, l.font);
 }
 
 bool CheckCellCache::paint(QPainter *painter, const QStyleOptionViewItem &option, const QColor &ground)

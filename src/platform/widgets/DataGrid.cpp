@@ -355,7 +355,8 @@ void DataGrid::syncViewToDataset()
             m_view->setAutoScroll(autoScroll);
             if (!m_scrollPending) {
                 m_scrollPending = true;
-                QMetaObject::invokeMethod(this, [this] { scrollToCurrent(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { scrollToCurrent(); }, Qt::QueuedConnection);
             }
         } else {
             // A hidden view scrolls to its current row when it is shown; laying it out now is wasted.
@@ -502,8 +503,7 @@ bool DataGrid::navigatorAllows(DataNavigator::Button b) const
 {
     const int cur = m_state->ds ? m_state->ds->currentRow() : -1;
     switch (b) {
-    case DataNavigator::Insert:
-        return !m_readOnly && m_ops.testFlag(InsertOp);
+    case DataNavigator::Insert: return !m_readOnly && m_ops.testFlag(InsertOp);
     case DataNavigator::Edit:
         if (cur < 0) // Edit of an empty dataset inserts
             return !m_readOnly && m_ops.testFlag(InsertOp);
@@ -513,10 +513,8 @@ bool DataGrid::navigatorAllows(DataNavigator::Button b) const
             return !m_readOnly;
         return !m_readOnly && m_ops.testFlag(DeleteOp) && !isRowLocked(cur);
     case DataNavigator::Post:
-    case DataNavigator::Cancel:
-        return !m_readOnly;
-    default:
-        return true;
+    case DataNavigator::Cancel: return !m_readOnly;
+    default: return true;
     }
 }
 
@@ -541,8 +539,7 @@ bool DataGrid::navigatorClicked(DataNavigator::Button b)
         else
             m_state->ds->insert();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -771,8 +768,8 @@ void DataGrid::arrangeBottom()
 {
     auto *bottom = static_cast<QGridLayout *>(m_bottom->layout());
     const bool navShown = !m_nav->isHidden();
-    const int need = (navShown ? m_nav->sizeHint().width() + bottom->horizontalSpacing() : 0)
-                     + m_search->minimumSizeHint().width();
+    const int need =
+        (navShown ? m_nav->sizeHint().width() + bottom->horizontalSpacing() : 0) + m_search->minimumSizeHint().width();
     const bool below = navShown && !m_search->isHidden() && width() < need;
     if (below == m_searchBelow)
         return;

@@ -63,9 +63,9 @@ public:
     void setNavigatorClickHandler(DataNavigator::ClickHandler handler) { m_navHandler = std::move(handler); }
     void setNavigatorVisible(bool on);
     void setSearchPanelVisible(bool on);
-    void setRowLines(int lines);        // every row this many text lines high, text wrapped
-    void setRowAutoHeight(bool on);     // rows grow to show all their lines
-    void setColumnsFitWidth(bool on);   // columns share the width of the grid
+    void setRowLines(int lines);      // every row this many text lines high, text wrapped
+    void setRowAutoHeight(bool on);   // rows grow to show all their lines
+    void setColumnsFitWidth(bool on); // columns share the width of the grid
     void setEmptyText(const QString &text);
     const QString &emptyText() const;
     // True while cells of the edited row can be typed into.

@@ -5,8 +5,8 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QStyle>
 #include <QToolButton>
 

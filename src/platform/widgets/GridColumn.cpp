@@ -18,12 +18,42 @@ void GridColumn::recordShown(bool visible, int width)
         m_width = width;
 }
 
-GridColumn &GridColumn::setTitle(const QString &title) { m_title = title; changed(); return *this; }
-GridColumn &GridColumn::setWidth(int width) { m_width = width; changed(); return *this; }
-GridColumn &GridColumn::setReadOnly(bool on) { m_readOnly = on; changed(); return *this; }
-GridColumn &GridColumn::setNoTyping(bool on) { m_noTyping = on; changed(); return *this; }
-GridColumn &GridColumn::setVisible(bool on) { m_visible = on; changed(); return *this; }
-GridColumn &GridColumn::setAlignment(Qt::Alignment a) { m_alignment = a; changed(); return *this; }
+GridColumn &GridColumn::setTitle(const QString &title)
+{
+    m_title = title;
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::setWidth(int width)
+{
+    m_width = width;
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::setNoTyping(bool on)
+{
+    m_noTyping = on;
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::setVisible(bool on)
+{
+    m_visible = on;
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::setAlignment(Qt::Alignment a)
+{
+    m_alignment = a;
+    changed();
+    return *this;
+}
 GridColumn &GridColumn::setPickList(const QList<QPair<QVariant, QString>> &items)
 {
     m_pickList = items;
@@ -46,7 +76,12 @@ GridColumn &GridColumn::setFooter(Footer kind, std::function<QString()> text)
     changed(true);
     return *this;
 }
-GridColumn &GridColumn::setFooterAlignment(Qt::Alignment a) { m_footerAlignment = a; changed(); return *this; }
+GridColumn &GridColumn::setFooterAlignment(Qt::Alignment a)
+{
+    m_footerAlignment = a;
+    changed();
+    return *this;
+}
 GridColumn &GridColumn::setCellText(std::function<QString(int)> text)
 {
     m_cellText = std::move(text);
@@ -64,6 +99,21 @@ GridColumn &GridColumn::setUpdateData(std::function<void(QVariant &)> hook)
     m_updateData = std::move(hook);
     return *this;
 }
-GridColumn &GridColumn::addButton(const Button &button) { m_buttons.append(button); changed(); return *this; }
-GridColumn &GridColumn::clearButtons() { m_buttons.clear(); changed(); return *this; }
-GridColumn &GridColumn::setButtonsOnLeft(bool on) { m_buttonsLeft = on; changed(); return *this; }
+GridColumn &GridColumn::addButton(const Button &button)
+{
+    m_buttons.append(button);
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::clearButtons()
+{
+    m_buttons.clear();
+    changed();
+    return *this;
+}
+GridColumn &GridColumn::setButtonsOnLeft(bool on)
+{
+    m_buttonsLeft = on;
+    changed();
+    return *this;
+}

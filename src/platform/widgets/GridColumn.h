@@ -16,11 +16,11 @@ public:
     enum class Footer { None, Count, Sum, Custom };
     enum class ButtonStyle { Ellipsis, Glyph };
     struct Button {
-        QString name;   // identifies the button (tests, handlers)
-        QString hint;   // shown when the mouse rests on it
+        QString name; // identifies the button (tests, handlers)
+        QString hint; // shown when the mouse rests on it
         ButtonStyle style = ButtonStyle::Ellipsis;
-        QIcon icon;     // glyph buttons: the picture, or
-        QString text;   // a short text
+        QIcon icon;                           // glyph buttons: the picture, or
+        QString text;                         // a short text
         std::function<bool(int row)> enabled; // empty: always enabled
         std::function<void(int row)> clicked;
     };

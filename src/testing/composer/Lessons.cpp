@@ -417,4 +417,3 @@ void TfmLessons::bTestClick()
     fmTesting->showModal();
     close();
 }
-

@@ -7,8 +7,7 @@
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(TestChoice &choice, QWidget *owner)
-    : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
+TfmProgList::TfmProgList(TestChoice &choice, QWidget *owner) : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
 {
     // Only ever opened to choose.
     bSelect->show();

@@ -25,12 +25,12 @@ QPointer<TfmQCardSet> fmQCardSet;
 
 namespace {
 
-const QString SqlQCardSet = QStringLiteral(
-    "Select qcs.QCardSetCode, qcs.QCardSetName,  qcs.progcode, qcs.proglevel, \n"
-    "(Select Count(*) from QCard qc where qc.QCardSetCode= qcs.QCardSetCode) as qCnt\n"
-    "from QCARDSET qcs\n"
-    "where qcs.ProgCode= :ProgCode AND qcs.ProgLevel= :ProgLevel\n"
-    "ORDER BY qcs.QCardSetCode");
+const QString SqlQCardSet =
+    QStringLiteral("Select qcs.QCardSetCode, qcs.QCardSetName,  qcs.progcode, qcs.proglevel, \n"
+                   "(Select Count(*) from QCard qc where qc.QCardSetCode= qcs.QCardSetCode) as qCnt\n"
+                   "from QCARDSET qcs\n"
+                   "where qcs.ProgCode= :ProgCode AND qcs.ProgLevel= :ProgLevel\n"
+                   "ORDER BY qcs.QCardSetCode");
 
 // In code order, so that a scripted draw names a ticket whatever order the base returns.
 const QString SqlQCard = QStringLiteral(
@@ -217,7 +217,7 @@ bool TfmQCardSet::drawTicket()
     dstQCard->moveBy(m_random->below(tickets));
     m_choice.CurQCardCode = dstQCard->value(QStringLiteral("QCARDCODE")).toInt();
     m_choice.CurQCardName = dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() + QStringLiteral(". Билет № ")
-        + QString::number(m_choice.CurQCardCode);
+                            + QString::number(m_choice.CurQCardCode);
     dstQCard->close();
     return true;
 }
@@ -248,4 +248,3 @@ void TfmQCardSet::bTestClick()
     fmTesting->showModal();
     close();
 }
-

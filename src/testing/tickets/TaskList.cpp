@@ -26,15 +26,14 @@ QPointer<TfmTaskList> fmTaskList;
 
 namespace {
 
-const QString SqlTask = QStringLiteral(
-    "Select ts.TaskCode, ts.TestCode, ts.TaskName,  ts.progcode, ts.proglevel\n"
-    "from TASK ts\n"
-    "where ts.ProgCode= :ProgCode AND ts.ProgLevel= :ProgLevel\n"
-    "ORDER BY ts.TaskCode");
+const QString SqlTask = QStringLiteral("Select ts.TaskCode, ts.TestCode, ts.TaskName,  ts.progcode, ts.proglevel\n"
+                                       "from TASK ts\n"
+                                       "where ts.ProgCode= :ProgCode AND ts.ProgLevel= :ProgLevel\n"
+                                       "ORDER BY ts.TaskCode");
 
-const QString SqlHeader = QStringLiteral(
-    "Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
-    " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= :TaskCode");
+const QString SqlHeader =
+    QStringLiteral("Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
+                   " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= :TaskCode");
 
 const QString SqlRegulation = QStringLiteral("Select * from TestOpt where TestCode= :TestCode");
 
@@ -122,7 +121,8 @@ bool TfmTaskList::loadTemplate()
         reg.setParam(QStringLiteral("TestCode"), m_choice.CurTestCode);
         reg.execute();
         if (reg.next()) {
-            takeRegulation(m_choice, [&reg](const QString &field) { return reg.value(field); }, true);
+            takeRegulation(
+                m_choice, [&reg](const QString &field) { return reg.value(field); }, true);
         } else {
             // The composer then asks for a regulation instead of running under type 0 and no time.
             clearRegulation(m_choice);
@@ -149,4 +149,3 @@ void TfmTaskList::bSelectClick()
     fmLessons->showModal();
     close();
 }
-

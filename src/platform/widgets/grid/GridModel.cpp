@@ -58,8 +58,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             a = (a & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         return QVariant(a);
     }
-    default:
-        return DatasetModel::data(index, role);
+    default: return DatasetModel::data(index, role);
     }
 }
 
