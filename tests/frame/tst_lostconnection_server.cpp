@@ -5,6 +5,7 @@
 #include "DialogDriver.h"
 #include "FbServer.h"
 #include "MainFixture.h"
+#include "ServerControl.h"
 #include "TestSupport.h"
 #include "common/dbcreate/DbCreator.h"
 #include "content/themes/TemaList.h"
@@ -59,22 +60,11 @@ class TestLostConnection : public QObject {
     Q_OBJECT
 
     MainFixture m_fx;
-    QTemporaryDir m_serverDir;
-    bool m_paused = false; // a case that stops half-way leaves the server up for the next
+    testsupport::ServerControl m_control;
     std::unique_ptr<FbServer> m_server;
     QString m_base;
 
-    bool server(const QString &command, QString *output = nullptr)
-    {
-        m_paused = command == QLatin1String("pause");
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("bash"), {QStringLiteral(FBSERVER_SCRIPT), command, m_serverDir.path()});
-        const bool done = p.waitForFinished(120000);
-        if (output)
-            *output = QString::fromLocal8Bit(p.readAll());
-        return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
+    bool server(const QString &command, QString *output = nullptr) { return m_control.run(command, output); }
 
     // The theme list from the menu, handed to check while it is shown; then it is closed. The
     // check runs from the list's own loop, where the driver answers the boxes it brings up.
@@ -107,14 +97,14 @@ private slots:
 void TestLostConnection::initTestCase()
 {
     QVERIFY(m_fx.setUp());
-    QVERIFY(m_serverDir.isValid());
+    QVERIFY(m_control.valid());
     QString output;
     if (!server(QStringLiteral("start"), &output)) {
         if (testsupport::inCi())
             QFAIL(qPrintable(output));
         QSKIP(qPrintable(QStringLiteral("no private server: ") + output));
     }
-    m_server = std::make_unique<FbServer>(m_serverDir.path());
+    m_server = std::make_unique<FbServer>(m_control.dir());
     QVERIFY2(m_server->available(), qPrintable(m_server->problem()));
     m_base = m_server->connectionString(QStringLiteral("btz.fdb"));
     try {
@@ -145,8 +135,7 @@ void TestLostConnection::init()
 
 void TestLostConnection::cleanup()
 {
-    if (m_paused)
-        server(QStringLiteral("resume"));
+    m_control.backToRunning();
     m_fx.destroy();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,7 @@
 // restart starts a full test. The server is this suite's own (tests/support/fbserver.sh).
 #include "DialogDriver.h"
 #include "FbServer.h"
+#include "ServerControl.h"
 #include "TestChoiceBuilder.h"
 #include "TestSupport.h"
 
@@ -100,20 +101,12 @@ class TestRunnerServer : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_config;
-    QTemporaryDir m_serverDir;
-    bool m_paused = false; // a case that stops half-way leaves the server up for the next
+    testsupport::ServerControl m_control;
     std::unique_ptr<FbServer> m_server;
     TestChoice m_choice;
     FakeTime m_time;
 
-    bool server(const QString &command)
-    {
-        m_paused = command == QLatin1String("pause");
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("bash"), {QStringLiteral(FBSERVER_SCRIPT), command, m_serverDir.path()});
-        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
+    bool server(const QString &command) { return m_control.run(command); }
 
     static QString iniFile() { return QCoreApplication::applicationFilePath() + QStringLiteral(".INI"); }
 
@@ -189,14 +182,14 @@ class TestRunnerServer : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_config.isValid() && m_serverDir.isValid());
+        QVERIFY(m_config.isValid() && m_control.valid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         if (!server(QStringLiteral("start"))) {
             if (testsupport::inCi())
                 QFAIL("no private server");
             QSKIP("no private server");
         }
-        m_server = std::make_unique<FbServer>(m_serverDir.path());
+        m_server = std::make_unique<FbServer>(m_control.dir());
         QVERIFY2(m_server->available(), qPrintable(m_server->problem()));
         try {
             for (DbKind kind : {DbKind::BTZ, DbKind::Prot})
@@ -237,8 +230,7 @@ private slots:
     }
     void cleanup()
     {
-        if (m_paused)
-            server(QStringLiteral("resume"));
+        m_control.backToRunning();
         delete fmTesting.data();
         delete fmLessons.data();
         if (fmMain) {

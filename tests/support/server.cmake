@@ -2,7 +2,8 @@
 # (velt_add_test ... SERVER) and stopped after the last one, whatever their outcome.
 target_sources(velt_testsupport PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FbServer.h
-  ${CMAKE_CURRENT_LIST_DIR}/FbServer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/FbServer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ServerControl.h)
 
 set(VELT_FBSERVER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/fbserver.sh)
 add_test(NAME fbserver_start COMMAND bash ${VELT_FBSERVER_SCRIPT} --ctest start ${CMAKE_BINARY_DIR}/fbserver)
