@@ -368,28 +368,28 @@ QString Session::readText(const Statement &s, unsigned i)
     return fb::fromWin1251(m_buf);
 }
 
-void readThemesAndDocs(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const char *temaSql,
-                       const char *docSql, int prog, quint64 &checksum, qint64 &rows)
+void readComposition(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const char *sql, int prog,
+                     quint64 &checksum, qint64 &rows)
 {
-    Statement tema(st, att, tra, temaSql);
-    tema.setInt(0, prog);
-    tema.setInt(1, 1);
-    tema.open(st, tra);
-    while (tema.fetch(st)) {
-        unsigned len = 0;
-        QString::fromLocal8Bit(tema.getText(2, &len), int(len));
-        checksum += quint64(tema.getInt(1));
-        ++rows;
-    }
-    tema.closeCursor(st);
-    Statement doc(st, att, tra, docSql);
+    Statement doc(st, att, tra, sql);
     doc.setInt(0, prog);
     doc.setInt(1, 1);
     doc.open(st, tra);
+    bool any = false;
+    int temaLevel = 0;
+    int temaCode = 0;
     while (doc.fetch(st)) {
         unsigned len = 0;
-        QString::fromLocal8Bit(doc.getText(4, &len), int(len));
-        checksum += quint64(doc.getInt(3)) * 7 + quint64(doc.getInt(5));
+        if (!any || doc.getInt(0) != temaLevel || doc.getInt(1) != temaCode) {
+            any = true;
+            temaLevel = doc.getInt(0);
+            temaCode = doc.getInt(1);
+            QString::fromLocal8Bit(doc.getText(2, &len), int(len));
+            checksum += quint64(temaCode);
+            ++rows;
+        }
+        QString::fromLocal8Bit(doc.getText(5, &len), int(len));
+        checksum += quint64(doc.getInt(4)) * 7 + quint64(doc.getInt(6));
         ++rows;
     }
     doc.closeCursor(st);

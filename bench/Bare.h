@@ -104,12 +104,12 @@ ISC_QUAD writeBlob(Status &st, Firebird::IAttachment *att, Firebird::ITransactio
 // Reads a whole blob into out (replaced).
 void readBlob(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const ISC_QUAD &id, QByteArray &out);
 
-// The composers' read of a program's themes and then of the documents of all its themes. Both
-// take the program (code, level 1); temaSql gives TemaLevel, TemaCode, TemaName, docSql gives
-// TemaLevel, TemaCode, DocLevel, DocCode, DocName and a count. Each row adds its codes and count
-// to checksum and one to rows.
-void readThemesAndDocs(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const char *temaSql,
-                       const char *docSql, int prog, quint64 &checksum, qint64 &rows);
+// A program's composition through the composers' statement (composition::compositionSql), taking
+// the program (code, level 1): TemaLevel, TemaCode, TemaName, DocLevel, DocCode, DocName and a
+// count. Each theme adds its code and each document its code and count to checksum, and each
+// one to rows, as a composer's model holds them.
+void readComposition(Status &st, Firebird::IAttachment *att, Firebird::ITransaction *tra, const char *sql, int prog,
+                     quint64 &checksum, qint64 &rows);
 
 // One attachment with one transaction of startTransaction's parameters: the frame of most bare
 // runs. The destructor rolls back what was not committed and detaches.

@@ -63,13 +63,10 @@ void generate(fb::Database &db)
     tr.commit();
 }
 
-// The composers' statements, as the bare side runs them: the program's themes, then the documents
-// of all themes (any document for the composer's own load, those linked to the theme for a
-// template).
-const QByteArray kTemaText = bench::positional(composition::themesSql());
-const QByteArray kDocText = bench::positional(composition::docsSql(composition::Docs::Any));
-const QByteArray kLinkedDocsText = bench::positional(composition::docsSql(composition::Docs::LinkedToTheme));
-const char *const kTema = kTemaText.constData();
+// The composers' statement, as the bare side runs it: the program's themes with the documents of
+// each (any document for the composer's own load, those linked to the theme for a template).
+const QByteArray kDocText = bench::positional(composition::compositionSql(composition::Docs::Any));
+const QByteArray kLinkedDocsText = bench::positional(composition::compositionSql(composition::Docs::LinkedToTheme));
 const char *const kDoc = kDocText.constData();
 const char *const kLinkedDocs = kLinkedDocsText.constData();
 const char *const kHeader = "Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
@@ -154,7 +151,7 @@ bench::RunResult bareRun(const QString &path, const QString &user)
     Firebird::ITransaction *tra = bare::startTransaction(st, att);
     QElapsedTimer t;
     t.start();
-    bare::readThemesAndDocs(st, att, tra, kTema, kDoc, kProg, r.checksum, r.rows);
+    bare::readComposition(st, att, tra, kDoc, kProg, r.checksum, r.rows);
     r.nanos = t.nsecsElapsed();
     tra->commit(&st);
     tra->release();
@@ -185,7 +182,7 @@ bench::RunResult bareTemplateRun(const QString &path, const QString &user)
         while (reg.fetch(st)) {
         }
         reg.closeCursor(st);
-        bare::readThemesAndDocs(st, att, tra, kTema, kLinkedDocs, kProg, r.checksum, r.rows);
+        bare::readComposition(st, att, tra, kLinkedDocs, kProg, r.checksum, r.rows);
         bare::Statement stored(st, att, tra, kStored);
         stored.setInt(0, 1);
         stored.open(st, tra);

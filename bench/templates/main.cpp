@@ -71,11 +71,9 @@ void generate(fb::Database &db)
     tr.commit();
 }
 
-// The composer's statements, as the bare side runs them: the program's themes, then the documents
-// of all themes linked to them.
-const QByteArray kTemaText = bench::positional(composition::themesSql());
-const QByteArray kDocText = bench::positional(composition::docsSql(composition::Docs::LinkedToTheme));
-const char *const kTema = kTemaText.constData();
+// The composer's statement, as the bare side runs it: the program's themes with the documents
+// linked to each.
+const QByteArray kDocText = bench::positional(composition::compositionSql(composition::Docs::LinkedToTheme));
 const char *const kDoc = kDocText.constData();
 const char *const kStored =
     "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t where TaskCode = ?";
@@ -135,7 +133,7 @@ bench::RunResult bareOpenRun(Firebird::IAttachment *att)
     QElapsedTimer t;
     t.start();
     {
-        bare::readThemesAndDocs(st, att, tra, kTema, kDoc, kProg, r.checksum, r.rows);
+        bare::readComposition(st, att, tra, kDoc, kProg, r.checksum, r.rows);
         bare::Statement stored(st, att, tra, kStored);
         stored.setInt(0, kTask);
         stored.open(st, tra);

@@ -146,8 +146,6 @@ void TestCompositionLoader::loads()
     QFETCH(QString, composition);
     QFETCH(int, questions);
     Dataset themes;
-    themes.setTransaction(&m_c->tr);
-    themes.setSelectSql(composition::themesSql());
     themes.setReadOnly(true);
     TemaDocModel model;
     const CompositionLoader loader(&m_c->tr);
@@ -168,8 +166,6 @@ void TestCompositionLoader::loads()
 void TestCompositionLoader::reloadForgetsTheLast()
 {
     Dataset themes;
-    themes.setTransaction(&m_c->tr);
-    themes.setSelectSql(composition::themesSql());
     themes.setReadOnly(true);
     TemaDocModel model;
     const CompositionLoader loader(&m_c->tr);

@@ -2,6 +2,7 @@
 
 #include "common/compose/TemaDocModel.h"
 #include "data/Dataset.h"
+#include "data/DatasetTypes.h"
 #include "fb/Query.h"
 
 namespace {
@@ -16,13 +17,9 @@ int CompositionLoader::loadProgram(TemaDocModel &model, Dataset &themes, int pro
                                    composition::Docs docs) const
 {
     model.clear();
-    themes.close();
-    themes.setParam(QStringLiteral("ProgCode"), progCode);
-    themes.setParam(QStringLiteral("ProgLevel"), progLevel);
-    themes.open();
-    themes.fetchAll();
-    addThemes(model, themes);
-    return addDocs(model, progCode, progLevel, docs);
+    const int questions = addThemes(model, progCode, progLevel, docs);
+    showThemes(themes, model);
+    return questions;
 }
 
 int CompositionLoader::loadTemplate(TemaDocModel &model, Dataset &themes, int taskCode, int progCode, int progLevel,
@@ -36,32 +33,46 @@ int CompositionLoader::loadTemplate(TemaDocModel &model, Dataset &themes, int ta
     return questions;
 }
 
-void CompositionLoader::addThemes(TemaDocModel &model, Dataset &themes)
+QList<FieldInfo> CompositionLoader::themeFields()
 {
-    const int codeField = themes.fieldIndex(QStringLiteral("TEMACODE"));
-    const int levelField = themes.fieldIndex(QStringLiteral("TEMALEVEL"));
-    const int nameField = themes.fieldIndex(QStringLiteral("TEMANAME"));
-    for (int row = 0; row < themes.rowCount(); ++row)
-        model.addTema(themes.value(row, levelField).toInt(), themes.value(row, codeField).toInt(),
-                      themes.value(row, nameField).toString());
+    return {FieldInfo(QStringLiteral("TEMALEVEL"), QMetaType::Int), FieldInfo(QStringLiteral("TEMACODE"), QMetaType::Int),
+            FieldInfo(QStringLiteral("TEMANAME"), QMetaType::QString), FieldInfo(QStringLiteral("QCNT"), QMetaType::Int)};
 }
 
-int CompositionLoader::addDocs(TemaDocModel &model, int progCode, int progLevel, composition::Docs docs) const
+void CompositionLoader::showThemes(Dataset &themes, const TemaDocModel &model)
 {
-    fb::Query q(m_tr, composition::docsSql(docs));
+    if (!themes.isActive()) {
+        themes.setFields(themeFields());
+        themes.open();
+    }
+    QList<QVector<QVariant>> rows;
+    rows.reserve(model.lastTema());
+    for (int i = 1; i <= model.lastTema(); ++i) {
+        const TTema &t = model.Themes().at(i);
+        rows.append({t.TemaLevel, t.TemaCode, t.TemaName, t.qCnt});
+    }
+    themes.setRows(rows);
+}
+
+int CompositionLoader::addThemes(TemaDocModel &model, int progCode, int progLevel, composition::Docs docs) const
+{
+    fb::Query q(m_tr, composition::compositionSql(docs));
     q.setParam(QStringLiteral("ProgCode"), progCode);
     q.setParam(QStringLiteral("ProgLevel"), progLevel);
     q.execute();
-    // The rows come theme by theme; a theme the list does not hold takes none of them.
+    // The rows come theme by theme: a theme not met before starts with its first document.
+    int questions = 0;
     while (q.next()) {
-        const int tema = model.temaOf(q.value(1).toInt(), q.value(0).toInt());
-        if (tema > 0)
-            model.addDoc(tema, q.value(2).toInt(), q.value(3).toInt(), q.value(4).toString(), q.value(5).toInt());
+        const int code = q.value(1).toInt();
+        const int level = q.value(0).toInt();
+        int tema = model.temaOf(code, level);
+        if (tema == 0)
+            tema = model.addTema(level, code, q.value(2).toString());
+        const int count = q.value(6).toInt();
+        model.addDoc(tema, q.value(3).toInt(), q.value(4).toInt(), q.value(5).toString(), count);
+        questions += count;
     }
     q.close();
-    int questions = 0;
-    for (int tema = 1; tema <= model.lastTema(); ++tema)
-        questions += model.Themes().at(tema).qCnt;
     return questions;
 }
 

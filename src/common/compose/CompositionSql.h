@@ -2,16 +2,14 @@
 
 #include <QString>
 
-// The statements that read a program's composition, shared by the template composer, the test
-// composer and the test from a template. Both take :ProgCode and :ProgLevel and walk the
+// The statement that reads a program's composition, shared by the template composer, the test
+// composer and the test from a template. It takes :ProgCode and :ProgLevel and walks the
 // program's own questions once (QuestProg by its key, each question by its key), counting by
-// codes before any name joins in: their cost follows the program, not the base, and the sort
-// carries four integers a question instead of its names.
+// codes before any name joins in: its cost follows the program, not the base, and the sort
+// carries four integers a question instead of its names. A theme's count is the sum of its
+// documents' (every question hangs on a TemaDoc link, so no question of the theme is left out),
+// so the theme list needs no second pass over the questions.
 namespace composition {
-
-// The themes that have questions in the program: TemaLevel, TemaCode, TemaName, qCnt, ordered by
-// TemaLevel, TemaCode.
-QString themesSql();
 
 // Which documents of a theme the composition lists.
 enum class Docs {
@@ -19,8 +17,9 @@ enum class Docs {
     LinkedToTheme, // only those that TemaDoc links to the theme
 };
 
-// The documents of every theme at once: TemaLevel, TemaCode, DocLevel, DocCode, DocName, qCnt,
-// ordered by theme (TemaLevel, TemaCode) and within it by DocLevel, DocCode.
-QString docsSql(Docs docs);
+// The documents of every theme with questions in the program: TemaLevel, TemaCode, TemaName,
+// DocLevel, DocCode, DocName, qCnt, ordered by theme (TemaLevel, TemaCode) and within it by
+// DocLevel, DocCode.
+QString compositionSql(Docs docs);
 
 } // namespace composition

@@ -1,5 +1,6 @@
 #include "common/compose/TemaScroll.h"
 
+#include "common/compose/CompositionLoader.h"
 #include "common/compose/DocCountGrid.h"
 #include "common/compose/TemaDocModel.h"
 #include "common/frame/FormKit.h"
@@ -9,12 +10,11 @@
 
 TemaScroll::TemaScroll(TemaDocModel &model, const bool &loaded) : m_model(model), m_loaded(loaded) {}
 
-Dataset *TemaScroll::makeDataset(QObject *owner, fb::Transaction *tr, const QString &sql)
+Dataset *TemaScroll::makeDataset(QObject *owner)
 {
     m_dstTema = new Dataset(owner);
     m_dstTema->setObjectName(QStringLiteral("dstTema"));
-    m_dstTema->setTransaction(tr);
-    m_dstTema->setSelectSql(sql);
+    m_dstTema->setFields(CompositionLoader::themeFields());
     m_dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
     m_dstTema->setReadOnly(true);
     m_dstTema->setHook(Dataset::BeforeScroll, [this](Dataset &) { leave(); });

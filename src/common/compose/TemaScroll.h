@@ -11,10 +11,6 @@ class QObject;
 class QWidget;
 class TemaDocModel;
 
-namespace fb {
-class Transaction;
-}
-
 // The theme list of a composition form wired to its model and document grid. Leaving a theme
 // posts the document row being typed (the move is refused while it stays in editing) and writes
 // the theme back; reaching another theme fills its rows and shows them. Neither runs until the
@@ -23,8 +19,9 @@ class TemaScroll {
 public:
     TemaScroll(TemaDocModel &model, const bool &loaded);
 
-    // The theme list over sql (keyed by TEMACODE/TEMALEVEL, read-only), its scroll hooks on this.
-    Dataset *makeDataset(QObject *owner, fb::Transaction *tr, const QString &sql);
+    // The theme list, in memory with the loader's theme fields (keyed by TEMACODE/TEMALEVEL,
+    // read-only), its scroll hooks on this.
+    Dataset *makeDataset(QObject *owner);
     void setDocs(DocCountGrid *docs) { m_docs = docs; }
     // ehTemaList over the list: code, level, name, the questions and "Выбрано", whose cell shows
     // selected(tema) for a row that names a theme and whose footer shows footer().

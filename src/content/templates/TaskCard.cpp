@@ -3,7 +3,6 @@
 #include "app/Application.h"
 #include "app/MessageBox.h"
 #include "common/compose/CompositionLoader.h"
-#include "common/compose/CompositionSql.h"
 #include "common/compose/DocCountGrid.h"
 #include "common/compose/TemaScroll.h"
 #include "common/frame/FormKit.h"
@@ -32,7 +31,6 @@ QPointer<TfmTaskCard> fmTaskCard;
 
 namespace {
 
-const QString TaskTemaSql = composition::themesSql();
 const QString SqlTestName = QStringLiteral("Select TestName from TestOpt where TestCode = :TestCode");
 const QString SqlProgName =
     QStringLiteral("Select ProgName from Programm where ProgCode = :ProgCode AND ProgLevel = :ProgLevel");
@@ -73,7 +71,7 @@ TfmTaskCard::TfmTaskCard(ContentChoice &choice, QWidget *owner)
     setMinimumSize(800, 600);
     resize(900, 650);
 
-    dstTema = m_temas->makeDataset(this, dm->IBTransaction1, TaskTemaSql);
+    dstTema = m_temas->makeDataset(this);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -154,8 +152,6 @@ TfmTaskCard::TfmTaskCard(ContentChoice &choice, QWidget *owner)
 
     if (m_choice.CurTestCode > 0)
         lbTitle->setText(lookUp(SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
-    dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
-    dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     MTDoc->open();
     if (m_choice.CurProgCode < 1) {
         dstTema->open();

@@ -36,11 +36,7 @@
 
 QPointer<TfmLessons> fmLessons;
 
-const QString LessonsTemaSql = composition::themesSql();
-
 namespace {
-
-const QString &SqlTema = LessonsTemaSql;
 
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 {
@@ -63,7 +59,7 @@ TfmLessons::TfmLessons(TestChoice &choice, QWidget *owner, Opening opening)
     if (m_opening == Opening::Free)
         m_choice.CurShowNextDate = false;
 
-    dstTema = m_temas->makeDataset(this, dm->IBTransaction1, SqlTema);
+    dstTema = m_temas->makeDataset(this);
 
     // Person, program, regulation and dates.
     auto *pnTop = new QWidget(this);
@@ -190,8 +186,6 @@ TfmLessons::TfmLessons(TestChoice &choice, QWidget *owner, Opening opening)
     // A template fixes its program.
     if (m_opening == Opening::Template)
         bProg->hide();
-    dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
-    dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
 }
 
 TfmLessons::~TfmLessons() = default;
@@ -229,13 +223,7 @@ void TfmLessons::firstShow()
         // The list stays empty: no program has a code of 0 or below.
         m_choice.CurThemes.clear();
         m_model.clear();
-        dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
-        dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
-        try {
-            dstTema->open();
-        } catch (const std::exception &e) {
-            app::showError(e);
-        }
+        CompositionLoader::showThemes(*dstTema, m_model);
         return;
     }
     lbProg->setText(m_choice.CurProgName);
@@ -245,17 +233,8 @@ void TfmLessons::firstShow()
     int questions = 0;
     for (int i = 1; i <= m_model.lastTema(); ++i)
         questions += m_model.Themes().at(i).qCnt;
-    // A template left the list open on its program; a composition made elsewhere opens it here.
-    dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
-    dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
-    try {
-        dstTema->open();
-        // The footers then add up the rows at hand instead of running the grouping query again.
-        dstTema->fetchAll();
-    } catch (const std::exception &e) {
-        app::showError(e);
-        return;
-    }
+    // A template filled the list already; a composition made elsewhere is listed here.
+    CompositionLoader::showThemes(*dstTema, m_model);
     m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
     showDocRows();
     ThemesLoaded = true;

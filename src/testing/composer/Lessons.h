@@ -20,9 +20,6 @@ class TemaScroll;
 class TestHeader;
 struct TestChoice;
 
-// The composer's theme list: the themes with questions in the program (:ProgCode, :ProgLevel).
-extern const QString LessonsTemaSql;
-
 // The composer of one test for one person: person, regulation, program, testing and next testing
 // date, and the count drawn from each document or document group of every theme. The rules of
 // the composition are TemaDocModel's; CurThemes gets a copy of its themes whenever they change, so
