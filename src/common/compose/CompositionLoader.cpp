@@ -35,8 +35,9 @@ int CompositionLoader::loadTemplate(TemaDocModel &model, Dataset &themes, int ta
 
 QList<FieldInfo> CompositionLoader::themeFields()
 {
-    return {FieldInfo(QStringLiteral("TEMALEVEL"), QMetaType::Int), FieldInfo(QStringLiteral("TEMACODE"), QMetaType::Int),
-            FieldInfo(QStringLiteral("TEMANAME"), QMetaType::QString), FieldInfo(QStringLiteral("QCNT"), QMetaType::Int)};
+    return {
+        FieldInfo(QStringLiteral("TEMALEVEL"), QMetaType::Int), FieldInfo(QStringLiteral("TEMACODE"), QMetaType::Int),
+        FieldInfo(QStringLiteral("TEMANAME"), QMetaType::QString), FieldInfo(QStringLiteral("QCNT"), QMetaType::Int)};
 }
 
 void CompositionLoader::showThemes(Dataset &themes, const TemaDocModel &model)
