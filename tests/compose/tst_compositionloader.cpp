@@ -7,6 +7,7 @@
 #include "common/compose/TemaDocModel.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
+#include "fb/Query.h"
 #include "fb/ScriptRunner.h"
 #include "fb/Transaction.h"
 
@@ -91,6 +92,34 @@ QString text(const TemaDocModel &m)
     return out.join(QLatin1Char(' '));
 }
 
+// The composition rows of a program as a statement gives them: its first seven columns.
+QStringList rowsOf(fb::Transaction *tr, const QString &sql, int prog)
+{
+    fb::Query q(tr, sql);
+    q.setParam(QStringLiteral("ProgCode"), prog);
+    q.setParam(QStringLiteral("ProgLevel"), 1);
+    q.execute();
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < 7; ++i)
+            values << q.value(i).toString();
+        rows << values.join(QLatin1Char(':'));
+    }
+    q.close();
+    return rows;
+}
+
+qint64 countRows(fb::Transaction *tr)
+{
+    fb::Query q(tr, QStringLiteral("select count(*) from QuestProgCnt where ProgCode = 1 and ProgLevel = 1"));
+    q.execute();
+    q.next();
+    const qint64 n = q.value(0).toLongLong();
+    q.close();
+    return n;
+}
+
 } // namespace
 
 class TestCompositionLoader : public QObject {
@@ -119,6 +148,9 @@ private slots:
     void loads_data();
     void loads();
     void reloadForgetsTheLast();
+    void keptCountsFollowChanges_data();
+    void keptCountsFollowChanges();
+    void packingKeepsCountsAndWriters();
 };
 
 void TestCompositionLoader::loads_data()
@@ -175,6 +207,92 @@ void TestCompositionLoader::reloadForgetsTheLast()
     QCOMPARE(loader.loadProgram(model, themes, 2, 1, composition::Docs::Any), 0);
     QCOMPARE(model.lastTema(), 0);
     QCOMPARE(themes.rowCount(), 0);
+}
+
+void TestCompositionLoader::keptCountsFollowChanges_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    // Questions 1-3: theme 1 document 1; 4-5: document 2; 6: document 3; 7-8: theme 2 document 4;
+    // 9: theme 3 document 4, outside the program.
+    QTest::newRow("links added and removed")
+        << QStringList{"insert into QuestProg values (1, 1, 9, 1)", "insert into QuestProg values (2, 1, 1, 1)",
+                       "delete from QuestProg where ProgCode = 1 and SysQuestCode in (4, 5)"};
+    QTest::newRow("a link moved to another program")
+        << QStringList{"update QuestProg set ProgCode = 2 where ProgCode = 1 and SysQuestCode = 7"};
+    QTest::newRow("a question moved to another document")
+        << QStringList{"update Quest set DocCode = 3 where SysQuestCode = 1"};
+    QTest::newRow("a question's key changed")
+        << QStringList{"update Quest set SysQuestCode = 100 where SysQuestCode = 2"};
+    QTest::newRow("a question's key and theme changed")
+        << QStringList{"insert into TemaDoc values (2, 1, 1, 1)",
+                       "update Quest set SysQuestCode = 101, TemaCode = 2 where SysQuestCode = 3"};
+    QTest::newRow("a question deleted") << QStringList{"delete from Quest where SysQuestCode = 6"};
+    QTest::newRow("a document deleted") << QStringList{"delete from Doc where DocCode = 1"};
+    QTest::newRow("a link between theme and document deleted")
+        << QStringList{"delete from TemaDoc where TemaCode = 2 and DocCode = 4"};
+    QTest::newRow("a theme's code changed") << QStringList{"update Tema set TemaCode = 7 where TemaCode = 1"};
+    QTest::newRow("the program deleted") << QStringList{"delete from Programm where ProgCode = 1"};
+}
+
+// Whatever changes questions and links, the kept counts give the rows counting the questions gives.
+void TestCompositionLoader::keptCountsFollowChanges()
+{
+    QFETCH(QStringList, changes);
+    fb::Transaction tr(&m_c->db);
+    tr.start();
+    for (const QString &sql : changes)
+        fb::Query(&tr, sql).execute();
+    for (int prog : {1, 2})
+        for (composition::Docs docs : {composition::Docs::Any, composition::Docs::LinkedToTheme})
+            QCOMPARE(rowsOf(&tr, composition::countedCompositionSql(docs), prog),
+                     rowsOf(&tr, composition::compositionSql(docs), prog));
+    if (changes.first().startsWith(QLatin1String("delete from Programm")))
+        QCOMPARE(countRows(&tr), 0);
+    tr.rollback();
+}
+
+// Links taken out and put back many times leave many count rows; a load packs them into one a
+// pair and the composition stays. A link a writer adds while the load packs counts once it commits.
+void TestCompositionLoader::packingKeepsCountsAndWriters()
+{
+    const QString before = rowsOf(&m_c->tr, composition::compositionSql(composition::Docs::Any), 1).join(' ');
+    {
+        fb::Transaction tr(&m_c->db);
+        tr.start();
+        for (int round = 0; round < 20; ++round) {
+            fb::Query(&tr, QStringLiteral("delete from QuestProg where ProgCode = 1")).execute();
+            for (int q = 1; q <= 8; ++q)
+                fb::Query(&tr, QStringLiteral("insert into QuestProg values (1, 1, %1, 1)").arg(q)).execute();
+        }
+        tr.commit();
+    }
+    m_c->tr.commit();
+    m_c->tr.start();
+    QVERIFY(countRows(&m_c->tr) > 100);
+
+    fb::Transaction writer(&m_c->db);
+    writer.start();
+    fb::Query(&writer, QStringLiteral("insert into QuestProg values (1, 1, 9, 1)")).execute();
+
+    Dataset themes;
+    themes.setReadOnly(true);
+    TemaDocModel model;
+    CompositionLoader(&m_c->tr).loadProgram(model, themes, 1, 1, composition::Docs::Any);
+    QCOMPARE(text(model), QStringLiteral("1:Тема 1:6:0[1:3:0:0,2:2:0:0,3:1:0:0] 2:Тема 2:2:0[4:2:0:0]"));
+    m_c->tr.commit();
+    m_c->tr.start();
+    QCOMPARE(countRows(&m_c->tr), 4);
+    QCOMPARE(rowsOf(&m_c->tr, composition::countedCompositionSql(composition::Docs::Any), 1).join(' '), before);
+
+    writer.commit();
+    m_c->tr.commit();
+    m_c->tr.start();
+    CompositionLoader(&m_c->tr).loadProgram(model, themes, 1, 1, composition::Docs::Any);
+    QCOMPARE(text(model),
+             QStringLiteral("1:Тема 1:6:0[1:3:0:0,2:2:0:0,3:1:0:0] 2:Тема 2:2:0[4:2:0:0] 3:Тема 3:1:0[4:1:0:0]"));
+    fb::Query(&m_c->tr, QStringLiteral("delete from QuestProg where ProgCode = 1 and SysQuestCode = 9")).execute();
+    m_c->tr.commit();
+    m_c->tr.start();
 }
 
 QTEST_GUILESS_MAIN(TestCompositionLoader)

@@ -41,8 +41,12 @@ public:
 
 private:
     // The program's themes and their documents, one query for all, in the order read; returns
-    // the program's question total.
+    // the program's question total. Kept counts that have grown to many rows a pair are packed.
     int addThemes(TemaDocModel &model, int progCode, int progLevel, composition::Docs docs) const;
+    bool countsKept() const;
+    // The program's count rows, one per pair with a sum, in a transaction of its own; a writer
+    // or another packer at work at the same time makes it give up, which loses nothing.
+    void packCounts(int progCode, int progLevel) const;
     // The rows a template stores (TaskList).
     QList<TaskListRow> storedRows(int taskCode) const;
 
