@@ -86,7 +86,7 @@ bench::RunResult templateRun(TfmLessons **shown)
     bench::RunResult r;
     dm->choice.CurProgCode = 0;
     dm->choice.CurThemes.clear();
-    auto *list = new TfmTaskList(dm->choice);
+    auto *list = new TfmTaskList(dm->choice, *dm);
     QElapsedTimer t;
     t.start();
     const bool loaded = list->loadTemplate();
@@ -250,7 +250,7 @@ int main(int argc, char **argv)
                 dm->choice.CurTestCode = 0;
                 dm->choice.CurPersCode = 0;
                 dm->choice.CurProgCode = 0;
-                composer = new TfmLessons(dm->choice);
+                composer = new TfmLessons(dm->choice, *dm);
                 composer->show();
                 QCoreApplication::processEvents();
                 const bench::RunResult r = layerRun();
@@ -268,7 +268,7 @@ int main(int argc, char **argv)
         dm->choice.CurTestCode = 0;
         dm->choice.CurPersCode = 0;
         dm->choice.CurProgCode = 0;
-        composer = new TfmLessons(dm->choice);
+        composer = new TfmLessons(dm->choice, *dm);
         composer->show();
         QCoreApplication::processEvents();
 

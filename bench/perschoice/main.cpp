@@ -32,7 +32,7 @@ bench::RunResult chooserRun()
     dm->choice.CurPersCode = 0;
     QElapsedTimer t;
     t.start();
-    auto *list = new TfmPersList(dm->choice);
+    auto *list = new TfmPersList(dm->choice, *dm);
     list->bSelect->show();
     list->show();
     QCoreApplication::processEvents();

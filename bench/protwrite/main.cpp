@@ -109,7 +109,7 @@ bench::RunResult layerRun(const FinishedTest &t)
 {
     QElapsedTimer timer;
     timer.start();
-    const ProtocolWriteResult w = writeProtocol(t);
+    const ProtocolWriteResult w = writeProtocol(*dm, t);
     const qint64 nanos = timer.nsecsElapsed();
     if (!w.ok())
         throw fb::ClientError(w.errorMessage);

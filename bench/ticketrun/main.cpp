@@ -88,7 +88,7 @@ void drop()
 bench::RunResult layerRun()
 {
     bench::RunResult r;
-    auto *list = new TfmTaskList(dm->choice);
+    auto *list = new TfmTaskList(dm->choice, *dm);
     fmTaskList = list;
     QElapsedTimer t;
     t.start();
