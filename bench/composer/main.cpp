@@ -78,12 +78,12 @@ const char *const kStored =
 TfmLessons *composer;
 
 // A test from template 1: loaded by the template list, shown by a composer of its own.
-bench::RunResult templateRun(TfmLessons **shown)
+bench::RunResult templateRun(Tdm &dataModule, TfmLessons **shown)
 {
     bench::RunResult r;
-    dm->choice.CurProgCode = 0;
-    dm->choice.CurThemes.clear();
-    auto *list = new TfmTaskList(dm->choice);
+    dataModule.choice.CurProgCode = 0;
+    dataModule.choice.CurThemes.clear();
+    auto *list = new TfmTaskList(dataModule.choice, dataModule);
     QElapsedTimer t;
     t.start();
     const bool loaded = list->loadTemplate();
@@ -116,12 +116,12 @@ bench::RunResult templateRun(TfmLessons **shown)
     return r;
 }
 
-bench::RunResult layerRun()
+bench::RunResult layerRun(Tdm &dataModule)
 {
     bench::RunResult r;
-    dm->choice.CurProgCode = kProg;
-    dm->choice.CurProgLevel = 1;
-    dm->choice.CurProgName = QStringLiteral("Программа");
+    dataModule.choice.CurProgCode = kProg;
+    dataModule.choice.CurProgLevel = 1;
+    dataModule.choice.CurProgName = QStringLiteral("Программа");
     QElapsedTimer t;
     t.start();
     const bool loaded = composer->loadProgram();
@@ -221,36 +221,36 @@ int main(int argc, char **argv)
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("composer.fdb"), 1);
         moduleState.FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
-        dm = new Tdm;
+        Tdm dataModule;
         const QString path = growth.base.isEmpty() ? base.path : growth.base;
-        base.connect(dm->DB_BTZ, path);
+        base.connect(dataModule.DB_BTZ, path);
         if (growth.base.isEmpty()) {
-            const qint64 made = bench::timeNanos([&] { generate(*dm->DB_BTZ); });
+            const qint64 made = bench::timeNanos([&] { generate(*dataModule.DB_BTZ); });
             bench::print(QStringLiteral("generated %1 themes of %2 documents, %3 questions in %4 ms")
                              .arg(size.themes)
                              .arg(size.docs)
                              .arg(size.themes * size.docs * size.questions)
                              .arg(made / 1e6, 0, 'f', 1));
         }
-        const qint64 baseRows = bench::questionsIn(*dm->DB_BTZ);
+        const qint64 baseRows = bench::questionsIn(*dataModule.DB_BTZ);
 
         if (!growth.dump.isEmpty()) {
             if (growth.screen == QLatin1String("template")) {
                 TfmLessons *shown = nullptr;
-                const bench::RunResult r = templateRun(&shown);
+                const bench::RunResult r = templateRun(dataModule, &shown);
                 bench::print(QStringLiteral("test from a template shown in %1 ms over %2 questions")
                                  .arg(r.nanos / 1e6, 0, 'f', 1)
                                  .arg(baseRows));
                 if (shown)
                     bench::dumpComposition(shown->model().Themes(), growth.dump);
             } else {
-                dm->choice.CurTestCode = 0;
-                dm->choice.CurPersCode = 0;
-                dm->choice.CurProgCode = 0;
-                composer = new TfmLessons(dm->choice);
+                dataModule.choice.CurTestCode = 0;
+                dataModule.choice.CurPersCode = 0;
+                dataModule.choice.CurProgCode = 0;
+                composer = new TfmLessons(dataModule.choice, dataModule);
                 composer->show();
                 QCoreApplication::processEvents();
-                const bench::RunResult r = layerRun();
+                const bench::RunResult r = layerRun(dataModule);
                 bench::print(
                     QStringLiteral("test composer: program loaded to its first theme in %1 ms over %2 questions")
                         .arg(r.nanos / 1e6, 0, 'f', 1)
@@ -262,10 +262,10 @@ int main(int argc, char **argv)
         }
 
         // The composer in free mode, shown; each run chooses the program anew.
-        dm->choice.CurTestCode = 0;
-        dm->choice.CurPersCode = 0;
-        dm->choice.CurProgCode = 0;
-        composer = new TfmLessons(dm->choice);
+        dataModule.choice.CurTestCode = 0;
+        dataModule.choice.CurPersCode = 0;
+        dataModule.choice.CurProgCode = 0;
+        composer = new TfmLessons(dataModule.choice, dataModule);
         composer->show();
         QCoreApplication::processEvents();
 
@@ -275,7 +275,7 @@ int main(int argc, char **argv)
         bench::Comparison load;
         load.name = QStringLiteral("test composer: a program chosen, to the first theme shown");
         load.rowsText = QStringLiteral("themes and documents");
-        load.layer = [] { return layerRun(); };
+        load.layer = [&dataModule] { return layerRun(dataModule); };
         load.bare = [&] { return bareRun(path, base.user()); };
         load.baseRows = baseRows;
         const bool same = bench::compare(load, settings);
@@ -283,15 +283,14 @@ int main(int argc, char **argv)
         bench::Comparison tpl;
         tpl.name = QStringLiteral("test from a template: loaded, to the composer shown");
         tpl.rowsText = QStringLiteral("themes, documents and stored rows");
-        tpl.layer = [] { return templateRun(nullptr); };
+        tpl.layer = [&dataModule] { return templateRun(dataModule, nullptr); };
         tpl.bare = [&] { return bareTemplateRun(path, base.user()); };
         tpl.baseRows = baseRows;
         const bool tplSame = bench::compare(tpl, settings);
 
         composer->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dm->DB_BTZ->disconnect();
-        delete dm.data();
+        dataModule.DB_BTZ->disconnect();
         return same && tplSame ? 0 : 1;
     } catch (const std::exception &e) {
         return bench::failed(e);

@@ -26,13 +26,13 @@ namespace {
 
 QByteArray listSql;
 
-bench::RunResult chooserRun()
+bench::RunResult chooserRun(Tdm &dataModule)
 {
     bench::RunResult r;
-    dm->choice.CurPersCode = 0;
+    dataModule.choice.CurPersCode = 0;
     QElapsedTimer t;
     t.start();
-    auto *list = new TfmPersList(dm->choice);
+    auto *list = new TfmPersList(dataModule.choice, dataModule);
     list->bSelect->show();
     list->show();
     QCoreApplication::processEvents();
@@ -40,8 +40,8 @@ bench::RunResult chooserRun()
         listSql = bench::positional(list->dstPers->selectSql());
     list->bSelectClick();
     r.nanos = t.nsecsElapsed();
-    r.rows = dm->choice.CurPersCode > 0 ? 1 : 0;
-    r.checksum = quint64(dm->choice.CurPersCode);
+    r.rows = dataModule.choice.CurPersCode > 0 ? 1 : 0;
+    r.checksum = quint64(dataModule.choice.CurPersCode);
     delete list;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return r;
@@ -90,8 +90,8 @@ int main(int argc, char **argv)
     try {
         const bench::FreshBase base(DbKind::Person, QStringLiteral("person.fdb"), 1);
         moduleState.FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
-        dm = new Tdm;
-        fb::Database *db = dm->DB_Person;
+        Tdm dataModule;
+        fb::Database *db = dataModule.DB_Person;
         base.connect(db);
         const qint64 generated = bench::timeNanos([&] {
             fb::Transaction tr(db);
@@ -100,20 +100,19 @@ int main(int argc, char **argv)
         });
         bench::print(QStringLiteral("generated %1 persons in %2 ms").arg(persons).arg(generated / 1e6, 0, 'f', 1));
 
-        chooserRun(); // takes the list's statement for the bare side
+        chooserRun(dataModule); // takes the list's statement for the bare side
         bare::Session session(base.path, base.user(), false);
         bench::Comparison choose;
         choose.name =
             QStringLiteral("person chooser: opened, shown and chosen, against the bare fetch of the chosen row");
         choose.rowsText = QStringLiteral("the person chosen, of %1").arg(persons);
-        choose.layer = chooserRun;
+        choose.layer = [&dataModule] { return chooserRun(dataModule); };
         choose.bare = [&session] { return bareRun(session); };
         choose.baseRows = persons;
         // Opening and painting a form costs far more than one row's fetch: a figure, no goal.
         choose.informational = true;
         same = bench::compare(choose, settings);
         db->disconnect();
-        delete dm;
     } catch (const std::exception &e) {
         return bench::failed(e);
     }

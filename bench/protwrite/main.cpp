@@ -105,11 +105,11 @@ bench::RunResult counted(const FinishedTest &t)
     return r;
 }
 
-bench::RunResult layerRun(const FinishedTest &t)
+bench::RunResult layerRun(Tdm &dataModule, const FinishedTest &t)
 {
     QElapsedTimer timer;
     timer.start();
-    const ProtocolWriteResult w = writeProtocol(t);
+    const ProtocolWriteResult w = writeProtocol(dataModule, t);
     const qint64 nanos = timer.nsecsElapsed();
     if (!w.ok())
         throw fb::ClientError(w.errorMessage);
@@ -276,11 +276,11 @@ int main(int argc, char **argv)
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("btz.fdb"), 1, bench::Writes::Forced);
         const QString prot = base.add(DbKind::Prot, QStringLiteral("prot.fdb"), 1);
-        dm = new Tdm;
-        base.connect(dm->DB_BTZ);
-        base.connect(dm->DB_Prot, prot);
+        Tdm dataModule;
+        base.connect(dataModule.DB_BTZ);
+        base.connect(dataModule.DB_Prot, prot);
         {
-            fb::Transaction tr(dm->DB_BTZ);
+            fb::Transaction tr(dataModule.DB_BTZ);
             fb::Query tema(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (:c, 1, :n)"));
             for (int t = 1; t <= size.themes; ++t) {
                 tema.setParam(QStringLiteral("c"), t);
@@ -300,7 +300,7 @@ int main(int argc, char **argv)
                      .arg(size.questions)
                      .arg(size.questions / size.pictureEvery);
         c.rowsText = QStringLiteral("rows");
-        c.layer = [&] { return layerRun(test); };
+        c.layer = [&] { return layerRun(dataModule, test); };
         bare::Status st;
         Firebird::IAttachment *att = bare::attach(st, prot, base.user());
         c.bare = [&] { return bareRun(test, att); };
@@ -308,9 +308,8 @@ int main(int argc, char **argv)
         const bool same = bench::compare(c, settings);
         bare::detach(st, att);
 
-        dm->DB_BTZ->disconnect();
-        dm->DB_Prot->disconnect();
-        delete dm.data();
+        dataModule.DB_BTZ->disconnect();
+        dataModule.DB_Prot->disconnect();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
         return bench::failed(e);

@@ -119,14 +119,14 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     moduleState.FormSettingsFile = dir.filePath(QStringLiteral("bench.cfg"));
     // The data module owns the choice the runner reads; no base is connected.
-    dm = new Tdm;
-    dm->choice.CurKeepQuest = false;
-    dm->choice.CurShowAnsCnt = true;
-    dm->choice.CurTestTime = 45;
+    Tdm dataModule;
+    dataModule.choice.CurKeepQuest = false;
+    dataModule.choice.CurShowAnsCnt = true;
+    dataModule.choice.CurTestTime = 45;
 
     // The runner with a test as the draw leaves it; the moves read nothing from a base.
     const QList<TQuestEl> quests = makeTest();
-    runner = new TfmTesting(dm->choice);
+    runner = new TfmTesting(dataModule.choice, dataModule);
     runner->cbPict->setChecked(false);
     // Drawn before it shows, so its activation draws nothing from the unconnected base.
     runner->QuestEls = quests;
@@ -157,6 +157,5 @@ int main(int argc, char **argv)
     runner->TestRunning = false;
     runner->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete dm.data();
     return same ? 0 : 1;
 }

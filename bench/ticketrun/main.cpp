@@ -85,10 +85,10 @@ void drop()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bench::RunResult layerRun()
+bench::RunResult layerRun(Tdm &dataModule)
 {
     bench::RunResult r;
-    auto *list = new TfmTaskList(dm->choice);
+    auto *list = new TfmTaskList(dataModule.choice, dataModule);
     fmTaskList = list;
     QElapsedTimer t;
     t.start();
@@ -99,8 +99,8 @@ bench::RunResult layerRun()
     r.nanos = t.nsecsElapsed();
     if (!fmLessons->ThemesLoaded)
         return r; // the composer did not show the template
-    for (int i = 1; i < dm->choice.CurThemes.size(); ++i) {
-        const TTema &tema = dm->choice.CurThemes.at(i);
+    for (int i = 1; i < dataModule.choice.CurThemes.size(); ++i) {
+        const TTema &tema = dataModule.choice.CurThemes.at(i);
         r.checksum += quint64(tema.TemaCode);
         ++r.rows;
         for (int j = 1; j < tema.Docs.size(); ++j) {
@@ -207,9 +207,9 @@ int main(int argc, char **argv)
     try {
         const bench::FreshBase base(DbKind::BTZ, QStringLiteral("ticketrun.fdb"), 1);
         moduleState.FormSettingsFile = base.filePath(QStringLiteral("bench.cfg"));
-        dm = new Tdm;
-        base.connect(dm->DB_BTZ);
-        generate(*dm->DB_BTZ);
+        Tdm dataModule;
+        base.connect(dataModule.DB_BTZ);
+        generate(*dataModule.DB_BTZ);
         bench::print(QStringLiteral("%1 themes of %2 documents, a template of %3 rows")
                          .arg(themes)
                          .arg(docsPerTheme)
@@ -220,12 +220,11 @@ int main(int argc, char **argv)
         bench::Comparison load;
         load.name = QStringLiteral("template loaded, composer shown");
         load.rowsText = QStringLiteral("themes and documents");
-        load.layer = [] { return layerRun(); };
+        load.layer = [&dataModule] { return layerRun(dataModule); };
         load.bare = [&] { return bareRun(base.path, base.user()); };
         const bool same = bench::compare(load, settings);
 
-        dm->DB_BTZ->disconnect();
-        delete dm.data();
+        dataModule.DB_BTZ->disconnect();
         return same ? 0 : 1;
     } catch (const std::exception &e) {
         return bench::failed(e);

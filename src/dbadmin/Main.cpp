@@ -111,7 +111,7 @@ void TfmMain::nnPartialCopyBTZTemaClick()
     if (busy() || !needBase(DbKind::BTZ))
         return;
     if (!fmDBCopyTema)
-        fmDBCopyTema = new TfmDBCopyTema(this, this);
+        fmDBCopyTema = new TfmDBCopyTema(this, dm->IBTransaction1, this);
     fmDBCopyTema->exec();
 }
 
@@ -120,7 +120,7 @@ void TfmMain::nnPartialCopyBTZDocClick()
     if (busy() || !needBase(DbKind::BTZ))
         return;
     if (!fmDBCopyDoc)
-        fmDBCopyDoc = new TfmDBCopyDoc(this, this);
+        fmDBCopyDoc = new TfmDBCopyDoc(this, dm->IBTransaction1, this);
     fmDBCopyDoc->exec();
 }
 
@@ -129,7 +129,7 @@ void TfmMain::nnPartialCopyBTZProgClick()
     if (busy() || !needBase(DbKind::BTZ))
         return;
     if (!fmDBCopyProg)
-        fmDBCopyProg = new TfmDBCopyProg(this, this);
+        fmDBCopyProg = new TfmDBCopyProg(this, dm->IBTransaction1, this);
     fmDBCopyProg->exec();
 }
 
@@ -172,7 +172,7 @@ void TfmMain::nNewDBProtClick()
 void TfmMain::nSetVELTClick()
 {
     if (!busy())
-        dbuser::createUser(this);
+        dbuser::createUser(this, dm ? dm->DB_BTZ : nullptr);
 }
 
 void TfmMain::nSetSYSDBAClick()

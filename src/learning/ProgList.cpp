@@ -5,13 +5,13 @@
 #include "data/Dataset.h"
 #include "learning/LearnProg.h"
 #include "learning/StudyChoice.h"
-#include "learning/dmMain.h"
 
 #include <QPushButton>
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(StudyChoice &choice, QWidget *owner) : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
+TfmProgList::TfmProgList(StudyChoice &choice, fb::Transaction *transaction, QWidget *owner)
+    : ProgramList(owner, transaction), m_choice(choice)
 {
     setWindowTitle(QStringLiteral("Выбор программы обучения"));
     bSelect->setToolTip(QStringLiteral("Выбрать текущую программу"));

@@ -6,12 +6,17 @@
 
 struct StudyChoice;
 
+namespace fb {
+class Transaction;
+}
+
 // The learning program's list of training programs: "Выбрать" makes the current program the
 // one in the choice it is given and opens its study on that choice.
 class TfmProgList : public ProgramList {
     Q_OBJECT
 public:
-    explicit TfmProgList(StudyChoice &choice, QWidget *owner = nullptr);
+    // The programs are read in transaction, on the test-task base.
+    TfmProgList(StudyChoice &choice, fb::Transaction *transaction, QWidget *owner = nullptr);
 
     // Refuses a program without questions; otherwise makes it the chosen one and studies it.
     void bSelectClick() override;

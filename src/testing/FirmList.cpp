@@ -6,13 +6,13 @@
 
 QPointer<TfmFirmList> fmFirmList;
 
-TfmFirmList::TfmFirmList(SharedChoice &choice, QWidget *owner, ListMode mode)
+TfmFirmList::TfmFirmList(SharedChoice &choice, const Tdm &dataModule, QWidget *owner, ListMode mode)
     : StaffList(choice, owner, StaffTable::Firm, mode)
 {
     ehFirm = grid();
     dstFirm = dataset();
     setSelectOnlyWhileBrowsing(false);
-    if (!dm->PersEditAllowed)
+    if (!dataModule.PersEditAllowed)
         ehFirm->setReadOnly(true);
 }
 

@@ -4,12 +4,15 @@
 
 #include <QPointer>
 
+class Tdm;
+
 // The department list, reached only from the staff list's cell buttons. "Выбрать" stays enabled
 // while a row is edited and posts that row first.
 class TfmFirmList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmFirmList(SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    // Maintained only where the data module allows editing the staff.
+    TfmFirmList(SharedChoice &choice, const Tdm &dataModule, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehFirm = nullptr;
     Dataset *dstFirm = nullptr;

@@ -10,14 +10,14 @@
 
 QPointer<TfmPersList> fmPersList;
 
-TfmPersList::TfmPersList(TestChoice &choice, QWidget *owner, ListMode mode)
-    : StaffList(choice, owner, StaffTable::Person, mode), m_choice(choice)
+TfmPersList::TfmPersList(TestChoice &choice, const Tdm &dataModule, QWidget *owner, ListMode mode)
+    : StaffList(choice, owner, StaffTable::Person, mode), m_choice(choice), m_dm(dataModule)
 {
     ehPerson = grid();
     dstPers = dataset();
     bSelect->setToolTip(QStringLiteral("Выбрать обучаемого"));
     setPickOnlyChanged(true);
-    if (!dm->PersEditAllowed) {
+    if (!m_dm.PersEditAllowed) {
         ehPerson->setReadOnly(true);
         for (const char *field : {"FIRMNAME", "POSTNAME"})
             if (GridColumn *c = ehPerson->columnByKey(QString::fromLatin1(field)))
@@ -51,5 +51,7 @@ void TfmPersList::bSelectClick()
 
 StaffList *TfmPersList::chooserOf(StaffTable chooser)
 {
-    return chooser == StaffTable::Firm ? chooserForm(fmFirmList) : chooserForm(fmPostList);
+    if (chooser == StaffTable::Firm)
+        return listFor(fmFirmList, ListMode::Choose, m_choice, m_dm, this);
+    return listFor(fmPostList, ListMode::Choose, m_choice, m_dm, this);
 }

@@ -4,14 +4,16 @@
 
 #include <QPointer>
 
+class Tdm;
 struct TestChoice;
 
 // The staff list of the testing program: maintained where PersEdit allows it, and the chooser of
-// the person to be tested (opened to choose), into the choice it is given.
+// the person to be tested (opened to choose), into the choice it is given. Its department and post
+// choosers are made over the same data module.
 class TfmPersList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmPersList(TestChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    TfmPersList(TestChoice &choice, const Tdm &dataModule, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehPerson = nullptr;
     Dataset *dstPers = nullptr;
@@ -25,6 +27,7 @@ protected:
 
 private:
     TestChoice &m_choice;
+    const Tdm &m_dm;
 };
 
 extern QPointer<TfmPersList> fmPersList;

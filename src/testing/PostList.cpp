@@ -6,13 +6,13 @@
 
 QPointer<TfmPostList> fmPostList;
 
-TfmPostList::TfmPostList(SharedChoice &choice, QWidget *owner, ListMode mode)
+TfmPostList::TfmPostList(SharedChoice &choice, const Tdm &dataModule, QWidget *owner, ListMode mode)
     : StaffList(choice, owner, StaffTable::Post, mode)
 {
     ehPost = grid();
     dstPost = dataset();
     setSelectOnlyWhileBrowsing(false);
-    if (!dm->PersEditAllowed)
+    if (!dataModule.PersEditAllowed)
         ehPost->setReadOnly(true);
 }
 

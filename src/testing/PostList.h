@@ -4,12 +4,15 @@
 
 #include <QPointer>
 
+class Tdm;
+
 // The post list, reached only from the staff list's cell buttons. "Выбрать" stays enabled while a
 // row is edited and posts that row first.
 class TfmPostList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmPostList(SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    // Maintained only where the data module allows editing the staff.
+    TfmPostList(SharedChoice &choice, const Tdm &dataModule, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehPost = nullptr;
     Dataset *dstPost = nullptr;

@@ -48,10 +48,9 @@ using Key = QPair<int, int>;
 
 // The names of the test's themes, read once from the data module's theme list; a theme gone from
 // the test-task base has none.
-QHash<Key, QString> themeNames(const QList<TQuestEl> &quests)
+QHash<Key, QString> themeNames(Dataset *tema, const QList<TQuestEl> &quests)
 {
     QHash<Key, QString> names;
-    Dataset *tema = dm->dstTema;
     tema->close();
     tema->open();
     for (const TQuestEl &q : quests) {
@@ -190,21 +189,17 @@ QTime protocolTestInterval(const QDateTime &begin, const QDateTime &end)
     return QTime(0, 0).addSecs(static_cast<int>(secs % 86400));
 }
 
-ProtocolWriteResult writeProtocol(const FinishedTest &test)
+ProtocolWriteResult writeProtocol(Tdm &dataModule, const FinishedTest &test)
 {
     ProtocolWriteResult result;
-    if (!dm) {
-        result.errorMessage = QStringLiteral("Нет модуля данных");
-        return result;
-    }
     // Ended by this function alone: never left open for a disconnect to decide.
     fb::Transaction tr;
     tr.setEndAction(fb::Transaction::EndAction::Rollback);
     try {
-        connectPlainly(dm->DB_BTZ);
-        connectPlainly(dm->DB_Prot);
-        const QHash<Key, QString> names = themeNames(test.quests);
-        tr.setDatabase(dm->DB_Prot);
+        connectPlainly(dataModule.DB_BTZ);
+        connectPlainly(dataModule.DB_Prot);
+        const QHash<Key, QString> names = themeNames(dataModule.dstTema, test.quests);
+        tr.setDatabase(dataModule.DB_Prot);
         tr.start();
         const int protCode = static_cast<int>(fb::Query::generatorValue(&tr, QStringLiteral("GN_PROTCODE")));
         {
@@ -233,9 +228,9 @@ void showProtocolNotWritten(const QString &message, QWidget *parent)
                     QMessageBox::Critical, QMessageBox::Ok, parent);
 }
 
-bool saveFinishedTest(const FinishedTest &test, SharedChoice &choice, QWidget *parent)
+bool saveFinishedTest(Tdm &dataModule, const FinishedTest &test, SharedChoice &choice, QWidget *parent)
 {
-    const ProtocolWriteResult r = writeProtocol(test);
+    const ProtocolWriteResult r = writeProtocol(dataModule, test);
     if (!r.ok()) {
         showProtocolNotWritten(r.errorMessage, parent);
         return false;

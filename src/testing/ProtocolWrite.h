@@ -9,6 +9,7 @@
 #include <QString>
 
 class QWidget;
+class Tdm;
 
 // What a finished, marked test hands to the protocol writer, with the choice it was run under
 // (the person, the regulation and the program).
@@ -31,15 +32,15 @@ struct ProtocolWriteResult {
     bool ok() const { return protCode > 0; }
 };
 
-// Writes the protocol of a finished test into the protocol base in a transaction of its own and
-// commits it at once: all of it or, on any failure, nothing. A base not yet connected is connected
-// plainly. Theme names come from the test-task base.
-ProtocolWriteResult writeProtocol(const FinishedTest &test);
+// Writes the protocol of a finished test into the protocol base of the data module in a transaction
+// of its own and commits it at once: all of it or, on any failure, nothing. A base not yet connected
+// is connected plainly. Theme names come from the test-task base, through the module's dstTema.
+ProtocolWriteResult writeProtocol(Tdm &dataModule, const FinishedTest &test);
 
 // The runner's save step: writes the protocol and sets the CurProtCode of the runner's choice; a
 // failure shows "Протокол не записан:" with the message over parent and returns false, so the
 // runner stays open and may try again.
-bool saveFinishedTest(const FinishedTest &test, SharedChoice &choice, QWidget *parent);
+bool saveFinishedTest(Tdm &dataModule, const FinishedTest &test, SharedChoice &choice, QWidget *parent);
 void showProtocolNotWritten(const QString &message, QWidget *parent);
 
 // The runner's result step: the protocol CurProtCode of its choice in the short view, modal, with

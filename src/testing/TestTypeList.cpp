@@ -6,11 +6,11 @@
 
 QPointer<TfmTestTypeList> fmTestTypeList;
 
-TfmTestTypeList::TfmTestTypeList(TestChoice &choice, QWidget *owner, ListMode mode)
+TfmTestTypeList::TfmTestTypeList(TestChoice &choice, const Tdm &dataModule, QWidget *owner, ListMode mode)
     : RegulationList(choice, owner, mode), m_choice(choice)
 {
     // A chooser only chooses: regulations are maintained from the menu.
-    if (!dm->PersEditAllowed || mode == ListMode::Choose)
+    if (!dataModule.PersEditAllowed || mode == ListMode::Choose)
         ehTestType->setReadOnly(true);
     open();
     ehTestType->setFocus();

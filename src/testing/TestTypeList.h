@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class Tdm;
 struct TestChoice;
 
 // The regulation list of the testing program: maintained from the menu where PersEdit allows it,
@@ -15,7 +16,8 @@ struct TestChoice;
 class TfmTestTypeList : public RegulationList {
     Q_OBJECT
 public:
-    explicit TfmTestTypeList(TestChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    TfmTestTypeList(TestChoice &choice, const Tdm &dataModule, QWidget *owner = nullptr,
+                    ListMode mode = ListMode::Edit);
 
     // Every regulation value from the current TestOpt row; on an empty list only CurTestCode
     // changes, to -1.

@@ -123,7 +123,8 @@ QLabel *label(const QString &text, QWidget *parent, const QString &name = QStrin
 
 } // namespace
 
-TfmTesting::TfmTesting(TestChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmTesting::TfmTesting(TestChoice &choice, Tdm &dataModule, QWidget *owner)
+    : TBaseForm(owner), m_choice(choice), m_dm(dataModule)
 {
     setObjectName(QStringLiteral("fmTesting"));
     setWindowTitle(QStringLiteral("Тестирование"));
@@ -409,11 +410,11 @@ void TfmTesting::emptyDraw(const QString &text)
 
 void TfmTesting::FormActivate()
 {
-    if (DrawDone || !TestRunning || !dm)
+    if (DrawDone || !TestRunning)
         return;
     try {
         byTicket = m_choice.ByTicketSet != 0;
-        TestDraw draw(dm->dstQuest, dm->dstAns, *m_random, *m_clock);
+        TestDraw draw(m_dm.dstQuest, m_dm.dstAns, *m_random, *m_clock);
         QuestEls.clear();
         if (byTicket) {
             QuestEls = draw.drawByTicket(m_choice.CurQCardSetCode, m_choice.CurQCardCode, pictureCacheDir());
@@ -846,7 +847,7 @@ bool TfmTesting::saveProtocol()
     test.byTicketSet = byTicket;
     if (byTicket)
         test.qCardName = m_choice.CurQCardName;
-    return saveFinishedTest(test, m_choice, this);
+    return saveFinishedTest(m_dm, test, m_choice, this);
 }
 
 void TfmTesting::showResult()

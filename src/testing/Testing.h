@@ -25,6 +25,7 @@ class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
+class Tdm;
 struct TestChoice;
 
 // The test's clock: milliseconds since it was started, never going back. Replaced in tests, so
@@ -49,11 +50,13 @@ private:
 // takes the answers of the four types into QuestEls, and ends the test by its button or when
 // the measured time has run out. Every end goes through finishTest, once; the protocol is
 // saveProtocol's. Closing during a test asks first and writes nothing. The test is the one the
-// choice it is given describes; its time is seconds in that choice while the test runs.
+// choice it is given describes; its time is seconds in that choice while the test runs. The
+// questions are drawn into the datasets of the data module it is given, and the protocol is written
+// to its bases.
 class TfmTesting : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmTesting(TestChoice &choice, QWidget *owner = nullptr);
+    TfmTesting(TestChoice &choice, Tdm &dataModule, QWidget *owner = nullptr);
     ~TfmTesting() override;
 
     // Sources the draw and the clock use; the form's own ones unless set before it is shown.
@@ -179,6 +182,7 @@ private:
     void emptyDraw(const QString &text);
 
     TestChoice &m_choice;
+    Tdm &m_dm;
     GeneratorRandom m_ownRandom;
     Clock m_ownClock;
     MonotonicTime m_ownTime;

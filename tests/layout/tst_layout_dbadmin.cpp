@@ -40,9 +40,9 @@ private slots:
         dm->DB_BTZ->setConnectionString(m_bases.btz->path());
         testsupport::DialogDriver quiet;
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
-        m_open[QStringLiteral("fmDBCopyTema")] = [] { return new TfmDBCopyTema(fmMain, fmMain); };
-        m_open[QStringLiteral("fmDBCopyDoc")] = [] { return new TfmDBCopyDoc(fmMain, fmMain); };
-        m_open[QStringLiteral("fmDBCopyProg")] = [] { return new TfmDBCopyProg(fmMain, fmMain); };
+        m_open[QStringLiteral("fmDBCopyTema")] = [] { return new TfmDBCopyTema(fmMain, dm->IBTransaction1, fmMain); };
+        m_open[QStringLiteral("fmDBCopyDoc")] = [] { return new TfmDBCopyDoc(fmMain, dm->IBTransaction1, fmMain); };
+        m_open[QStringLiteral("fmDBCopyProg")] = [] { return new TfmDBCopyProg(fmMain, dm->IBTransaction1, fmMain); };
         m_open[QStringLiteral("fmPass")] = [] { return new TfmPass(fmMain); };
         m_open[QStringLiteral("fmChangePass")] = [] { return new TfmChangePass(fmMain); };
         m_open[QStringLiteral("fmViewMessage")] = [] { return new TfmViewMessage(fmMain); };

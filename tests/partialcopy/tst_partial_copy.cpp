@@ -144,11 +144,11 @@ PartialCopyWindow *openWindow(Member m)
 {
     PartialCopyWindow *w = nullptr;
     if (m == ByTema)
-        w = fmDBCopyTema = new TfmDBCopyTema(fmMain, fmMain);
+        w = fmDBCopyTema = new TfmDBCopyTema(fmMain, dm->IBTransaction1, fmMain);
     else if (m == ByDoc)
-        w = fmDBCopyDoc = new TfmDBCopyDoc(fmMain, fmMain);
+        w = fmDBCopyDoc = new TfmDBCopyDoc(fmMain, dm->IBTransaction1, fmMain);
     else
-        w = fmDBCopyProg = new TfmDBCopyProg(fmMain, fmMain);
+        w = fmDBCopyProg = new TfmDBCopyProg(fmMain, dm->IBTransaction1, fmMain);
     w->show();
     return w;
 }

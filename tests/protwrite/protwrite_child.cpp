@@ -18,13 +18,13 @@ int main(int argc, char **argv)
     if (argc != 4)
         return 2;
     moduleState.FormSettingsFile = QString::fromLocal8Bit(argv[3]);
-    dm = new Tdm;
-    dm->DB_BTZ->setConnectionString(QString::fromLocal8Bit(argv[1]));
-    dm->DB_Prot->setConnectionString(QString::fromLocal8Bit(argv[2]));
+    Tdm dataModule;
+    dataModule.DB_BTZ->setConnectionString(QString::fromLocal8Bit(argv[1]));
+    dataModule.DB_Prot->setConnectionString(QString::fromLocal8Bit(argv[2]));
     QList<TQuestEl> quests;
     for (int code = 1; code <= 3; ++code)
         quests << protwritetest::quest(code, 1, 10);
-    const ProtocolWriteResult r = writeProtocol(protwritetest::finished(quests));
+    const ProtocolWriteResult r = writeProtocol(dataModule, protwritetest::finished(quests));
     if (!r.ok()) {
         std::fprintf(stderr, "%s\n", r.errorMessage.toLocal8Bit().constData());
         return 1;

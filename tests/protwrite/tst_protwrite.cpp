@@ -143,7 +143,7 @@ QList<TQuestEl> ProtWriteTest::drawn(const QList<QuestKey> &keys)
 
 int ProtWriteTest::write(const FinishedTest &t)
 {
-    const ProtocolWriteResult r = writeProtocol(t);
+    const ProtocolWriteResult r = writeProtocol(*dm, t);
     if (!r.ok())
         qWarning("%s", qPrintable(r.errorMessage));
     return r.protCode;
@@ -322,7 +322,7 @@ void ProtWriteTest::secondConnectionSeesItWhileViewOpen()
 {
     StandInRunner runner;
     runner.show();
-    QVERIFY(saveFinishedTest(finished({quest(1, 1, 10), quest(2, 1, 10)}), m_choice, &runner));
+    QVERIFY(saveFinishedTest(*dm, finished({quest(1, 1, 10), quest(2, 1, 10)}), m_choice, &runner));
     const int code = m_choice.CurProtCode;
     QVERIFY(code > 0);
     QStringList seenMeanwhile;
@@ -381,7 +381,7 @@ void ProtWriteTest::failingTriggerLeavesNothing()
     const FinishedTest t = finished({quest(1, 1, 10), quest(2, 1, 20)});
     m_choice.CurProtCode = 0;
     DialogDriver driver;
-    QVERIFY(!saveFinishedTest(t, m_choice, &runner));
+    QVERIFY(!saveFinishedTest(*dm, t, m_choice, &runner));
     QCOMPARE(driver.count(), 1);
     QCOMPARE(driver.last().caption, QStringLiteral("Ошибка"));
     QCOMPARE(driver.last().icon, QMessageBox::Critical);
@@ -396,7 +396,7 @@ void ProtWriteTest::failingTriggerLeavesNothing()
              QStringList{"0"});
 
     m_fx.run(DbKind::Prot, QStringLiteral("drop trigger t_full;\ndrop exception e_full;\n"));
-    QVERIFY(saveFinishedTest(t, m_choice, &runner));
+    QVERIFY(saveFinishedTest(*dm, t, m_choice, &runner));
     QCOMPARE(driver.count(), 1);
     QCOMPARE(protocolCount(), before + 1);
     QCOMPARE(protRows(QStringLiteral("select count(*) from ProtAns where ProtCode = %1").arg(m_choice.CurProtCode)),
@@ -409,7 +409,7 @@ void ProtWriteTest::views()
     runner->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<StandInRunner> runnerAlive(runner);
     runner->show();
-    QVERIFY(saveFinishedTest(finished({quest(1, 1, 10)}), m_choice, runner));
+    QVERIFY(saveFinishedTest(*dm, finished({quest(1, 1, 10)}), m_choice, runner));
     const int code = m_choice.CurProtCode;
     struct Seen {
         QObject *owner = nullptr;
@@ -463,7 +463,7 @@ void ProtWriteTest::views()
 
 void ProtWriteTest::layoutKeptPerUser()
 {
-    QVERIFY(saveFinishedTest(finished({quest(1, 1, 10), quest(2, 1, 10)}), m_choice, nullptr));
+    QVERIFY(saveFinishedTest(*dm, finished({quest(1, 1, 10), quest(2, 1, 10)}), m_choice, nullptr));
     auto open = [this] {
         fmProtView = new TfmProtView(m_choice, fmMain);
         fmProtView->FullView = true;

@@ -9,7 +9,6 @@
 #include "dbadmin/Main.h"
 #include "dbadmin/dbuser/ChangePass.h"
 #include "dbadmin/dbuser/Pass.h"
-#include "dbadmin/dmMain.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/ScriptRunner.h"
@@ -130,7 +129,7 @@ QString throughServer(const QString &connectionString, const QString &server)
     return fb::isLocalPath(connectionString) ? server + QLatin1Char(':') + connectionString : connectionString;
 }
 
-void createUser(TfmMain *main)
+void createUser(TfmMain *main, fb::Database *btz)
 {
     if (!fmPass)
         fmPass = new TfmPass(main);
@@ -179,12 +178,12 @@ void createUser(TfmMain *main)
     }
     information(QStringLiteral("Создан пользователь VELT."));
 
-    const QString btzName = dm ? dm->DB_BTZ->connectionString() : QString();
+    const QString btzName = btz ? btz->connectionString() : QString();
     bool granted = false;
     try {
         // One file must not be open in this process's engine and on the server at once.
-        if (dm)
-            dm->DB_BTZ->disconnect();
+        if (btz)
+            btz->disconnect();
         grantCreateDatabase(throughServer(btzName, server), adminPassword, user);
         granted = true;
     } catch (const fb::Error &) {

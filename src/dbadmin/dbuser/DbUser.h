@@ -4,6 +4,10 @@
 
 class TfmMain;
 
+namespace fb {
+class Database;
+}
+
 // The two commands that log in to the server as its administrator SYSDBA with a password the
 // user types: creating (or setting again) the system's database account with the right to
 // create databases, and changing SYSDBA's own password. Both reach the server named by key
@@ -20,8 +24,9 @@ bool isPlainIdentifier(const QString &name);
 // The base on the commands' server: a plain path is reached through it, "host:path" as it is.
 QString throughServer(const QString &connectionString, const QString &server);
 
-// nSetVELTClick and nSetSYSDBAClick of the main window.
-void createUser(TfmMain *main);
+// nSetVELTClick and nSetSYSDBAClick of the main window. The right to create bases is granted in
+// btz, the test-task base, disconnected from this process first.
+void createUser(TfmMain *main, fb::Database *btz);
 void changeSysdbaPassword(TfmMain *main);
 
 } // namespace dbuser

@@ -27,7 +27,8 @@ PartialCopyKind docCopyKind()
 
 } // namespace
 
-TfmDBCopyDoc::TfmDBCopyDoc(ConnectionHost *host, QWidget *owner) : PartialCopyWindow(docCopyKind(), host, owner)
+TfmDBCopyDoc::TfmDBCopyDoc(ConnectionHost *host, fb::Transaction *transaction, QWidget *owner)
+    : PartialCopyWindow(docCopyKind(), host, transaction, owner)
 {
     ehDocList = grid();
     dstDoc = list();

@@ -8,7 +8,7 @@
 class TfmDBCopyDoc : public PartialCopyWindow {
     Q_OBJECT
 public:
-    TfmDBCopyDoc(ConnectionHost *host, QWidget *owner);
+    TfmDBCopyDoc(ConnectionHost *host, fb::Transaction *transaction, QWidget *owner);
 
     DataGrid *ehDocList = nullptr;
     Dataset *dstDoc = nullptr;

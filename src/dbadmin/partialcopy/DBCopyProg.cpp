@@ -30,7 +30,8 @@ PartialCopyKind progCopyKind()
 
 } // namespace
 
-TfmDBCopyProg::TfmDBCopyProg(ConnectionHost *host, QWidget *owner) : PartialCopyWindow(progCopyKind(), host, owner)
+TfmDBCopyProg::TfmDBCopyProg(ConnectionHost *host, fb::Transaction *transaction, QWidget *owner)
+    : PartialCopyWindow(progCopyKind(), host, transaction, owner)
 {
     ehProgList = grid();
     dstProgramm = list();

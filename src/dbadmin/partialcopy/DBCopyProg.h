@@ -8,7 +8,7 @@
 class TfmDBCopyProg : public PartialCopyWindow {
     Q_OBJECT
 public:
-    TfmDBCopyProg(ConnectionHost *host, QWidget *owner);
+    TfmDBCopyProg(ConnectionHost *host, fb::Transaction *transaction, QWidget *owner);
 
     DataGrid *ehProgList = nullptr;
     Dataset *dstProgramm = nullptr;

@@ -27,7 +27,8 @@ PartialCopyKind temaCopyKind()
 
 } // namespace
 
-TfmDBCopyTema::TfmDBCopyTema(ConnectionHost *host, QWidget *owner) : PartialCopyWindow(temaCopyKind(), host, owner)
+TfmDBCopyTema::TfmDBCopyTema(ConnectionHost *host, fb::Transaction *transaction, QWidget *owner)
+    : PartialCopyWindow(temaCopyKind(), host, transaction, owner)
 {
     ehTemaList = grid();
     dstTema = list();

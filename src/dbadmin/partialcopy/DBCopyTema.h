@@ -8,7 +8,7 @@
 class TfmDBCopyTema : public PartialCopyWindow {
     Q_OBJECT
 public:
-    TfmDBCopyTema(ConnectionHost *host, QWidget *owner);
+    TfmDBCopyTema(ConnectionHost *host, fb::Transaction *transaction, QWidget *owner);
 
     DataGrid *ehTemaList = nullptr;
     Dataset *dstTema = nullptr;

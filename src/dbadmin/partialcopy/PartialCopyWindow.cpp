@@ -4,7 +4,6 @@
 #include "common/frame/FormKit.h"
 #include "data/Dataset.h"
 #include "dbadmin/DatabaseJob.h"
-#include "dbadmin/dmMain.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -13,7 +12,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-PartialCopyWindow::PartialCopyWindow(const PartialCopyKind &kind, ConnectionHost *host, QWidget *owner)
+PartialCopyWindow::PartialCopyWindow(const PartialCopyKind &kind, ConnectionHost *host, fb::Transaction *transaction,
+                                     QWidget *owner)
     : QDialog(owner), m_kind(kind)
 {
     setObjectName(kind.formName);
@@ -26,7 +26,7 @@ PartialCopyWindow::PartialCopyWindow(const PartialCopyKind &kind, ConnectionHost
 
     m_list = new Dataset(this);
     m_list->setObjectName(kind.datasetName);
-    m_list->setTransaction(dm->IBTransaction1);
+    m_list->setTransaction(transaction);
     m_list->setSelectSql(kind.listSql);
     m_list->setKeyFields(kind.keyFields);
 

@@ -14,6 +14,10 @@ class DatabaseJob;
 class QPushButton;
 class QWidget;
 
+namespace fb {
+class Transaction;
+}
+
 // What a member of the partial-copy family shows and chooses.
 struct PartialCopyKind {
     struct ListColumn {
@@ -40,7 +44,8 @@ struct PartialCopyKind {
 class PartialCopyWindow : public QDialog {
     Q_OBJECT
 public:
-    PartialCopyWindow(const PartialCopyKind &kind, ConnectionHost *host, QWidget *owner);
+    // The list is read in transaction, on the test-task base.
+    PartialCopyWindow(const PartialCopyKind &kind, ConnectionHost *host, fb::Transaction *transaction, QWidget *owner);
     ~PartialCopyWindow() override;
 
     DataGrid *grid() const { return m_grid; }

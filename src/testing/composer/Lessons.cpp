@@ -47,8 +47,9 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-TfmLessons::TfmLessons(TestChoice &choice, QWidget *owner, Opening opening)
-    : TBaseForm(owner), m_choice(choice), m_opening(opening), m_temas(new TemaScroll(m_model, ThemesLoaded))
+TfmLessons::TfmLessons(TestChoice &choice, Tdm &dataModule, QWidget *owner, Opening opening)
+    : TBaseForm(owner), m_choice(choice), m_dm(dataModule), m_opening(opening),
+      m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
     setObjectName(QStringLiteral("fmLessons"));
     setWindowTitle(m_opening == Opening::Template ? QStringLiteral("Формирование теста на основе шаблона")
@@ -182,7 +183,7 @@ TfmLessons::TfmLessons(TestChoice &choice, QWidget *owner, Opening opening)
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
     keepDatasets({MTDoc, dstTema});
 
-    m_header = new TestHeader(m_choice, this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
+    m_header = new TestHeader(m_choice, m_dm, this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
     // A template fixes its program.
     if (m_opening == Opening::Template)
         bProg->hide();
@@ -199,7 +200,7 @@ void TfmLessons::openTemplate(int taskCode)
 {
     // The scroll hooks stay off until the first showing fills the document table.
     ThemesLoaded = false;
-    const int questions = CompositionLoader(dm->IBTransaction1)
+    const int questions = CompositionLoader(m_dm.IBTransaction1)
                               .loadTemplate(m_model, *dstTema, taskCode, m_choice.CurProgCode, m_choice.CurProgLevel,
                                             CompositionLoader::Counts::HeldToPresent);
     lbQuestCnt->setText(QString::number(questions));
@@ -258,7 +259,7 @@ void TfmLessons::bProgClick()
     if (!postDocRow() || !needBases({DbKind::BTZ}))
         return;
     if (!fmProgList)
-        fmProgList = new TfmProgList(m_choice, this);
+        fmProgList = new TfmProgList(m_choice, m_dm.IBTransaction1, this);
     fmProgList->showModal();
     if (m_choice.CurProgCode <= 0)
         return;
@@ -289,7 +290,7 @@ bool TfmLessons::loadComposition()
     try {
         // Every document with questions of the theme in the program, whether or not TemaDoc links it.
         const int questions =
-            CompositionLoader(dm->IBTransaction1)
+            CompositionLoader(m_dm.IBTransaction1)
                 .loadProgram(m_model, *dstTema, m_choice.CurProgCode, m_choice.CurProgLevel, composition::Docs::Any);
         dstTema->first();
         m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
@@ -392,7 +393,7 @@ void TfmLessons::bTestClick()
     m_choice.testDate = dtDate->date();
     m_choice.nextDate = dtNextDate->date();
     if (!fmTesting)
-        fmTesting = new TfmTesting(m_choice, this);
+        fmTesting = new TfmTesting(m_choice, m_dm, this);
     fmTesting->showModal();
     close();
 }

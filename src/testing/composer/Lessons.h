@@ -17,6 +17,7 @@ class QSplitter;
 class QToolButton;
 class QWidget;
 class TemaScroll;
+class Tdm;
 class TestHeader;
 struct TestChoice;
 
@@ -26,7 +27,8 @@ struct TestChoice;
 // the runner reads what is shown. All of it is the choice the composer is given, which it hands
 // on to its choosers and the runner. Free mode: CurProgCode <= 0 when it is first shown; template
 // mode: the opener has filled the program and the regulation of the choice and hands the
-// composer the template (openTemplate). Reads DB_BTZ through IBTransaction1 and writes nothing.
+// composer the template (openTemplate). Reads DB_BTZ through the IBTransaction1 of the data module
+// it is given, which it hands on too, and writes nothing.
 class TfmLessons : public TBaseForm {
     Q_OBJECT
 public:
@@ -35,7 +37,7 @@ public:
         Template, // the program and regulation of a stored template, the program fixed
     };
 
-    explicit TfmLessons(TestChoice &choice, QWidget *owner = nullptr, Opening opening = Opening::Free);
+    TfmLessons(TestChoice &choice, Tdm &dataModule, QWidget *owner = nullptr, Opening opening = Opening::Free);
     ~TfmLessons() override;
     Opening opening() const { return m_opening; }
 
@@ -99,6 +101,7 @@ private:
     void publish();
 
     TestChoice &m_choice;
+    Tdm &m_dm;
     const Opening m_opening;
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;

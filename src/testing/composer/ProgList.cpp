@@ -1,13 +1,13 @@
 #include "testing/composer/ProgList.h"
 
 #include "data/Dataset.h"
-#include "testing/dmMain.h"
 
 #include <QPushButton>
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(TestChoice &choice, QWidget *owner) : ProgramList(owner, dm->IBTransaction1), m_choice(choice)
+TfmProgList::TfmProgList(TestChoice &choice, fb::Transaction *transaction, QWidget *owner)
+    : ProgramList(owner, transaction), m_choice(choice)
 {
     // Only ever opened to choose.
     bSelect->show();

@@ -6,12 +6,17 @@
 
 struct TestChoice;
 
+namespace fb {
+class Transaction;
+}
+
 // The testing program's chooser of the training program a free test is composed from, into the
 // choice it is given; "Выбрать" is always shown.
 class TfmProgList : public ProgramList {
     Q_OBJECT
 public:
-    explicit TfmProgList(TestChoice &choice, QWidget *owner = nullptr);
+    // The programs are read in transaction, on the test-task base.
+    TfmProgList(TestChoice &choice, fb::Transaction *transaction, QWidget *owner = nullptr);
 
     // CurProgCode, CurProgLevel and CurProgName from the current row; CurProgCode -1 on an empty list.
     void bSelectClick() override;

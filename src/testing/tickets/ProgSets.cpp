@@ -2,17 +2,17 @@
 
 #include "common/frame/FormKit.h"
 #include "data/Dataset.h"
-#include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
 
 #include <QSplitter>
 
-ProgramsAbove makeProgramsAbove(QWidget *form, const QString &countSql, const QString &countTitle)
+ProgramsAbove makeProgramsAbove(QWidget *form, fb::Transaction *transaction, const QString &countSql,
+                                const QString &countTitle)
 {
     ProgramsAbove p;
     p.dstProg = new Dataset(form);
     p.dstProg->setObjectName(QStringLiteral("dstProg"));
-    p.dstProg->setTransaction(dm->IBTransaction1);
+    p.dstProg->setTransaction(transaction);
     p.dstProg->setSelectSql(QStringLiteral("Select p.ProgCode, p.ProgLevel, p.ProgNum, p.ProgName,\n  ") + countSql
                             + QStringLiteral(" as qCnt\nfrom Programm p"));
     p.dstProg->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});

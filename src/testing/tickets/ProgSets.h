@@ -7,6 +7,10 @@ class Dataset;
 class QSplitter;
 class QWidget;
 
+namespace fb {
+class Transaction;
+}
+
 // The upper half the template chooser and the ticket-set form share: the programs, each with its
 // number of templates or ticket sets, read-only, over a splitter whose lower pane is the form's.
 struct ProgramsAbove {
@@ -15,5 +19,7 @@ struct ProgramsAbove {
     QSplitter *Splitter1 = nullptr;
 };
 
-// countSql: the program's count, a subquery over p; countTitle: its column.
-ProgramsAbove makeProgramsAbove(QWidget *form, const QString &countSql, const QString &countTitle);
+// The programs are read in transaction; countSql: the program's count, a subquery over p;
+// countTitle: its column.
+ProgramsAbove makeProgramsAbove(QWidget *form, fb::Transaction *transaction, const QString &countSql,
+                                const QString &countTitle);

@@ -38,7 +38,8 @@ const QString SqlQCard = QStringLiteral(
 
 } // namespace
 
-TfmQCardSet::TfmQCardSet(TestChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmQCardSet::TfmQCardSet(TestChoice &choice, Tdm &dataModule, QWidget *owner)
+    : TBaseForm(owner), m_choice(choice), m_dm(dataModule)
 {
     setObjectName(QStringLiteral("fmQCardSet"));
     setWindowTitle(QStringLiteral("Формирование теста на основе комплекта билетов"));
@@ -96,7 +97,7 @@ TfmQCardSet::TfmQCardSet(TestChoice &choice, QWidget *owner) : TBaseForm(owner),
     heading->setColumnStretch(1, 1);
 
     const ProgramsAbove programs = makeProgramsAbove(
-        this,
+        this, m_dm.IBTransaction1,
         QStringLiteral(
             "(Select count(*) from QCARDSET qcs where qcs.ProgCode= p.ProgCode AND qcs.ProgLevel= p.ProgLevel)"),
         QStringLiteral("Комплектов"));
@@ -106,7 +107,7 @@ TfmQCardSet::TfmQCardSet(TestChoice &choice, QWidget *owner) : TBaseForm(owner),
 
     dstQCardSet = new Dataset(this);
     dstQCardSet->setObjectName(QStringLiteral("dstQCardSet"));
-    dstQCardSet->setTransaction(dm->IBTransaction1);
+    dstQCardSet->setTransaction(m_dm.IBTransaction1);
     dstQCardSet->setSelectSql(SqlQCardSet);
     dstQCardSet->setKeyFields({QStringLiteral("QCARDSETCODE")});
     dstQCardSet->setReadOnly(true);
@@ -116,7 +117,7 @@ TfmQCardSet::TfmQCardSet(TestChoice &choice, QWidget *owner) : TBaseForm(owner),
 
     dstQCard = new Dataset(this);
     dstQCard->setObjectName(QStringLiteral("dstQCard"));
-    dstQCard->setTransaction(dm->IBTransaction1);
+    dstQCard->setTransaction(m_dm.IBTransaction1);
     dstQCard->setSelectSql(SqlQCard);
     dstQCard->setReadOnly(true);
 
@@ -150,7 +151,7 @@ TfmQCardSet::TfmQCardSet(TestChoice &choice, QWidget *owner) : TBaseForm(owner),
     keepDatasets({dstQCard, dstQCardSet, dstProg});
 
     // The next-date pair is shown while the regulation records a next date, as in the composer.
-    m_header = new TestHeader(m_choice, this, {lbFIO, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
+    m_header = new TestHeader(m_choice, m_dm, this, {lbFIO, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
     dstProg->open();
     dstQCardSet->open();
     updateButtons();
@@ -233,7 +234,7 @@ void TfmQCardSet::bTestClick()
         return;
     m_choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     if (!fmTesting)
-        fmTesting = new TfmTesting(m_choice, this);
+        fmTesting = new TfmTesting(m_choice, m_dm, this);
     m_choice.ByTicketSet = 1;
     try {
         if (!drawTicket())

@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class Tdm;
 class TestHeader;
 struct TestChoice;
 
@@ -19,11 +20,12 @@ struct TestChoice;
 // ticket sets; "Тестирование" draws one ticket of the set and runs the test on its questions.
 // The form closes when the runner returns. The person, the regulation, the ticket and, at the
 // start, the two dates go into the choice the form is given, which the runner then reads.
-// Reads DB_BTZ through IBTransaction1 and writes nothing.
+// Reads DB_BTZ through the IBTransaction1 of the data module it is given, which it hands the runner
+// too, and writes nothing.
 class TfmQCardSet : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmQCardSet(TestChoice &choice, QWidget *owner = nullptr);
+    TfmQCardSet(TestChoice &choice, Tdm &dataModule, QWidget *owner = nullptr);
     ~TfmQCardSet() override;
 
     // The ticket is drawn from this source, reseeded from the clock at every start; the form's
@@ -65,6 +67,7 @@ private:
     void noTickets();
 
     TestChoice &m_choice;
+    Tdm &m_dm;
     GeneratorRandom m_ownRandom;
     Clock m_ownClock;
     RandomSource *m_random = &m_ownRandom;

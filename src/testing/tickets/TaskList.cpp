@@ -39,7 +39,8 @@ const QString SqlRegulation = QStringLiteral("Select * from TestOpt where TestCo
 
 } // namespace
 
-TfmTaskList::TfmTaskList(TestChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmTaskList::TfmTaskList(TestChoice &choice, Tdm &dataModule, QWidget *owner)
+    : TBaseForm(owner), m_choice(choice), m_dm(dataModule)
 {
     setObjectName(QStringLiteral("fmTaskList"));
     setWindowTitle(QStringLiteral("Шаблоны тестов"));
@@ -47,7 +48,7 @@ TfmTaskList::TfmTaskList(TestChoice &choice, QWidget *owner) : TBaseForm(owner),
     resize(800, 600);
 
     const ProgramsAbove programs = makeProgramsAbove(
-        this,
+        this, m_dm.IBTransaction1,
         QStringLiteral("(Select count(*) from TASK ts where ts.ProgCode= p.ProgCode AND ts.ProgLevel= p.ProgLevel)"),
         QStringLiteral("Шаблонов"));
     dstProg = programs.dstProg;
@@ -56,7 +57,7 @@ TfmTaskList::TfmTaskList(TestChoice &choice, QWidget *owner) : TBaseForm(owner),
 
     dstTask = new Dataset(this);
     dstTask->setObjectName(QStringLiteral("dstTask"));
-    dstTask->setTransaction(dm->IBTransaction1);
+    dstTask->setTransaction(m_dm.IBTransaction1);
     dstTask->setSelectSql(SqlTask);
     dstTask->setKeyFields({QStringLiteral("TASKCODE")});
     dstTask->setReadOnly(true);
@@ -106,7 +107,7 @@ bool TfmTaskList::loadTemplate()
         m_choice.CurPersCode = 0;
         const QVariant taskCode = dstTask->value(QStringLiteral("TASKCODE"));
 
-        fb::Query dst(dm->IBTransaction1, SqlHeader);
+        fb::Query dst(m_dm.IBTransaction1, SqlHeader);
         dst.setParam(QStringLiteral("TaskCode"), taskCode);
         dst.execute();
         if (dst.next()) {
@@ -117,7 +118,7 @@ bool TfmTaskList::loadTemplate()
         }
         dst.close();
 
-        fb::Query reg(dm->IBTransaction1, SqlRegulation);
+        fb::Query reg(m_dm.IBTransaction1, SqlRegulation);
         reg.setParam(QStringLiteral("TestCode"), m_choice.CurTestCode);
         reg.execute();
         if (reg.next()) {
@@ -133,7 +134,7 @@ bool TfmTaskList::loadTemplate()
         if (fmLessons && fmLessons->opening() != TfmLessons::Opening::Template)
             delete fmLessons.data();
         if (!fmLessons)
-            fmLessons = new TfmLessons(m_choice, this, TfmLessons::Opening::Template);
+            fmLessons = new TfmLessons(m_choice, m_dm, this, TfmLessons::Opening::Template);
         fmLessons->openTemplate(taskCode.toInt());
     } catch (...) {
         app::showCurrentException();

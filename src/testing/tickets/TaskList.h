@@ -8,17 +8,19 @@ class DataGrid;
 class Dataset;
 class QPushButton;
 class QSplitter;
+class Tdm;
 struct TestChoice;
 
 // The test templates of the testing program, read-only: the programs above, their templates
 // below. "Выбрать" puts the current template's program and regulation into the choice it is
 // given and opens the composer in its template mode, handing it the template; when the composer
 // returns, this form closes too.
-// Reads DB_BTZ through IBTransaction1 and writes nothing.
+// Reads DB_BTZ through the IBTransaction1 of the data module it is given, which it hands the composer
+// too, and writes nothing.
 class TfmTaskList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmTaskList(TestChoice &choice, QWidget *owner = nullptr);
+    TfmTaskList(TestChoice &choice, Tdm &dataModule, QWidget *owner = nullptr);
     ~TfmTaskList() override;
 
     Dataset *dstProg = nullptr; // programs with their number of templates
@@ -37,6 +39,7 @@ private:
     void updateButtons();
 
     TestChoice &m_choice;
+    Tdm &m_dm;
 };
 
 extern QPointer<TfmTaskList> fmTaskList;

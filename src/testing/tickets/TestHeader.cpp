@@ -3,7 +3,6 @@
 #include "testing/Main.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"
-#include "testing/dmMain.h"
 #include "widgets/DataGrid.h"
 
 #include <QDateTimeEdit>
@@ -39,8 +38,8 @@ QDateTimeEdit *makeDateField(const QString &name, QWidget *parent)
     return field;
 }
 
-TestHeader::TestHeader(TestChoice &choice, QWidget *form, const Fields &fields)
-    : QObject(form), m_choice(choice), m_form(form), m_f(fields)
+TestHeader::TestHeader(TestChoice &choice, const Tdm &dataModule, QWidget *form, const Fields &fields)
+    : QObject(form), m_choice(choice), m_dm(dataModule), m_form(form), m_f(fields)
 {
     m_f.nextCaption->hide();
     m_f.nextDate->hide();
@@ -87,7 +86,7 @@ void TestHeader::choosePerson()
     // Datasets of this layer do not connect their base themselves.
     if (!needBases({DbKind::Person}))
         return;
-    listFor(fmPersList, ListMode::Choose, m_choice, m_form)->showModal();
+    listFor(fmPersList, ListMode::Choose, m_choice, m_dm, m_form)->showModal();
     if (m_choice.CurPersCode <= 0)
         return;
     m_f.fio->setText(m_choice.CurFio);
@@ -99,7 +98,7 @@ void TestHeader::chooseRegulation()
 {
     if (!needBases({DbKind::BTZ}))
         return;
-    listFor(fmTestTypeList, ListMode::Choose, m_choice, m_form)->showModal();
+    listFor(fmTestTypeList, ListMode::Choose, m_choice, m_dm, m_form)->showModal();
     if (m_choice.CurTestCode < 1)
         return;
     m_f.title->setText(m_choice.CurTestName);

@@ -6,6 +6,7 @@
 class QDateTimeEdit;
 class QLabel;
 class QWidget;
+class Tdm;
 struct TestChoice;
 
 // The date of the next testing after a test on `date` under a regulation of `years` years: the
@@ -19,8 +20,8 @@ QDateTimeEdit *makeDateField(const QString &name, QWidget *parent);
 // The person, the regulation and the two dates a test starts with, as the composer and the
 // ticket-set form show them: the staff and regulation choosers they open, and the next testing
 // date, which follows the testing date by the rule until the user sets it himself. The choosers
-// write into the choice it is given, and it shows that one. The form owns the widgets; this only
-// drives them.
+// write into the choice it is given, and it shows that one; they are made over the data module it
+// is given. The form owns the widgets; this only drives them.
 class TestHeader : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +36,7 @@ public:
     };
 
     // Today as the testing date and the next one three years on, the next-date pair hidden.
-    TestHeader(TestChoice &choice, QWidget *form, const Fields &fields);
+    TestHeader(TestChoice &choice, const Tdm &dataModule, QWidget *form, const Fields &fields);
 
     // The staff chooser with "Выбрать"; a person chosen is shown.
     void choosePerson();
@@ -51,6 +52,7 @@ private:
     void dateChanged();
 
     TestChoice &m_choice;
+    const Tdm &m_dm;
     QWidget *m_form;
     Fields m_f;
     bool m_autoNextDate = true;
