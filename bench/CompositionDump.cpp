@@ -1,5 +1,7 @@
 #include "CompositionDump.h"
 
+#include "BenchMain.h"
+
 #include "common/compose/TemaDocModel.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
@@ -38,6 +40,17 @@ qint64 questionsIn(fb::Database &db)
     q.close();
     tr.commit();
     return n;
+}
+
+QByteArray compositionText(fb::Database &db, composition::Docs docs)
+{
+    fb::Transaction tr(&db);
+    fb::Query q(&tr, composition::countsKeptSql());
+    q.execute();
+    const bool kept = q.next();
+    q.close();
+    tr.commit();
+    return positional(kept ? composition::countedCompositionSql(docs) : composition::compositionSql(docs));
 }
 
 } // namespace bench

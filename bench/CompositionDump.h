@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/compose/CompositionSql.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -18,5 +21,9 @@ void dumpComposition(const QList<TTema> &themes, const QString &file);
 
 // The questions the base holds.
 qint64 questionsIn(fb::Database &db);
+
+// The composers' statement as the bare side runs it on this base (positional parameters): from
+// the kept counts where the base keeps them, as the composers read it, else counting questions.
+QByteArray compositionText(fb::Database &db, composition::Docs docs);
 
 } // namespace bench

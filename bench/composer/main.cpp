@@ -63,12 +63,11 @@ void generate(fb::Database &db)
     tr.commit();
 }
 
-// The composers' statement, as the bare side runs it: the program's themes with the documents of
-// each (any document for the composer's own load, those linked to the theme for a template).
-const QByteArray kDocText = bench::positional(composition::compositionSql(composition::Docs::Any));
-const QByteArray kLinkedDocsText = bench::positional(composition::compositionSql(composition::Docs::LinkedToTheme));
-const char *const kDoc = kDocText.constData();
-const char *const kLinkedDocs = kLinkedDocsText.constData();
+// The composers' statement, as the bare side runs it on the base: the program's themes with the
+// documents of each (any document for the composer's own load, those linked to the theme for a
+// template).
+QByteArray kDoc;
+QByteArray kLinkedDocs;
 const char *const kHeader = "Select t.ProgCode, t.ProgLevel, t.TestCode, p.ProgName from Task t, Programm p"
                             " where t.ProgCode=p.ProgCode AND t.ProgLevel= p.ProgLevel AND TaskCode= ?";
 const char *const kRegulation = "Select * from TestOpt where TestCode= ?";
@@ -151,7 +150,7 @@ bench::RunResult bareRun(const QString &path, const QString &user)
     Firebird::ITransaction *tra = bare::startTransaction(st, att);
     QElapsedTimer t;
     t.start();
-    bare::readComposition(st, att, tra, kDoc, kProg, r.checksum, r.rows);
+    bare::readComposition(st, att, tra, kDoc.constData(), kProg, r.checksum, r.rows);
     r.nanos = t.nsecsElapsed();
     tra->commit(&st);
     tra->release();
@@ -182,7 +181,7 @@ bench::RunResult bareTemplateRun(const QString &path, const QString &user)
         while (reg.fetch(st)) {
         }
         reg.closeCursor(st);
-        bare::readComposition(st, att, tra, kLinkedDocs, kProg, r.checksum, r.rows);
+        bare::readComposition(st, att, tra, kLinkedDocs.constData(), kProg, r.checksum, r.rows);
         bare::Statement stored(st, att, tra, kStored);
         stored.setInt(0, 1);
         stored.open(st, tra);
@@ -233,6 +232,8 @@ int main(int argc, char **argv)
                              .arg(made / 1e6, 0, 'f', 1));
         }
         const qint64 baseRows = bench::questionsIn(*dataModule.DB_BTZ);
+        kDoc = bench::compositionText(*dataModule.DB_BTZ, composition::Docs::Any);
+        kLinkedDocs = bench::compositionText(*dataModule.DB_BTZ, composition::Docs::LinkedToTheme);
 
         if (!growth.dump.isEmpty()) {
             if (growth.screen == QLatin1String("template")) {

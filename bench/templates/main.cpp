@@ -71,10 +71,9 @@ void generate(fb::Database &db)
     tr.commit();
 }
 
-// The composer's statement, as the bare side runs it: the program's themes with the documents
-// linked to each.
-const QByteArray kDocText = bench::positional(composition::compositionSql(composition::Docs::LinkedToTheme));
-const char *const kDoc = kDocText.constData();
+// The composer's statement, as the bare side runs it on the base: the program's themes with the
+// documents linked to each.
+QByteArray kDoc;
 const char *const kStored =
     "Select t.TemaCode, t.TemaLevel, t.DocCode, t.DocLevel, t.QuestCnt, t.Grp from TaskList t where TaskCode = ?";
 const char *const kUpdate = "update Task set PROGCODE = ?, PROGLEVEL = ?, TESTCODE = ? where TASKCODE = ?";
@@ -133,7 +132,7 @@ bench::RunResult bareOpenRun(Firebird::IAttachment *att)
     QElapsedTimer t;
     t.start();
     {
-        bare::readComposition(st, att, tra, kDoc, kProg, r.checksum, r.rows);
+        bare::readComposition(st, att, tra, kDoc.constData(), kProg, r.checksum, r.rows);
         bare::Statement stored(st, att, tra, kStored);
         stored.setInt(0, kTask);
         stored.open(st, tra);
@@ -244,6 +243,7 @@ int main(int argc, char **argv)
             bench::connectAs(dm->DB_BTZ, path, base.account);
         }
         const qint64 baseRows = bench::questionsIn(*dm->DB_BTZ);
+        kDoc = bench::compositionText(*dm->DB_BTZ, composition::Docs::LinkedToTheme);
 
         dm->choice.EditMode = 1;
         fmTaskList = new TfmTaskList(dm->choice);

@@ -151,6 +151,7 @@ private slots:
     void keptCountsFollowChanges_data();
     void keptCountsFollowChanges();
     void packingKeepsCountsAndWriters();
+    void baseWithoutKeptCounts();
 };
 
 void TestCompositionLoader::loads_data()
@@ -293,6 +294,39 @@ void TestCompositionLoader::packingKeepsCountsAndWriters()
     fb::Query(&m_c->tr, QStringLiteral("delete from QuestProg where ProgCode = 1 and SysQuestCode = 9")).execute();
     m_c->tr.commit();
     m_c->tr.start();
+}
+
+// A base made before the counts were kept: the composition is counted from the questions.
+void TestCompositionLoader::baseWithoutKeptCounts()
+{
+    testsupport::TempBase base(DbKind::BTZ, 1, QStringLiteral("SYSDBA"));
+    auto c = base.connect(QStringLiteral("SYSDBA"));
+    fb::ScriptRunner(&c->db, &c->tr).run(QStringLiteral(R"(
+drop trigger QuestProg_Cnt;
+drop trigger Quest_QuestProgCnt;
+set term ^ ;
+alter trigger Programm_Dependents as
+begin
+  delete from QuestProg where ProgCode = old.ProgCode and ProgLevel = old.ProgLevel;
+end^
+set term ; ^
+commit;
+drop table QuestProgCnt;
+commit;
+)") + seed());
+    if (c->tr.isActive())
+        c->tr.commit();
+    c->tr.start();
+    fb::Query kept(&c->tr, composition::countsKeptSql());
+    kept.execute();
+    QVERIFY(!kept.next());
+    kept.close();
+    Dataset themes;
+    themes.setReadOnly(true);
+    TemaDocModel model;
+    QCOMPARE(CompositionLoader(&c->tr).loadProgram(model, themes, 1, 1, composition::Docs::Any), 8);
+    QCOMPARE(text(model), QStringLiteral("1:Тема 1:6:0[1:3:0:0,2:2:0:0,3:1:0:0] 2:Тема 2:2:0[4:2:0:0]"));
+    c->tr.commit();
 }
 
 QTEST_GUILESS_MAIN(TestCompositionLoader)
