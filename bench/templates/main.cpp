@@ -90,7 +90,7 @@ TfmTaskCard *makeCard()
     dm->choice.CurProgCode = kProg;
     dm->choice.CurProgLevel = 1;
     dm->choice.EditMode = 1;
-    auto *card = new TfmTaskCard(dm->choice, fmTaskList);
+    auto *card = new TfmTaskCard(*dm, dm->choice, fmTaskList);
     card->show();
     QCoreApplication::processEvents();
     return card;
@@ -248,7 +248,7 @@ int main(int argc, char **argv)
         const qint64 baseRows = bench::questionsIn(*dm->DB_BTZ);
 
         dm->choice.EditMode = 1;
-        fmTaskList = new TfmTaskList(dm->choice);
+        fmTaskList = new TfmTaskList(*dm, dm->choice);
         fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), kTask);
         QList<TaskListRow> rows;
         {

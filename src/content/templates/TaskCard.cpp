@@ -52,9 +52,9 @@ int currentTaskCode()
     return fmTaskList->dstTask->value(QStringLiteral("TASKCODE")).toInt();
 }
 
-QString lookUp(const QString &sql, const QVariantMap &params)
+QString lookUp(fb::Transaction *tr, const QString &sql, const QVariantMap &params)
 {
-    fb::Query q(dm->IBTransaction1, sql);
+    fb::Query q(tr, sql);
     for (auto it = params.begin(); it != params.end(); ++it)
         q.setParam(it.key(), it.value());
     q.execute();
@@ -65,15 +65,15 @@ QString lookUp(const QString &sql, const QVariantMap &params)
 
 } // namespace
 
-TfmTaskCard::TfmTaskCard(ContentChoice &choice, QWidget *owner)
-    : TBaseForm(owner), m_choice(choice), m_temas(new TemaScroll(m_model, ThemesLoaded))
+TfmTaskCard::TfmTaskCard(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice), m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
     setObjectName(QStringLiteral("fmTaskCard"));
     setWindowTitle(QStringLiteral("Формирование шаблона теста"));
     setMinimumSize(800, 600);
     resize(900, 650);
 
-    dstTema = m_temas->makeDataset(this, dm->IBTransaction1, TaskTemaSql);
+    dstTema = m_temas->makeDataset(this, m_dm.IBTransaction1, TaskTemaSql);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -153,7 +153,8 @@ TfmTaskCard::TfmTaskCard(ContentChoice &choice, QWidget *owner)
     ehDoc->setRowMarksEnabled(CardEditMode == 1);
 
     if (m_choice.CurTestCode > 0)
-        lbTitle->setText(lookUp(SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
+        lbTitle->setText(
+            lookUp(m_dm.IBTransaction1, SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
     dstTema->setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
     dstTema->setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     MTDoc->open();
@@ -161,8 +162,9 @@ TfmTaskCard::TfmTaskCard(ContentChoice &choice, QWidget *owner)
         dstTema->open();
         return;
     }
-    lbProg->setText(lookUp(SqlProgName, {{QStringLiteral("ProgCode"), m_choice.CurProgCode},
-                                         {QStringLiteral("ProgLevel"), m_choice.CurProgLevel}}));
+    lbProg->setText(lookUp(
+        m_dm.IBTransaction1, SqlProgName,
+        {{QStringLiteral("ProgCode"), m_choice.CurProgCode}, {QStringLiteral("ProgLevel"), m_choice.CurProgLevel}}));
     loadComposition();
 }
 
@@ -172,7 +174,7 @@ void TfmTaskCard::loadComposition()
 {
     ThemesLoaded = false;
     // The counts stay as stored: editing shows what the template keeps.
-    CompositionLoader(dm->IBTransaction1)
+    CompositionLoader(m_dm.IBTransaction1)
         .loadTemplate(m_model, *dstTema, currentTaskCode(), m_choice.CurProgCode, m_choice.CurProgLevel,
                       CompositionLoader::Counts::AsStored);
     ThemesLoaded = true;
@@ -232,8 +234,9 @@ void TfmTaskCard::bTestTypeClick()
     disconnect(select);
     if (m_choice.CurTestCode <= 0)
         return;
-    lbTitle->setText(chosen ? m_choice.CurTestName
-                            : lookUp(SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
+    lbTitle->setText(
+        chosen ? m_choice.CurTestName
+               : lookUp(m_dm.IBTransaction1, SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
 }
 
 void TfmTaskCard::bSaveClick()
@@ -265,7 +268,7 @@ void TfmTaskCard::bSaveClick()
     // The rows are taken from the model, so the theme grid stays where it is.
     ThemesLoaded = false;
     const int taskCode = currentTaskCode();
-    fb::Transaction *tr = dm->IBTransaction2;
+    fb::Transaction *tr = m_dm.IBTransaction2;
     try {
         if (tr->isActive())
             tr->rollback();
