@@ -68,7 +68,7 @@ void emptyTarget()
 bench::RunResult layerRun()
 {
     emptyTarget();
-    auto *f = new TfmProgCopy;
+    auto *f = new TfmProgCopy(*dm);
     f->show();
     QCoreApplication::processEvents();
     f->dstProgFrom->locate(QStringLiteral("PROGCODE"), 1);

@@ -102,7 +102,7 @@ TfmProgQuest *openSet(bool add)
     dm->choice.CurProgCode = 1;
     dm->choice.CurProgLevel = 1;
     dm->choice.EditMode = 1;
-    auto *f = new TfmProgQuest(dm->choice);
+    auto *f = new TfmProgQuest(*dm, dm->choice);
     f->show();
     QCoreApplication::processEvents();
     if (add)

@@ -71,7 +71,7 @@ bench::RunResult editorRun(bool paintEachMove)
     bench::RunResult r;
     QElapsedTimer t;
     t.start();
-    auto *form = new TfmQuest(dm->choice);
+    auto *form = new TfmQuest(*dm, dm->choice);
     const qint64 made = t.nsecsElapsed();
     form->show();
     QCoreApplication::processEvents();
@@ -398,7 +398,7 @@ int main(int argc, char **argv)
         }
         {
             // Learns how many questions the grid reads, and the editor's statements.
-            auto *form = new TfmQuest(dm->choice);
+            auto *form = new TfmQuest(*dm, dm->choice);
             listSql = {form->dstTema->selectSql(),
                        form->dstTemaDoc->selectSql(),
                        form->dstQuest->selectSql(),

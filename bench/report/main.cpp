@@ -255,7 +255,7 @@ int main(int argc, char **argv)
         }
 
         bench::openContentBase(base, bench::kLevel);
-        fmProgPrint = new TfmProgPrint;
+        fmProgPrint = new TfmProgPrint(*dm);
         if (!dm->dstProg->locate(QStringLiteral("PROGCODE"), 1))
             throw fb::ClientError(QStringLiteral("the program is missing"));
 

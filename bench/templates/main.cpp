@@ -87,7 +87,7 @@ TfmTaskCard *makeCard()
     dm->choice.CurProgCode = kProg;
     dm->choice.CurProgLevel = 1;
     dm->choice.EditMode = 1;
-    auto *card = new TfmTaskCard(dm->choice, fmTaskList);
+    auto *card = new TfmTaskCard(*dm, dm->choice, fmTaskList);
     card->show();
     QCoreApplication::processEvents();
     return card;
@@ -246,7 +246,7 @@ int main(int argc, char **argv)
         kDoc = bench::compositionText(*dm->DB_BTZ, composition::Docs::LinkedToTheme);
 
         dm->choice.EditMode = 1;
-        fmTaskList = new TfmTaskList(dm->choice);
+        fmTaskList = new TfmTaskList(*dm, dm->choice);
         fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), kTask);
         QList<TaskListRow> rows;
         {

@@ -214,7 +214,7 @@ int main(int argc, char **argv)
         dm->choice.CurProgCode = 1;
         dm->choice.CurProgLevel = bench::kLevel;
         dm->choice.EditMode = 0;
-        auto *f = new TfmQCard(dm->choice);
+        auto *f = new TfmQCard(*dm, dm->choice);
         f->edCardSet->setText(QStringLiteral("Комплект"));
 
         fb::Database bare;

@@ -90,7 +90,7 @@ void TfmMain::nBTZDocumentClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmDocList)
-        fmDocList = new TfmDocList(dm->choice, this);
+        fmDocList = new TfmDocList(*dm, dm->choice, this);
     dm->dstDoc->open();
     fmDocList->showModal();
 }
@@ -100,7 +100,7 @@ void TfmMain::nBTZTemaClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmTemaList)
-        fmTemaList = new TfmTemaList(dm->choice, this);
+        fmTemaList = new TfmTemaList(*dm, dm->choice, this);
     dm->dstTema->open();
     fmTemaList->showModal();
 }
@@ -109,7 +109,7 @@ void TfmMain::nBTZTestClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    openQuestEditor(dm->choice, this);
+    openQuestEditor(*dm, dm->choice, this);
 }
 
 void TfmMain::nTrainingProgClick()
@@ -119,7 +119,7 @@ void TfmMain::nTrainingProgClick()
     dm->choice.CurProgCode = 0;
     dm->choice.EditMode = 1;
     if (!fmProgList)
-        fmProgList = new TfmProgList(dm->choice, this);
+        fmProgList = new TfmProgList(*dm, dm->choice, this);
     fmProgList->showModal();
 }
 
@@ -128,7 +128,7 @@ void TfmMain::nTrainingProgCopyTaskSetClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmProgCopy)
-        fmProgCopy = new TfmProgCopy(this);
+        fmProgCopy = new TfmProgCopy(*dm, this);
     fmProgCopy->showModal();
 }
 
@@ -137,7 +137,7 @@ void TfmMain::nTrainingProgEnableProgTaskClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmQuestProg)
-        fmQuestProg = new TfmQuestProg(dm->choice, this);
+        fmQuestProg = new TfmQuestProg(*dm, dm->choice, this);
     fmQuestProg->showModal();
 }
 
@@ -146,7 +146,7 @@ void TfmMain::nTrainingProgPrintClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmProgPrint)
-        fmProgPrint = new TfmProgPrint(this);
+        fmProgPrint = new TfmProgPrint(*dm, this);
     fmProgPrint->showModal();
 }
 
@@ -167,7 +167,7 @@ void TfmMain::nDataTestingTemplClick()
         return;
     dm->choice.EditMode = 1;
     if (!fmTaskList)
-        fmTaskList = new TfmTaskList(dm->choice, this);
+        fmTaskList = new TfmTaskList(*dm, dm->choice, this);
     fmTaskList->showModal();
 }
 
@@ -177,7 +177,7 @@ void TfmMain::nDataTestingSetTicketClick()
         return;
     dm->choice.EditMode = 1;
     if (!fmQCardSet)
-        fmQCardSet = new TfmQCardSet(dm->choice, this);
+        fmQCardSet = new TfmQCardSet(*dm, dm->choice, this);
     fmQCardSet->showModal();
 }
 

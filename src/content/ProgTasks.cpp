@@ -24,9 +24,9 @@ void bindPair(fb::Query &q, int progCode, int progLevel, int temaCode, int temaL
     q.setParam(QStringLiteral("DocLevel"), docLevel);
 }
 
-int questionsLeft(int progCode, int progLevel, int temaCode, int temaLevel, int docCode, int docLevel)
+int questionsLeft(Tdm &dataModule, int progCode, int progLevel, int temaCode, int temaLevel, int docCode, int docLevel)
 {
-    Dataset *cnt = dm->dstQuestProgCnt;
+    Dataset *cnt = dataModule.dstQuestProgCnt;
     cnt->close();
     cnt->setParam(QStringLiteral("ProgCode"), progCode);
     cnt->setParam(QStringLiteral("ProgLevel"), progLevel);
@@ -48,27 +48,28 @@ int questionsLeft(int progCode, int progLevel, int temaCode, int temaLevel, int 
 
 } // namespace
 
-void deleteTemaDocTasks(int progCode, int progLevel, int temaCode, int temaLevel, int docCode, int docLevel)
+void deleteTemaDocTasks(Tdm &dataModule, int progCode, int progLevel, int temaCode, int temaLevel, int docCode,
+                        int docLevel)
 {
-    dm->IBTransaction2->ensureStarted();
-    fb::Query &q = *dm->qTaskListDel;
+    dataModule.IBTransaction2->ensureStarted();
+    fb::Query &q = *dataModule.qTaskListDel;
     bindPair(q, progCode, progLevel, temaCode, temaLevel, docCode, docLevel);
     q.execute();
 }
 
-void DelTemaDocFromTasks(int progCode, int progLevel, int temaCode, int temaLevel, int docCode, int docLevel,
-                         TaskCleanUp form)
+void DelTemaDocFromTasks(Tdm &dataModule, int progCode, int progLevel, int temaCode, int temaLevel, int docCode,
+                         int docLevel, TaskCleanUp form)
 {
-    const int left = questionsLeft(progCode, progLevel, temaCode, temaLevel, docCode, docLevel);
+    const int left = questionsLeft(dataModule, progCode, progLevel, temaCode, temaLevel, docCode, docLevel);
     if (left != (form == TaskCleanUp::AfterCommit ? 0 : 1))
         return;
     if (form == TaskCleanUp::BeforeApply) {
-        deleteTemaDocTasks(progCode, progLevel, temaCode, temaLevel, docCode, docLevel);
+        deleteTemaDocTasks(dataModule, progCode, progLevel, temaCode, temaLevel, docCode, docLevel);
         return;
     }
-    fb::Transaction *tr = dm->IBTransaction2;
+    fb::Transaction *tr = dataModule.IBTransaction2;
     try {
-        deleteTemaDocTasks(progCode, progLevel, temaCode, temaLevel, docCode, docLevel);
+        deleteTemaDocTasks(dataModule, progCode, progLevel, temaCode, temaLevel, docCode, docLevel);
         tr->commit();
     } catch (...) {
         if (tr->isActive())

@@ -1,11 +1,13 @@
 #pragma once
 
+class Tdm;
 namespace fb {
 class Transaction;
 }
 
 // What a program's templates and ticket sets owe to the program's question set. The statements
-// run in dm's transactions: counts in IBTransaction1, writes in IBTransaction2.
+// run in the transactions of the data module given: counts in IBTransaction1, writes in
+// IBTransaction2.
 
 // When the template clean-up runs relative to the removal it follows.
 enum class TaskCleanUp {
@@ -19,11 +21,12 @@ enum class TaskCleanUp {
 // Deletes the theme-document pair from every template of the program when the program holds no
 // question of the pair any more. Asks and shows nothing; errors reach the caller (the after-commit
 // form rolls IBTransaction2 back first).
-void DelTemaDocFromTasks(int progCode, int progLevel, int temaCode, int temaLevel, int docCode, int docLevel,
-                         TaskCleanUp form);
+void DelTemaDocFromTasks(Tdm &dataModule, int progCode, int progLevel, int temaCode, int temaLevel, int docCode,
+                         int docLevel, TaskCleanUp form);
 
 // The delete of the clean-up without counting, in IBTransaction2, not committed.
-void deleteTemaDocTasks(int progCode, int progLevel, int temaCode, int temaLevel, int docCode, int docLevel);
+void deleteTemaDocTasks(Tdm &dataModule, int progCode, int progLevel, int temaCode, int temaLevel, int docCode,
+                        int docLevel);
 
 // A program's dependents (its QuestProg rows, templates and ticket sets with their rows), deleted
 // in the given transaction, not committed: no key binds them to the program.

@@ -101,9 +101,9 @@ TBaseForm *openList(const ListKind &k, ContentChoice &choice)
 {
     TBaseForm *form = nullptr;
     if (k.themes)
-        form = fmTemaList = new TfmTemaList(choice, fmMain);
+        form = fmTemaList = new TfmTemaList(*dm, choice, fmMain);
     else
-        form = fmDocList = new TfmDocList(choice, fmMain);
+        form = fmDocList = new TfmDocList(*dm, choice, fmMain);
     datasetOf(k)->open();
     form->show();
     return form;

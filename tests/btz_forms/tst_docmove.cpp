@@ -126,7 +126,7 @@ private:
         if (!dm->dstDoc->locate(QStringLiteral("DOCCODE;DOCLEVEL"), QVariantList{code, level}))
             return nullptr;
         m_choice = testsupport::ContentChoiceBuilder().doc(code, level);
-        fmDocMove = new TfmDocMove(m_choice, fmMain);
+        fmDocMove = new TfmDocMove(*dm, m_choice, fmMain);
         fmDocMove->show();
         if (!QTest::qWaitForWindowExposed(fmDocMove))
             return nullptr;
@@ -405,7 +405,7 @@ void TestDocMove::questEditor()
 
     const auto saved = showQuestEditor;
     QString state;
-    showQuestEditor = [&](ContentChoice &choice, QWidget *owner) {
+    showQuestEditor = [&](Tdm &, ContentChoice &choice, QWidget *owner) {
         state = QStringLiteral("%1 %2 %3/%4 %5/%6")
                     .arg(owner == form)
                     .arg(choice.LocateCurTema && choice.LocateCurDoc)

@@ -86,7 +86,7 @@ private:
         if (!dm->dstTema->locate(QStringLiteral("TEMACODE;TEMALEVEL"), QVariantList{code, level}))
             return nullptr;
         m_choice = testsupport::ContentChoiceBuilder().tema(code, level);
-        fmTemaDoc = new TfmTemaDoc(m_choice, fmMain);
+        fmTemaDoc = new TfmTemaDoc(*dm, m_choice, fmMain);
         fmTemaDoc->show();
         if (!QTest::qWaitForWindowExposed(fmTemaDoc))
             return nullptr;
@@ -368,7 +368,7 @@ void TestTemaDoc::questEditor()
     const auto saved = showQuestEditor;
     QString state;
     if (editor) {
-        showQuestEditor = [&](ContentChoice &choice, QWidget *owner) {
+        showQuestEditor = [&](Tdm &, ContentChoice &choice, QWidget *owner) {
             state = QStringLiteral("%1 %2 %3/%4 %5/%6")
                         .arg(owner == form)
                         .arg(choice.LocateCurTema && choice.LocateCurDoc)

@@ -288,24 +288,24 @@ void TestLayoutContent::define()
     m_open[QStringLiteral("fmTemaList")] = list([] {
         dm->dstTema->open();
         dm->dstTema->locate(QStringLiteral("TEMACODE"), 1); // of the current level: it can be changed
-        return new TfmTemaList(dm->choice, fmMain);
+        return new TfmTemaList(*dm, dm->choice, fmMain);
     });
     m_open[QStringLiteral("fmDocList")] = list([] {
         dm->dstDoc->open();
-        return new TfmDocList(dm->choice, fmMain);
+        return new TfmDocList(*dm, dm->choice, fmMain);
     });
     m_open[QStringLiteral("fmTemaDoc")] = list([] {
         dm->choice = ContentChoiceBuilder(dm->choice).tema(1, 2);
-        return new TfmTemaDoc(dm->choice, fmMain);
+        return new TfmTemaDoc(*dm, dm->choice, fmMain);
     });
     m_open[QStringLiteral("fmDocMove")] = list([] {
         dm->choice = ContentChoiceBuilder(dm->choice).tema(1, 2).doc(1, 2);
-        return new TfmDocMove(dm->choice, fmMain);
+        return new TfmDocMove(*dm, dm->choice, fmMain);
     });
     for (int type = 1; type <= 4; ++type)
         m_open[QStringLiteral("fmQuest/type%1").arg(type)] = [this, type]() -> QWidget * {
             dm->choice = ContentChoiceBuilder(dm->choice).tema(1, 2).doc(1, 2).locatePair();
-            auto *f = shown(new TfmQuest(dm->choice, fmMain));
+            auto *f = shown(new TfmQuest(*dm, dm->choice, fmMain));
             if (!layoutcheck::showAndSettle(f))
                 return nullptr;
             f->dstQuest->locate(QStringLiteral("QUESTTYPE"), type);
@@ -315,19 +315,19 @@ void TestLayoutContent::define()
         m_open[QStringLiteral("fmViewAllAns/type%1").arg(type)] = [this, type]() -> QWidget * {
             // Question 1 is a choice, question 3 a matching.
             dm->choice = ContentChoiceBuilder(dm->choice).question(type, 2, type);
-            fmViewAllAns = new TfmViewAllAns(dm->choice, fmMain);
+            fmViewAllAns = new TfmViewAllAns(dm->IBTransaction5, dm->choice, fmMain);
             fmViewAllAns->SetViewAllAns();
             return shown(fmViewAllAns.data());
         };
-    m_open[QStringLiteral("fmProgList")] = list([] { return new TfmProgList(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmProgList")] = list([] { return new TfmProgList(*dm, dm->choice, fmMain); });
     for (int edit : {0, 1})
         m_open[QStringLiteral("fmProgQuest/%1").arg(edit ? "edit" : "view")] = list([edit] {
             dm->choice = ContentChoiceBuilder(dm->choice).program(1, 2).editMode(quint8(edit));
-            return new TfmProgQuest(dm->choice, fmMain);
+            return new TfmProgQuest(*dm, dm->choice, fmMain);
         });
-    m_open[QStringLiteral("fmQuestProg")] = list([] { return new TfmQuestProg(dm->choice, fmMain); });
-    m_open[QStringLiteral("fmProgCopy")] = list([] { return new TfmProgCopy(fmMain); });
-    m_open[QStringLiteral("fmProgPrint")] = list([] { return new TfmProgPrint(fmMain); });
+    m_open[QStringLiteral("fmQuestProg")] = list([] { return new TfmQuestProg(*dm, dm->choice, fmMain); });
+    m_open[QStringLiteral("fmProgCopy")] = list([] { return new TfmProgCopy(*dm, fmMain); });
+    m_open[QStringLiteral("fmProgPrint")] = list([] { return new TfmProgPrint(*dm, fmMain); });
     m_open[QStringLiteral("fmTestTypeList")] = list([] { return new TfmTestTypeList(dm->choice, fmMain); });
     for (int view : {0, 1})
         m_open[QStringLiteral("fmTestType/%1").arg(view ? "view" : "edit")] = list([view] {
@@ -336,11 +336,11 @@ void TestLayoutContent::define()
             f->ViewOnly = view;
             return f;
         });
-    m_open[QStringLiteral("fmTaskList")] = list([] { return new TfmTaskList(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmTaskList")] = list([] { return new TfmTaskList(*dm, dm->choice, fmMain); });
     // The card on the list's current row, as its ellipsis opens it.
     for (int edit : {0, 1})
         m_open[QStringLiteral("fmTaskCard/%1").arg(edit ? "edit" : "view")] = [this, edit]() -> QWidget * {
-            fmTaskList = shown(new TfmTaskList(dm->choice, fmMain));
+            fmTaskList = shown(new TfmTaskList(*dm, dm->choice, fmMain));
             if (!layoutcheck::showAndSettle(fmTaskList))
                 return nullptr;
             Dataset *ds = fmTaskList->dstTask;
@@ -349,13 +349,13 @@ void TestLayoutContent::define()
                              .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
                                       ds->value(QStringLiteral("PROGLEVEL")).toInt())
                              .editMode(quint8(edit));
-            fmTaskCard = new TfmTaskCard(dm->choice, fmTaskList);
+            fmTaskCard = new TfmTaskCard(*dm, dm->choice, fmTaskList);
             return shown(fmTaskCard.data());
         };
-    m_open[QStringLiteral("fmQCardSet")] = list([] { return new TfmQCardSet(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmQCardSet")] = list([] { return new TfmQCardSet(*dm, dm->choice, fmMain); });
     for (int edit : {0, 1})
         m_open[QStringLiteral("fmQCard/%1").arg(edit ? "edit" : "view")] = [this, edit]() -> QWidget * {
-            fmQCardSet = shown(new TfmQCardSet(dm->choice, fmMain));
+            fmQCardSet = shown(new TfmQCardSet(*dm, dm->choice, fmMain));
             if (!layoutcheck::showAndSettle(fmQCardSet))
                 return nullptr;
             Dataset *ds = fmQCardSet->dstQCardSet;
@@ -364,7 +364,7 @@ void TestLayoutContent::define()
                              .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
                                       ds->value(QStringLiteral("PROGLEVEL")).toInt())
                              .editMode(quint8(edit));
-            fmQCard = new TfmQCard(dm->choice, fmQCardSet);
+            fmQCard = new TfmQCard(*dm, dm->choice, fmQCardSet);
             return shown(fmQCard.data());
         };
     m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(dm->choice, fmMain); });
@@ -518,7 +518,7 @@ void TestLayoutContent::drift()
     for (int session = 1; session <= 3; ++session) {
         // A session that shows only choice questions: it stands on one before it is shown.
         dm->choice = ContentChoiceBuilder(dm->choice).tema(1, 2).doc(1, 2).locatePair();
-        auto *choice = shown(new TfmQuest(dm->choice, fmMain));
+        auto *choice = shown(new TfmQuest(*dm, dm->choice, fmMain));
         QVERIFY(choice->dstQuest->locate(QStringLiteral("QUESTTYPE"), 1));
         QVERIFY(layoutcheck::showAndSettle(choice));
         QVERIFY(!choice->ehAnsSequence->isVisible() && !choice->pnlEquivalent->isVisible());
@@ -545,7 +545,7 @@ void TestLayoutContent::reports()
     testsupport::DialogDriver driver;
     std::unique_ptr<report::Report> r;
     if (report.startsWith(QLatin1String("prog")) || report == QLatin1String("docProgs")) {
-        auto *f = shown(new TfmProgPrint(fmMain));
+        auto *f = shown(new TfmProgPrint(*dm, fmMain));
         QVERIFY(layoutcheck::showAndSettle(f));
         r = report == QLatin1String("progDocs")     ? f->frxReport1()
             : report == QLatin1String("progQuests") ? f->rAllQuest()

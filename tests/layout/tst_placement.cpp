@@ -67,7 +67,7 @@ class TestPlacement : public QObject {
         dm->choice.EditMode = 1;
         if (form == QLatin1String("TfmQuest")) {
             dm->choice = testsupport::ContentChoiceBuilder(dm->choice).tema(1, 2).doc(1, 2).locatePair();
-            return new TfmQuest(dm->choice, fmMain);
+            return new TfmQuest(*dm, dm->choice, fmMain);
         }
         if (form == QLatin1String("TfmProtView")) {
             dm->choice.CurProtCode = 1;
@@ -78,7 +78,7 @@ class TestPlacement : public QObject {
         if (form == QLatin1String("TfmProtList"))
             return new TfmProtList(dm->choice, fmMain);
         dm->dstTema->open();
-        return new TfmTemaList(dm->choice, fmMain);
+        return new TfmTemaList(*dm, dm->choice, fmMain);
     }
 
     static bool shownOnScreen(QWidget *f)

@@ -132,14 +132,14 @@ class TestProgCopy : public QObject {
 
     TfmQuestProg *openQuestProg()
     {
-        fmQuestProg = new TfmQuestProg(m_choice, fmMain);
+        fmQuestProg = new TfmQuestProg(*dm, m_choice, fmMain);
         fmQuestProg->show();
         return QTest::qWaitForWindowExposed(fmQuestProg) ? fmQuestProg.data() : nullptr;
     }
 
     TfmProgCopy *openProgCopy()
     {
-        fmProgCopy = new TfmProgCopy(fmMain);
+        fmProgCopy = new TfmProgCopy(*dm, fmMain);
         fmProgCopy->show();
         return QTest::qWaitForWindowExposed(fmProgCopy) ? fmProgCopy.data() : nullptr;
     }

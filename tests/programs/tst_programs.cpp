@@ -104,7 +104,7 @@ class TestPrograms : public QObject {
     TfmProgQuest *openSet(int progCode, int progLevel, bool add)
     {
         m_choice = testsupport::ContentChoiceBuilder().program(progCode, progLevel).editMode(1);
-        fmProgQuest = new TfmProgQuest(m_choice, fmMain);
+        fmProgQuest = new TfmProgQuest(*dm, m_choice, fmMain);
         fmProgQuest->show();
         if (!QTest::qWaitForWindowExposed(fmProgQuest))
             return nullptr;
@@ -175,7 +175,7 @@ void TestPrograms::listOpensSet()
         flushDeletes();
     }
     m_choice = testsupport::ContentChoiceBuilder().program(7, 0).editMode(0);
-    fmProgList = new TfmProgList(m_choice, fmMain);
+    fmProgList = new TfmProgList(*dm, m_choice, fmMain);
     fmProgList->show();
     QVERIFY(QTest::qWaitForWindowExposed(fmProgList));
     Dataset *ds = dm->dstProg;
@@ -505,7 +505,7 @@ void TestPrograms::printout()
 void TestPrograms::deleteProgram()
 {
     start();
-    fmProgList = new TfmProgList(m_choice, fmMain);
+    fmProgList = new TfmProgList(*dm, m_choice, fmMain);
     fmProgList->show();
     QVERIFY(QTest::qWaitForWindowExposed(fmProgList));
     QVERIFY(dm->dstProg->locate(QStringLiteral("PROGCODE"), 1));

@@ -160,7 +160,7 @@ private:
     TfmQuest *open(int doc = 1)
     {
         m_choice = testsupport::ContentChoiceBuilder(m_choice).tema(1, 2).doc(doc, 2).locatePair();
-        fmQuest = new TfmQuest(m_choice, fmMain);
+        fmQuest = new TfmQuest(*dm, m_choice, fmMain);
         fmQuest->show();
         if (!QTest::qWaitForWindowExposed(fmQuest))
             return nullptr;

@@ -58,7 +58,7 @@ public:
         box->setObjectName(QStringLiteral("cbAllAnsQuest"));
         (new QVBoxLayout(this))->addWidget(box);
         quests.open();
-        followAllAnswers(choice, box, &quests, this);
+        followAllAnswers(dm->IBTransaction5, choice, box, &quests, this);
     }
     ContentChoice choice;
     Dataset quests;

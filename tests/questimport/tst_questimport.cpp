@@ -120,7 +120,7 @@ private:
     TfmQuest *open(int tema = 1, int temaLevel = 2, int doc = 1, int docLevel = 2)
     {
         m_choice = testsupport::ContentChoiceBuilder(m_choice).tema(tema, temaLevel).doc(doc, docLevel).locatePair();
-        fmQuest = new TfmQuest(m_choice, fmMain);
+        fmQuest = new TfmQuest(*dm, m_choice, fmMain);
         fmQuest->show();
         if (!QTest::qWaitForWindowExposed(fmQuest))
             return nullptr;

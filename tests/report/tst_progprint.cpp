@@ -82,7 +82,7 @@ private:
 
     TfmProgPrint *open()
     {
-        fmProgPrint = new TfmProgPrint(fmMain);
+        fmProgPrint = new TfmProgPrint(*dm, fmMain);
         fmProgPrint->show();
         return QTest::qWaitForWindowExposed(fmProgPrint) ? fmProgPrint.data() : nullptr;
     }

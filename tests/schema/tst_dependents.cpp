@@ -168,10 +168,10 @@ private:
         if (auto *ds = dm->findChild<Dataset *>(name, Qt::FindDirectChildrenOnly))
             return ds;
         const std::map<QString, std::function<QWidget *()>> forms = {
-            {"dstQuest", [] { return new TfmQuest(dm->choice, fmMain); }},
-            {"dstQCardSet", [] { return new TfmQCardSet(dm->choice, fmMain); }},
-            {"dstQCard", [] { return new TfmQCard(dm->choice, fmMain); }},
-            {"dstTask", [] { return new TfmTaskList(dm->choice, fmMain); }},
+            {"dstQuest", [] { return new TfmQuest(*dm, dm->choice, fmMain); }},
+            {"dstQCardSet", [] { return new TfmQCardSet(*dm, dm->choice, fmMain); }},
+            {"dstQCard", [] { return new TfmQCard(*dm, dm->choice, fmMain); }},
+            {"dstTask", [] { return new TfmTaskList(*dm, dm->choice, fmMain); }},
             {"dstTestType", [] { return new TfmTestTypeList(dm->choice, fmMain); }},
             {"dstFirm", [] { return new TfmFirmList(dm->choice, fmMain); }},
             {"dstPost", [] { return new TfmPostList(dm->choice, fmMain); }},

@@ -81,11 +81,11 @@ QString text(const Dataset *ds, const char *field)
     return ds->value(QLatin1String(field)).toString();
 }
 
-Dataset *reportDataset(const char *name, const QString &sql, QObject *owner)
+Dataset *reportDataset(const char *name, const QString &sql, fb::Transaction *tr, QObject *owner)
 {
     auto *ds = new Dataset(owner);
     ds->setObjectName(QLatin1String(name));
-    ds->setTransaction(dm->IBTransaction1);
+    ds->setTransaction(tr);
     ds->setSelectSql(sql);
     ds->setReadOnly(true);
     return ds;
@@ -112,23 +112,23 @@ struct CloseAfter {
 
 } // namespace
 
-TfmProgPrint::TfmProgPrint(QWidget *owner) : TBaseForm(owner)
+TfmProgPrint::TfmProgPrint(Tdm &dataModule, QWidget *owner) : TBaseForm(owner), m_dm(dataModule)
 {
     setObjectName(QStringLiteral("fmProgPrint"));
     setWindowTitle(QStringLiteral("Печать по программам обучения"));
     setMinimumSize(800, 600);
     resize(800, 600);
 
-    Dataset *prog = dm->dstProg;
-    Dataset *doc = dm->dstDoc;
+    Dataset *prog = m_dm.dstProg;
+    Dataset *doc = m_dm.dstDoc;
 
-    dstTema = reportDataset("dstTema", PrintTemaSql, this);
-    dstTemaDoc = reportDataset("dstTemaDoc", PrintTemaDocSql, this);
+    dstTema = reportDataset("dstTema", PrintTemaSql, m_dm.IBTransaction1, this);
+    dstTemaDoc = reportDataset("dstTemaDoc", PrintTemaDocSql, m_dm.IBTransaction1, this);
     dstTemaDoc->setMaster(dstTema);
-    dstQuest = reportDataset("dstQuest", PrintQuestSql, this);
+    dstQuest = reportDataset("dstQuest", PrintQuestSql, m_dm.IBTransaction1, this);
     dstQuest->setMaster(dstTemaDoc);
     dstQuest->setDeferBlobs(true); // the picture is not printed
-    dstProg = reportDataset("dstProg", PrintProgSql, this);
+    dstProg = reportDataset("dstProg", PrintProgSql, m_dm.IBTransaction1, this);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -232,19 +232,19 @@ bool TfmProgPrint::rowBelowLevel(const Dataset *ds, const char *levelField, int 
 
 bool TfmProgPrint::hasProgram() const
 {
-    return dm->dstProg->hasCurrentRow();
+    return m_dm.dstProg->hasCurrentRow();
 }
 
 bool TfmProgPrint::hasDocument() const
 {
-    return dm->dstDoc->hasCurrentRow();
+    return m_dm.dstDoc->hasCurrentRow();
 }
 
 std::unique_ptr<report::Report> TfmProgPrint::frxReport1()
 {
     if (!hasProgram())
         return nullptr;
-    const Dataset *prog = dm->dstProg;
+    const Dataset *prog = m_dm.dstProg;
     auto r = newReport(QStringLiteral("Список документов по программе"));
     r->paragraph(QStringLiteral("Список документов по программе:"), timesFont(14, true, false), centred());
     r->paragraph(text(prog, "PROGNAME"), timesFont(14, true, true), centred());
@@ -286,7 +286,7 @@ std::unique_ptr<report::Report> TfmProgPrint::rAllQuest()
 {
     if (!hasProgram())
         return nullptr;
-    const Dataset *prog = dm->dstProg;
+    const Dataset *prog = m_dm.dstProg;
     auto r = newReport(QStringLiteral("Список заданий по программе"));
     r->paragraph(QStringLiteral("Список заданий по программе:"), timesFont(14, true, false), centred());
     r->paragraph(text(prog, "PROGNAME"), timesFont(14, true, true), centred());
@@ -372,7 +372,7 @@ std::unique_ptr<report::Report> TfmProgPrint::frxReport2()
 {
     if (!hasDocument())
         return nullptr;
-    const Dataset *doc = dm->dstDoc;
+    const Dataset *doc = m_dm.dstDoc;
     auto r = newReport(QStringLiteral("Программы документа"));
     r->paragraph(QStringLiteral("Документ"), timesFont(14, true, false), centred());
     report::Block name;
@@ -423,7 +423,7 @@ void TfmProgPrint::bViewLibClick()
 {
     if (!hasDocument())
         return;
-    const QString link = dm->dstDoc->value(QStringLiteral("DOCFILE")).toString();
+    const QString link = m_dm.dstDoc->value(QStringLiteral("DOCFILE")).toString();
     if (link.isEmpty())
         return;
     // A document link: the file is loaded again even when the viewer shows it already.

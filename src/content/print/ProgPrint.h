@@ -12,6 +12,7 @@ class QPushButton;
 class QSplitter;
 class QToolButton;
 class QWidget;
+class Tdm;
 
 namespace report {
 class Report;
@@ -19,12 +20,13 @@ class Report;
 
 // Printouts of the training programs: the documents of the current program by theme
 // (frxReport1), its questions by theme and document (rAllQuest), and the programs holding
-// questions of the current document (frxReport2). The grids show dm->dstProg and dm->dstDoc,
-// which the form opens when it is created and closes when it closes; it changes no data.
+// questions of the current document (frxReport2). The grids show the dstProg and dstDoc of the
+// data module it is given, which the form opens when it is created and closes when it closes; it
+// changes no data.
 class TfmProgPrint : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProgPrint(QWidget *owner = nullptr);
+    TfmProgPrint(Tdm &dataModule, QWidget *owner = nullptr);
     ~TfmProgPrint() override;
 
     QWidget *Panel1 = nullptr; // the program grid with its buttons
@@ -59,6 +61,8 @@ private:
     bool rowBelowLevel(const Dataset *ds, const char *levelField, int row) const;
     bool hasProgram() const;
     bool hasDocument() const;
+
+    Tdm &m_dm;
 };
 
 extern QPointer<TfmProgPrint> fmProgPrint;

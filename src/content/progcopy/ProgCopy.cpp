@@ -112,7 +112,7 @@ const QStringList kDocKey{QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")}
 
 } // namespace
 
-TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
+TfmProgCopy::TfmProgCopy(Tdm &dataModule, QWidget *owner) : TBaseForm(owner), m_dm(dataModule)
 {
     setObjectName(QStringLiteral("fmProgCopy"));
     setWindowTitle(QStringLiteral("Копирование наборов заданий между программами"));
@@ -120,23 +120,23 @@ TfmProgCopy::TfmProgCopy(QWidget *owner) : TBaseForm(owner)
     resize(1024, 768);
 
     const QString tema = QString::fromUtf8(kTema), doc = QString::fromUtf8(kDoc);
-    dstProgFrom = readOnlyList("dstProgFrom", QString::fromUtf8(kProgFrom), dm->IBTransaction1, nullptr, this);
-    dstProgTo = readOnlyList("dstProgTo", QString::fromUtf8(kProgTo), dm->IBTransaction1, dstProgFrom, this);
+    dstProgFrom = readOnlyList("dstProgFrom", QString::fromUtf8(kProgFrom), m_dm.IBTransaction1, nullptr, this);
+    dstProgTo = readOnlyList("dstProgTo", QString::fromUtf8(kProgTo), m_dm.IBTransaction1, dstProgFrom, this);
     dstProgTo->setHook(Dataset::BeforeOpen,
                        [](Dataset &ds) { ds.setParam(QStringLiteral("CurLevel"), moduleState.CurLevel); });
-    dstTemaFrom = readOnlyList("dstTemaFrom", tema, dm->IBTransaction1, dstProgFrom, this);
-    dstTemaTo = readOnlyList("dstTemaTo", tema, dm->IBTransaction1, dstProgTo, this);
-    dstDocFrom = readOnlyList("dstDocFrom", doc, dm->IBTransaction1, dstTemaFrom, this);
-    dstDocTo = readOnlyList("dstDocTo", doc, dm->IBTransaction1, dstTemaTo, this);
+    dstTemaFrom = readOnlyList("dstTemaFrom", tema, m_dm.IBTransaction1, dstProgFrom, this);
+    dstTemaTo = readOnlyList("dstTemaTo", tema, m_dm.IBTransaction1, dstProgTo, this);
+    dstDocFrom = readOnlyList("dstDocFrom", doc, m_dm.IBTransaction1, dstTemaFrom, this);
+    dstDocTo = readOnlyList("dstDocTo", doc, m_dm.IBTransaction1, dstTemaTo, this);
     for (Dataset *ds : {dstProgFrom, dstProgTo})
         ds->setKeyFields(kProgKey);
     for (Dataset *ds : {dstTemaFrom, dstTemaTo})
         ds->setKeyFields(kTemaKey);
     for (Dataset *ds : {dstDocFrom, dstDocTo})
         ds->setKeyFields(kDocKey);
-    dstQuestFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kQuestFromTo));
-    themeFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kThemeFromTo));
-    allFromTo = std::make_unique<fb::Query>(dm->IBTransaction2, QString::fromUtf8(kAllFromTo));
+    dstQuestFromTo = std::make_unique<fb::Query>(m_dm.IBTransaction2, QString::fromUtf8(kQuestFromTo));
+    themeFromTo = std::make_unique<fb::Query>(m_dm.IBTransaction2, QString::fromUtf8(kThemeFromTo));
+    allFromTo = std::make_unique<fb::Query>(m_dm.IBTransaction2, QString::fromUtf8(kAllFromTo));
     for (Dataset *ds : {dstProgFrom, dstProgTo})
         ds->setRefreshSql(QString::fromUtf8(kProgRefresh));
 
@@ -297,7 +297,7 @@ void TfmProgCopy::copy(Scope scope)
     for (DataGrid *g : grids)
         g->setUpdatesEnabled(false);
     QString message;
-    fb::Transaction *tr = dm->IBTransaction2;
+    fb::Transaction *tr = m_dm.IBTransaction2;
     try {
         app::WaitCursor wait;
         tr->ensureStarted();

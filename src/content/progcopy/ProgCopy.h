@@ -11,6 +11,7 @@ class Dataset;
 class QPushButton;
 class QSplitter;
 class QWidget;
+class Tdm;
 namespace fb {
 class Query;
 }
@@ -21,7 +22,7 @@ class Query;
 class TfmProgCopy : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProgCopy(QWidget *owner = nullptr);
+    TfmProgCopy(Tdm &dataModule, QWidget *owner = nullptr);
     ~TfmProgCopy() override;
 
     // The lists (IBTransaction1): the source on the left, the target on the right.
@@ -72,6 +73,8 @@ private:
     void reread(const QList<QVariantList> &keys, const QVariantList &target);
     QList<QVariantList> currentKeys() const;
     void enableButtons();
+
+    Tdm &m_dm;
 };
 
 extern QPointer<TfmProgCopy> fmProgCopy;

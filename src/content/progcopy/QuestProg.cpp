@@ -78,15 +78,16 @@ QVariant at(Dataset *ds, const char *field)
 
 } // namespace
 
-TfmQuestProg::TfmQuestProg(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmQuestProg::TfmQuestProg(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmQuestProg"));
     setWindowTitle(QStringLiteral("Подключение/отключение программ для задания"));
     setMinimumSize(800, 600);
     resize(1024, 768);
 
-    fb::Transaction *tr1 = dm->IBTransaction1;
-    fb::Transaction *tr2 = dm->IBTransaction2;
+    fb::Transaction *tr1 = m_dm.IBTransaction1;
+    fb::Transaction *tr2 = m_dm.IBTransaction2;
     dstTema = readOnlyList("dstTema", QString::fromUtf8(kTemaSelect), tr1, nullptr, this);
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
     dstTemaDoc = readOnlyList("dstTemaDoc", QString::fromUtf8(kTemaDocSelect), tr1, dstTema, this);
@@ -165,7 +166,7 @@ TfmQuestProg::TfmQuestProg(ContentChoice &choice, QWidget *owner) : TBaseForm(ow
     Splitter3->setSizes({215, 235});
 
     BottomBar bar(this);
-    pnlFind = new QuestSearch(dm->IBTransaction1, bar.panel);
+    pnlFind = new QuestSearch(m_dm.IBTransaction1, bar.panel);
     pnlFind->setScope(QuestSearch::Scope::All);
     pnlFind->setLocate([this](Dataset &found) { return locateQuestion(found, dstTema, dstTemaDoc, dstQuest); });
     cbAllAnsQuest = new QCheckBox(QStringLiteral("Все ответы"), bar.panel);
@@ -183,7 +184,7 @@ TfmQuestProg::TfmQuestProg(ContentChoice &choice, QWidget *owner) : TBaseForm(ow
     connect(bAddAll, &QPushButton::clicked, this, &TfmQuestProg::bAddAllClick);
     connect(bDel, &QPushButton::clicked, this, &TfmQuestProg::bDelClick);
     connect(bDelAll, &QPushButton::clicked, this, &TfmQuestProg::bDelAllClick);
-    followAllAnswers(m_choice, cbAllAnsQuest, dstQuest, this);
+    followAllAnswers(m_dm.IBTransaction5, m_choice, cbAllAnsQuest, dstQuest, this);
     // Each list's pair of buttons follows the list whenever it is read again.
     for (Dataset *ds : {dstQuestProgAdd, dstQuestProgDel}) {
         connect(ds, &Dataset::reset, this, &TfmQuestProg::enableButtons);
@@ -226,7 +227,7 @@ void TfmQuestProg::resizeEvent(QResizeEvent *e)
 
 void TfmQuestProg::openQP()
 {
-    Dataset *qp = dm->dstQP;
+    Dataset *qp = m_dm.dstQP;
     qp->setParam(QStringLiteral("SysQuestCode"), at(dstQuest, "SYSQUESTCODE"));
     qp->setParam(QStringLiteral("SysQuestLevel"), at(dstQuest, "SYSQUESTLEVEL"));
     reopenAll(qp);
@@ -234,7 +235,7 @@ void TfmQuestProg::openQP()
 
 bool TfmQuestProg::commitQP()
 {
-    Dataset *qp = dm->dstQP;
+    Dataset *qp = m_dm.dstQP;
     if (!qp->applyAndCommit(Dataset::Report::Silent)) {
         failed(qp->lastErrorMessage());
         return false;
@@ -245,7 +246,7 @@ bool TfmQuestProg::commitQP()
 
 void TfmQuestProg::attach(Dataset *progs, const QList<int> &rows)
 {
-    Dataset *qp = dm->dstQP;
+    Dataset *qp = m_dm.dstQP;
     const int fc = progs->fieldIndex(QStringLiteral("PROGCODE"));
     const int fl = progs->fieldIndex(QStringLiteral("PROGLEVEL"));
     for (int r : rows) {
@@ -270,7 +271,7 @@ void TfmQuestProg::rereadProgs()
 
 void TfmQuestProg::failed(const QString &message)
 {
-    dropQuestProgChanges(dm->dstQP);
+    dropQuestProgChanges(m_dm.dstQP, m_dm.IBTransaction2);
     for (Dataset *ds : {dstQuestProgAddTmp, dstQuestProgDelTmp})
         ds->close();
     try {
@@ -325,7 +326,7 @@ void TfmQuestProg::bDelClick()
     const int progLevel = at(dstQuestProgAdd, "PROGLEVEL").toInt();
     try {
         openQP();
-        Dataset *qp = dm->dstQP;
+        Dataset *qp = m_dm.dstQP;
         if (!qp->locate(QStringLiteral("ProgCode;ProgLevel"), {progCode, progLevel})) {
             qp->close();
             return;
@@ -333,7 +334,7 @@ void TfmQuestProg::bDelClick()
         qp->remove();
         if (!commitQP())
             return;
-        DelTemaDocFromTasks(progCode, progLevel, at(dstTemaDoc, "TEMACODE").toInt(),
+        DelTemaDocFromTasks(m_dm, progCode, progLevel, at(dstTemaDoc, "TEMACODE").toInt(),
                             at(dstTemaDoc, "TEMALEVEL").toInt(), at(dstTemaDoc, "DOCCODE").toInt(),
                             at(dstTemaDoc, "DOCLEVEL").toInt(), TaskCleanUp::AfterCommit);
         rereadProgs();
@@ -352,7 +353,7 @@ void TfmQuestProg::bDelAllClick()
     const int docLevel = at(dstTemaDoc, "DOCLEVEL").toInt();
     try {
         openQP();
-        Dataset *qp = dm->dstQP;
+        Dataset *qp = m_dm.dstQP;
         Dataset *tmp = dstQuestProgAddTmp;
         reopenAll(tmp);
         for (int r = 0; r < tmp->rowCount(); ++r) {
@@ -362,7 +363,8 @@ void TfmQuestProg::bDelAllClick()
                 continue;
             qp->remove();
             // Counted as committed, the pending removal still included; the delete joins it.
-            DelTemaDocFromTasks(progCode, progLevel, temaCode, temaLevel, docCode, docLevel, TaskCleanUp::BeforeApply);
+            DelTemaDocFromTasks(m_dm, progCode, progLevel, temaCode, temaLevel, docCode, docLevel,
+                                TaskCleanUp::BeforeApply);
         }
         tmp->close();
         if (!commitQP())

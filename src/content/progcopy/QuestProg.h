@@ -11,6 +11,7 @@ class QPushButton;
 class QSplitter;
 class QWidget;
 class QuestSearch;
+class Tdm;
 struct ContentChoice;
 
 // The programs of one question: the base browsed by theme, document and question, and for the
@@ -22,7 +23,7 @@ struct ContentChoice;
 class TfmQuestProg : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmQuestProg(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmQuestProg(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmQuestProg() override;
 
     // Browsing (IBTransaction1).
@@ -65,17 +66,18 @@ protected:
 private:
     bool hasQuestion() const;
     void enableButtons();
-    // Opens dm->dstQP on the current question.
+    // Opens the data module's dstQP on the current question.
     void openQP();
-    // Applies and commits dm->dstQP, closing it; a refusal goes to failed().
+    // Applies and commits dstQP, closing it; a refusal goes to failed().
     bool commitQP();
-    // Inserts the cached rows of dm->dstQP for the programs given (ProgCode, ProgLevel of each row).
+    // Inserts the cached rows of dstQP for the programs given (ProgCode, ProgLevel of each row).
     void attach(Dataset *progs, const QList<int> &rows);
     // Re-reads both program lists, each on its first row.
     void rereadProgs();
-    // A failed command: IBTransaction2 rolled back, dm->dstQP dropped, the lists re-read, the message.
+    // A failed command: IBTransaction2 rolled back, dstQP dropped, the lists re-read, the message.
     void failed(const QString &message);
 
+    Tdm &m_dm;
     ContentChoice &m_choice;
 };
 

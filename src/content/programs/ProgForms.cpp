@@ -2,7 +2,6 @@
 
 #include "common/frame/FormKit.h"
 #include "common/library/LibraryLinks.h"
-#include "content/dmMain.h"
 #include "data/Dataset.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
@@ -98,14 +97,13 @@ void viewQuestPicture(Dataset *quests, QWidget *opener)
                      quests->value(QStringLiteral("PICTBODY")).toByteArray(), opener);
 }
 
-void dropQuestProgChanges(Dataset *ds)
+void dropQuestProgChanges(Dataset *ds, fb::Transaction *tr)
 {
     if (ds->isActive()) {
         if (ds->isEditing())
             ds->cancel();
         ds->cancelUpdates();
     }
-    fb::Transaction *tr = dm->IBTransaction2;
     try {
         if (tr->isActive())
             tr->rollback();

@@ -40,9 +40,9 @@ void setQuestColumns(DataGrid *grid, Dataset *quests, QWidget *opener,
 void viewQuestLink(Dataset *quests, QWidget *opener);
 void viewQuestPicture(Dataset *quests, QWidget *opener);
 
-// A change of QuestProg rows through ds (dm->dstQP or dm->dstPQ) that failed: its cached rows
-// dropped, IBTransaction2 rolled back, ds closed.
-void dropQuestProgChanges(Dataset *ds);
+// A change of QuestProg rows through ds (the data module's dstQP or dstPQ) that failed: its
+// cached rows dropped, tr (IBTransaction2) rolled back, ds closed.
+void dropQuestProgChanges(Dataset *ds, fb::Transaction *tr);
 
 // Moves the chained theme, document and question lists to the question of the search hit found;
 // false when one of them does not list it.

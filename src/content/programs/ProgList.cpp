@@ -14,7 +14,8 @@
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmProgList::TfmProgList(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProgList"));
     setWindowTitle(QStringLiteral("Справочник программ обучения"));
@@ -39,7 +40,7 @@ TfmProgList::TfmProgList(ContentChoice &choice, QWidget *owner) : TBaseForm(owne
     ehProgList->setInsertAppends(true);
     ehProgList->setColumnsFitWidth(true);
     ehProgList->setRowLockRule([this](int row) { return rowBelowLevel(row); });
-    ehProgList->setDataset(dm->dstProg);
+    ehProgList->setDataset(m_dm.dstProg);
 
     BottomBar bar(this);
     pnBottom = bar.panel;
@@ -50,16 +51,16 @@ TfmProgList::TfmProgList(ContentChoice &choice, QWidget *owner) : TBaseForm(owne
     layout->addWidget(pnBottom);
 
     keepLayouts({ehProgList});
-    keepDatasets({dm->dstProg});
+    keepDatasets({m_dm.dstProg});
 
-    dm->dstProg->open();
+    m_dm.dstProg->open();
 }
 
 TfmProgList::~TfmProgList() = default;
 
 bool TfmProgList::rowBelowLevel(int row) const
 {
-    const Dataset *ds = dm ? dm->dstProg : nullptr;
+    const Dataset *ds = m_dm.dstProg;
     if (!ds || !ds->isActive())
         return false;
     const QVariant level = ds->value(row, ds->fieldIndex(QStringLiteral("PROGLEVEL")));
@@ -68,7 +69,7 @@ bool TfmProgList::rowBelowLevel(int row) const
 
 void TfmProgList::bEditClick()
 {
-    Dataset *ds = dm->dstProg;
+    Dataset *ds = m_dm.dstProg;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
     m_choice.EditMode = ds->isEditing() ? 1 : 0;
@@ -87,6 +88,6 @@ void TfmProgList::bEditClick()
     m_choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
     m_choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
     if (!fmProgQuest)
-        fmProgQuest = new TfmProgQuest(m_choice, this);
+        fmProgQuest = new TfmProgQuest(m_dm, m_choice, this);
     fmProgQuest->showModal();
 }

@@ -7,16 +7,18 @@
 class DataGrid;
 class QPushButton;
 class QWidget;
+class Tdm;
 struct ContentChoice;
 
-// The training programs: one editable grid over dm->dstProg. The data module posts, cancels and
-// confirms deletions (a program takes its memberships, templates and ticket sets with it); the
-// list adds the level rule and opens a program's question set, for changing only while its row
-// is being edited or inserted. The program and the mode go into the choice it is given.
+// The training programs: one editable grid over the dstProg of the data module it is given. The
+// data module posts, cancels and confirms deletions (a program takes its memberships, templates
+// and ticket sets with it); the list adds the level rule and opens a program's question set, for
+// changing only while its row is being edited or inserted. The program and the mode go into the
+// choice it is given.
 class TfmProgList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProgList(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmProgList(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmProgList() override;
 
     DataGrid *ehProgList = nullptr;
@@ -29,6 +31,7 @@ public:
 private:
     bool rowBelowLevel(int row) const;
 
+    Tdm &m_dm;
     ContentChoice &m_choice;
 };
 

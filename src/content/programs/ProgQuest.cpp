@@ -217,7 +217,8 @@ int clampRec(Dataset *ds, int rec)
 
 } // namespace
 
-TfmProgQuest::TfmProgQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmProgQuest::TfmProgQuest(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProgQuest"));
     setWindowTitle(QStringLiteral("Добавление/исключение заданий из программы"));
@@ -242,8 +243,8 @@ TfmProgQuest::TfmProgQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(ow
 
 void TfmProgQuest::setUpDatasets()
 {
-    fb::Transaction *tr1 = dm->IBTransaction1;
-    fb::Transaction *tr2 = dm->IBTransaction2;
+    fb::Transaction *tr1 = m_dm.IBTransaction1;
+    fb::Transaction *tr2 = m_dm.IBTransaction2;
     dstProg = readOnlyList("dstProg", QString(), tr1, nullptr, this);
     dstProg->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
     dstProg->setHook(Dataset::BeforeOpen, [this](Dataset &ds) {
@@ -318,7 +319,7 @@ void TfmProgQuest::setUpBottomBar()
     BottomBar bar(this);
     pnBottom = bar.panel;
     pnBottom->setFixedHeight(58);
-    pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
+    pnlFind = new QuestSearch(m_dm.IBTransaction1, pnBottom);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));
     pnlFind->setProgram(m_choice.CurProgCode, m_choice.CurProgLevel);
     pnlFind->setCheck(QuestSearch::Check::EveryLocate);
@@ -357,7 +358,7 @@ void TfmProgQuest::setUpConnections()
     connect(bAdd, &QPushButton::clicked, this, &TfmProgQuest::bAddClick);
     connect(bDel, &QPushButton::clicked, this, &TfmProgQuest::bDelClick);
     connect(bPrint, &QPushButton::clicked, this, &TfmProgQuest::bPrintClick);
-    followAllAnswers(m_choice, cbAllAnsQuest, dstProgQuest, this);
+    followAllAnswers(m_dm.IBTransaction5, m_choice, cbAllAnsQuest, dstProgQuest, this);
     connect(dstProgQuest, &Dataset::currentRowChanged, this, &TfmProgQuest::updatePrint);
     connect(dstProgQuest, &Dataset::reset, this, &TfmProgQuest::updatePrint);
     connect(dstProgQuest, &Dataset::rowsRemoved, this, &TfmProgQuest::updatePrint);
@@ -547,7 +548,7 @@ bool TfmProgQuest::confirm(const QString &verb, int scope)
 
 void TfmProgQuest::failed(const QString &message)
 {
-    dropQuestProgChanges(dm->dstPQ);
+    dropQuestProgChanges(m_dm.dstPQ, m_dm.IBTransaction2);
     try {
         reopenLists();
     } catch (const std::exception &) {
@@ -558,7 +559,7 @@ void TfmProgQuest::failed(const QString &message)
 void TfmProgQuest::runBulk(const char *text, const QVariant &temaCode, const QVariant &temaLevel,
                            const QVariant &docCode, const QVariant &docLevel)
 {
-    fb::Transaction *tr = dm->IBTransaction2;
+    fb::Transaction *tr = m_dm.IBTransaction2;
     tr->ensureStarted();
     fb::Query q(tr, sql(text));
     q.setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
@@ -600,19 +601,17 @@ void TfmProgQuest::rereadLists(int docRec, int questRec)
 
 namespace {
 
-// Opens dm->dstPQ on the program the choice names.
-void openPQ(const ContentChoice &program)
+// Opens pq (the data module's dstPQ) on the program the choice names.
+void openPQ(Dataset *pq, const ContentChoice &program)
 {
-    Dataset *pq = dm->dstPQ;
     pq->close();
     pq->setParam(QStringLiteral("ProgCode"), program.CurProgCode);
     pq->setParam(QStringLiteral("ProgLevel"), program.CurProgLevel);
     pq->open();
 }
 
-void appendPQ(const ContentChoice &program, const QVariant &code, const QVariant &level)
+void appendPQ(Dataset *pq, const ContentChoice &program, const QVariant &code, const QVariant &level)
 {
-    Dataset *pq = dm->dstPQ;
     pq->append();
     pq->setValue(QStringLiteral("ProgCode"), program.CurProgCode);
     pq->setValue(QStringLiteral("ProgLevel"), program.CurProgLevel);
@@ -621,10 +620,9 @@ void appendPQ(const ContentChoice &program, const QVariant &code, const QVariant
     pq->post();
 }
 
-// The cached changes of dm->dstPQ written and committed; the engine's message when refused.
-bool commitPQ(QString *message)
+// The cached changes of pq written and committed; the engine's message when refused.
+bool commitPQ(Dataset *pq, QString *message)
 {
-    Dataset *pq = dm->dstPQ;
     if (pq->applyAndCommit(Dataset::Report::Silent))
         return true;
     *message = pq->lastErrorMessage();
@@ -661,12 +659,13 @@ void TfmProgQuest::addOne()
     const int questRec = dstProgQuest->recNo();
     QString message;
     try {
-        openPQ(m_choice);
-        appendPQ(m_choice, dstProgQuest->value(QStringLiteral("SYSQUESTCODE")),
+        Dataset *pq = m_dm.dstPQ;
+        openPQ(pq, m_choice);
+        appendPQ(pq, m_choice, dstProgQuest->value(QStringLiteral("SYSQUESTCODE")),
                  dstProgQuest->value(QStringLiteral("SYSQUESTLEVEL")));
-        if (!commitPQ(&message))
+        if (!commitPQ(pq, &message))
             return failed(message);
-        dm->dstPQ->close();
+        pq->close();
         rereadLists(docRec, questRec - 1);
     } catch (const std::exception &e) {
         failed(Dataset::errorMessage(e));
@@ -690,7 +689,7 @@ void TfmProgQuest::addBulk(int scope)
     try {
         app::WaitCursor wait;
         runBulk(kBulkInsert[scope - 2], temaCode, temaLevel, docCode, docLevel);
-        dm->IBTransaction2->commit();
+        m_dm.IBTransaction2->commit();
         rereadLists(docRec, 1);
     } catch (const std::exception &e) {
         failed(Dataset::errorMessage(e));
@@ -711,14 +710,14 @@ void TfmProgQuest::removeOne()
     const int docLevel = dstTemaDoc->value(QStringLiteral("DOCLEVEL")).toInt();
     QString message;
     try {
-        openPQ(m_choice);
-        Dataset *pq = dm->dstPQ;
+        Dataset *pq = m_dm.dstPQ;
+        openPQ(pq, m_choice);
         if (!pq->locate(QStringLiteral("SysQuestCode;SysQuestLevel"), {code, level})) {
             pq->close();
             return;
         }
         pq->remove();
-        if (!commitPQ(&message))
+        if (!commitPQ(pq, &message))
             return failed(message);
         pq->close();
     } catch (const std::exception &e) {
@@ -726,7 +725,7 @@ void TfmProgQuest::removeOne()
     }
     // The removal stays even when the clean-up after it fails.
     try {
-        DelTemaDocFromTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode, temaLevel, docCode, docLevel,
+        DelTemaDocFromTasks(m_dm, m_choice.CurProgCode, m_choice.CurProgLevel, temaCode, temaLevel, docCode, docLevel,
                             TaskCleanUp::AfterCommit);
     } catch (const std::exception &e) {
         app::showError(e);
@@ -763,23 +762,24 @@ void TfmProgQuest::removeBulk(int scope)
             dstTemaDocTmp->open();
             dstTemaDocTmp->fetchAll();
             for (int d = 0; d < dstTemaDocTmp->rowCount(); ++d)
-                deleteTemaDocTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
-                                   dstTemaDocTmp->value(d, 0).toInt(), dstTemaDocTmp->value(d, 1).toInt());
+                deleteTemaDocTasks(m_dm, m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(),
+                                   temaLevel.toInt(), dstTemaDocTmp->value(d, 0).toInt(),
+                                   dstTemaDocTmp->value(d, 1).toInt());
             dstTemaDocTmp->close();
         }
         runBulk(kBulkDelete[scope - 2], temaCode, temaLevel, docCode, docLevel);
-        dm->IBTransaction2->commit();
+        m_dm.IBTransaction2->commit();
     } catch (const std::exception &e) {
         dstTemaDocTmp->close();
         return failed(Dataset::errorMessage(e));
     }
     // Clean-up in a transaction of its own; the removal stays when it fails.
     try {
-        fb::Transaction *tr = dm->IBTransaction2;
+        fb::Transaction *tr = m_dm.IBTransaction2;
         if (scope == 2) {
             try {
-                deleteTemaDocTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
-                                   docCode.toInt(), docLevel.toInt());
+                deleteTemaDocTasks(m_dm, m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(),
+                                   temaLevel.toInt(), docCode.toInt(), docLevel.toInt());
                 tr->commit();
             } catch (...) {
                 if (tr->isActive())
@@ -787,7 +787,7 @@ void TfmProgQuest::removeBulk(int scope)
                 throw;
             }
         } else if (scope == 4 || scope == 5) {
-            DelTemaDocFromTasks(m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
+            DelTemaDocFromTasks(m_dm, m_choice.CurProgCode, m_choice.CurProgLevel, temaCode.toInt(), temaLevel.toInt(),
                                 docCode.toInt(), docLevel.toInt(), TaskCleanUp::AfterCommit);
         }
     } catch (const std::exception &e) {

@@ -14,6 +14,7 @@ class QPushButton;
 class QSplitter;
 class QWidget;
 class QuestSearch;
+class Tdm;
 struct ContentChoice;
 
 namespace report {
@@ -28,7 +29,7 @@ class Report;
 class TfmProgQuest : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProgQuest(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmProgQuest(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmProgQuest() override;
 
     // The lists (IBTransaction1), chained theme -> document -> question.
@@ -103,11 +104,12 @@ private:
                  const QVariant &docLevel);
     // The lists after a change: counts re-read, documents at docRec, questions at questRec.
     void rereadLists(int docRec, int questRec);
-    // A failed change: IBTransaction2 rolled back, dm->dstPQ dropped, the lists re-read, the message.
+    // A failed change: IBTransaction2 rolled back, the data module's dstPQ dropped, the lists re-read, the message.
     void failed(const QString &message);
     void reopenLists();
     void updatePrint();
 
+    Tdm &m_dm;
     ContentChoice &m_choice;
     bool m_add = false;
     bool m_editable = false;

@@ -15,9 +15,9 @@
 
 namespace {
 
-Dataset *programsAbove(const QString &select, QObject *owner)
+Dataset *programsAbove(const QString &select, fb::Transaction *tr, QObject *owner)
 {
-    Dataset *ds = readOnlyList("dstProg", select, dm->IBTransaction1, nullptr, owner);
+    Dataset *ds = readOnlyList("dstProg", select, tr, nullptr, owner);
     ds->setKeyFields({QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")});
     return ds;
 }
@@ -44,19 +44,19 @@ void takeCurrentProgram(Dataset &row, const Dataset *programs)
 
 } // namespace
 
-ProgramChildList::ProgramChildList(const Description &d, QWidget *owner)
-    : TBaseForm(owner), m_nameField(d.nameField), m_deletePrompt(d.deletePrompt)
+ProgramChildList::ProgramChildList(Tdm &dataModule, const Description &d, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_nameField(d.nameField), m_deletePrompt(d.deletePrompt)
 {
     setObjectName(QString::fromLatin1(d.formName));
     setWindowTitle(d.title);
     setMinimumSize(800, 600);
     resize(800, 600);
 
-    dstProg = programsAbove(d.programSelect, this);
+    dstProg = programsAbove(d.programSelect, m_dm.IBTransaction1, this);
 
     m_rows = new Dataset(this);
     m_rows->setObjectName(QString::fromLatin1(d.datasetName));
-    m_rows->setTransaction(dm->IBTransaction1);
+    m_rows->setTransaction(m_dm.IBTransaction1);
     m_rows->setSelectSql(d.select);
     m_rows->setInsertSql(d.insert);
     m_rows->setModifySql(d.modify);

@@ -9,6 +9,7 @@ class Dataset;
 class QPushButton;
 class QSplitter;
 class QWidget;
+class Tdm;
 
 // A list kept per training program: the programs above (dstProg, ehProgList), their rows below,
 // created, named and deleted there in the base as they change; the lower grid's ellipsis opens
@@ -34,7 +35,7 @@ public:
         QString deletePrompt;           // before the quoted name
     };
 
-    ProgramChildList(const Description &d, QWidget *owner);
+    ProgramChildList(Tdm &dataModule, const Description &d, QWidget *owner);
     ~ProgramChildList() override;
 
     Dataset *dstProg = nullptr; // programs with their number of lower rows (IBTransaction1)
@@ -47,6 +48,7 @@ public:
     virtual void bEditClick() = 0;
 
 protected:
+    Tdm &m_dm;
     Dataset *m_rows = nullptr; // the lower rows (IBTransaction1, cached)
     DataGrid *m_rowGrid = nullptr;
     bool m_postStored = false;

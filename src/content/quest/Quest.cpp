@@ -168,20 +168,21 @@ QString TfmQuest::answerNumberTakenText(const QVariant &ansCode)
            + QStringLiteral("Автоматически устанавливается доступный номер.");
 }
 
-TfmQuest::TfmQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmQuest::TfmQuest(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmQuest"));
     setWindowTitle(QStringLiteral("Редактирование тестовых заданий"));
     setMinimumSize(800, 600);
     resize(1024, 768);
 
-    dstTema = namedDataset("dstTema", dm->IBTransaction1, this);
+    dstTema = namedDataset("dstTema", m_dm.IBTransaction1, this);
     dstTema->setSelectSql(questsql::Tema);
     dstTema->setRefreshSql(questsql::TemaRefresh);
     dstTema->setKeyFields(TemaKey);
     dstTema->setReadOnly(true);
 
-    dstTemaDoc = namedDataset("dstTemaDoc", dm->IBTransaction1, this);
+    dstTemaDoc = namedDataset("dstTemaDoc", m_dm.IBTransaction1, this);
     dstTemaDoc->setSelectSql(questsql::TemaDoc);
     dstTemaDoc->setRefreshSql(questsql::TemaDocRefresh);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
@@ -190,7 +191,7 @@ TfmQuest::TfmQuest(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_
 
     defineQuestions();
     defineAnswers();
-    m_import = std::make_unique<QuestImportWriter>(dm->IBTransaction5, this);
+    m_import = std::make_unique<QuestImportWriter>(m_dm.IBTransaction5, this);
     dstAutoQuestCodeList = m_import->dstAutoQuestCodeList;
     dstAutoQuest = m_import->dstAutoQuest;
     dstAutoAnswer = m_import->dstAutoAnswer;
@@ -223,7 +224,7 @@ TfmQuest::~TfmQuest()
 
 void TfmQuest::defineQuestions()
 {
-    fb::Transaction *tr = dm->IBTransaction5;
+    fb::Transaction *tr = m_dm.IBTransaction5;
     dstQuest = namedDataset("dstQuest", tr, this);
     dstQuest->setSelectSql(questsql::Quest);
     dstQuest->setInsertSql(SqlQuestInsert);
@@ -258,7 +259,7 @@ void TfmQuest::defineQuestions()
 
 void TfmQuest::defineAnswers()
 {
-    fb::Transaction *tr = dm->IBTransaction5;
+    fb::Transaction *tr = m_dm.IBTransaction5;
     auto answers = [this, tr](const char *name, const QString &select) {
         Dataset *ds = namedDataset(name, tr, this);
         ds->setSelectSql(select);
@@ -1015,7 +1016,7 @@ void TfmQuest::clearPictureClick()
 
 void TfmQuest::buildSearch(QWidget *parent)
 {
-    pnlFind = new QuestSearch(dm->IBTransaction1, parent);
+    pnlFind = new QuestSearch(m_dm.IBTransaction1, parent);
     bPrev = pnlFind->bPrev;
     bFind = pnlFind->bFind;
     bNext = pnlFind->bNext;
@@ -1161,10 +1162,10 @@ void TfmQuest::closeEvent(QCloseEvent *e)
         fmQuest = nullptr;
 }
 
-bool openQuestEditor(ContentChoice &choice, QWidget *owner)
+bool openQuestEditor(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
 {
     if (!fmQuest)
-        fmQuest = new TfmQuest(choice, owner);
+        fmQuest = new TfmQuest(dataModule, choice, owner);
     fmQuest->showModal();
     return true;
 }

@@ -22,12 +22,13 @@ class QuestMatchPanel;
 class QuestNotepad;
 class QuestNumberPanel;
 class QuestSearch;
+class Tdm;
 struct ContentChoice;
 
 // The question and answer editor: every theme, the documents of the current theme, the questions
 // of the theme-document pair and the answers of the current question in the panel of its type.
-// Questions and answers are cached on dm->IBTransaction5; every post is applied and committed
-// with the transaction's context kept, every cancel rolled back the same way.
+// Questions and answers are cached on the data module's IBTransaction5; every post is applied and
+// committed with the transaction's context kept, every cancel rolled back the same way.
 //
 // Numbering: a question's "№ п/п" is unique within its section, chapter and paragraph of the
 // pair, an answer's number within its question; a taken number is replaced by the largest + 1.
@@ -42,7 +43,7 @@ struct ContentChoice;
 class TfmQuest : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmQuest(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmQuest(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmQuest() override;
 
     // Layout, top to bottom.
@@ -184,6 +185,7 @@ private:
     QVariantList m_returnQuest; // SysQuestCode, SysQuestLevel
     int m_returnRecNo = 0;
     int m_pendingText = -1; // "SplitterPosition4" as read, for the first show
+    Tdm &m_dm;
     ContentChoice &m_choice;
     QuestMatchPanel *m_match = nullptr;
     QuestNumberPanel *m_number = nullptr;
@@ -193,8 +195,8 @@ private:
 
 extern QPointer<TfmQuest> fmQuest;
 
-// Opens the question editor modally over owner on the choice (creating fmQuest when there is
-// none); at its first show it stands on the pair named by CurTemaCode/CurTemaLevel and
+// Opens the question editor modally over owner on the data module and the choice (creating
+// fmQuest when there is none); at its first show it stands on the pair named by CurTemaCode/CurTemaLevel and
 // CurDocCode/CurDocLevel when LocateCurTema/LocateCurDoc are set. The program hands it to
 // showQuestEditor.
-bool openQuestEditor(ContentChoice &choice, QWidget *owner);
+bool openQuestEditor(Tdm &dataModule, ContentChoice &choice, QWidget *owner);

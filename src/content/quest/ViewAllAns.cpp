@@ -1,7 +1,7 @@
 #include "content/quest/ViewAllAns.h"
 
 #include "common/frame/FormKit.h"
-#include "content/dmMain.h"
+#include "content/ContentChoice.h"
 #include "data/Dataset.h"
 #include "data/NumberText.h"
 #include "widgets/DataGrid.h"
@@ -36,7 +36,8 @@ DataGrid *answerGrid(const char *name, QWidget *parent)
 
 } // namespace
 
-TfmViewAllAns::TfmViewAllAns(const ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmViewAllAns::TfmViewAllAns(fb::Transaction *answers, const ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmViewAllAns"));
     setWindowTitle(QStringLiteral("Все варианты ответов"));
@@ -44,10 +45,10 @@ TfmViewAllAns::TfmViewAllAns(const ContentChoice &choice, QWidget *owner) : TBas
     setMinimumSize(100, 100);
     resize(500, 350);
 
-    auto dataset = [this](const char *name, const QString &sql) {
+    auto dataset = [this, answers](const char *name, const QString &sql) {
         auto *ds = new Dataset(this);
         ds->setObjectName(QString::fromLatin1(name));
-        ds->setTransaction(dm->IBTransaction5);
+        ds->setTransaction(answers);
         ds->setSelectSql(sql);
         ds->setReadOnly(true);
         return ds;
@@ -197,8 +198,9 @@ namespace {
 // Keeps one opener's viewer in step with its box and its current question.
 class AllAnswersFollower : public QObject {
 public:
-    AllAnswersFollower(ContentChoice &choice, QCheckBox *box, Dataset *quests, QWidget *opener)
-        : QObject(opener), m_choice(choice), m_box(box), m_quests(quests), m_opener(opener)
+    AllAnswersFollower(fb::Transaction *answers, ContentChoice &choice, QCheckBox *box, Dataset *quests,
+                       QWidget *opener)
+        : QObject(opener), m_answers(answers), m_choice(choice), m_box(box), m_quests(quests), m_opener(opener)
     {
         // Toggled, not clicked: a form that unticks the box itself (printing, closing) closes the
         // viewer too.
@@ -235,7 +237,7 @@ private:
             fmViewAllAns->SetViewAllAns();
             return;
         }
-        fmViewAllAns = new TfmViewAllAns(m_choice, m_opener ? m_opener->window() : nullptr);
+        fmViewAllAns = new TfmViewAllAns(m_answers, m_choice, m_opener ? m_opener->window() : nullptr);
         fmViewAllAns->SetViewAllAns();
         fmViewAllAns->show();
     }
@@ -247,6 +249,7 @@ private:
         fmViewAllAns = nullptr;
     }
 
+    fb::Transaction *m_answers;
     ContentChoice &m_choice;
     QPointer<QCheckBox> m_box;
     QPointer<Dataset> m_quests;
@@ -255,7 +258,8 @@ private:
 
 } // namespace
 
-void followAllAnswers(ContentChoice &choice, QCheckBox *cbAllAnsQuest, Dataset *quests, QWidget *opener)
+void followAllAnswers(fb::Transaction *answers, ContentChoice &choice, QCheckBox *cbAllAnsQuest, Dataset *quests,
+                      QWidget *opener)
 {
-    new AllAnswersFollower(choice, cbAllAnsQuest, quests, opener);
+    new AllAnswersFollower(answers, choice, cbAllAnsQuest, quests, opener);
 }

@@ -12,15 +12,19 @@ class QLineEdit;
 class QSplitter;
 class QWidget;
 struct ContentChoice;
+namespace fb {
+class Transaction;
+}
 
 // The answers of one question (CurSysQuestCode, CurSysQuestLevel of type CurQuestType of the
-// choice it is given), shown read-only beside a form that picks questions. What makes an answer right ("Верно?",
+// choice it is given), read in the transaction it is given (the data module's IBTransaction5) and
+// shown read-only beside a form that picks questions. What makes an answer right ("Верно?",
 // "№ в послед.", "Код соотв.") is not shown. It stays on top and is a window of its opener, so a
 // modal opener does not block it and it goes away with the opener. Only its bounds are kept.
 class TfmViewAllAns : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmViewAllAns(const ContentChoice &choice, QWidget *owner = nullptr);
+    TfmViewAllAns(fb::Transaction *answers, const ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmViewAllAns() override;
 
     // Reads the answers of the question the choice names and shows the view of its type.
@@ -56,6 +60,8 @@ extern QPointer<TfmViewAllAns> fmViewAllAns;
 
 // The "Все ответы" box of a form that picks questions: ticking it shows the answers of the
 // current question of quests in fmViewAllAns and keeps them following that question, named in
-// the form's choice; unticking it or closing the form closes the viewer. A viewer closed by its
-// own button leaves the box ticked: the next change of the current question opens a new one.
-void followAllAnswers(ContentChoice &choice, QCheckBox *cbAllAnsQuest, Dataset *quests, QWidget *opener);
+// the form's choice and read in answers; unticking it or closing the form closes the viewer. A
+// viewer closed by its own button leaves the box ticked: the next change of the current
+// question opens a new one.
+void followAllAnswers(fb::Transaction *answers, ContentChoice &choice, QCheckBox *cbAllAnsQuest, Dataset *quests,
+                      QWidget *opener);

@@ -50,9 +50,9 @@ int currentTaskCode()
     return fmTaskList->dstTask->value(QStringLiteral("TASKCODE")).toInt();
 }
 
-QString lookUp(const QString &sql, const QVariantMap &params)
+QString lookUp(fb::Transaction *tr, const QString &sql, const QVariantMap &params)
 {
-    fb::Query q(dm->IBTransaction1, sql);
+    fb::Query q(tr, sql);
     for (auto it = params.begin(); it != params.end(); ++it)
         q.setParam(it.key(), it.value());
     q.execute();
@@ -63,8 +63,8 @@ QString lookUp(const QString &sql, const QVariantMap &params)
 
 } // namespace
 
-TfmTaskCard::TfmTaskCard(ContentChoice &choice, QWidget *owner)
-    : TBaseForm(owner), m_choice(choice), m_temas(new TemaScroll(m_model, ThemesLoaded))
+TfmTaskCard::TfmTaskCard(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice), m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
     setObjectName(QStringLiteral("fmTaskCard"));
     setWindowTitle(QStringLiteral("Формирование шаблона теста"));
@@ -151,14 +151,16 @@ TfmTaskCard::TfmTaskCard(ContentChoice &choice, QWidget *owner)
     ehDoc->setRowMarksEnabled(CardEditMode == 1);
 
     if (m_choice.CurTestCode > 0)
-        lbTitle->setText(lookUp(SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
+        lbTitle->setText(
+            lookUp(m_dm.IBTransaction1, SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
     MTDoc->open();
     if (m_choice.CurProgCode < 1) {
         dstTema->open();
         return;
     }
-    lbProg->setText(lookUp(SqlProgName, {{QStringLiteral("ProgCode"), m_choice.CurProgCode},
-                                         {QStringLiteral("ProgLevel"), m_choice.CurProgLevel}}));
+    lbProg->setText(lookUp(
+        m_dm.IBTransaction1, SqlProgName,
+        {{QStringLiteral("ProgCode"), m_choice.CurProgCode}, {QStringLiteral("ProgLevel"), m_choice.CurProgLevel}}));
     loadComposition();
 }
 
@@ -168,7 +170,7 @@ void TfmTaskCard::loadComposition()
 {
     ThemesLoaded = false;
     // The counts stay as stored: editing shows what the template keeps.
-    CompositionLoader(dm->IBTransaction1)
+    CompositionLoader(m_dm.IBTransaction1)
         .loadTemplate(m_model, *dstTema, currentTaskCode(), m_choice.CurProgCode, m_choice.CurProgLevel,
                       CompositionLoader::Counts::AsStored);
     ThemesLoaded = true;
@@ -228,8 +230,9 @@ void TfmTaskCard::bTestTypeClick()
     disconnect(select);
     if (m_choice.CurTestCode <= 0)
         return;
-    lbTitle->setText(chosen ? m_choice.CurTestName
-                            : lookUp(SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
+    lbTitle->setText(
+        chosen ? m_choice.CurTestName
+               : lookUp(m_dm.IBTransaction1, SqlTestName, {{QStringLiteral("TestCode"), m_choice.CurTestCode}}));
 }
 
 void TfmTaskCard::bSaveClick()
@@ -261,7 +264,7 @@ void TfmTaskCard::bSaveClick()
     // The rows are taken from the model, so the theme grid stays where it is.
     ThemesLoaded = false;
     const int taskCode = currentTaskCode();
-    fb::Transaction *tr = dm->IBTransaction2;
+    fb::Transaction *tr = m_dm.IBTransaction2;
     try {
         if (tr->isActive())
             tr->rollback();

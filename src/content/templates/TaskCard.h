@@ -15,6 +15,7 @@ class QPushButton;
 class QSplitter;
 class QToolButton;
 class QWidget;
+class Tdm;
 class TemaScroll;
 struct ContentChoice;
 
@@ -28,7 +29,7 @@ struct ContentChoice;
 class TfmTaskCard : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmTaskCard(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmTaskCard(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmTaskCard() override;
 
     QSplitter *Splitter1 = nullptr;
@@ -65,6 +66,7 @@ private:
     void countsChanged();
     bool postDocRow();
 
+    Tdm &m_dm;
     ContentChoice &m_choice;
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;

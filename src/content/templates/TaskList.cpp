@@ -40,7 +40,8 @@ const ProgramChildList::Description Templates = {
 
 } // namespace
 
-TfmTaskList::TfmTaskList(ContentChoice &choice, QWidget *owner) : ProgramChildList(Templates, owner), m_choice(choice)
+TfmTaskList::TfmTaskList(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : ProgramChildList(dataModule, Templates, owner), m_choice(choice)
 {
     dstTask = m_rows;
     ehTaskList = m_rowGrid;
@@ -64,6 +65,6 @@ void TfmTaskList::bEditClick()
             return;
     }
     if (!fmTaskCard)
-        fmTaskCard = new TfmTaskCard(m_choice, this);
+        fmTaskCard = new TfmTaskCard(m_dm, m_choice, this);
     fmTaskCard->showModal();
 }

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class Tdm;
 struct ContentChoice;
 
 // Test templates by training program: the programs above, their templates below. Templates are
@@ -14,7 +15,7 @@ struct ContentChoice;
 class TfmTaskList : public ProgramChildList {
     Q_OBJECT
 public:
-    explicit TfmTaskList(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmTaskList(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmTaskList() override;
 
     Dataset *dstTask = nullptr; // templates of the current program

@@ -27,14 +27,8 @@ namespace {
 
 const QString DocGridKey = QStringLiteral("ehDocList");
 
-Dataset *docs()
+QString currentDocFile(const Dataset *ds)
 {
-    return dm->dstDoc;
-}
-
-QString currentDocFile()
-{
-    Dataset *ds = docs();
     if (!ds->isActive() || ds->currentRow() < 0)
         return QString();
     return ds->value(QStringLiteral("DOCFILE")).toString();
@@ -42,14 +36,15 @@ QString currentDocFile()
 
 } // namespace
 
-TfmDocList::TfmDocList(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmDocList::TfmDocList(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmDocList"));
     setWindowTitle(QStringLiteral("Справочник документов"));
     setMinimumSize(800, 600);
     resize(800, 600);
 
-    Dataset *ds = docs();
+    Dataset *ds = m_dm.dstDoc;
     ehDocList = new DataGrid(this);
     ehDocList->setObjectName(DocGridKey);
     ehDocList->addColumn(QStringLiteral("DOCCODE"), QStringLiteral("Код"), 60)
@@ -119,7 +114,7 @@ TfmDocList::~TfmDocList() = default;
 
 bool TfmDocList::rowBelowLevel(int row) const
 {
-    const Dataset *ds = dm ? docs() : nullptr;
+    const Dataset *ds = m_dm.dstDoc;
     if (!ds || !ds->isActive())
         return false;
     const QVariant level = ds->value(row, ds->fieldIndex(QStringLiteral("DOCLEVEL")));
@@ -128,7 +123,7 @@ bool TfmDocList::rowBelowLevel(int row) const
 
 void TfmDocList::dataChange()
 {
-    Dataset *ds = docs();
+    Dataset *ds = m_dm.dstDoc;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
     m_choice.CurDocCode = ds->value(QStringLiteral("DOCCODE")).toInt();
@@ -137,7 +132,7 @@ void TfmDocList::dataChange()
 
 void TfmDocList::bViewLibClick()
 {
-    const QString link = currentDocFile();
+    const QString link = currentDocFile(m_dm.dstDoc);
     if (link.isEmpty())
         return;
     OpenLibraryLink(link, this, false);
@@ -145,7 +140,7 @@ void TfmDocList::bViewLibClick()
 
 void TfmDocList::bSelectFileClick()
 {
-    Dataset *ds = docs();
+    Dataset *ds = m_dm.dstDoc;
     if (!ds->isEditing() || rowBelowLevel(ds->currentRow()))
         return;
     std::unique_ptr<QFileDialog> dialog(new QFileDialog(this, QStringLiteral("Выбор файла")));
@@ -181,12 +176,12 @@ void TfmDocList::bSelectFileClick()
 
 void TfmDocList::bDocMoveClick()
 {
-    Dataset *ds = docs();
+    Dataset *ds = m_dm.dstDoc;
     if (ds->state() != Dataset::State::Browse || ds->currentRow() < 0)
         return;
     m_choice.LocateCurTema = true;
     m_choice.LocateCurDoc = true;
     if (!fmDocMove)
-        fmDocMove = new TfmDocMove(m_choice, this);
+        fmDocMove = new TfmDocMove(m_dm, m_choice, this);
     fmDocMove->showModal();
 }

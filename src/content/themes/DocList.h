@@ -10,15 +10,16 @@ class QFileDialog;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class Tdm;
 struct ContentChoice;
 
-// The document list: one editable grid over the data module's dm->dstDoc. Besides the level
-// rule and the current document (into the choice it is given) it lets the user choose the
-// document's file in the library, view it, and open the themes that contain the document.
+// The document list: one editable grid over the dstDoc of the data module it is given. Besides
+// the level rule and the current document (into the choice it is given) it lets the user choose
+// the document's file in the library, view it, and open the themes that contain the document.
 class TfmDocList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmDocList(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmDocList(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmDocList() override;
 
     DataGrid *ehDocList = nullptr;
@@ -40,6 +41,7 @@ private:
     void dataChange();
     bool rowBelowLevel(int row) const;
 
+    Tdm &m_dm;
     ContentChoice &m_choice;
 };
 

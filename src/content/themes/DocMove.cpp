@@ -71,11 +71,11 @@ const QStringList TemaFields = {QStringLiteral("TEMACODE"), QStringLiteral("TEMA
 const QString FromGridKey = QStringLiteral("ehTemaList");
 const QString ToGridKey = QStringLiteral("ehToTema");
 
-Dataset *makeList(const QString &name, const QString &sql, QObject *parent)
+Dataset *makeList(const QString &name, const QString &sql, fb::Transaction *tr, QObject *parent)
 {
     auto *ds = new Dataset(parent);
     ds->setObjectName(name);
-    ds->setTransaction(dm->IBTransaction1);
+    ds->setTransaction(tr);
     ds->setSelectSql(sql);
     ds->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
     ds->setReadOnly(true);
@@ -84,9 +84,9 @@ Dataset *makeList(const QString &name, const QString &sql, QObject *parent)
 
 } // namespace
 
-TfmDocMove::TfmDocMove(ContentChoice &choice, QWidget *owner)
-    : TwoListLinker(choice, owner), dstQuestFrom(dm->IBTransaction2, SqlQuestFrom),
-      dstQuestTo(dm->IBTransaction2, SqlQuestTo), dstGetNextQKey(dm->IBTransaction2, SqlNextQKey)
+TfmDocMove::TfmDocMove(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TwoListLinker(dataModule, choice, owner), dstQuestFrom(dataModule.IBTransaction2, SqlQuestFrom),
+      dstQuestTo(dataModule.IBTransaction2, SqlQuestTo), dstGetNextQKey(dataModule.IBTransaction2, SqlNextQKey)
 {
     setObjectName(QStringLiteral("fmDocMove"));
     setWindowTitle(QStringLiteral("Темы, содержащие документ"));
@@ -97,14 +97,14 @@ TfmDocMove::TfmDocMove(ContentChoice &choice, QWidget *owner)
     m_docCode = choice.CurDocCode;
     m_docLevel = choice.CurDocLevel;
     QString docName;
-    const Dataset *doc = dm->dstDoc;
+    const Dataset *doc = m_dm.dstDoc;
     if (doc->hasCurrentRow()) {
         docName = doc->value(QStringLiteral("DOCNAME")).toString();
         m_docFile = doc->value(QStringLiteral("DOCFILE")).toString();
     }
 
-    dstTemaFrom = makeList(QStringLiteral("dstTemaFrom"), SqlTemaFrom, this);
-    dstTemaTo = makeList(QStringLiteral("dstTemaTo"), SqlTemaTo, this);
+    dstTemaFrom = makeList(QStringLiteral("dstTemaFrom"), SqlTemaFrom, m_dm.IBTransaction1, this);
+    dstTemaTo = makeList(QStringLiteral("dstTemaTo"), SqlTemaTo, m_dm.IBTransaction1, this);
 
     lbDoc = new QLabel(QStringLiteral("Документ:"), this);
     lbDoc->setObjectName(QStringLiteral("lbDoc"));
@@ -255,7 +255,7 @@ void TfmDocMove::bAddClick()
     runLinked([this] {
         const QVariantList key = keyOf(dstTemaTo, TemaFields);
         const Theme target{key.value(0).toInt(), key.value(1).toInt()};
-        fb::Transaction *tr = dm->IBTransaction2;
+        fb::Transaction *tr = m_dm.IBTransaction2;
         tr->ensureStarted();
         if (!linkExists(linkOf(target))) {
             insertLink(linkOf(target));
@@ -271,7 +271,7 @@ void TfmDocMove::bReduceClick()
         return;
     runLinked([this] {
         const QVariantList key = keyOf(dstTemaFrom, TemaFields);
-        fb::Transaction *tr = dm->IBTransaction2;
+        fb::Transaction *tr = m_dm.IBTransaction2;
         tr->ensureStarted();
         deleteLink(linkOf({key.value(0).toInt(), key.value(1).toInt()}));
         tr->commit();
@@ -357,7 +357,7 @@ void TfmDocMove::bMoveClick()
         const QVariantList toKey = keyOf(dstTemaTo, TemaFields);
         const Theme from{fromKey.value(0).toInt(), fromKey.value(1).toInt()};
         const Theme to{toKey.value(0).toInt(), toKey.value(1).toInt()};
-        fb::Transaction *tr = dm->IBTransaction2;
+        fb::Transaction *tr = m_dm.IBTransaction2;
         tr->ensureStarted();
 
         const bool linkExisted = linkExists(linkOf(to));

@@ -22,7 +22,7 @@ class QWidget;
 class TfmDocMove : public TwoListLinker {
     Q_OBJECT
 public:
-    explicit TfmDocMove(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmDocMove(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmDocMove() override;
 
     QLabel *lbDoc = nullptr;

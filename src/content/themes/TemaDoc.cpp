@@ -42,18 +42,19 @@ const QString AllGridKey = QStringLiteral("ehAllDoc");
 
 } // namespace
 
-TfmTemaDoc::TfmTemaDoc(ContentChoice &choice, QWidget *owner) : TwoListLinker(choice, owner)
+TfmTemaDoc::TfmTemaDoc(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TwoListLinker(dataModule, choice, owner)
 {
     setObjectName(QStringLiteral("fmTemaDoc"));
     setWindowTitle(QStringLiteral("Документы, входящие в тему"));
     setMinimumSize(800, 600);
     resize(800, 600);
 
-    Dataset *tema = dm->dstTema;
+    Dataset *tema = m_dm.dstTema;
 
     dstTemaDoc = new Dataset(this);
     dstTemaDoc->setObjectName(QStringLiteral("dstTemaDoc"));
-    dstTemaDoc->setTransaction(dm->IBTransaction2);
+    dstTemaDoc->setTransaction(m_dm.IBTransaction2);
     dstTemaDoc->setSelectSql(LinkedDocSql);
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
     dstTemaDoc->setReadOnly(true);
@@ -61,7 +62,7 @@ TfmTemaDoc::TfmTemaDoc(ContentChoice &choice, QWidget *owner) : TwoListLinker(ch
 
     dstChangeDoc = new Dataset(this);
     dstChangeDoc->setObjectName(QStringLiteral("dstChangeDoc"));
-    dstChangeDoc->setTransaction(dm->IBTransaction1);
+    dstChangeDoc->setTransaction(m_dm.IBTransaction1);
     dstChangeDoc->setSelectSql(SqlChangeDoc);
     dstChangeDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
     dstChangeDoc->setReadOnly(true);
@@ -179,7 +180,7 @@ TfmTemaDoc::~TfmTemaDoc() = default;
 
 int TfmTemaDoc::temaValue(const char *field) const
 {
-    const Dataset *tema = dm->dstTema;
+    const Dataset *tema = m_dm.dstTema;
     if (!tema->isActive() || tema->currentRow() < 0)
         return 0;
     return tema->value(QString::fromLatin1(field)).toInt();
@@ -212,7 +213,7 @@ TwoListLinker::Link TfmTemaDoc::linkOf(const QVariantList &docKey) const
 void TfmTemaDoc::cancelCommand()
 {
     // Not the cached link either.
-    Dataset *links = dm->dstTemaDoc;
+    Dataset *links = m_dm.dstTemaDoc;
     try {
         if (links->isActive())
             links->cancelUpdates();
@@ -223,7 +224,7 @@ void TfmTemaDoc::cancelCommand()
 
 void TfmTemaDoc::releaseCommand()
 {
-    dm->dstTemaDoc->close();
+    m_dm.dstTemaDoc->close();
 }
 
 void TfmTemaDoc::bAddClick()
@@ -233,10 +234,10 @@ void TfmTemaDoc::bAddClick()
     runLinked([this] {
         const QVariantList doc = keyOf(dstChangeDoc, DocFields);
         const Link link = linkOf(doc);
-        fb::Transaction *tr = dm->IBTransaction2;
+        fb::Transaction *tr = m_dm.IBTransaction2;
         tr->ensureStarted();
 
-        Dataset *links = dm->dstTemaDoc;
+        Dataset *links = m_dm.dstTemaDoc;
         if (!linkExists(link)) {
             links->open();
             links->append();
@@ -259,9 +260,9 @@ void TfmTemaDoc::bReduceClick()
         return;
     runLinked([this] {
         const QVariantList doc = keyOf(dstTemaDoc, DocFields);
-        fb::Transaction *tr = dm->IBTransaction2;
+        fb::Transaction *tr = m_dm.IBTransaction2;
         tr->ensureStarted();
-        Dataset *links = dm->dstTemaDoc;
+        Dataset *links = m_dm.dstTemaDoc;
         links->open();
         deleteLink(linkOf(doc));
         tr->commit();

@@ -14,13 +14,13 @@ class QSplitter;
 class QToolButton;
 class QWidget;
 
-// Documents of a theme: the documents linked to the current theme of dm->dstTema and, below
-// them, those that are not. Removing a link takes the pair's questions with it (the schema's
-// cascade).
+// Documents of a theme: the documents linked to the current theme of the data module's dstTema
+// and, below them, those that are not. Removing a link takes the pair's questions with it (the
+// schema's cascade).
 class TfmTemaDoc : public TwoListLinker {
     Q_OBJECT
 public:
-    explicit TfmTemaDoc(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmTemaDoc(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmTemaDoc() override;
 
     QLabel *lbTema = nullptr;

@@ -19,7 +19,8 @@ const QString TemaGridKey = QStringLiteral("ehTemaList");
 
 } // namespace
 
-TfmTemaList::TfmTemaList(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmTemaList::TfmTemaList(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmTemaList"));
     setWindowTitle(QStringLiteral("Справочник тем"));
@@ -37,7 +38,10 @@ TfmTemaList::TfmTemaList(ContentChoice &choice, QWidget *owner) : TBaseForm(owne
     docs.name = QStringLiteral("bTemaDoc");
     docs.hint = QStringLiteral("Документы, входящие в тему");
     docs.style = GridColumn::ButtonStyle::Ellipsis;
-    docs.enabled = [](int) { return dm && dm->dstTema && dm->dstTema->state() == Dataset::State::Browse; };
+    // The grid may ask while the data module is going away.
+    docs.enabled = [tema = QPointer<Dataset>(m_dm.dstTema)](int) {
+        return tema && tema->state() == Dataset::State::Browse;
+    };
     docs.clicked = [this](int) { bTemaDocClick(); };
     ehTemaList->addColumn(QString(), QStringLiteral("Документы"), 90).setReadOnly().addButton(docs);
     ehTemaList->addColumn(QStringLiteral("QCNT"), QStringLiteral("Заданий"), 70)
@@ -47,7 +51,7 @@ TfmTemaList::TfmTemaList(ContentChoice &choice, QWidget *owner) : TBaseForm(owne
     ehTemaList->setInsertAppends(true);
     ehTemaList->setColumnsFitWidth(true);
     ehTemaList->setRowLockRule([this](int row) { return rowBelowLevel(row); });
-    Dataset *ds = dm->dstTema;
+    Dataset *ds = m_dm.dstTema;
     ehTemaList->setDataset(ds);
     connect(ds, &Dataset::dataChange, this, [this] { dataChange(); });
 
@@ -67,7 +71,7 @@ TfmTemaList::~TfmTemaList() = default;
 
 bool TfmTemaList::rowBelowLevel(int row) const
 {
-    const Dataset *ds = dm ? dm->dstTema : nullptr;
+    const Dataset *ds = m_dm.dstTema;
     if (!ds || !ds->isActive())
         return false;
     const int f = ds->fieldIndex(QStringLiteral("TEMALEVEL"));
@@ -77,7 +81,7 @@ bool TfmTemaList::rowBelowLevel(int row) const
 
 void TfmTemaList::dataChange()
 {
-    Dataset *ds = dm->dstTema;
+    Dataset *ds = m_dm.dstTema;
     if (!ds->isActive() || ds->currentRow() < 0)
         return;
     m_choice.CurTemaCode = ds->value(QStringLiteral("TEMACODE")).toInt();
@@ -86,11 +90,11 @@ void TfmTemaList::dataChange()
 
 void TfmTemaList::bTemaDocClick()
 {
-    Dataset *ds = dm->dstTema;
+    Dataset *ds = m_dm.dstTema;
     if (ds->state() != Dataset::State::Browse)
         return;
     if (!fmTemaDoc)
-        fmTemaDoc = new TfmTemaDoc(m_choice, this);
+        fmTemaDoc = new TfmTemaDoc(m_dm, m_choice, this);
     fmTemaDoc->showModal();
     // The theme's question count changes when links go with their questions.
     if (ds->isActive())

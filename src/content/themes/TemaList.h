@@ -7,15 +7,17 @@
 class DataGrid;
 class QPushButton;
 class QWidget;
+class Tdm;
 struct ContentChoice;
 
-// The theme list: one editable grid over the data module's dm->dstTema. The data module posts,
-// cancels and confirms deletions; the list adds the level rule, puts the current theme into the
-// choice it is given for the other forms and opens the documents of a theme on that choice.
+// The theme list: one editable grid over the dstTema of the data module it is given. The data
+// module posts, cancels and confirms deletions; the list adds the level rule, puts the current
+// theme into the choice it is given for the other forms and opens the documents of a theme on
+// that choice.
 class TfmTemaList : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmTemaList(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmTemaList(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmTemaList() override;
 
     DataGrid *ehTemaList = nullptr;
@@ -29,6 +31,7 @@ private:
     void dataChange();
     bool rowBelowLevel(int row) const;
 
+    Tdm &m_dm;
     ContentChoice &m_choice;
 };
 

@@ -13,9 +13,8 @@
 
 // The question editor joins the program here: create fmQuest with owner when it is not set,
 // show it modally and return true.
-std::function<bool(ContentChoice &choice, QWidget *owner)> showQuestEditor = [](ContentChoice &, QWidget *) {
-    return false;
-};
+std::function<bool(Tdm &dataModule, ContentChoice &choice, QWidget *owner)> showQuestEditor =
+    [](Tdm &, ContentChoice &, QWidget *) { return false; };
 
 namespace {
 
@@ -31,8 +30,9 @@ const QString SqlDeleteLink = QStringLiteral("Delete from TemaDoc where TemaCode
 
 } // namespace
 
-TwoListLinker::TwoListLinker(ContentChoice &choice, QWidget *owner)
-    : TBaseForm(owner), dstChek(dm->IBTransaction1), sqlUpdQuest(dm->IBTransaction2), m_choice(choice)
+TwoListLinker::TwoListLinker(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), dstChek(dataModule.IBTransaction1), sqlUpdQuest(dataModule.IBTransaction2), m_dm(dataModule),
+      m_choice(choice)
 {
 }
 
@@ -99,7 +99,7 @@ bool TwoListLinker::confirmReduce()
 
 void TwoListLinker::runLinked(const std::function<void()> &steps)
 {
-    fb::Transaction *tr = dm->IBTransaction2;
+    fb::Transaction *tr = m_dm.IBTransaction2;
     QString failure;
     try {
         steps();
@@ -165,7 +165,7 @@ void TwoListLinker::bQuestClick()
     m_choice.LocateCurTema = true;
     m_choice.LocateCurDoc = true;
     chooseQuestPair(ds->value(m_lists.keyFields.value(0)).toInt(), ds->value(m_lists.keyFields.value(1)).toInt());
-    if (!showQuestEditor || !showQuestEditor(m_choice, this))
+    if (!showQuestEditor || !showQuestEditor(m_dm, m_choice, this))
         return;
     // The editor may have added or removed questions of the pair.
     if (ds->isActive())

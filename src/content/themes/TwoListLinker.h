@@ -13,6 +13,7 @@ class Dataset;
 class DataGrid;
 class QCloseEvent;
 class QWidget;
+class Tdm;
 struct ContentChoice;
 
 // A form of two lists over TemaDoc: above, the rows linked to the chosen theme or document,
@@ -22,7 +23,7 @@ struct ContentChoice;
 class TwoListLinker : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TwoListLinker(ContentChoice &choice, QWidget *owner = nullptr);
+    TwoListLinker(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TwoListLinker() override;
 
     // Opens the question editor on the pair of the current linked row.
@@ -71,6 +72,7 @@ protected:
 
     fb::Query dstChek;     // probe of one link (IBTransaction1)
     fb::Query sqlUpdQuest; // the writing statements (IBTransaction2)
+    Tdm &m_dm;
 
 private:
     static void bindLink(fb::Query &q, const Link &link);
@@ -79,7 +81,7 @@ private:
     Lists m_lists;
 };
 
-// Opens the question editor modally over owner on the choice; it positions itself on the pair
+// Opens the question editor modally over owner on the data module and the choice; it positions itself on the pair
 // named by CurTemaCode/CurTemaLevel and CurDocCode/CurDocLevel when LocateCurTema/LocateCurDoc are
 // set. Returns false when the program has no question editor: the command that asked then stops.
-extern std::function<bool(ContentChoice &choice, QWidget *owner)> showQuestEditor;
+extern std::function<bool(Tdm &dataModule, ContentChoice &choice, QWidget *owner)> showQuestEditor;

@@ -82,11 +82,11 @@ const QString SqlReduceQuest =
     QStringLiteral("delete from QCardList where QCardSetCode = :QCardSetCode and QCardCode = :QCardCode"
                    " and SysQuestCode = :SysQuestCode and SysQuestLevel = :SysQuestLevel");
 
-Dataset *listDataset(const char *name, QObject *owner, const QString &select)
+Dataset *listDataset(const char *name, fb::Transaction *tr, QObject *owner, const QString &select)
 {
     auto *ds = new Dataset(owner);
     ds->setObjectName(QLatin1String(name));
-    ds->setTransaction(dm->IBTransaction1);
+    ds->setTransaction(tr);
     ds->setSelectSql(select);
     ds->setReadOnly(true);
     return ds;
@@ -113,7 +113,8 @@ report::Font ticketFont(bool bold = false, bool italic = false)
 
 } // namespace
 
-TfmQCard::TfmQCard(ContentChoice &choice, QWidget *owner) : TBaseForm(owner), m_choice(choice)
+TfmQCard::TfmQCard(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmQCard"));
     setWindowTitle(QStringLiteral("Формирование билетов"));
@@ -152,7 +153,7 @@ void TfmQCard::setUpDatasets()
 {
     dstQCard = new Dataset(this);
     dstQCard->setObjectName(QStringLiteral("dstQCard"));
-    dstQCard->setTransaction(dm->IBTransaction1);
+    dstQCard->setTransaction(m_dm.IBTransaction1);
     dstQCard->setSelectSql(SqlCard);
     dstQCard->setInsertSql(SqlCardInsert);
     dstQCard->setModifySql(SqlCardModify);
@@ -173,27 +174,27 @@ void TfmQCard::setUpDatasets()
     dstQCard->setHook(Dataset::BeforeDelete, [this](Dataset &ds) { dstQCardBeforeDelete(ds); });
     dstQCard->setHook(Dataset::AfterDelete, [this](Dataset &ds) { dstQCardAfterDelete(ds); });
 
-    dstQCardList = listDataset("dstQCardList", this, SqlCardList);
+    dstQCardList = listDataset("dstQCardList", m_dm.IBTransaction1, this, SqlCardList);
     dstQCardList->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
     dstQCardList->setDeferBlobs(true);
     dstQCardList->setMaster(dstQCard);
 
-    dstTema = listDataset("dstTema", this, progbrowse::temaSelect());
+    dstTema = listDataset("dstTema", m_dm.IBTransaction1, this, progbrowse::temaSelect());
     dstTema->setKeyFields({QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")});
     dstTema->setHook(Dataset::BeforeOpen, [this](Dataset &ds) {
         ds.setParam(QStringLiteral("ProgCode"), m_choice.CurProgCode);
         ds.setParam(QStringLiteral("ProgLevel"), m_choice.CurProgLevel);
     });
-    dstTemaDoc = listDataset("dstTemaDoc", this, progbrowse::docSelect());
+    dstTemaDoc = listDataset("dstTemaDoc", m_dm.IBTransaction1, this, progbrowse::docSelect());
     dstTemaDoc->setKeyFields({QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")});
     dstTemaDoc->setMaster(dstTema);
-    dstQuest = listDataset("dstQuest", this, progbrowse::questSelect());
+    dstQuest = listDataset("dstQuest", m_dm.IBTransaction1, this, progbrowse::questSelect());
     dstQuest->setKeyFields({QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")});
     dstQuest->setRefreshSql(progbrowse::questRefresh());
     dstQuest->setDeferBlobs(true);
     dstQuest->setMaster(dstTemaDoc);
 
-    dstQCardList_full = listDataset("dstQCardList_full", this, SqlCardListFull);
+    dstQCardList_full = listDataset("dstQCardList_full", m_dm.IBTransaction1, this, SqlCardListFull);
 }
 
 // Header: the program and the set, as the set list shows them.
@@ -301,7 +302,7 @@ void TfmQCard::setUpBottomBar()
 {
     BottomBar bar(this);
     pnBottom = bar.panel;
-    pnlFind = new QuestSearch(dm->IBTransaction1, pnBottom);
+    pnlFind = new QuestSearch(m_dm.IBTransaction1, pnBottom);
     pnlFind->setScope(QuestSearch::Scope::Members);
     pnlFind->setProgram(m_choice.CurProgCode, m_choice.CurProgLevel);
     pnlFind->setCheck(QuestSearch::Check::FirstOnly);
@@ -319,7 +320,7 @@ void TfmQCard::setUpConnections()
     connect(bReduce, &QPushButton::clicked, this, &TfmQCard::bReduceClick);
     connect(bPrint, &QPushButton::clicked, this, &TfmQCard::bPrintClick);
     // The viewer follows the browser, never the ticket's list.
-    followAllAnswers(m_choice, cbAllAnsQuest, dstQuest, this);
+    followAllAnswers(m_dm.IBTransaction5, m_choice, cbAllAnsQuest, dstQuest, this);
     for (Dataset *ds : {dstQCard, dstQCardList, dstQuest}) {
         connect(ds, &Dataset::currentRowChanged, this, &TfmQCard::updateButtons);
         connect(ds, &Dataset::reset, this, &TfmQCard::updateButtons);
@@ -385,7 +386,7 @@ bool TfmQCard::ticketNavigator(int button)
 
 int TfmQCard::maxCode()
 {
-    fb::Query q(dm->IBTransaction1, SqlMaxCode);
+    fb::Query q(m_dm.IBTransaction1, SqlMaxCode);
     q.setParam(QStringLiteral("QCardSetCode"), m_choice.CurQCardSetCode);
     q.execute();
     const int code = q.next() ? q.value(0).toInt() : 0;
@@ -408,7 +409,7 @@ void TfmQCard::checkTicketCode(Dataset &ds)
     const QVariant code = ds.value(QStringLiteral("QCARDCODE"));
     if (ds.state() == Dataset::State::Edit && code == ds.oldValue(QStringLiteral("QCARDCODE")))
         return;
-    fb::Query q(dm->IBTransaction1, SqlCheckQCardCode);
+    fb::Query q(m_dm.IBTransaction1, SqlCheckQCardCode);
     q.setParam(QStringLiteral("QCardSetCode"), m_choice.CurQCardSetCode);
     q.setParam(QStringLiteral("QCardCode"), code);
     q.execute();
@@ -473,7 +474,7 @@ void TfmQCard::bAddClick()
     const QVariant cardCode = dstQCard->value(QStringLiteral("QCARDCODE"));
     const QVariant quest = dstQuest->value(QStringLiteral("SYSQUESTCODE"));
     const QVariant level = dstQuest->value(QStringLiteral("SYSQUESTLEVEL"));
-    fb::Query check(dm->IBTransaction1, SqlCheckQuest);
+    fb::Query check(m_dm.IBTransaction1, SqlCheckQuest);
     check.setParam(QStringLiteral("QCardSetCode"), setCode);
     check.setParam(QStringLiteral("QCardCode"), cardCode);
     check.setParam(QStringLiteral("SysQuestCode"), quest);
@@ -489,7 +490,7 @@ void TfmQCard::bAddClick()
         return;
     }
     const int rec = dstQCardList->recNo();
-    fb::Transaction *tr = dm->IBTransaction2;
+    fb::Transaction *tr = m_dm.IBTransaction2;
     try {
         tr->ensureStarted();
         fb::Query add(tr, SqlAddQuest);
@@ -518,7 +519,7 @@ void TfmQCard::bReduceClick()
     if (!m_editable || !dstQCard->hasCurrentRow() || !dstQCardList->hasCurrentRow())
         return;
     const int rec = dstQCardList->recNo();
-    fb::Transaction *tr = dm->IBTransaction2;
+    fb::Transaction *tr = m_dm.IBTransaction2;
     bool removed = false;
     try {
         tr->ensureStarted();

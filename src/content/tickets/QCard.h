@@ -14,6 +14,7 @@ class QPushButton;
 class QSplitter;
 class QWidget;
 class QuestSearch;
+class Tdm;
 struct ContentChoice;
 
 namespace report {
@@ -28,7 +29,7 @@ class Report;
 class TfmQCard : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmQCard(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmQCard(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmQCard() override;
 
     Dataset *dstQCard = nullptr;     // tickets of the set (IBTransaction1, cached)
@@ -94,6 +95,7 @@ private:
     void updateButtons();
     int maxCode();
 
+    Tdm &m_dm;
     ContentChoice &m_choice;
     bool m_editable = false;
     bool m_deleteConfirmed = false;

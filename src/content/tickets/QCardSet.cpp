@@ -42,7 +42,8 @@ const ProgramChildList::Description Sets = {
 
 } // namespace
 
-TfmQCardSet::TfmQCardSet(ContentChoice &choice, QWidget *owner) : ProgramChildList(Sets, owner), m_choice(choice)
+TfmQCardSet::TfmQCardSet(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
+    : ProgramChildList(dataModule, Sets, owner), m_choice(choice)
 {
     dstQCardSet = m_rows;
     ehQCardSet = m_rowGrid;
@@ -66,6 +67,6 @@ void TfmQCardSet::bEditClick()
     m_choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
     m_choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
     if (!fmQCard)
-        fmQCard = new TfmQCard(m_choice, this);
+        fmQCard = new TfmQCard(m_dm, m_choice, this);
     fmQCard->showModal();
 }

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class Tdm;
 struct ContentChoice;
 
 // Ticket sets by training program: the programs above, their sets below. Sets are created,
@@ -13,7 +14,7 @@ struct ContentChoice;
 class TfmQCardSet : public ProgramChildList {
     Q_OBJECT
 public:
-    explicit TfmQCardSet(ContentChoice &choice, QWidget *owner = nullptr);
+    TfmQCardSet(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
     ~TfmQCardSet() override;
 
     Dataset *dstQCardSet = nullptr; // sets of the current program
