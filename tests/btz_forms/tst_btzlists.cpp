@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "app/UserSettings.h"
+#include "common/account/DbAccount.h"
 #include "common/library/LibraryPaths.h"
 #include "common/library/LibraryView.h"
 #include "common/library/ViewLib.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace btztest;
@@ -168,6 +170,8 @@ private slots:
     void layoutAndSortSurviveReopen();
     void savesLetTheBaseCollect_data();
     void savesLetTheBaseCollect();
+    void formOfItsOwnDataModule_data();
+    void formOfItsOwnDataModule();
 };
 
 void TestBtzLists::menuOpensListModally_data()
@@ -780,4 +784,45 @@ void TestBtzLists::savesLetTheBaseCollect()
 }
 
 QTEST_MAIN(TestBtzLists)
+void TestBtzLists::formOfItsOwnDataModule_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("themes") << "themes";
+    QTest::newRow("documents") << "documents";
+}
+
+// A list handed a data module of its own, with the program's global set to none, shows that
+// module's rows: it reads nothing through the global.
+void TestBtzLists::formOfItsOwnDataModule()
+{
+    QFETCH(QString, kind);
+    const ListKind k = kindOf(kind);
+    m_fx.start(2, Seed);
+    const QPointer<Tdm> global = dm;
+    const auto restore = qScopeGuard([&] { dm = global; });
+    {
+        Tdm own;
+        const DbAccount account = DbAccount::load();
+        own.DB_BTZ->setConnectionString(m_fx.base().path());
+        own.DB_BTZ->setUser(account.userName());
+        own.DB_BTZ->setPassword(account.password());
+        own.DB_BTZ->connect();
+        dm = nullptr;
+        ContentChoice choice;
+        TBaseForm *form = nullptr;
+        if (k.themes)
+            form = new TfmTemaList(own, choice, fmMain);
+        else
+            form = new TfmDocList(own, choice, fmMain);
+        Dataset *ds = k.themes ? own.dstTema : own.dstDoc;
+        ds->open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(gridOf(form, k)->view()->model()->rowCount(), k.themes ? 4 : 3);
+        form->close();
+        flushDeletes();
+        QVERIFY(!ds->isActive());
+    }
+}
+
 #include "tst_btzlists.moc"
