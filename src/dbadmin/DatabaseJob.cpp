@@ -22,8 +22,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
 #include <QSet>
 
 #include <cerrno>
@@ -373,8 +371,7 @@ bool DatabaseJob::run(const jobs::Job &job)
             if (job.showsProgress) {
                 if (!fmViewMessage)
                     fmViewMessage = new TfmViewMessage(m_owner);
-                fmViewMessage->lbMess->setText(job.firstStepText);
-                fmViewMessage->pb->setValue(0);
+                fmViewMessage->showStep(job.firstStepText, 0);
                 fmViewMessage->show();
                 emit progressStep(job.firstStepText, 0);
                 pumpEvents();
@@ -684,8 +681,7 @@ bool DatabaseJob::insertRow(bool guarded)
 void DatabaseJob::step(const QString &text, int position)
 {
     if (fmViewMessage) {
-        fmViewMessage->lbMess->setText(text);
-        fmViewMessage->pb->setValue(position);
+        fmViewMessage->showStep(text, position);
     }
     emit progressStep(text, position);
     pumpEvents();

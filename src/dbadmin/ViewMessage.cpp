@@ -41,3 +41,9 @@ TfmViewMessage::TfmViewMessage(QWidget *owner)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
+
+void TfmViewMessage::showStep(const QString &text, int position)
+{
+    lbMess->setText(text);
+    pb->setValue(position);
+}

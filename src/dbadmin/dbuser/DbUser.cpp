@@ -17,7 +17,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QScopeGuard>
 
 namespace dbuser {
@@ -139,7 +138,7 @@ void createUser(TfmMain *main, fb::Database *btz)
     fmPass->exec();
     if (!fmPass->PassAccepted)
         return;
-    const QString adminPassword = fmPass->edPass->text();
+    const QString adminPassword = fmPass->password();
 
     const DbAccount account = DbAccount::load();
     const QString user = account.userName();

@@ -67,3 +67,8 @@ void TfmPass::bCancelClick()
 {
     reject();
 }
+
+QString TfmPass::password() const
+{
+    return edPass->text();
+}

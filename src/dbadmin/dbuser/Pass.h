@@ -21,6 +21,8 @@ public:
 
     // The prompt was closed with "ОК".
     bool PassAccepted = false;
+    // What was typed.
+    QString password() const;
 
 public slots:
     void bOkClick();

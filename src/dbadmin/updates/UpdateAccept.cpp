@@ -22,8 +22,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
-#include <QLabel>
-#include <QProgressBar>
 #include <QSet>
 
 #include <algorithm>
@@ -265,8 +263,7 @@ struct UpdateAccept::Merge {
     void show(const QString &text, int position)
     {
         if (fmViewMessage) {
-            fmViewMessage->lbMess->setText(text);
-            fmViewMessage->pb->setValue(position);
+            fmViewMessage->showStep(text, position);
         }
         emit self->progressStep(text, position);
     }
@@ -715,7 +712,6 @@ QByteArray UpdateAccept::merge(fb::Transaction *tr, int L, const QString &packag
     Merge m{this, L, tr, trImp, list, {}, {}, {}, {}, {}, {}};
     if (!fmViewMessage)
         fmViewMessage = new TfmViewMessage(m_owner);
-    fmViewMessage->pb->setRange(0, 100);
     // A connection that ends before the commit must not keep half a merge.
     tr->setEndAction(fb::Transaction::EndAction::Rollback);
     tr->ensureStarted();
