@@ -87,7 +87,7 @@ TfmTaskCard *makeCard()
     dm->choice.CurProgCode = kProg;
     dm->choice.CurProgLevel = 1;
     dm->choice.EditMode = 1;
-    auto *card = new TfmTaskCard(*dm, dm->choice, fmTaskList);
+    TfmTaskCard *card = fmTaskList->makeCard();
     card->show();
     QCoreApplication::processEvents();
     return card;

@@ -214,8 +214,7 @@ int main(int argc, char **argv)
         dm->choice.CurProgCode = 1;
         dm->choice.CurProgLevel = bench::kLevel;
         dm->choice.EditMode = 0;
-        auto *f = new TfmQCard(*dm, dm->choice);
-        f->edCardSet->setText(QStringLiteral("Комплект"));
+        auto *f = new TfmQCard(*dm, dm->choice, QString(), QStringLiteral("Комплект"));
 
         fb::Database bare;
         base.connect(&bare);

@@ -349,7 +349,7 @@ void TestLayoutContent::define()
                              .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
                                       ds->value(QStringLiteral("PROGLEVEL")).toInt())
                              .editMode(quint8(edit));
-            fmTaskCard = new TfmTaskCard(*dm, dm->choice, fmTaskList);
+            fmTaskCard = fmTaskList->makeCard();
             return shown(fmTaskCard.data());
         };
     m_open[QStringLiteral("fmQCardSet")] = list([] { return new TfmQCardSet(*dm, dm->choice, fmMain); });
@@ -364,7 +364,7 @@ void TestLayoutContent::define()
                              .program(ds->value(QStringLiteral("PROGCODE")).toInt(),
                                       ds->value(QStringLiteral("PROGLEVEL")).toInt())
                              .editMode(quint8(edit));
-            fmQCard = new TfmQCard(*dm, dm->choice, fmQCardSet);
+            fmQCard = fmQCardSet->makeCard();
             return shown(fmQCard.data());
         };
     m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(dm->choice, fmMain); });

@@ -170,7 +170,7 @@ private:
         const std::map<QString, std::function<QWidget *()>> forms = {
             {"dstQuest", [] { return new TfmQuest(*dm, dm->choice, fmMain); }},
             {"dstQCardSet", [] { return new TfmQCardSet(*dm, dm->choice, fmMain); }},
-            {"dstQCard", [] { return new TfmQCard(*dm, dm->choice, fmMain); }},
+            {"dstQCard", [] { return new TfmQCard(*dm, dm->choice, QString(), QString(), fmMain); }},
             {"dstTask", [] { return new TfmTaskList(*dm, dm->choice, fmMain); }},
             {"dstTestType", [] { return new TfmTestTypeList(dm->choice, fmMain); }},
             {"dstFirm", [] { return new TfmFirmList(dm->choice, fmMain); }},

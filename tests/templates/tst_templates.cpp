@@ -176,7 +176,7 @@ private:
                 .regulation(ds->value(QStringLiteral("TESTCODE")).toInt(), QString())
                 .program(ds->value(QStringLiteral("PROGCODE")).toInt(), ds->value(QStringLiteral("PROGLEVEL")).toInt())
                 .editMode(edit ? 1 : 0);
-        fmTaskCard = new TfmTaskCard(*dm, m_choice, list);
+        fmTaskCard = list->makeCard();
         fmTaskCard->show();
         if (!QTest::qWaitForWindowActive(fmTaskCard))
             return nullptr;

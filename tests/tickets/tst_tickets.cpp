@@ -119,7 +119,7 @@ class TestTickets : public QObject {
                 .ticketSet(setCode)
                 .program(ds->value(QStringLiteral("PROGCODE")).toInt(), ds->value(QStringLiteral("PROGLEVEL")).toInt())
                 .editMode(edit ? 1 : 0);
-        fmQCard = new TfmQCard(*dm, m_choice, list);
+        fmQCard = list->makeCard();
         fmQCard->show();
         if (!QTest::qWaitForWindowExposed(fmQCard))
             return nullptr;

@@ -8,7 +8,6 @@
 #include "common/frame/FormKit.h"
 #include "content/dmMain.h"
 #include "content/setup/TestTypeList.h"
-#include "content/templates/TaskList.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
@@ -42,14 +41,6 @@ const QString SqlTaskListInsert =
     QStringLiteral("Insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp)"
                    " values (:TaskCode, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :QuestCnt, :Grp)");
 
-// The template is the template list's current row.
-int currentTaskCode()
-{
-    if (!fmTaskList || !fmTaskList->dstTask->isActive() || fmTaskList->dstTask->currentRow() < 0)
-        return 0;
-    return fmTaskList->dstTask->value(QStringLiteral("TASKCODE")).toInt();
-}
-
 QString lookUp(fb::Transaction *tr, const QString &sql, const QVariantMap &params)
 {
     fb::Query q(tr, sql);
@@ -63,8 +54,9 @@ QString lookUp(fb::Transaction *tr, const QString &sql, const QVariantMap &param
 
 } // namespace
 
-TfmTaskCard::TfmTaskCard(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
-    : TBaseForm(owner), m_dm(dataModule), m_choice(choice), m_temas(new TemaScroll(m_model, ThemesLoaded))
+TfmTaskCard::TfmTaskCard(Tdm &dataModule, ContentChoice &choice, int taskCode, QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice), m_taskCode(taskCode),
+      m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
     setObjectName(QStringLiteral("fmTaskCard"));
     setWindowTitle(QStringLiteral("Формирование шаблона теста"));
@@ -171,7 +163,7 @@ void TfmTaskCard::loadComposition()
     ThemesLoaded = false;
     // The counts stay as stored: editing shows what the template keeps.
     CompositionLoader(m_dm.IBTransaction1)
-        .loadTemplate(m_model, *dstTema, currentTaskCode(), m_choice.CurProgCode, m_choice.CurProgLevel,
+        .loadTemplate(m_model, *dstTema, m_taskCode, m_choice.CurProgCode, m_choice.CurProgLevel,
                       CompositionLoader::Counts::AsStored);
     ThemesLoaded = true;
     m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
@@ -263,7 +255,7 @@ void TfmTaskCard::bSaveClick()
 
     // The rows are taken from the model, so the theme grid stays where it is.
     ThemesLoaded = false;
-    const int taskCode = currentTaskCode();
+    const int taskCode = m_taskCode;
     fb::Transaction *tr = m_dm.IBTransaction2;
     try {
         if (tr->isActive())
@@ -306,7 +298,6 @@ void TfmTaskCard::bSaveClick()
         ThemesLoaded = true;
         return;
     }
-    if (fmTaskList && fmTaskList->dstTask->hasCurrentRow() && !fmTaskList->dstTask->isEditing())
-        fmTaskList->dstTask->refreshRecord();
+    emit saved();
     close();
 }

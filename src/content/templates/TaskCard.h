@@ -29,7 +29,8 @@ struct ContentChoice;
 class TfmTaskCard : public TBaseForm {
     Q_OBJECT
 public:
-    TfmTaskCard(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
+    // The template taskCode (0 for none) of the program and regulation in the choice.
+    TfmTaskCard(Tdm &dataModule, ContentChoice &choice, int taskCode, QWidget *owner = nullptr);
     ~TfmTaskCard() override;
 
     QSplitter *Splitter1 = nullptr;
@@ -59,6 +60,10 @@ public:
     void bGruopClick();
     void bUnGroupClick();
 
+signals:
+    // The composition was stored; the opener shows its template row anew.
+    void saved();
+
 private:
     void loadComposition();
     // MTDoc from the model's rows of its current theme.
@@ -68,6 +73,7 @@ private:
 
     Tdm &m_dm;
     ContentChoice &m_choice;
+    const int m_taskCode;
     TemaDocModel m_model;
     DocCountGrid *m_docs = nullptr;
     std::unique_ptr<TemaScroll> m_temas;

@@ -65,6 +65,18 @@ void TfmTaskList::bEditClick()
             return;
     }
     if (!fmTaskCard)
-        fmTaskCard = new TfmTaskCard(m_dm, m_choice, this);
+        fmTaskCard = makeCard();
     fmTaskCard->showModal();
+}
+
+TfmTaskCard *TfmTaskList::makeCard()
+{
+    Dataset *ds = dstTask;
+    const int taskCode = ds->hasCurrentRow() ? ds->value(QStringLiteral("TASKCODE")).toInt() : 0;
+    auto *card = new TfmTaskCard(m_dm, m_choice, taskCode, this);
+    connect(card, &TfmTaskCard::saved, this, [ds] {
+        if (ds->hasCurrentRow() && !ds->isEditing())
+            ds->refreshRecord();
+    });
+    return card;
 }

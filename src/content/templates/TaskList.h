@@ -12,6 +12,8 @@ struct ContentChoice;
 // composer's first save); its ellipsis opens the composer of the current template, for changing
 // while the row is being edited or inserted (the row is stored first), else for viewing. The
 // template's regulation and program and the mode go into the choice it is given.
+class TfmTaskCard;
+
 class TfmTaskList : public ProgramChildList {
     Q_OBJECT
 public:
@@ -23,6 +25,9 @@ public:
 
     // The ellipsis of "Шаблон теста": the composer of the current template.
     void bEditClick() override;
+    // The composer of the current template on the choice, as the ellipsis makes it: its row is
+    // read again after the composer saves.
+    TfmTaskCard *makeCard();
 
 private:
     ContentChoice &m_choice;

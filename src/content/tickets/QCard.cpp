@@ -9,7 +9,6 @@
 #include "content/programs/ProgQuest.h"
 #include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
-#include "content/tickets/QCardSet.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
@@ -113,8 +112,9 @@ report::Font ticketFont(bool bold = false, bool italic = false)
 
 } // namespace
 
-TfmQCard::TfmQCard(Tdm &dataModule, ContentChoice &choice, QWidget *owner)
-    : TBaseForm(owner), m_dm(dataModule), m_choice(choice)
+TfmQCard::TfmQCard(Tdm &dataModule, ContentChoice &choice, const QString &progName, const QString &setName,
+                   QWidget *owner)
+    : TBaseForm(owner), m_dm(dataModule), m_choice(choice), m_progName(progName), m_setName(setName)
 {
     setObjectName(QStringLiteral("fmQCard"));
     setWindowTitle(QStringLiteral("Формирование билетов"));
@@ -197,20 +197,13 @@ void TfmQCard::setUpDatasets()
     dstQCardList_full = listDataset("dstQCardList_full", m_dm.IBTransaction1, this, SqlCardListFull);
 }
 
-// Header: the program and the set, as the set list shows them.
+// Header: the program and the set handed in.
 QWidget *TfmQCard::setUpHeader()
 {
     auto *pnTop = new QWidget(this);
     pnTop->setObjectName(QStringLiteral("pnTop"));
-    QString progName, setName;
-    if (fmQCardSet) {
-        if (fmQCardSet->dstProg->hasCurrentRow())
-            progName = fmQCardSet->dstProg->value(QStringLiteral("PROGNAME")).toString();
-        if (fmQCardSet->dstQCardSet->hasCurrentRow())
-            setName = fmQCardSet->dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString();
-    }
-    edProg = headerField("edProg", progName, pnTop);
-    edCardSet = headerField("edCardSet", setName, pnTop);
+    edProg = headerField("edProg", m_progName, pnTop);
+    edCardSet = headerField("edCardSet", m_setName, pnTop);
     auto *top = new QFormLayout(pnTop);
     top->setContentsMargins(4, 4, 4, 0);
     top->addRow(QStringLiteral("Программа:"), edProg);

@@ -29,7 +29,9 @@ class Report;
 class TfmQCard : public TBaseForm {
     Q_OBJECT
 public:
-    TfmQCard(Tdm &dataModule, ContentChoice &choice, QWidget *owner = nullptr);
+    // progName and setName head the form, as the set list shows them.
+    TfmQCard(Tdm &dataModule, ContentChoice &choice, const QString &progName, const QString &setName,
+             QWidget *owner = nullptr);
     ~TfmQCard() override;
 
     Dataset *dstQCard = nullptr;     // tickets of the set (IBTransaction1, cached)
@@ -97,6 +99,8 @@ private:
 
     Tdm &m_dm;
     ContentChoice &m_choice;
+    const QString m_progName;
+    const QString m_setName;
     bool m_editable = false;
     bool m_deleteConfirmed = false;
     int m_deleteRec = 0;

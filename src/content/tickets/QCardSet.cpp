@@ -67,6 +67,15 @@ void TfmQCardSet::bEditClick()
     m_choice.CurProgCode = ds->value(QStringLiteral("PROGCODE")).toInt();
     m_choice.CurProgLevel = ds->value(QStringLiteral("PROGLEVEL")).toInt();
     if (!fmQCard)
-        fmQCard = new TfmQCard(m_dm, m_choice, this);
+        fmQCard = makeCard();
     fmQCard->showModal();
+}
+
+TfmQCard *TfmQCardSet::makeCard()
+{
+    const QString progName =
+        dstProg->hasCurrentRow() ? dstProg->value(QStringLiteral("PROGNAME")).toString() : QString();
+    const QString setName =
+        dstQCardSet->hasCurrentRow() ? dstQCardSet->value(QStringLiteral("QCARDSETNAME")).toString() : QString();
+    return new TfmQCard(m_dm, m_choice, progName, setName, this);
 }

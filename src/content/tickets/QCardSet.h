@@ -11,6 +11,8 @@ struct ContentChoice;
 // named and deleted in the lower grid; its ellipsis opens the ticket composer of the current
 // set, for changing while the row is being edited or inserted (a new row is stored first), else
 // for viewing. The set, its program and the mode go into the choice it is given.
+class TfmQCard;
+
 class TfmQCardSet : public ProgramChildList {
     Q_OBJECT
 public:
@@ -22,6 +24,9 @@ public:
 
     // The ellipsis of "Комплект": the composer of the current set.
     void bEditClick() override;
+    // The composer of the current set on the choice, as the ellipsis makes it, headed by the
+    // program's and the set's names.
+    TfmQCard *makeCard();
 
 private:
     ContentChoice &m_choice;
