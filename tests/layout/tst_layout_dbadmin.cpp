@@ -44,7 +44,7 @@ private slots:
         m_open[QStringLiteral("fmDBCopyDoc")] = [] { return new TfmDBCopyDoc(fmMain, dm->IBTransaction1, fmMain); };
         m_open[QStringLiteral("fmDBCopyProg")] = [] { return new TfmDBCopyProg(fmMain, dm->IBTransaction1, fmMain); };
         m_open[QStringLiteral("fmPass")] = [] { return new TfmPass(fmMain); };
-        m_open[QStringLiteral("fmChangePass")] = [] { return new TfmChangePass(fmMain); };
+        m_open[QStringLiteral("fmChangePass")] = [] { return new TfmChangePass(QString(), fmMain); };
         m_open[QStringLiteral("fmViewMessage")] = [] { return new TfmViewMessage(fmMain); };
         m_open[QStringLiteral("fmAbout")] = [] {
             return new TfmAbout(QStringLiteral("Модуль администрирования БД"), fmMain);

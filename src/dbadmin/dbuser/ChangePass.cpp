@@ -41,7 +41,8 @@ void error(const QString &text, QWidget *parent)
 
 } // namespace
 
-TfmChangePass::TfmChangePass(QWidget *owner) : QDialog(owner), ssChPw(std::make_unique<fb::Services>())
+TfmChangePass::TfmChangePass(const QString &serverName, QWidget *owner)
+    : QDialog(owner), ssChPw(std::make_unique<fb::Services>())
 {
     setObjectName(QStringLiteral("fmChangePass"));
     setWindowTitle(QStringLiteral("Изменение пароля для SYSDBA"));
@@ -80,6 +81,7 @@ TfmChangePass::TfmChangePass(QWidget *owner) : QDialog(owner), ssChPw(std::make_
     connect(bCancel, &QPushButton::clicked, this, &TfmChangePass::bCancelClick);
     edOldPw->setFocus();
 
+    ssChPw->setServerName(serverName);
     ssChPw->setUser(QStringLiteral("SYSDBA"));
 
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -14,11 +14,12 @@ class Services;
 }
 
 // Changes the password of the server's administrator SYSDBA through the service manager of the
-// server that the module INI file names. The typed passwords live only as long as the form.
+// server it is given (the one the module INI file names). The typed passwords live only as long
+// as the form.
 class TfmChangePass : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmChangePass(QWidget *owner = nullptr);
+    explicit TfmChangePass(const QString &serverName = QString(), QWidget *owner = nullptr);
     ~TfmChangePass() override;
 
     QLabel *Label1 = nullptr;

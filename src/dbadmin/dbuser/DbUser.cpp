@@ -200,9 +200,8 @@ void createUser(TfmMain *main, fb::Database *btz)
 void changeSysdbaPassword(TfmMain *main)
 {
     if (!fmChangePass)
-        fmChangePass = new TfmChangePass(main);
+        fmChangePass = new TfmChangePass(serverName(), main);
     const auto freeForm = qScopeGuard([] { delete fmChangePass; });
-    fmChangePass->ssChPw->setServerName(serverName());
     fmChangePass->exec();
 }
 
