@@ -260,11 +260,10 @@ CREATE TRIGGER QuestProg_Cnt FOR QuestProg AFTER INSERT OR UPDATE OR DELETE AS
 BEGIN
   IF (UPDATING OR DELETING) THEN
   BEGIN
-    IF (EXISTS (SELECT * FROM Quest WHERE SysQuestCode = OLD.SysQuestCode AND SysQuestLevel = OLD.SysQuestLevel)) THEN
-      INSERT INTO QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)
-        SELECT OLD.ProgCode, OLD.ProgLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, -1 FROM Quest q
-        WHERE q.SysQuestCode = OLD.SysQuestCode AND q.SysQuestLevel = OLD.SysQuestLevel;
-    ELSE IF (UPDATING) THEN
+    INSERT INTO QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)
+      SELECT OLD.ProgCode, OLD.ProgLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, -1 FROM Quest q
+      WHERE q.SysQuestCode = OLD.SysQuestCode AND q.SysQuestLevel = OLD.SysQuestLevel;
+    IF (ROW_COUNT = 0 AND UPDATING) THEN
       INSERT INTO QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)
         SELECT OLD.ProgCode, OLD.ProgLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, -1 FROM Quest q
         WHERE q.SysQuestCode = NEW.SysQuestCode AND q.SysQuestLevel = NEW.SysQuestLevel;
