@@ -82,7 +82,7 @@ bench::RunResult templateRun(Tdm &dataModule, TfmLessons **shown)
     bench::RunResult r;
     dataModule.choice.CurProgCode = 0;
     dataModule.choice.CurThemes.clear();
-    auto *list = new TfmTaskList(dataModule.choice, dataModule);
+    auto *list = new TfmTaskList(dataModule, dataModule.choice);
     QElapsedTimer t;
     t.start();
     const bool loaded = list->loadTemplate();
@@ -248,7 +248,7 @@ int main(int argc, char **argv)
                 dataModule.choice.CurTestCode = 0;
                 dataModule.choice.CurPersCode = 0;
                 dataModule.choice.CurProgCode = 0;
-                composer = new TfmLessons(dataModule.choice, dataModule);
+                composer = new TfmLessons(dataModule, dataModule.choice);
                 composer->show();
                 QCoreApplication::processEvents();
                 const bench::RunResult r = layerRun(dataModule);
@@ -266,7 +266,7 @@ int main(int argc, char **argv)
         dataModule.choice.CurTestCode = 0;
         dataModule.choice.CurPersCode = 0;
         dataModule.choice.CurProgCode = 0;
-        composer = new TfmLessons(dataModule.choice, dataModule);
+        composer = new TfmLessons(dataModule, dataModule.choice);
         composer->show();
         QCoreApplication::processEvents();
 

@@ -32,7 +32,7 @@ bench::RunResult chooserRun(Tdm &dataModule)
     dataModule.choice.CurPersCode = 0;
     QElapsedTimer t;
     t.start();
-    auto *list = new TfmPersList(dataModule.choice, dataModule);
+    auto *list = new TfmPersList(dataModule, dataModule.choice);
     list->bSelect->show();
     list->show();
     QCoreApplication::processEvents();

@@ -126,7 +126,7 @@ int main(int argc, char **argv)
 
     // The runner with a test as the draw leaves it; the moves read nothing from a base.
     const QList<TQuestEl> quests = makeTest();
-    runner = new TfmTesting(dataModule.choice, dataModule);
+    runner = new TfmTesting(dataModule, dataModule.choice);
     runner->cbPict->setChecked(false);
     // Drawn before it shows, so its activation draws nothing from the unconnected base.
     runner->QuestEls = quests;

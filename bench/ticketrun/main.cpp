@@ -88,7 +88,7 @@ void drop()
 bench::RunResult layerRun(Tdm &dataModule)
 {
     bench::RunResult r;
-    auto *list = new TfmTaskList(dataModule.choice, dataModule);
+    auto *list = new TfmTaskList(dataModule, dataModule.choice);
     fmTaskList = list;
     QElapsedTimer t;
     t.start();

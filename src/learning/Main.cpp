@@ -65,7 +65,7 @@ void TfmMain::nStudyProgClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmProgList)
-        fmProgList = new TfmProgList(dm->choice, dm->IBTransaction1, this);
+        fmProgList = new TfmProgList(dm->IBTransaction1, dm->choice, this);
     fmProgList->showModal();
 }
 

@@ -10,7 +10,7 @@
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(StudyChoice &choice, fb::Transaction *transaction, QWidget *owner)
+TfmProgList::TfmProgList(fb::Transaction *transaction, StudyChoice &choice, QWidget *owner)
     : ProgramList(owner, transaction), m_choice(choice)
 {
     setWindowTitle(QStringLiteral("Выбор программы обучения"));

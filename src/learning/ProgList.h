@@ -16,7 +16,7 @@ class TfmProgList : public ProgramList {
     Q_OBJECT
 public:
     // The programs are read in transaction, on the test-task base.
-    TfmProgList(StudyChoice &choice, fb::Transaction *transaction, QWidget *owner = nullptr);
+    TfmProgList(fb::Transaction *transaction, StudyChoice &choice, QWidget *owner = nullptr);
 
     // Refuses a program without questions; otherwise makes it the chosen one and studies it.
     void bSelectClick() override;

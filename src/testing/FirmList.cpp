@@ -6,7 +6,7 @@
 
 QPointer<TfmFirmList> fmFirmList;
 
-TfmFirmList::TfmFirmList(SharedChoice &choice, const Tdm &dataModule, QWidget *owner, ListMode mode)
+TfmFirmList::TfmFirmList(const Tdm &dataModule, SharedChoice &choice, QWidget *owner, ListMode mode)
     : StaffList(choice, owner, StaffTable::Firm, mode)
 {
     ehFirm = grid();

@@ -12,7 +12,7 @@ class TfmFirmList : public StaffList {
     Q_OBJECT
 public:
     // Maintained only where the data module allows editing the staff.
-    TfmFirmList(SharedChoice &choice, const Tdm &dataModule, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    TfmFirmList(const Tdm &dataModule, SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehFirm = nullptr;
     Dataset *dstFirm = nullptr;

@@ -112,7 +112,7 @@ void TfmMain::nDataTestingFreeClick()
     if (fmLessons && fmLessons->opening() != TfmLessons::Opening::Free)
         delete fmLessons.data();
     if (!fmLessons)
-        fmLessons = new TfmLessons(dm->choice, *dm, this);
+        fmLessons = new TfmLessons(*dm, dm->choice, this);
     fmLessons->showModal();
 }
 
@@ -123,7 +123,7 @@ void TfmMain::nDataTestingTemplClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmTaskList)
-        fmTaskList = new TfmTaskList(dm->choice, *dm, this);
+        fmTaskList = new TfmTaskList(*dm, dm->choice, this);
     fmTaskList->showModal();
 }
 
@@ -134,7 +134,7 @@ void TfmMain::nDataTestingSetTicketClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmQCardSet)
-        fmQCardSet = new TfmQCardSet(dm->choice, *dm, this);
+        fmQCardSet = new TfmQCardSet(*dm, dm->choice, this);
     fmQCardSet->showModal();
 }
 
@@ -151,7 +151,7 @@ void TfmMain::nDataTestingReglamClick()
 {
     if (!needBase(DbKind::BTZ))
         return;
-    listFor(fmTestTypeList, ListMode::Edit, dm->choice, *dm, this);
+    listFor(fmTestTypeList, ListMode::Edit, *dm, dm->choice, this);
     dm->choice.CurTestCode = 0;
     fmTestTypeList->showModal();
 }
@@ -161,5 +161,5 @@ void TfmMain::nStudentClick()
     // Datasets of this layer do not connect their base themselves: the staff base is checked here.
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Person))
         return;
-    listFor(fmPersList, ListMode::Edit, dm->choice, *dm, this)->showModal();
+    listFor(fmPersList, ListMode::Edit, *dm, dm->choice, this)->showModal();
 }

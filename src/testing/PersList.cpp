@@ -10,7 +10,7 @@
 
 QPointer<TfmPersList> fmPersList;
 
-TfmPersList::TfmPersList(TestChoice &choice, const Tdm &dataModule, QWidget *owner, ListMode mode)
+TfmPersList::TfmPersList(const Tdm &dataModule, TestChoice &choice, QWidget *owner, ListMode mode)
     : StaffList(choice, owner, StaffTable::Person, mode), m_choice(choice), m_dm(dataModule)
 {
     ehPerson = grid();
@@ -52,6 +52,6 @@ void TfmPersList::bSelectClick()
 StaffList *TfmPersList::chooserOf(StaffTable chooser)
 {
     if (chooser == StaffTable::Firm)
-        return listFor(fmFirmList, ListMode::Choose, m_choice, m_dm, this);
-    return listFor(fmPostList, ListMode::Choose, m_choice, m_dm, this);
+        return listFor(fmFirmList, ListMode::Choose, m_dm, m_choice, this);
+    return listFor(fmPostList, ListMode::Choose, m_dm, m_choice, this);
 }

@@ -13,7 +13,7 @@ struct TestChoice;
 class TfmPersList : public StaffList {
     Q_OBJECT
 public:
-    TfmPersList(TestChoice &choice, const Tdm &dataModule, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    TfmPersList(const Tdm &dataModule, TestChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehPerson = nullptr;
     Dataset *dstPers = nullptr;

@@ -6,7 +6,7 @@
 
 QPointer<TfmPostList> fmPostList;
 
-TfmPostList::TfmPostList(SharedChoice &choice, const Tdm &dataModule, QWidget *owner, ListMode mode)
+TfmPostList::TfmPostList(const Tdm &dataModule, SharedChoice &choice, QWidget *owner, ListMode mode)
     : StaffList(choice, owner, StaffTable::Post, mode)
 {
     ehPost = grid();

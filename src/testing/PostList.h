@@ -12,7 +12,7 @@ class TfmPostList : public StaffList {
     Q_OBJECT
 public:
     // Maintained only where the data module allows editing the staff.
-    TfmPostList(SharedChoice &choice, const Tdm &dataModule, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    TfmPostList(const Tdm &dataModule, SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
 
     DataGrid *ehPost = nullptr;
     Dataset *dstPost = nullptr;

@@ -6,7 +6,7 @@
 
 QPointer<TfmTestTypeList> fmTestTypeList;
 
-TfmTestTypeList::TfmTestTypeList(TestChoice &choice, const Tdm &dataModule, QWidget *owner, ListMode mode)
+TfmTestTypeList::TfmTestTypeList(const Tdm &dataModule, TestChoice &choice, QWidget *owner, ListMode mode)
     : RegulationList(choice, owner, mode), m_choice(choice)
 {
     // A chooser only chooses: regulations are maintained from the menu.

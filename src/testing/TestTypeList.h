@@ -16,7 +16,7 @@ struct TestChoice;
 class TfmTestTypeList : public RegulationList {
     Q_OBJECT
 public:
-    TfmTestTypeList(TestChoice &choice, const Tdm &dataModule, QWidget *owner = nullptr,
+    TfmTestTypeList(const Tdm &dataModule, TestChoice &choice, QWidget *owner = nullptr,
                     ListMode mode = ListMode::Edit);
 
     // Every regulation value from the current TestOpt row; on an empty list only CurTestCode

@@ -123,7 +123,7 @@ QLabel *label(const QString &text, QWidget *parent, const QString &name = QStrin
 
 } // namespace
 
-TfmTesting::TfmTesting(TestChoice &choice, Tdm &dataModule, QWidget *owner)
+TfmTesting::TfmTesting(Tdm &dataModule, TestChoice &choice, QWidget *owner)
     : TBaseForm(owner), m_choice(choice), m_dm(dataModule)
 {
     setObjectName(QStringLiteral("fmTesting"));

@@ -56,7 +56,7 @@ private:
 class TfmTesting : public TBaseForm {
     Q_OBJECT
 public:
-    TfmTesting(TestChoice &choice, Tdm &dataModule, QWidget *owner = nullptr);
+    TfmTesting(Tdm &dataModule, TestChoice &choice, QWidget *owner = nullptr);
     ~TfmTesting() override;
 
     // Sources the draw and the clock use; the form's own ones unless set before it is shown.

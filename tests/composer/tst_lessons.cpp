@@ -152,7 +152,7 @@ private:
     // modal loop; handed a composition made elsewhere when one is given.
     TfmLessons *open(const TemaDocModel *composition = nullptr)
     {
-        fmLessons = new TfmLessons(m_choice, *dm, fmMain);
+        fmLessons = new TfmLessons(*dm, m_choice, fmMain);
         if (composition)
             fmLessons->setComposition(*composition);
         fmLessons->show();
@@ -669,7 +669,7 @@ void TestLessons::programChooser()
     QFETCH(int, level);
     start();
     m_choice = TestChoiceBuilder().program(code, level);
-    fmProgList = new TfmProgList(m_choice, dm->IBTransaction1, fmMain);
+    fmProgList = new TfmProgList(dm->IBTransaction1, m_choice, fmMain);
     fmProgList->bSelect->show();
     DialogDriver driver;
     int openedOn = -1;

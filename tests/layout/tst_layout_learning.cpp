@@ -105,7 +105,7 @@ private:
     // Problems found; not looking, the forms are only opened and closed.
     QStringList byProgram(bool looking, const QString &suffix)
     {
-        QPointer<TfmProgList> list = new TfmProgList(dm->choice, dm->IBTransaction1, fmMain);
+        QPointer<TfmProgList> list = new TfmProgList(dm->IBTransaction1, dm->choice, fmMain);
         QStringList found = look(list, "learning", QStringLiteral("fmProgList") + suffix);
         testsupport::DialogDriver driver;
         bool seen = false;

@@ -53,13 +53,13 @@ private slots:
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
         QVERIFY(fmMain->ConnectDB(DbKind::Prot));
-        m_open[QStringLiteral("fmPersList")] = [this] { return new TfmPersList(m_choice, *dm, fmMain); };
-        m_open[QStringLiteral("fmFirmList")] = [this] { return new TfmFirmList(m_choice, *dm, fmMain); };
-        m_open[QStringLiteral("fmPostList")] = [this] { return new TfmPostList(m_choice, *dm, fmMain); };
-        m_open[QStringLiteral("fmProgList")] = [this] { return new TfmProgList(m_choice, dm->IBTransaction1, fmMain); };
-        m_open[QStringLiteral("fmQCardSet")] = [this] { return new TfmQCardSet(m_choice, *dm, fmMain); };
-        m_open[QStringLiteral("fmTaskList")] = [this] { return new TfmTaskList(m_choice, *dm, fmMain); };
-        m_open[QStringLiteral("fmTestTypeList")] = [this] { return new TfmTestTypeList(m_choice, *dm, fmMain); };
+        m_open[QStringLiteral("fmPersList")] = [this] { return new TfmPersList(*dm, m_choice, fmMain); };
+        m_open[QStringLiteral("fmFirmList")] = [this] { return new TfmFirmList(*dm, m_choice, fmMain); };
+        m_open[QStringLiteral("fmPostList")] = [this] { return new TfmPostList(*dm, m_choice, fmMain); };
+        m_open[QStringLiteral("fmProgList")] = [this] { return new TfmProgList(dm->IBTransaction1, m_choice, fmMain); };
+        m_open[QStringLiteral("fmQCardSet")] = [this] { return new TfmQCardSet(*dm, m_choice, fmMain); };
+        m_open[QStringLiteral("fmTaskList")] = [this] { return new TfmTaskList(*dm, m_choice, fmMain); };
+        m_open[QStringLiteral("fmTestTypeList")] = [this] { return new TfmTestTypeList(*dm, m_choice, fmMain); };
         m_open[QStringLiteral("fmTestType")] = [this] {
             m_choice = TestChoiceBuilder().regulation(1);
             auto *f = new TfmTestType(m_choice, fmMain);
@@ -68,7 +68,7 @@ private slots:
         };
         m_open[QStringLiteral("fmLessons")] = [this] {
             m_choice = TestChoiceBuilder().regulation(1).person(1).program(1, 2);
-            return new TfmLessons(m_choice, *dm, fmMain);
+            return new TfmLessons(*dm, m_choice, fmMain);
         };
         m_open[QStringLiteral("fmProtList")] = [this] {
             auto *f = new TfmProtList(m_choice, fmMain);
@@ -158,7 +158,7 @@ private:
         t.Docs << d;
         m_choice = TestChoiceBuilder().themes({TTema(), t}).minutes(45).program(1, 2).testType(1).showAnsCnt(true);
         testsupport::DialogDriver driver;
-        QPointer<TfmTesting> r = new TfmTesting(m_choice, *dm, fmMain);
+        QPointer<TfmTesting> r = new TfmTesting(*dm, m_choice, fmMain);
         fmTesting = r;
         r->show();
         QVERIFY(QTest::qWaitFor([r] { return !r || r->DrawDone || !r->TestRunning; }));

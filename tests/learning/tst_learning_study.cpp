@@ -153,7 +153,7 @@ private:
     void studyProgram(int progCode, const std::function<void(TfmLearnProg *)> &inspect)
     {
         if (!m_list) {
-            m_list = new TfmProgList(dm->choice, dm->IBTransaction1, fmMain);
+            m_list = new TfmProgList(dm->IBTransaction1, dm->choice, fmMain);
             m_list->show();
         }
         QVERIFY(m_list->dstProg->locate(QStringLiteral("PROGCODE"), progCode));
@@ -226,7 +226,7 @@ private slots:
     // Refused: the list stays and no study opens.
     void programWithoutQuestions()
     {
-        m_list = new TfmProgList(dm->choice, dm->IBTransaction1, fmMain);
+        m_list = new TfmProgList(dm->IBTransaction1, dm->choice, fmMain);
         m_list->show();
         QVERIFY(m_list->dstProg->locate(QStringLiteral("PROGCODE"), 2));
         DialogDriver driver;
@@ -271,7 +271,7 @@ private slots:
         studyProgram(3, [](TfmLearnProg *) {});
         delete m_list;
         flushDeletes();
-        auto *list = new TfmProgList(dm->choice, dm->IBTransaction1, fmMain);
+        auto *list = new TfmProgList(dm->IBTransaction1, dm->choice, fmMain);
         m_list = list;
         list->show();
         QCOMPARE(list->dstProg->value(QStringLiteral("PROGCODE")).toInt(), 3);

@@ -129,7 +129,7 @@ private slots:
         ScriptedRandom random;
         StillTime time;
         FixedClock clock;
-        auto *r = new TfmTesting(choice, *dm, fmMain);
+        auto *r = new TfmTesting(*dm, choice, fmMain);
         r->setRandomSource(&random);
         r->setTimeSource(&time);
         r->setClock(&clock);

@@ -119,7 +119,7 @@ void runScenario(const QString &scenario, const QString &docs)
             when([] { return boxUp(QStringLiteral("Вы уверены, что хотите завершить тестирование?")); }, ready);
         });
     }
-    fmTesting = new TfmTesting(dm->choice, *dm, fmMain);
+    fmTesting = new TfmTesting(*dm, dm->choice, fmMain);
     fmTesting->showModal();
     say(QStringLiteral("runner closed"));
 }

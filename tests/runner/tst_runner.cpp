@@ -210,7 +210,7 @@ private:
     {
         m_choice = m_chosen.themes(compositionOf(codes)).minutes(minutes);
         m_random = std::make_unique<ScriptedRandom>(identityScript(codes));
-        auto *r = new ProbeRunner(m_choice, *dm, fmMain);
+        auto *r = new ProbeRunner(*dm, m_choice, fmMain);
         r->setRandomSource(m_random.get());
         r->setTimeSource(&m_time);
         r->setClock(&m_clock);
@@ -891,7 +891,7 @@ void TestRunner::minimised()
     QFETCH(testsupport::Minimising, how);
     m_choice = m_chosen.themes(compositionOf({6, 4})).minutes(45);
     m_random = std::make_unique<ScriptedRandom>(identityScript({6, 4}));
-    QPointer<ProbeRunner> r = new ProbeRunner(m_choice, *dm, fmMain);
+    QPointer<ProbeRunner> r = new ProbeRunner(*dm, m_choice, fmMain);
     r->setRandomSource(m_random.get());
     r->setTimeSource(&m_time);
     r->setClock(&m_clock);

@@ -166,7 +166,7 @@ class TestRunnerServer : public QObject {
                        .bounds(0.9, 0.75, 0.5)
                        .minutes(45)
                        .themes(composition());
-        auto *r = new TfmTesting(m_choice, *dm, fmMain);
+        auto *r = new TfmTesting(*dm, m_choice, fmMain);
         r->setTimeSource(&m_time);
         m_choice.testDate = QDate(2026, 3, 4);
         fmTesting = r;
@@ -314,7 +314,7 @@ void TestRunnerServer::composerAcrossRestart()
                    .bounds(0.9, 0.75, 0.5)
                    .minutes(45)
                    .themes(composition());
-    fmLessons = new TfmLessons(m_choice, *dm, fmMain);
+    fmLessons = new TfmLessons(*dm, m_choice, fmMain);
     TemaDocModel handed;
     handed.setThemes(composition());
     fmLessons->setComposition(handed);

@@ -137,7 +137,7 @@ private slots:
         QFETCH(QString, chosen);
         start(rows, false);
         m_choice = TestChoiceBuilder().person(before, QStringLiteral("Прежний"));
-        fmPersList = new TfmPersList(m_choice, *dm, fmMain, ListMode::Choose);
+        fmPersList = new TfmPersList(*dm, m_choice, fmMain, ListMode::Choose);
         DialogDriver driver;
         int openedOn = -1;
         driver.handleNext([&](QWidget *) {
@@ -176,7 +176,7 @@ commit;
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
         m_choice = TestChoice();
-        fmPersList = new TfmPersList(m_choice, *dm, fmMain, ListMode::Choose);
+        fmPersList = new TfmPersList(*dm, m_choice, fmMain, ListMode::Choose);
         DialogDriver driver;
         int fetched = -1;
         driver.handleNext([&](QWidget *) {
@@ -216,7 +216,7 @@ commit;
         QFETCH(QString, chosen);
         start(false, rows);
         m_choice = TestChoiceBuilder(regulationChoice(Earlier)).regulation(before);
-        fmTestTypeList = new TfmTestTypeList(m_choice, *dm, fmMain, ListMode::Choose);
+        fmTestTypeList = new TfmTestTypeList(*dm, m_choice, fmMain, ListMode::Choose);
         DialogDriver driver;
         int openedOn = -1;
         driver.handleNext([&](QWidget *) {
@@ -244,9 +244,9 @@ commit;
         QFETCH(QString, line);
         QFETCH(bool, editable);
         start(true, true, line);
-        TfmPersList pers(m_choice, *dm, fmMain);
-        TfmTestTypeList regulations(m_choice, *dm, fmMain);
-        TfmFirmList firms(m_choice, *dm, fmMain);
+        TfmPersList pers(*dm, m_choice, fmMain);
+        TfmTestTypeList regulations(*dm, m_choice, fmMain);
+        TfmFirmList firms(*dm, m_choice, fmMain);
         QCOMPARE(!pers.ehPerson->isReadOnly(), editable);
         QCOMPARE(!regulations.ehTestType->isReadOnly(), editable);
         QCOMPARE(!firms.ehFirm->isReadOnly(), editable);
@@ -260,7 +260,7 @@ commit;
     void savesLetTheBaseCollect()
     {
         start(true, true);
-        fmPersList = new TfmPersList(m_choice, *dm, fmMain);
+        fmPersList = new TfmPersList(*dm, m_choice, fmMain);
         fmPersList->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmPersList));
         Dataset *ds = fmPersList->dstPers;
@@ -308,7 +308,7 @@ commit;
         QFETCH(QString, row);
         QFETCH(bool, modified);
         start(true, false);
-        fmPersList = new TfmPersList(m_choice, *dm, fmMain);
+        fmPersList = new TfmPersList(*dm, m_choice, fmMain);
         fmPersList->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmPersList));
         Dataset *ds = fmPersList->dstPers;
@@ -343,7 +343,7 @@ commit;
     void pickFirmBeingInserted()
     {
         start(true, false);
-        fmPersList = new TfmPersList(m_choice, *dm, fmMain);
+        fmPersList = new TfmPersList(*dm, m_choice, fmMain);
         fmPersList->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmPersList));
         Dataset *ds = fmPersList->dstPers;
@@ -381,7 +381,7 @@ commit;
         QFETCH(bool, editing);
         start(false, true);
         m_choice = TestChoiceBuilder().regulation(1);
-        fmTestTypeList = new TfmTestTypeList(m_choice, *dm, fmMain);
+        fmTestTypeList = new TfmTestTypeList(*dm, m_choice, fmMain);
         fmTestTypeList->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmTestTypeList));
         Dataset *ds = fmTestTypeList->dstTestType;

@@ -370,7 +370,7 @@ private slots:
         dm->choice = TestChoiceBuilder().regulation(3);
         if (chooserLeft) {
             QVERIFY(needBases({DbKind::BTZ}));
-            fmTestTypeList = new TfmTestTypeList(dm->choice, *dm, fmMain, ListMode::Choose);
+            fmTestTypeList = new TfmTestTypeList(*dm, dm->choice, fmMain, ListMode::Choose);
         }
         DialogDriver driver;
         bool selectHidden = false, editable = false;

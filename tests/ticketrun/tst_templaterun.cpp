@@ -122,7 +122,7 @@ private:
     // The chooser as the menu command creates it, shown without the modal loop, on a template.
     TfmTaskList *open(int taskCode = 1)
     {
-        fmTaskList = new TfmTaskList(m_choice, *dm, fmMain);
+        fmTaskList = new TfmTaskList(*dm, m_choice, fmMain);
         fmTaskList->show();
         if (!QTest::qWaitForWindowActive(fmTaskList))
             return nullptr;

@@ -102,7 +102,7 @@ private:
     // The form as the menu command creates it, shown without the modal loop, on a set.
     TfmQCardSet *open(int setCode = 1)
     {
-        fmQCardSet = new TfmQCardSet(m_choice, *dm, fmMain);
+        fmQCardSet = new TfmQCardSet(*dm, m_choice, fmMain);
         fmQCardSet->setClock(&m_clock);
         fmQCardSet->show();
         if (!QTest::qWaitForWindowActive(fmQCardSet))
@@ -322,7 +322,7 @@ void TestTicketRun::ticketWithoutQuestions()
     m_choice = TestChoiceBuilder().regulation(2).minutes(20).person(1);
     ScriptedRandom random;
     f->setRandomSource(&random);
-    auto *runner = new TicketRunner(m_choice, *dm, f);
+    auto *runner = new TicketRunner(*dm, m_choice, f);
     runner->setTimeSource(&m_time);
     fmTesting = runner;
     DialogDriver driver;
@@ -358,7 +358,7 @@ void TestTicketRun::ticketTestToItsProtocol()
     ScriptedRandom random({2});
     f->setRandomSource(&random);
     ScriptedRandom order;
-    auto *runner = new TicketRunner(m_choice, *dm, f);
+    auto *runner = new TicketRunner(*dm, m_choice, f);
     runner->setRandomSource(&order);
     runner->setTimeSource(&m_time);
     runner->setClock(&m_clock);

@@ -47,7 +47,7 @@ QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-TfmLessons::TfmLessons(TestChoice &choice, Tdm &dataModule, QWidget *owner, Opening opening)
+TfmLessons::TfmLessons(Tdm &dataModule, TestChoice &choice, QWidget *owner, Opening opening)
     : TBaseForm(owner), m_choice(choice), m_dm(dataModule), m_opening(opening),
       m_temas(new TemaScroll(m_model, ThemesLoaded))
 {
@@ -183,7 +183,7 @@ TfmLessons::TfmLessons(TestChoice &choice, Tdm &dataModule, QWidget *owner, Open
     keepLayouts({ehTemaList, ehDoc}, {Splitter1});
     keepDatasets({MTDoc, dstTema});
 
-    m_header = new TestHeader(m_choice, m_dm, this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
+    m_header = new TestHeader(m_dm, m_choice, this, {lbFio, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
     // A template fixes its program.
     if (m_opening == Opening::Template)
         bProg->hide();
@@ -259,7 +259,7 @@ void TfmLessons::bProgClick()
     if (!postDocRow() || !needBases({DbKind::BTZ}))
         return;
     if (!fmProgList)
-        fmProgList = new TfmProgList(m_choice, m_dm.IBTransaction1, this);
+        fmProgList = new TfmProgList(m_dm.IBTransaction1, m_choice, this);
     fmProgList->showModal();
     if (m_choice.CurProgCode <= 0)
         return;
@@ -393,7 +393,7 @@ void TfmLessons::bTestClick()
     m_choice.testDate = dtDate->date();
     m_choice.nextDate = dtNextDate->date();
     if (!fmTesting)
-        fmTesting = new TfmTesting(m_choice, m_dm, this);
+        fmTesting = new TfmTesting(m_dm, m_choice, this);
     fmTesting->showModal();
     close();
 }

@@ -37,7 +37,7 @@ public:
         Template, // the program and regulation of a stored template, the program fixed
     };
 
-    TfmLessons(TestChoice &choice, Tdm &dataModule, QWidget *owner = nullptr, Opening opening = Opening::Free);
+    TfmLessons(Tdm &dataModule, TestChoice &choice, QWidget *owner = nullptr, Opening opening = Opening::Free);
     ~TfmLessons() override;
     Opening opening() const { return m_opening; }
 

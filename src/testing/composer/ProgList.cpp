@@ -6,7 +6,7 @@
 
 QPointer<TfmProgList> fmProgList;
 
-TfmProgList::TfmProgList(TestChoice &choice, fb::Transaction *transaction, QWidget *owner)
+TfmProgList::TfmProgList(fb::Transaction *transaction, TestChoice &choice, QWidget *owner)
     : ProgramList(owner, transaction), m_choice(choice)
 {
     // Only ever opened to choose.

@@ -16,7 +16,7 @@ class TfmProgList : public ProgramList {
     Q_OBJECT
 public:
     // The programs are read in transaction, on the test-task base.
-    TfmProgList(TestChoice &choice, fb::Transaction *transaction, QWidget *owner = nullptr);
+    TfmProgList(fb::Transaction *transaction, TestChoice &choice, QWidget *owner = nullptr);
 
     // CurProgCode, CurProgLevel and CurProgName from the current row; CurProgCode -1 on an empty list.
     void bSelectClick() override;

@@ -38,7 +38,7 @@ const QString SqlQCard = QStringLiteral(
 
 } // namespace
 
-TfmQCardSet::TfmQCardSet(TestChoice &choice, Tdm &dataModule, QWidget *owner)
+TfmQCardSet::TfmQCardSet(Tdm &dataModule, TestChoice &choice, QWidget *owner)
     : TBaseForm(owner), m_choice(choice), m_dm(dataModule)
 {
     setObjectName(QStringLiteral("fmQCardSet"));
@@ -151,7 +151,7 @@ TfmQCardSet::TfmQCardSet(TestChoice &choice, Tdm &dataModule, QWidget *owner)
     keepDatasets({dstQCard, dstQCardSet, dstProg});
 
     // The next-date pair is shown while the regulation records a next date, as in the composer.
-    m_header = new TestHeader(m_choice, m_dm, this, {lbFIO, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
+    m_header = new TestHeader(m_dm, m_choice, this, {lbFIO, lbFirm, lbPost, lbTitle, dtDate, stNextDate, dtNextDate});
     dstProg->open();
     dstQCardSet->open();
     updateButtons();
@@ -234,7 +234,7 @@ void TfmQCardSet::bTestClick()
         return;
     m_choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     if (!fmTesting)
-        fmTesting = new TfmTesting(m_choice, m_dm, this);
+        fmTesting = new TfmTesting(m_dm, m_choice, this);
     m_choice.ByTicketSet = 1;
     try {
         if (!drawTicket())

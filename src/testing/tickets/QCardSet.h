@@ -25,7 +25,7 @@ struct TestChoice;
 class TfmQCardSet : public TBaseForm {
     Q_OBJECT
 public:
-    TfmQCardSet(TestChoice &choice, Tdm &dataModule, QWidget *owner = nullptr);
+    TfmQCardSet(Tdm &dataModule, TestChoice &choice, QWidget *owner = nullptr);
     ~TfmQCardSet() override;
 
     // The ticket is drawn from this source, reseeded from the clock at every start; the form's

@@ -39,7 +39,7 @@ const QString SqlRegulation = QStringLiteral("Select * from TestOpt where TestCo
 
 } // namespace
 
-TfmTaskList::TfmTaskList(TestChoice &choice, Tdm &dataModule, QWidget *owner)
+TfmTaskList::TfmTaskList(Tdm &dataModule, TestChoice &choice, QWidget *owner)
     : TBaseForm(owner), m_choice(choice), m_dm(dataModule)
 {
     setObjectName(QStringLiteral("fmTaskList"));
@@ -134,7 +134,7 @@ bool TfmTaskList::loadTemplate()
         if (fmLessons && fmLessons->opening() != TfmLessons::Opening::Template)
             delete fmLessons.data();
         if (!fmLessons)
-            fmLessons = new TfmLessons(m_choice, m_dm, this, TfmLessons::Opening::Template);
+            fmLessons = new TfmLessons(m_dm, m_choice, this, TfmLessons::Opening::Template);
         fmLessons->openTemplate(taskCode.toInt());
     } catch (...) {
         app::showCurrentException();

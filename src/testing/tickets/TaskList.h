@@ -20,7 +20,7 @@ struct TestChoice;
 class TfmTaskList : public TBaseForm {
     Q_OBJECT
 public:
-    TfmTaskList(TestChoice &choice, Tdm &dataModule, QWidget *owner = nullptr);
+    TfmTaskList(Tdm &dataModule, TestChoice &choice, QWidget *owner = nullptr);
     ~TfmTaskList() override;
 
     Dataset *dstProg = nullptr; // programs with their number of templates

@@ -38,7 +38,7 @@ QDateTimeEdit *makeDateField(const QString &name, QWidget *parent)
     return field;
 }
 
-TestHeader::TestHeader(TestChoice &choice, const Tdm &dataModule, QWidget *form, const Fields &fields)
+TestHeader::TestHeader(const Tdm &dataModule, TestChoice &choice, QWidget *form, const Fields &fields)
     : QObject(form), m_choice(choice), m_dm(dataModule), m_form(form), m_f(fields)
 {
     m_f.nextCaption->hide();
@@ -86,7 +86,7 @@ void TestHeader::choosePerson()
     // Datasets of this layer do not connect their base themselves.
     if (!needBases({DbKind::Person}))
         return;
-    listFor(fmPersList, ListMode::Choose, m_choice, m_dm, m_form)->showModal();
+    listFor(fmPersList, ListMode::Choose, m_dm, m_choice, m_form)->showModal();
     if (m_choice.CurPersCode <= 0)
         return;
     m_f.fio->setText(m_choice.CurFio);
@@ -98,7 +98,7 @@ void TestHeader::chooseRegulation()
 {
     if (!needBases({DbKind::BTZ}))
         return;
-    listFor(fmTestTypeList, ListMode::Choose, m_choice, m_dm, m_form)->showModal();
+    listFor(fmTestTypeList, ListMode::Choose, m_dm, m_choice, m_form)->showModal();
     if (m_choice.CurTestCode < 1)
         return;
     m_f.title->setText(m_choice.CurTestName);

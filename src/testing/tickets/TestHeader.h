@@ -36,7 +36,7 @@ public:
     };
 
     // Today as the testing date and the next one three years on, the next-date pair hidden.
-    TestHeader(TestChoice &choice, const Tdm &dataModule, QWidget *form, const Fields &fields);
+    TestHeader(const Tdm &dataModule, TestChoice &choice, QWidget *form, const Fields &fields);
 
     // The staff chooser with "Выбрать"; a person chosen is shown.
     void choosePerson();
