@@ -15,7 +15,7 @@ class Transaction;
 
 // Reads a composition into a model: the themes of a program with their documents, or a stored
 // template over them. The theme list is the caller's in-memory dataset (themeFields), filled from
-// the model, so the form that shows it reads the program's questions once for both. No widgets.
+// the model, so the form that shows it reads the program once for both. No widgets.
 class CompositionLoader {
 public:
     explicit CompositionLoader(fb::Transaction *tr) : m_tr(tr) {}
