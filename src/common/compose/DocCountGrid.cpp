@@ -98,19 +98,13 @@ void DocCountGrid::showDocRows()
         MTDoc->cancel();
     if (!MTDoc->isActive())
         MTDoc->open();
-    MTDoc->clearRows();
-    for (const MTDocRow &r : m_model.MTDoc()) {
-        MTDoc->append();
-        MTDoc->setValue(QStringLiteral("CHK"), r.chk);
-        MTDoc->setValue(QStringLiteral("NUM"), r.Num);
-        MTDoc->setValue(QStringLiteral("NAME"), r.Name);
-        MTDoc->setValue(QStringLiteral("GROUP"), r.Group);
-        MTDoc->setValue(SelQuestField, r.SelQuest);
-        MTDoc->setValue(QStringLiteral("QUESTCNT"), r.QuestCnt);
-        MTDoc->setValue(QStringLiteral("LEVEL"), r.Level ? QVariant(*r.Level) : QVariant());
-        MTDoc->setValue(QStringLiteral("CODE"), r.Code ? QVariant(*r.Code) : QVariant());
-        MTDoc->post();
-    }
+    // All rows at once: the grid resets once instead of following every value of every row.
+    QList<QVector<QVariant>> rows;
+    rows.reserve(m_model.MTDoc().size());
+    for (const MTDocRow &r : m_model.MTDoc())
+        rows.append({r.chk, r.Num, r.Name, r.Group, r.SelQuest, r.QuestCnt, r.Level ? QVariant(*r.Level) : QVariant(),
+                     r.Code ? QVariant(*r.Code) : QVariant()});
+    MTDoc->setRows(rows);
     MTDoc->first();
     m_filling = false;
     updateGroupButtons();
