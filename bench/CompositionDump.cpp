@@ -2,6 +2,7 @@
 
 #include "BenchMain.h"
 
+#include "common/compose/CompositionLoader.h"
 #include "common/compose/TemaDocModel.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
@@ -31,6 +32,24 @@ void dumpComposition(const QList<TTema> &themes, const QString &file)
     }
 }
 
+void addComposition(const QList<TTema> &themes, RunResult &r, bool selected)
+{
+    for (int i = 1; i < themes.size(); ++i) {
+        const TTema &tema = themes.at(i);
+        r.checksum += quint64(tema.TemaCode);
+        ++r.rows;
+        for (int j = 1; j < tema.Docs.size(); ++j) {
+            const TDoc &d = tema.Docs.at(j);
+            r.checksum += quint64(d.DocCode) * 7 + quint64(d.qCnt);
+            ++r.rows;
+            if (selected && d.SelQuest > 0) {
+                r.checksum += quint64(d.SelQuest) * 3;
+                ++r.rows;
+            }
+        }
+    }
+}
+
 qint64 questionsIn(fb::Database &db)
 {
     fb::Transaction tr(&db);
@@ -45,10 +64,7 @@ qint64 questionsIn(fb::Database &db)
 QByteArray compositionText(fb::Database &db, composition::Docs docs)
 {
     fb::Transaction tr(&db);
-    fb::Query q(&tr, composition::countsKeptSql());
-    q.execute();
-    const bool kept = q.next();
-    q.close();
+    const bool kept = CompositionLoader::countsKept(&tr);
     tr.commit();
     return positional(kept ? composition::countedCompositionSql(docs) : composition::compositionSql(docs));
 }

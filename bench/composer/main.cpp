@@ -93,17 +93,7 @@ bench::RunResult templateRun(Tdm &dataModule, TfmLessons **shown)
     r.nanos = t.nsecsElapsed();
     if (!loaded)
         return {0, -1, 0};
-    const TemaDocModel &m = fmLessons->model();
-    for (int i = 1; i <= m.lastTema(); ++i) {
-        const TTema &tema = m.Themes().at(i);
-        r.checksum += quint64(tema.TemaCode);
-        ++r.rows;
-        for (int j = 1; j < tema.Docs.size(); ++j) {
-            const TDoc &d = tema.Docs.at(j);
-            r.checksum += quint64(d.DocCode) * 7 + quint64(d.qCnt) + quint64(d.SelQuest) * 3;
-            r.rows += d.SelQuest > 0 ? 2 : 1;
-        }
-    }
+    bench::addComposition(fmLessons->model().Themes(), r, true);
     if (shown) {
         *shown = fmLessons;
         return r;
@@ -128,17 +118,7 @@ bench::RunResult layerRun(Tdm &dataModule)
     r.nanos = t.nsecsElapsed();
     if (!loaded)
         return {0, -1, 0};
-    const TemaDocModel &m = composer->model();
-    for (int i = 1; i <= m.lastTema(); ++i) {
-        const TTema &tema = m.Themes().at(i);
-        r.checksum += quint64(tema.TemaCode);
-        ++r.rows;
-        for (int j = 1; j < tema.Docs.size(); ++j) {
-            const TDoc &d = tema.Docs.at(j);
-            r.checksum += quint64(d.DocCode) * 7 + quint64(d.qCnt);
-            ++r.rows;
-        }
-    }
+    bench::addComposition(composer->model().Themes(), r, false);
     return r;
 }
 

@@ -14,6 +14,7 @@
 // temporary folder with the engine's lock files in a private folder of their own.
 #include "Bare.h"
 #include "BenchMain.h"
+#include "PaintWait.h"
 #include "Synthetic.h"
 
 #include "data/Dataset.h"
@@ -76,28 +77,6 @@ qint64 median(std::vector<qint64> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Counts the paint events of a widget, so a step is timed until its result is on the screen.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-void waitForPaint(PaintCounter &counter)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (counter.paints == 0 && guard.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (counter.paints == 0)
-        throw fb::ClientError(QStringLiteral("the grid was never painted"));
-}
-
 struct GridRun {
     qint64 open = 0;        // the dataset's open alone
     qint64 firstScreen = 0; // open and first screen painted
@@ -140,12 +119,12 @@ qint64 emptyGridRun()
     DataGrid grid;
     addQuestionColumns(grid);
     grid.setDataset(&ds);
-    PaintCounter counter;
+    bench::PaintCounter counter;
     grid.view()->viewport()->installEventFilter(&counter);
     QElapsedTimer t;
     t.start();
     grid.show();
-    waitForPaint(counter);
+    bench::waitForPaint(counter, "the grid");
     return t.nsecsElapsed();
 }
 
@@ -160,7 +139,7 @@ GridRun gridRun(fb::Database &db)
     DataGrid grid;
     addQuestionColumns(grid);
     grid.setDataset(&ds);
-    PaintCounter counter;
+    bench::PaintCounter counter;
     grid.view()->viewport()->installEventFilter(&counter);
 
     GridRun r;
@@ -169,7 +148,7 @@ GridRun gridRun(fb::Database &db)
     ds.open();
     r.open = t.nsecsElapsed();
     grid.show();
-    waitForPaint(counter);
+    bench::waitForPaint(counter, "the grid");
     r.firstScreen = t.nsecsElapsed();
     r.paintsAtFirst = counter.paints;
     r.fetchedAtFirst = ds.rowCount();
@@ -181,7 +160,7 @@ GridRun gridRun(fb::Database &db)
     counter.paints = 0;
     t.restart();
     grid.navigator()->click(DataNavigator::Last);
-    waitForPaint(counter);
+    bench::waitForPaint(counter, "the grid");
     r.toLast = t.nsecsElapsed();
 
     r.rows = ds.rowCount();
@@ -247,7 +226,7 @@ qint64 plainViewRun(Firebird::IAttachment *att, int limit, const QSize &size)
                                      QStringLiteral("Тип ТЗ"), QStringLiteral("Задание")});
     QTableView view;
     view.resize(size);
-    PaintCounter counter;
+    bench::PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
     QElapsedTimer t;
     t.start();
@@ -270,7 +249,7 @@ qint64 plainViewRun(Firebird::IAttachment *att, int limit, const QSize &size)
     for (int c = 0; c < 8; ++c)
         view.setColumnWidth(c, widths[c]);
     view.show();
-    waitForPaint(counter);
+    bench::waitForPaint(counter, "the grid");
     const qint64 nanos = t.nsecsElapsed();
     tra->commit(&st);
     st.check();

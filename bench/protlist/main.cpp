@@ -16,6 +16,7 @@
 #include "Bare.h"
 #include "BenchMain.h"
 #include "Harness.h"
+#include "PaintWait.h"
 
 #include "common/frame/SharedState.h"
 #include "common/protocols/ProtList.h"
@@ -70,27 +71,6 @@ commit;
         .arg(protocols);
 }
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-void waitForPaint(PaintCounter &counter)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (counter.paints == 0 && guard.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (counter.paints == 0)
-        throw fb::ClientError(QStringLiteral("the list was never painted"));
-}
-
 quint64 rowSum(qint64 code, const QString &fio, const QString &test)
 {
     return quint64(code) * 31 + quint64(fio.size()) * 7 + quint64(test.size());
@@ -103,14 +83,14 @@ QSize viewSize;
 bench::RunResult listRun(int protocols)
 {
     bench::RunResult r;
-    PaintCounter counter;
+    bench::PaintCounter counter;
     QElapsedTimer t;
     t.start();
     QPointer<TfmProtList> list = fmProtList = new TfmProtList(dm->choice);
     QTableView *view = list->ehProt->view();
     view->viewport()->installEventFilter(&counter);
     list->show();
-    waitForPaint(counter);
+    bench::waitForPaint(counter, "the list");
     r.nanos = t.nsecsElapsed();
 
     Dataset *ds = list->dstProtList;
@@ -150,7 +130,7 @@ bench::RunResult bareRun(bare::Session &s)
     QStandardItemModel model(0, 5);
     QTableView view;
     view.resize(viewSize);
-    PaintCounter counter;
+    bench::PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
     s.start();
     QElapsedTimer t;
@@ -172,7 +152,7 @@ bench::RunResult bareRun(bare::Session &s)
     view.setModel(&model);
     view.show();
     view.scrollToBottom();
-    waitForPaint(counter);
+    bench::waitForPaint(counter, "the list");
     r.nanos = t.nsecsElapsed();
     s.commit();
     return r;

@@ -13,6 +13,7 @@
 #include "Bare.h"
 #include "BenchMain.h"
 #include "Harness.h"
+#include "PaintWait.h"
 #include "Synthetic.h"
 
 #include "common/frame/SharedState.h"
@@ -39,28 +40,6 @@ const char *const kSelect = "select p.PersCode, p.FIO, p.FirmCode, p.PostCode, f
                             "  left join Post ps on ps.PostCode = p.PostCode\n"
                             "ORDER BY p.PersCode";
 
-// Counts the paint events of a widget, so a step is timed until its result is on the screen.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-void waitForPaint(PaintCounter &counter)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (counter.paints == 0 && guard.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (counter.paints == 0)
-        throw fb::ClientError(QStringLiteral("the list was never painted"));
-}
-
 quint64 rowSum(qint64 code, const QString &fio, const QString &firm, const QString &post)
 {
     return quint64(code) * 31 + quint64(fio.size()) * 7 + quint64(firm.size()) * 3 + quint64(post.size());
@@ -74,14 +53,14 @@ QSize viewSize;
 bench::RunResult listRun()
 {
     bench::RunResult r;
-    PaintCounter counter;
+    bench::PaintCounter counter;
     QElapsedTimer t;
     t.start();
     QPointer<TfmPersList> list = fmPersList = new TfmPersList(dm->choice);
     QTableView *view = list->ehPerson->view();
     view->viewport()->installEventFilter(&counter);
     list->show();
-    waitForPaint(counter);
+    bench::waitForPaint(counter, "the list");
     r.nanos = t.nsecsElapsed();
 
     const int lastVisible = view->rowAt(view->viewport()->height() - 1);
@@ -114,7 +93,7 @@ bench::RunResult bareRun(bare::Session &s, bool shown)
         {QStringLiteral("Код"), QStringLiteral("ФИО"), QStringLiteral("Предприятие"), QStringLiteral("Должность")});
     QTableView view;
     view.resize(viewSize);
-    PaintCounter counter;
+    bench::PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
     s.start();
     QElapsedTimer t;
@@ -139,7 +118,7 @@ bench::RunResult bareRun(bare::Session &s, bool shown)
         for (int c = 0; c < 4; ++c)
             view.setColumnWidth(c, widths[c]);
         view.show();
-        waitForPaint(counter);
+        bench::waitForPaint(counter, "the list");
     }
     r.nanos = t.nsecsElapsed();
     s.commit();

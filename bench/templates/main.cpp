@@ -107,17 +107,7 @@ bench::RunResult cardOpenRun()
     t.start();
     TfmTaskCard *card = makeCard();
     r.nanos = t.nsecsElapsed();
-    const TemaDocModel &m = card->model();
-    for (int i = 1; i <= m.lastTema(); ++i) {
-        const TTema &tema = m.Themes().at(i);
-        r.checksum += quint64(tema.TemaCode);
-        ++r.rows;
-        for (int j = 1; j < tema.Docs.size(); ++j) {
-            const TDoc &d = tema.Docs.at(j);
-            r.checksum += quint64(d.DocCode) * 7 + quint64(d.qCnt) + quint64(d.SelQuest) * 3;
-            r.rows += d.SelQuest > 0 ? 2 : 1;
-        }
-    }
+    bench::addComposition(card->model().Themes(), r, true);
     drop(card);
     return r;
 }

@@ -9,6 +9,7 @@
 // tiny: 10 themes of 5 documents.
 #include "Bare.h"
 #include "BenchMain.h"
+#include "CompositionDump.h"
 #include "Harness.h"
 #include "Synthetic.h"
 
@@ -99,15 +100,7 @@ bench::RunResult layerRun(Tdm &dataModule)
     r.nanos = t.nsecsElapsed();
     if (!fmLessons->ThemesLoaded)
         return r; // the composer did not show the template
-    for (int i = 1; i < dataModule.choice.CurThemes.size(); ++i) {
-        const TTema &tema = dataModule.choice.CurThemes.at(i);
-        r.checksum += quint64(tema.TemaCode);
-        ++r.rows;
-        for (int j = 1; j < tema.Docs.size(); ++j) {
-            r.checksum += quint64(tema.Docs.at(j).DocCode) * 7 + quint64(tema.Docs.at(j).qCnt);
-            ++r.rows;
-        }
-    }
+    bench::addComposition(dataModule.choice.CurThemes, r, false);
     drop();
     return r;
 }

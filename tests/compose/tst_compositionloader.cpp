@@ -317,10 +317,7 @@ commit;
     if (c->tr.isActive())
         c->tr.commit();
     c->tr.start();
-    fb::Query kept(&c->tr, composition::countsKeptSql());
-    kept.execute();
-    QVERIFY(!kept.next());
-    kept.close();
+    QVERIFY(!CompositionLoader::countsKept(&c->tr));
     Dataset themes;
     themes.setReadOnly(true);
     TemaDocModel model;

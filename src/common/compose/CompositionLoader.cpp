@@ -58,7 +58,7 @@ void CompositionLoader::showThemes(Dataset &themes, const TemaDocModel &model)
 
 int CompositionLoader::addThemes(TemaDocModel &model, int progCode, int progLevel, composition::Docs docs) const
 {
-    const bool kept = countsKept();
+    const bool kept = countsKept(m_tr);
     fb::Query q(m_tr, kept ? composition::countedCompositionSql(docs) : composition::compositionSql(docs));
     q.setParam(QStringLiteral("ProgCode"), progCode);
     q.setParam(QStringLiteral("ProgLevel"), progLevel);
@@ -87,9 +87,9 @@ int CompositionLoader::addThemes(TemaDocModel &model, int progCode, int progLeve
     return questions;
 }
 
-bool CompositionLoader::countsKept() const
+bool CompositionLoader::countsKept(fb::Transaction *tr)
 {
-    fb::Query q(m_tr, composition::countsKeptSql());
+    fb::Query q(tr, composition::countsKeptSql());
     q.execute();
     const bool kept = q.next();
     q.close();

@@ -34,6 +34,9 @@ public:
     int loadTemplate(TemaDocModel &model, Dataset &themes, int taskCode, int progCode, int progLevel,
                      Counts counts) const;
 
+    // Whether the base keeps the counts per program, theme and document (QuestProgCnt).
+    static bool countsKept(fb::Transaction *tr);
+
     // The theme list's fields: TEMALEVEL, TEMACODE, TEMANAME, QCNT.
     static QList<FieldInfo> themeFields();
     // The theme list (opened with themeFields when closed) holds the model's themes, in order.
@@ -43,7 +46,6 @@ private:
     // The program's themes and their documents, one query for all, in the order read; returns
     // the program's question total. Kept counts that have grown to many rows a pair are packed.
     int addThemes(TemaDocModel &model, int progCode, int progLevel, composition::Docs docs) const;
-    bool countsKept() const;
     // The program's count rows, one per pair with a sum, in a transaction of its own; a writer
     // or another packer at work at the same time makes it give up, which loses nothing.
     void packCounts(int progCode, int progLevel) const;

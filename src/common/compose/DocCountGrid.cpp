@@ -105,7 +105,6 @@ void DocCountGrid::showDocRows()
         rows.append({r.chk, r.Num, r.Name, r.Group, r.SelQuest, r.QuestCnt, r.Level ? QVariant(*r.Level) : QVariant(),
                      r.Code ? QVariant(*r.Code) : QVariant()});
     MTDoc->setRows(rows);
-    MTDoc->first();
     m_filling = false;
     updateGroupButtons();
     ehDoc->updateFooters();

@@ -213,6 +213,7 @@ void TfmLessons::setComposition(const TemaDocModel &composition)
 {
     ThemesLoaded = false;
     m_model = composition;
+    CompositionLoader::showThemes(*dstTema, m_model);
     m_choice.CurThemes = m_model.lastTema() > 0 ? m_model.Themes() : QList<TTema>();
 }
 
@@ -234,8 +235,7 @@ void TfmLessons::firstShow()
     int questions = 0;
     for (int i = 1; i <= m_model.lastTema(); ++i)
         questions += m_model.Themes().at(i).qCnt;
-    // A template filled the list already; a composition made elsewhere is listed here.
-    CompositionLoader::showThemes(*dstTema, m_model);
+    // The template or the composition handed in filled the theme list already.
     m_model.FillTemaDocMem(m_temas->temaOfCurrentRow());
     showDocRows();
     ThemesLoaded = true;
