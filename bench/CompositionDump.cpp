@@ -2,7 +2,6 @@
 
 #include "BenchMain.h"
 
-#include "common/compose/CompositionLoader.h"
 #include "common/compose/TemaDocModel.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
@@ -61,12 +60,9 @@ qint64 questionsIn(fb::Database &db)
     return n;
 }
 
-QByteArray compositionText(fb::Database &db, composition::Docs docs)
+QByteArray compositionText(composition::Docs docs)
 {
-    fb::Transaction tr(&db);
-    const bool kept = CompositionLoader::countsKept(&tr);
-    tr.commit();
-    return positional(kept ? composition::countedCompositionSql(docs) : composition::compositionSql(docs));
+    return positional(composition::compositionSql(docs));
 }
 
 } // namespace bench

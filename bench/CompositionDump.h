@@ -29,8 +29,8 @@ void addComposition(const QList<TTema> &themes, RunResult &r, bool selected);
 // The questions the base holds.
 qint64 questionsIn(fb::Database &db);
 
-// The composers' statement as the bare side runs it on this base (positional parameters): from
-// the kept counts where the base keeps them, as the composers read it, else counting questions.
-QByteArray compositionText(fb::Database &db, composition::Docs docs);
+// The composers' statement as the bare side runs it (positional parameters): the program's
+// questions counted per theme and document.
+QByteArray compositionText(composition::Docs docs);
 
 } // namespace bench

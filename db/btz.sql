@@ -115,23 +115,6 @@ CREATE TABLE QuestProg (
     REFERENCES Quest (SysQuestCode, SysQuestLevel) ON DELETE CASCADE ON UPDATE CASCADE
 );
 
-/*
-  A program's questions counted per theme and document, for the composers: rows of +1 and -1
-  written by the triggers below and only ever inserted, so two writers never wait on one row. A
-  reader adds up a program's rows; when they have grown many it packs them into one per pair.
-*/
-CREATE TABLE QuestProgCnt (
-  ProgCode  INTEGER NOT NULL,
-  ProgLevel INTEGER NOT NULL,
-  TemaCode  INTEGER NOT NULL,
-  TemaLevel INTEGER NOT NULL,
-  DocCode   INTEGER NOT NULL,
-  DocLevel  INTEGER NOT NULL,
-  Cnt       INTEGER NOT NULL
-);
-
-CREATE INDEX IX_QuestProgCnt_Prog ON QuestProgCnt (ProgCode, ProgLevel);
-
 /* The program of a set may be empty; a deleted program takes its sets (trigger below). */
 CREATE TABLE QCardSet (
   QCardSetCode INTEGER NOT NULL,
@@ -246,55 +229,8 @@ END^
 CREATE TRIGGER Programm_Dependents FOR Programm AFTER DELETE AS
 BEGIN
   DELETE FROM QuestProg WHERE ProgCode = OLD.ProgCode AND ProgLevel = OLD.ProgLevel;
-  DELETE FROM QuestProgCnt WHERE ProgCode = OLD.ProgCode AND ProgLevel = OLD.ProgLevel;
   DELETE FROM Task WHERE ProgCode = OLD.ProgCode AND ProgLevel = OLD.ProgLevel;
   DELETE FROM QCardSet WHERE ProgCode = OLD.ProgCode AND ProgLevel = OLD.ProgLevel;
-END^
-
-/*
-  A link counts for its question's theme and document. A link whose key a question's new key
-  cascaded to still counts for that question; a link deleted with its question was taken off by
-  Quest_QuestProgCnt, and finds no question here.
-*/
-CREATE TRIGGER QuestProg_Cnt FOR QuestProg AFTER INSERT OR UPDATE OR DELETE AS
-BEGIN
-  IF (UPDATING OR DELETING) THEN
-  BEGIN
-    INSERT INTO QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)
-      SELECT OLD.ProgCode, OLD.ProgLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, -1 FROM Quest q
-      WHERE q.SysQuestCode = OLD.SysQuestCode AND q.SysQuestLevel = OLD.SysQuestLevel;
-    IF (ROW_COUNT = 0 AND UPDATING) THEN
-      INSERT INTO QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)
-        SELECT OLD.ProgCode, OLD.ProgLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, -1 FROM Quest q
-        WHERE q.SysQuestCode = NEW.SysQuestCode AND q.SysQuestLevel = NEW.SysQuestLevel;
-  END
-  IF (INSERTING OR UPDATING) THEN
-    INSERT INTO QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)
-      SELECT NEW.ProgCode, NEW.ProgLevel, q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel, 1 FROM Quest q
-      WHERE q.SysQuestCode = NEW.SysQuestCode AND q.SysQuestLevel = NEW.SysQuestLevel;
-END^
-
-/*
-  A question that moves to another theme or document moves its links' counts with it, before its
-  key cascades to them (QuestProg_Cnt then finds the question under the new key and counts the
-  move as none); a deleted question takes its links' counts off before the key deletes the links.
-*/
-CREATE TRIGGER Quest_QuestProgCnt FOR Quest BEFORE DELETE OR UPDATE AS
-BEGIN
-  IF (DELETING) THEN
-    INSERT INTO QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)
-      SELECT qp.ProgCode, qp.ProgLevel, OLD.TemaCode, OLD.TemaLevel, OLD.DocCode, OLD.DocLevel, -1 FROM QuestProg qp
-      WHERE qp.SysQuestCode = OLD.SysQuestCode AND qp.SysQuestLevel = OLD.SysQuestLevel;
-  ELSE IF (OLD.TemaCode <> NEW.TemaCode OR OLD.TemaLevel <> NEW.TemaLevel OR OLD.DocCode <> NEW.DocCode
-           OR OLD.DocLevel <> NEW.DocLevel) THEN
-  BEGIN
-    INSERT INTO QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)
-      SELECT qp.ProgCode, qp.ProgLevel, OLD.TemaCode, OLD.TemaLevel, OLD.DocCode, OLD.DocLevel, -1 FROM QuestProg qp
-      WHERE qp.SysQuestCode = OLD.SysQuestCode AND qp.SysQuestLevel = OLD.SysQuestLevel;
-    INSERT INTO QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)
-      SELECT qp.ProgCode, qp.ProgLevel, NEW.TemaCode, NEW.TemaLevel, NEW.DocCode, NEW.DocLevel, 1 FROM QuestProg qp
-      WHERE qp.SysQuestCode = OLD.SysQuestCode AND qp.SysQuestLevel = OLD.SysQuestLevel;
-  END
 END^
 
 /* A regulation stays while a template names it; the message names the template. */
@@ -319,7 +255,6 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON Quest TO VELT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON Answer TO VELT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON Programm TO VELT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON QuestProg TO VELT;
-GRANT SELECT, INSERT, UPDATE, DELETE ON QuestProgCnt TO VELT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON QCardSet TO VELT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON QCard TO VELT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON QCardList TO VELT;

@@ -212,8 +212,8 @@ int main(int argc, char **argv)
                              .arg(made / 1e6, 0, 'f', 1));
         }
         const qint64 baseRows = bench::questionsIn(*dataModule.DB_BTZ);
-        kDoc = bench::compositionText(*dataModule.DB_BTZ, composition::Docs::Any);
-        kLinkedDocs = bench::compositionText(*dataModule.DB_BTZ, composition::Docs::LinkedToTheme);
+        kDoc = bench::compositionText(composition::Docs::Any);
+        kLinkedDocs = bench::compositionText(composition::Docs::LinkedToTheme);
 
         if (!growth.dump.isEmpty()) {
             if (growth.screen == QLatin1String("template")) {

@@ -233,7 +233,7 @@ int main(int argc, char **argv)
             bench::connectAs(dm->DB_BTZ, path, base.account);
         }
         const qint64 baseRows = bench::questionsIn(*dm->DB_BTZ);
-        kDoc = bench::compositionText(*dm->DB_BTZ, composition::Docs::LinkedToTheme);
+        kDoc = bench::compositionText(composition::Docs::LinkedToTheme);
 
         dm->choice.EditMode = 1;
         fmTaskList = new TfmTaskList(*dm, dm->choice);

@@ -33,6 +33,7 @@ ModuleFrame contentFrame()
                   QStringLiteral("VELT_K.pdf"),
                   {DbKind::BTZ, DbKind::Person, DbKind::Prot}};
     f.fontMenu = false;
+    f.dropsLegacyCounts = true;
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include "app/FileReplace.h"
 #include "app/MessageBox.h"
 #include "common/account/DbAccount.h"
+#include "common/compose/LegacyCountTable.h"
 #include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
 #include "dbadmin/JobRecord.h"
@@ -465,6 +466,10 @@ void DatabaseJob::build(const jobs::Job &job, const QString &temp)
     IBXScript1->run(script);
     if (trExp->isActive())
         trExp->commit();
+    // A source made while the script kept the composers' counts in a table brings it in its
+    // script; the copy leaves it out, so its triggers never run while the rows are loaded.
+    if (!LegacyCountTable::dropFrom(*Exp_DB))
+        throw fb::ClientError(QStringLiteral("Не удалось убрать из новой базы таблицу счётчиков QuestProgCnt"));
     // Indexes no key stands on are built once after the load instead of row by row.
     const QStringList loadIndexes = setLoadIndexes({}, false);
 

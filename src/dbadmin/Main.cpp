@@ -33,6 +33,7 @@ ModuleFrame adminFrame()
     f.fontMenu = false;
     f.aboutSeparator = false;
     f.keepDialogs = true;
+    f.dropsLegacyCounts = true;
     return f;
 }
 

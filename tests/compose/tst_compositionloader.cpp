@@ -1,9 +1,11 @@
 // A composition read from a real base: a program's themes and documents, a stored template on
 // them, what each source yields.
+#include "LegacyCountScript.h"
 #include "TempBase.h"
 
 #include "common/compose/CompositionLoader.h"
 #include "common/compose/CompositionSql.h"
+#include "common/compose/LegacyCountTable.h"
 #include "common/compose/TemaDocModel.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
@@ -92,27 +94,9 @@ QString text(const TemaDocModel &m)
     return out.join(QLatin1Char(' '));
 }
 
-// The composition rows of a program as a statement gives them: its first seven columns.
-QStringList rowsOf(fb::Transaction *tr, const QString &sql, int prog)
+qint64 scalarOf(fb::Transaction *tr, const QString &sql)
 {
     fb::Query q(tr, sql);
-    q.setParam(QStringLiteral("ProgCode"), prog);
-    q.setParam(QStringLiteral("ProgLevel"), 1);
-    q.execute();
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < 7; ++i)
-            values << q.value(i).toString();
-        rows << values.join(QLatin1Char(':'));
-    }
-    q.close();
-    return rows;
-}
-
-qint64 countRows(fb::Transaction *tr)
-{
-    fb::Query q(tr, QStringLiteral("select count(*) from QuestProgCnt where ProgCode = 1 and ProgLevel = 1"));
     q.execute();
     q.next();
     const qint64 n = q.value(0).toLongLong();
@@ -148,10 +132,7 @@ private slots:
     void loads_data();
     void loads();
     void reloadForgetsTheLast();
-    void keptCountsFollowChanges_data();
-    void keptCountsFollowChanges();
-    void packingKeepsCountsAndWriters();
-    void baseWithoutKeptCounts();
+    void legacyCountTable();
 };
 
 void TestCompositionLoader::loads_data()
@@ -210,119 +191,74 @@ void TestCompositionLoader::reloadForgetsTheLast()
     QCOMPARE(themes.rowCount(), 0);
 }
 
-void TestCompositionLoader::keptCountsFollowChanges_data()
+// A base made while the script kept the counts in a table: the composers read it as any other
+// base. Dropping the table stops its growth at once, even while another connection still holds
+// it, and the rest goes once it is free; a deleted program no longer needs it.
+void TestCompositionLoader::legacyCountTable()
 {
-    QTest::addColumn<QStringList>("changes");
-    // Questions 1-3: theme 1 document 1; 4-5: document 2; 6: document 3; 7-8: theme 2 document 4;
-    // 9: theme 3 document 4, outside the program.
-    QTest::newRow("links added and removed")
-        << QStringList{"insert into QuestProg values (1, 1, 9, 1)", "insert into QuestProg values (2, 1, 1, 1)",
-                       "delete from QuestProg where ProgCode = 1 and SysQuestCode in (4, 5)"};
-    QTest::newRow("a link moved to another program")
-        << QStringList{"update QuestProg set ProgCode = 2 where ProgCode = 1 and SysQuestCode = 7"};
-    QTest::newRow("a question moved to another document")
-        << QStringList{"update Quest set DocCode = 3 where SysQuestCode = 1"};
-    QTest::newRow("a question's key changed")
-        << QStringList{"update Quest set SysQuestCode = 100 where SysQuestCode = 2"};
-    QTest::newRow("a question's key and theme changed")
-        << QStringList{"insert into TemaDoc values (2, 1, 1, 1)",
-                       "update Quest set SysQuestCode = 101, TemaCode = 2 where SysQuestCode = 3"};
-    QTest::newRow("a question deleted") << QStringList{"delete from Quest where SysQuestCode = 6"};
-    QTest::newRow("a document deleted") << QStringList{"delete from Doc where DocCode = 1"};
-    QTest::newRow("a link between theme and document deleted")
-        << QStringList{"delete from TemaDoc where TemaCode = 2 and DocCode = 4"};
-    QTest::newRow("a theme's code changed") << QStringList{"update Tema set TemaCode = 7 where TemaCode = 1"};
-    QTest::newRow("the program deleted") << QStringList{"delete from Programm where ProgCode = 1"};
-}
-
-// Whatever changes questions and links, the kept counts give the rows counting the questions gives.
-void TestCompositionLoader::keptCountsFollowChanges()
-{
-    QFETCH(QStringList, changes);
-    fb::Transaction tr(&m_c->db);
-    tr.start();
-    for (const QString &sql : changes)
-        fb::Query(&tr, sql).execute();
-    for (int prog : {1, 2})
-        for (composition::Docs docs : {composition::Docs::Any, composition::Docs::LinkedToTheme})
-            QCOMPARE(rowsOf(&tr, composition::countedCompositionSql(docs), prog),
-                     rowsOf(&tr, composition::compositionSql(docs), prog));
-    if (changes.first().startsWith(QLatin1String("delete from Programm")))
-        QCOMPARE(countRows(&tr), 0);
-    tr.rollback();
-}
-
-// Links taken out and put back many times leave many count rows; a load packs them into one a
-// pair and the composition stays. A link a writer adds while the load packs counts once it commits.
-void TestCompositionLoader::packingKeepsCountsAndWriters()
-{
-    const QString before = rowsOf(&m_c->tr, composition::compositionSql(composition::Docs::Any), 1).join(' ');
-    {
-        fb::Transaction tr(&m_c->db);
-        tr.start();
-        for (int round = 0; round < 20; ++round) {
-            fb::Query(&tr, QStringLiteral("delete from QuestProg where ProgCode = 1")).execute();
-            for (int q = 1; q <= 8; ++q)
-                fb::Query(&tr, QStringLiteral("insert into QuestProg values (1, 1, %1, 1)").arg(q)).execute();
-        }
-        tr.commit();
-    }
-    m_c->tr.commit();
-    m_c->tr.start();
-    QVERIFY(countRows(&m_c->tr) > 100);
-
-    fb::Transaction writer(&m_c->db);
-    writer.start();
-    fb::Query(&writer, QStringLiteral("insert into QuestProg values (1, 1, 9, 1)")).execute();
-
-    Dataset themes;
-    themes.setReadOnly(true);
-    TemaDocModel model;
-    CompositionLoader(&m_c->tr).loadProgram(model, themes, 1, 1, composition::Docs::Any);
-    QCOMPARE(text(model), QStringLiteral("1:Тема 1:6:0[1:3:0:0,2:2:0:0,3:1:0:0] 2:Тема 2:2:0[4:2:0:0]"));
-    m_c->tr.commit();
-    m_c->tr.start();
-    QCOMPARE(countRows(&m_c->tr), 4);
-    QCOMPARE(rowsOf(&m_c->tr, composition::countedCompositionSql(composition::Docs::Any), 1).join(' '), before);
-
-    writer.commit();
-    m_c->tr.commit();
-    m_c->tr.start();
-    CompositionLoader(&m_c->tr).loadProgram(model, themes, 1, 1, composition::Docs::Any);
-    QCOMPARE(text(model),
-             QStringLiteral("1:Тема 1:6:0[1:3:0:0,2:2:0:0,3:1:0:0] 2:Тема 2:2:0[4:2:0:0] 3:Тема 3:1:0[4:1:0:0]"));
-    fb::Query(&m_c->tr, QStringLiteral("delete from QuestProg where ProgCode = 1 and SysQuestCode = 9")).execute();
-    m_c->tr.commit();
-    m_c->tr.start();
-}
-
-// A base made before the counts were kept: the composition is counted from the questions.
-void TestCompositionLoader::baseWithoutKeptCounts()
-{
-    testsupport::TempBase base(DbKind::BTZ, 1, QStringLiteral("SYSDBA"));
-    auto c = base.connect(QStringLiteral("SYSDBA"));
-    fb::ScriptRunner(&c->db, &c->tr).run(QStringLiteral(R"(
-drop trigger QuestProg_Cnt;
-drop trigger Quest_QuestProgCnt;
-set term ^ ;
-alter trigger Programm_Dependents as
-begin
-  delete from QuestProg where ProgCode = old.ProgCode and ProgLevel = old.ProgLevel;
-end^
-set term ; ^
-commit;
-drop table QuestProgCnt;
-commit;
-)") + seed());
+    testsupport::TempBase legacy(DbKind::BTZ);
+    auto c = legacy.connect();
+    fb::ScriptRunner(&c->db, &c->tr).run(QString::fromUtf8(LegacyCountScript) + seed());
     if (c->tr.isActive())
         c->tr.commit();
     c->tr.start();
-    QVERIFY(!CompositionLoader::countsKept(&c->tr));
-    Dataset themes;
-    themes.setReadOnly(true);
-    TemaDocModel model;
-    QCOMPARE(CompositionLoader(&c->tr).loadProgram(model, themes, 1, 1, composition::Docs::Any), 8);
-    QCOMPARE(text(model), QStringLiteral("1:Тема 1:6:0[1:3:0:0,2:2:0:0,3:1:0:0] 2:Тема 2:2:0[4:2:0:0]"));
+    QVERIFY(LegacyCountTable::isIn(&c->tr));
+    QVERIFY(!LegacyCountTable::isIn(&m_c->tr));
+    const auto composition = [](fb::Transaction *tr) {
+        QStringList out;
+        Dataset themes;
+        themes.setReadOnly(true);
+        TemaDocModel model;
+        const CompositionLoader loader(tr);
+        for (int prog : {1, 2})
+            for (composition::Docs docs : {composition::Docs::Any, composition::Docs::LinkedToTheme}) {
+                out << QString::number(loader.loadProgram(model, themes, prog, 1, docs)) + QLatin1Char(' ')
+                           + text(model);
+            }
+        out << QString::number(loader.loadTemplate(model, themes, 1, 1, 1, CompositionLoader::Counts::HeldToPresent))
+                   + QLatin1Char(' ') + text(model);
+        return out;
+    };
+    const QStringList expected = composition(&m_c->tr);
+    QCOMPARE(composition(&c->tr), expected);
+
+    // Another user's statement on the table keeps it from being dropped; its triggers go all the same.
+    auto holder = legacy.connect();
+    holder->tr.start();
+    fb::Query held(&holder->tr, QStringLiteral("select count(*) from QuestProgCnt"));
+    held.execute();
+    QVERIFY(held.next());
+    const qint64 rows = held.value(0).toLongLong();
+    QVERIFY(rows > 0);
+    c->tr.commit();
+    QVERIFY(!LegacyCountTable::dropFrom(c->db));
+    c->tr.start();
+    QCOMPARE(scalarOf(&c->tr, QStringLiteral("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME in"
+                                             " ('QUESTPROG_CNT', 'QUEST_QUESTPROGCNT')")),
+             0);
+    const auto addRemovePairs = [](testsupport::BaseConnection &to, int pairs) {
+        for (int i = 0; i < pairs; ++i) {
+            fb::Query(&to.tr, QStringLiteral("insert into QuestProg values (2, 1, %1, 1)").arg(1 + i % 9)).execute();
+            fb::Query(&to.tr, QStringLiteral("delete from QuestProg where ProgCode = 2")).execute();
+        }
+        to.tr.commit();
+        to.tr.start();
+    };
+    addRemovePairs(*c, 1000);
+    QCOMPARE(scalarOf(&c->tr, QStringLiteral("select count(*) from QuestProgCnt")), rows);
+    QCOMPARE(composition(&c->tr), expected);
+
+    held.close();
+    holder->tr.commit();
+    holder.reset();
+    c->tr.commit();
+    QVERIFY(LegacyCountTable::dropFrom(c->db));
+    c->tr.start();
+    QVERIFY(!LegacyCountTable::isIn(&c->tr));
+    QCOMPARE(composition(&c->tr), expected);
+    QVERIFY(LegacyCountTable::dropFrom(c->db));
+    fb::Query(&c->tr, QStringLiteral("delete from Programm where ProgCode = 1")).execute();
+    QCOMPARE(scalarOf(&c->tr, QStringLiteral("select count(*) from QuestProg")), 0);
     c->tr.commit();
 }
 

@@ -1,6 +1,7 @@
 // The six jobs of the administration program on real bases: what the new files hold, the column
 // rules of the copies, the progress window, and what a failed or refused job leaves behind.
 #include "AdminFixture.h"
+#include "LegacyCountScript.h"
 #include "ReadOnlyFolder.h"
 #include "Rows.h"
 #include "TempBase.h"
@@ -575,6 +576,36 @@ private slots:
         QVERIFY(!left.contains(noteOf(dead)));
         QVERIFY(!left.contains(QFileInfo(forged).fileName()));
         QVERIFY(left.contains(noteOf(alive)));
+        pointAtSources();
+    }
+
+    // A source whose script still makes the count table of an earlier schema: the copy and the
+    // new base leave the table and its triggers out, and the copy's rows are the source's.
+    void legacyCountTableLeftOut_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("copy") << "nnCopyDBBTZ" << true;
+        QTest::newRow("new base") << "nnNewDBBTZ" << false;
+    }
+    void legacyCountTableLeftOut()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, whole);
+        const auto legacy = sourceBase(DbKind::BTZ, QString::fromUtf8(LegacyCountScript));
+        dm->DB_BTZ->setConnectionString(legacy->path());
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("new.fdb"));
+        const auto seen = run(item, target);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(int(seen.first().icon), int(QMessageBox::Information));
+        dm->DB_BTZ->disconnect();
+        const QString objects = "select count(*) from rdb$relations where rdb$relation_name = 'QUESTPROGCNT'"
+                                " union all select count(*) from rdb$triggers where rdb$trigger_name"
+                                " in ('QUESTPROG_CNT', 'QUEST_QUESTPROGCNT')";
+        QCOMPARE(rowsOf(target, objects), (QStringList{"0", "0"}));
+        for (const QString &t : BtzTables)
+            QCOMPARE(countOf(target, t), whole || t == QLatin1String("Sys") ? countOf(legacy->path(), t) : 0);
         pointAtSources();
     }
 };

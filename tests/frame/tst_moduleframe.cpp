@@ -2,8 +2,10 @@
 // and which help document it opens. The suite is built once per program (its Main and dmMain
 // cannot share one executable); each build runs the rows of its own program.
 #include "DialogDriver.h"
+#include "LegacyCountScript.h"
 #include "MenuText.h"
 #include "ReadBack.h"
+#include "TempBase.h"
 
 #if defined(FRAME_CONTENT)
 #include "content/Main.h"
@@ -20,8 +22,10 @@
 #endif
 
 #include "app/Application.h"
+#include "common/compose/LegacyCountTable.h"
 #include "common/frame/SharedState.h"
 #include "fb/Database.h"
+#include "fb/ScriptRunner.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -46,10 +50,11 @@ public slots:
 struct Program {
     const char *name;
     const char *title;
-    QStringList menu;     // the menu bar as testsupport::describeMenuBar writes it
-    QStringList bases;    // objectName of the base of kind 1, 2, 3; empty: the program has none
-    const char *helpPdf;  // "Справка по модулю"
-    const char *helpName; // the program as its help document names it
+    QStringList menu;       // the menu bar as testsupport::describeMenuBar writes it
+    QStringList bases;      // objectName of the base of kind 1, 2, 3; empty: the program has none
+    const char *helpPdf;    // "Справка по модулю"
+    const char *helpName;   // the program as its help document names it
+    bool dropsLegacyCounts; // connecting a test-task base drops the count table it still has
 };
 
 const QStringList ContentFunctions = {
@@ -127,22 +132,23 @@ const QStringList AllBases = {"DB_BTZ", "DB_Person", "DB_Prot"};
 const Program Programs[] = {
     {"content", "ВЕЛТ - Модуль управления контентом",
      File + ContentFunctions + ThreeBases + Library + View + Help + SeparatedAbout, AllBases, "VELT_K.pdf",
-     "Модуль управления контентом"},
+     "Модуль управления контентом", true},
     {"testing", "ВЕЛТ - Модуль тестирования",
      File + TestingFunctions + ThreeBases + Library + View + FontMenu + Help + SeparatedAbout, AllBases, "VELT_OT.pdf",
-     "Модуль тестирования"},
+     "Модуль тестирования", false},
     {"learning",
      "ВЕЛТ - Модуль обучения",
      File + LearningFunctions + QStringList{"nSet Настройки", "  nSetDBBTZ БД тестовых заданий"} + Library + View
          + FontMenu + Help + About,
      {"DB_BTZ", "", ""},
      "VELT_OT.pdf",
-     "Модуль обучения"},
+     "Модуль обучения",
+     false},
     {"dbadmin", "ВЕЛТ-Администрирование ",
      File + AdminFunctions + ThreeBases
          + QStringList{"  nSetVELT Создание пользователя VELT", "  nSetSYSDBA Изменение пароля для SYSDBA"} + Help
          + About,
-     AllBases, "VELT_A.pdf", "Модуль администрирования БД"},
+     AllBases, "VELT_A.pdf", "Модуль администрирования БД", true},
 };
 
 } // namespace
@@ -211,6 +217,28 @@ private slots:
                 QVERIFY(!fmMain->ConnectDB(kinds[k]));
         }
         QCOMPARE(driver.count(), 0);
+    }
+
+    // The programs that edit the test-task base drop the count table a base made by an earlier
+    // script still has; the testing and learning programs only read and leave it.
+    void legacyCounts_data() { programRows(); }
+    void legacyCounts()
+    {
+        QFETCH(int, index);
+        start(index);
+        testsupport::TempBase base(DbKind::BTZ);
+        {
+            auto c = base.connect();
+            fb::ScriptRunner(&c->db, &c->tr).run(QString::fromUtf8(LegacyCountScript));
+        }
+        fb::Database *db = fmMain->databaseOf(DbKind::BTZ);
+        db->setConnectionString(base.path());
+        DialogDriver driver;
+        QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
+        QCOMPARE(driver.count(), 0);
+        db->disconnect();
+        auto c = base.connect();
+        QCOMPARE(LegacyCountTable::isIn(&c->tr), !Programs[index].dropsLegacyCounts);
     }
 
     // The documents built beside the programs, handed to the desktop's opener: "Общее описание"

@@ -111,8 +111,6 @@ QList<TableSpec> tableSpecs(DbKind kind)
                        "AnsNumber double, Prec double"},
             {"Programm", "ProgCode int, ProgLevel int, ProgNum int, ProgName varchar"},
             {"QuestProg", "ProgCode int, ProgLevel int, SysQuestCode int, SysQuestLevel int"},
-            {"QuestProgCnt",
-             "ProgCode int, ProgLevel int, TemaCode int, TemaLevel int, DocCode int, DocLevel int, Cnt int"},
             {"QCardSet", "QCardSetCode int, QCardSetName varchar, ProgCode int, ProgLevel int"},
             {"QCard", "QCardSetCode int, QCardCode int, QCardName varchar"},
             {"QCardList", "QCardSetCode int, QCardCode int, SysQuestCode int, SysQuestLevel int"},
@@ -764,11 +762,9 @@ void TestSchema::copyJobRowsAccepted()
     }
     c->tr.commit();
 
-    // The composers' counts grow by the base's own triggers, not by the copies' inserts.
     int grown = 0;
     for (const QString &t : tableNames(kindOf(kind)))
-        if (t != QLatin1String("QuestProgCnt"))
-            grown += count(&c->tr, t) - before[t];
+        grown += count(&c->tr, t) - before[t];
     QCOMPARE(grown, inserted);
 
     switch (kindOf(kind)) {

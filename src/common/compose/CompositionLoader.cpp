@@ -58,15 +58,12 @@ void CompositionLoader::showThemes(Dataset &themes, const TemaDocModel &model)
 
 int CompositionLoader::addThemes(TemaDocModel &model, int progCode, int progLevel, composition::Docs docs) const
 {
-    const bool kept = countsKept(m_tr);
-    fb::Query q(m_tr, kept ? composition::countedCompositionSql(docs) : composition::compositionSql(docs));
+    fb::Query q(m_tr, composition::compositionSql(docs));
     q.setParam(QStringLiteral("ProgCode"), progCode);
     q.setParam(QStringLiteral("ProgLevel"), progLevel);
     q.execute();
     // The rows come theme by theme: a theme not met before starts with its first document.
     int questions = 0;
-    int pairs = 0;
-    qint64 parts = 0;
     while (q.next()) {
         const int code = q.value(1).toInt();
         const int level = q.value(0).toInt();
@@ -76,72 +73,9 @@ int CompositionLoader::addThemes(TemaDocModel &model, int progCode, int progLeve
         const int count = q.value(6).toInt();
         model.addDoc(tema, q.value(3).toInt(), q.value(4).toInt(), q.value(5).toString(), count);
         questions += count;
-        ++pairs;
-        if (kept)
-            parts += q.value(7).toLongLong();
     }
     q.close();
-    // A few rows a pair cost nothing to add up; an import or a copy leaves one a question.
-    if (kept && parts > 2 * qint64(pairs) + 64)
-        packCounts(progCode, progLevel);
     return questions;
-}
-
-bool CompositionLoader::countsKept(fb::Transaction *tr)
-{
-    fb::Query q(tr, composition::countsKeptSql());
-    q.execute();
-    const bool kept = q.next();
-    q.close();
-    return kept;
-}
-
-void CompositionLoader::packCounts(int progCode, int progLevel) const
-{
-    fb::Transaction tr(m_tr->database());
-    fb::TransactionOptions options;
-    // The sums and the delete see the same rows; rows written meanwhile stay as they are.
-    options.isolation = fb::TransactionOptions::Isolation::Concurrency;
-    options.wait = false;
-    tr.setOptions(options);
-    try {
-        tr.start();
-        struct Sum {
-            QVariant TemaCode, TemaLevel, DocCode, DocLevel;
-            qint64 Cnt;
-        };
-        QList<Sum> sums;
-        {
-            fb::Query q(&tr, composition::countSumsSql());
-            q.setParam(QStringLiteral("ProgCode"), progCode);
-            q.setParam(QStringLiteral("ProgLevel"), progLevel);
-            q.execute();
-            while (q.next())
-                if (q.value(4).toLongLong() != 0)
-                    sums.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4).toLongLong()});
-            q.close();
-        }
-        fb::Query del(&tr, composition::countRowsDeleteSql());
-        del.setParam(QStringLiteral("ProgCode"), progCode);
-        del.setParam(QStringLiteral("ProgLevel"), progLevel);
-        del.execute();
-        fb::Query ins(&tr, composition::countRowInsertSql());
-        for (const Sum &sum : sums) {
-            ins.setParam(QStringLiteral("ProgCode"), progCode);
-            ins.setParam(QStringLiteral("ProgLevel"), progLevel);
-            ins.setParam(QStringLiteral("TemaCode"), sum.TemaCode);
-            ins.setParam(QStringLiteral("TemaLevel"), sum.TemaLevel);
-            ins.setParam(QStringLiteral("DocCode"), sum.DocCode);
-            ins.setParam(QStringLiteral("DocLevel"), sum.DocLevel);
-            ins.setParam(QStringLiteral("Cnt"), sum.Cnt);
-            ins.execute();
-        }
-        tr.commit();
-    } catch (const std::exception &) {
-        // Packing only saves later reads: the rows as they are still add up right.
-        if (tr.isActive())
-            tr.rollback();
-    }
 }
 
 QList<TaskListRow> CompositionLoader::storedRows(int taskCode) const

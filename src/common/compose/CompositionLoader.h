@@ -15,7 +15,8 @@ class Transaction;
 
 // Reads a composition into a model: the themes of a program with their documents, or a stored
 // template over them. The theme list is the caller's in-memory dataset (themeFields), filled from
-// the model, so the form that shows it reads the program once for both. No widgets.
+// the model, so the form that shows it reads the program once for both. It only reads: no
+// widgets, and nothing written to the base.
 class CompositionLoader {
 public:
     explicit CompositionLoader(fb::Transaction *tr) : m_tr(tr) {}
@@ -34,9 +35,6 @@ public:
     int loadTemplate(TemaDocModel &model, Dataset &themes, int taskCode, int progCode, int progLevel,
                      Counts counts) const;
 
-    // Whether the base keeps the counts per program, theme and document (QuestProgCnt).
-    static bool countsKept(fb::Transaction *tr);
-
     // The theme list's fields: TEMALEVEL, TEMACODE, TEMANAME, QCNT.
     static QList<FieldInfo> themeFields();
     // The theme list (opened with themeFields when closed) holds the model's themes, in order.
@@ -44,11 +42,8 @@ public:
 
 private:
     // The program's themes and their documents, one query for all, in the order read; returns
-    // the program's question total. Kept counts that have grown to many rows a pair are packed.
+    // the program's question total.
     int addThemes(TemaDocModel &model, int progCode, int progLevel, composition::Docs docs) const;
-    // The program's count rows, one per pair with a sum, in a transaction of its own; a writer
-    // or another packer at work at the same time makes it give up, which loses nothing.
-    void packCounts(int progCode, int progLevel) const;
     // The rows a template stores (TaskList).
     QList<TaskListRow> storedRows(int taskCode) const;
 

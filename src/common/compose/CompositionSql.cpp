@@ -16,8 +16,8 @@ QString programQuestions()
                           " group by q.TemaCode, q.TemaLevel, q.DocCode, q.DocLevel");
 }
 
-// The rest of a composition statement over x, the program's pairs with qCnt: the names joined in
-// and the order.
+// The rest of the composition statement over x, the program's pairs with qCnt: the names joined
+// in and the order.
 QString namesAndOrder(Docs docs)
 {
     QString linked;
@@ -40,39 +40,6 @@ QString columns()
 QString compositionSql(Docs docs)
 {
     return columns() + QStringLiteral(" from (") + programQuestions() + namesAndOrder(docs);
-}
-
-QString countedCompositionSql(Docs docs)
-{
-    return columns()
-           + QStringLiteral(", x.parts from (select c.TemaCode, c.TemaLevel, c.DocCode, c.DocLevel,"
-                            " SUM(c.Cnt) as qCnt, COUNT(*) as parts from QuestProgCnt c"
-                            " where c.ProgCode = :ProgCode and c.ProgLevel = :ProgLevel"
-                            " group by c.TemaCode, c.TemaLevel, c.DocCode, c.DocLevel having SUM(c.Cnt) <> 0")
-           + namesAndOrder(docs);
-}
-
-QString countsKeptSql()
-{
-    return QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'QUESTPROGCNT'");
-}
-
-QString countSumsSql()
-{
-    return QStringLiteral("select c.TemaCode, c.TemaLevel, c.DocCode, c.DocLevel, SUM(c.Cnt) from QuestProgCnt c"
-                          " where c.ProgCode = :ProgCode and c.ProgLevel = :ProgLevel"
-                          " group by c.TemaCode, c.TemaLevel, c.DocCode, c.DocLevel");
-}
-
-QString countRowsDeleteSql()
-{
-    return QStringLiteral("delete from QuestProgCnt where ProgCode = :ProgCode and ProgLevel = :ProgLevel");
-}
-
-QString countRowInsertSql()
-{
-    return QStringLiteral("insert into QuestProgCnt (ProgCode, ProgLevel, TemaCode, TemaLevel, DocCode, DocLevel, Cnt)"
-                          " values (:ProgCode, :ProgLevel, :TemaCode, :TemaLevel, :DocCode, :DocLevel, :Cnt)");
 }
 
 } // namespace composition

@@ -5,6 +5,7 @@
 #include "app/IniFile.h"
 #include "app/MessageBox.h"
 #include "app/UserSettings.h"
+#include "common/compose/LegacyCountTable.h"
 #include "common/connect/SetDB_BTZConnect.h"
 #include "common/connect/SetDB_PersConnect.h"
 #include "common/connect/SetDB_ProtConnect.h"
@@ -76,8 +77,12 @@ fb::Database *ModuleWindow::databaseOf(DbKind kind) const
 
 bool ModuleWindow::ConnectDB(DbKind kind)
 {
-    return connectIdentified(databaseOf(kind), kind, m_frame.readsLevel ? &moduleState.CurLevel : nullptr,
-                             m_frame.identityTexts);
+    if (!connectIdentified(databaseOf(kind), kind, m_frame.readsLevel ? &moduleState.CurLevel : nullptr,
+                           m_frame.identityTexts))
+        return false;
+    if (kind == DbKind::BTZ && m_frame.dropsLegacyCounts)
+        LegacyCountTable::dropFrom(*databaseOf(kind));
+    return true;
 }
 
 void ModuleWindow::closeEvent(QCloseEvent *e)

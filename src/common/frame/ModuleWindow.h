@@ -50,6 +50,9 @@ struct ModuleFrame {
     // The connection dialogs and the about box are made once and kept, instead of made and freed
     // at each use.
     bool keepDialogs = false;
+    // A program that edits the test-task base drops the count table an earlier script kept beside
+    // its rows (common/compose/LegacyCountTable.h) when it connects one that still has it.
+    bool dropsLegacyCounts = false;
 };
 
 // What the programs' main windows share: the frame (title over its gradient), the module's paths
