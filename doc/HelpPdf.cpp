@@ -248,6 +248,8 @@ int main(int argc, char **argv)
         QTextDocument doc;
         doc.documentLayout()->setPaintDevice(&writer);
         doc.setDocumentMargin(0);
+        // A picture in a list item is indented with it; a narrower indent leaves it room.
+        doc.setIndentWidth(24);
         doc.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
         doc.setMarkdown(text);
         doc.setMetaInformation(QTextDocument::DocumentTitle, title);
