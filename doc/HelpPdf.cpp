@@ -265,9 +265,12 @@ int main(int argc, char **argv)
         QString missing;
         if (!addImages(doc, QFileInfo(source).dir(), textWidth, unitsPerPoint, &missing))
             return fail(missing + QStringLiteral(": not a picture"));
-        while (keepOneCodeSpanWhole(doc, page.width())) {
+        // A change lays out again only from where it was made, and what follows a table split
+        // across pages can be left out: each look, and the pages drawn, take a layout of the whole.
+        const auto layOut = [&doc] { doc.markContentsDirty(0, doc.characterCount()); };
+        for (layOut(); keepOneCodeSpanWhole(doc, page.width()); layOut()) {
         }
-        while (keepOnePictureWithItsParagraph(doc, page.height())) {
+        for (layOut(); keepOnePictureWithItsParagraph(doc, page.height()); layOut()) {
         }
         paintPages(doc, writer);
     }
