@@ -6,6 +6,7 @@
 #include "MenuText.h"
 #include "ReadBack.h"
 #include "TempBase.h"
+#include "TestSupport.h"
 
 #if defined(FRAME_CONTENT)
 #include "content/Main.h"
@@ -28,9 +29,14 @@
 #include "fb/ScriptRunner.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,6 +156,71 @@ const Program Programs[] = {
          + About,
      AllBases, "VELT_A.pdf", "Модуль администрирования БД", true},
 };
+
+// The pages of a help document as pdftoppm draws them: grey, at Dpi dots an inch.
+constexpr int Dpi = 100;
+constexpr double mm(double v)
+{
+    return v * Dpi / 25.4;
+}
+
+bool dark(const QImage &page, int x, int y)
+{
+    return qGray(page.pixel(x, y)) < 100;
+}
+
+// The box of everything drawn on a page above the bottom margin, where the page number stands.
+QRect inkAbove(const QImage &page, int bottomLimit)
+{
+    QRect box;
+    for (int y = 0; y < bottomLimit; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (dark(page, x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A table rule: a thin black line at least minLength long. Drawn thinner than a pixel, it may
+// fall on two rows, which together hold most of its black; a screenshot's grey lines hold less.
+bool hasRule(const QImage &page, int minLength)
+{
+    const auto black = [&page](int x, int y) { return 255 - qGray(page.pixel(x, y)); };
+    for (int y = 3; y < page.height() - 4; ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width(); ++x) {
+            const bool line = black(x, y) + black(x, y + 1) >= 180 && black(x, y - 3) < 96 && black(x, y + 4) < 96;
+            run = line ? run + 1 : 0;
+            if (run >= minLength)
+                return true;
+        }
+    }
+    return false;
+}
+
+QList<QImage> renderPages(const QString &pdf, const QString &dir)
+{
+    QList<QImage> pages;
+    // pdftoppm writes nothing to its output: the pages are its files.
+    readback::run(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(Dpi), pdf,
+                                               dir + QStringLiteral("/page")});
+    const QStringList files = QDir(dir).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name);
+    for (const QString &f : files)
+        pages << QImage(dir + QLatin1Char('/') + f);
+    return pages;
+}
+
+// The page (from 1) each picture stands on, in the order of the document.
+QList<int> picturePages(const QString &pdf)
+{
+    QList<int> pages;
+    const QStringList lines = readback::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split('\n');
+    for (const QString &line : lines.mid(2)) {
+        const QStringList cells = line.simplified().split(QLatin1Char(' '));
+        if (cells.size() > 2 && cells.at(2) == QLatin1String("image"))
+            pages << cells.at(0).toInt();
+    }
+    return pages;
+}
 
 } // namespace
 
@@ -278,6 +349,113 @@ private slots:
             for (const QString &name : doc.names)
                 QVERIFY2(text.contains(name), qPrintable(doc.file + QStringLiteral(": ") + name));
         }
+    }
+    // The module's help (and, from the content program, the general one) as a reader sees its
+    // pages: the text within the page's margins (20 mm left, 15 mm at the other sides) and
+    // starting at them, no page but the last left half empty, each picture on the page of the
+    // paragraph before it, a table's rules drawn, and every path of the source copied whole from the
+    // text.
+    void helpPages_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QString program = QString::fromLatin1(FRAME_PROGRAM);
+        for (int i = 0; i < int(std::size(Programs)); ++i)
+            if (QLatin1String(Programs[i].name) == program)
+                QTest::newRow(Programs[i].helpPdf) << QString::fromLatin1(Programs[i].helpPdf);
+        if (program == QLatin1String("content"))
+            QTest::newRow("VELT_C.pdf") << QStringLiteral("VELT_C.pdf");
+    }
+    void helpPages()
+    {
+        QFETCH(QString, name);
+        for (const char *tool : {"pdftoppm", "pdfimages", "pdftotext"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+                if (testsupport::inCi())
+                    QFAIL("poppler-utils is missing");
+                QSKIP("poppler-utils is missing");
+            }
+        }
+        const QString pdf = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        QFile sourceFile(testsupport::sourceDir() + QStringLiteral("/doc/") + QFileInfo(name).completeBaseName()
+                         + QStringLiteral(".md"));
+        QVERIFY2(sourceFile.open(QIODevice::ReadOnly), qPrintable(sourceFile.fileName()));
+        const QString source = QString::fromUtf8(sourceFile.readAll());
+        QTemporaryDir dir;
+        const QList<QImage> pages = renderPages(pdf, dir.path());
+        QVERIFY2(!pages.isEmpty(), qPrintable(pdf));
+
+        const int bottomLimit = int(pages.first().height() - mm(15));
+        int left = INT_MAX, top = INT_MAX;
+        bool ruled = false;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QImage &page = pages.at(i);
+            const QRect ink = inkAbove(page, bottomLimit);
+            const QString where = QStringLiteral("%1 page %2: ink %3,%4 to %5,%6 px at %7 dpi")
+                                      .arg(name)
+                                      .arg(i + 1)
+                                      .arg(ink.left())
+                                      .arg(ink.top())
+                                      .arg(ink.right())
+                                      .arg(ink.bottom())
+                                      .arg(Dpi);
+            QVERIFY2(!ink.isEmpty(), qPrintable(where));
+            left = qMin(left, ink.left());
+            top = qMin(top, ink.top());
+            QVERIFY2(ink.left() >= mm(19.5) && ink.top() >= mm(14.5), qPrintable(where));
+            QVERIFY2(ink.right() <= page.width() - mm(14.5), qPrintable(where));
+            if (i + 1 < pages.size())
+                QVERIFY2(ink.bottom() >= mm(15) + (bottomLimit - mm(15)) / 2,
+                         qPrintable(where + QStringLiteral(": half empty")));
+            // The page number stands in the bottom margin.
+            QVERIFY2(!inkAbove(page, page.height()).adjusted(0, 0, 0, -bottomLimit).isNull(), qPrintable(where));
+            ruled = ruled || hasRule(page, int(mm(100)));
+        }
+        QVERIFY2(left <= mm(20.5),
+                 qPrintable(QStringLiteral("text starts %1 mm from the left").arg(left * 25.4 / Dpi)));
+        QVERIFY2(top <= mm(17.5), qPrintable(QStringLiteral("text starts %1 mm from the top").arg(top * 25.4 / Dpi)));
+        if (source.contains(QStringLiteral("|---")))
+            QVERIFY2(ruled, qPrintable(name + QStringLiteral(": no table rule")));
+
+        // Each picture on the page of the last words of the paragraph it follows.
+        const QStringList lines = source.split(QLatin1Char('\n'));
+        QStringList before;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).trimmed().startsWith(QStringLiteral("![")))
+                continue;
+            int j = i - 1;
+            while (j > 0 && lines.at(j).trimmed().isEmpty())
+                --j;
+            QString last = lines.at(j);
+            last.remove(QRegularExpression(QStringLiteral("[`*]")));
+            before << last.simplified().section(QLatin1Char(' '), -2);
+        }
+        const QList<int> onPage = picturePages(pdf);
+        QCOMPARE(onPage.size(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            const QString text = readback::run(QStringLiteral("pdftotext"),
+                                               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"),
+                                                QString::number(onPage.at(i)), QStringLiteral("-l"),
+                                                QString::number(onPage.at(i)), pdf, QStringLiteral("-")})
+                                     .simplified();
+            QVERIFY2(text.contains(before.at(i)), qPrintable(QStringLiteral("%1: picture %2 on page %3 without \"%4\"")
+                                                                 .arg(name)
+                                                                 .arg(i + 1)
+                                                                 .arg(onPage.at(i))
+                                                                 .arg(before.at(i))));
+        }
+
+        // A path is copied as it is written: never broken across lines.
+        const QString text = readback::pdfText(pdf);
+        // The code spans: every second piece between backticks.
+        const QStringList pieces = source.split(QLatin1Char('`'));
+        int paths = 0;
+        for (int k = 1; k < pieces.size(); k += 2) {
+            if (!pieces.at(k).contains(QLatin1Char('/')))
+                continue;
+            ++paths;
+            QVERIFY2(text.contains(pieces.at(k)), qPrintable(name + QStringLiteral(": ") + pieces.at(k)));
+        }
+        QVERIFY(paths > 0 || name == QLatin1String("VELT_OT.pdf"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Embedded.h"
 #include "FormCase.h"
 
+#include "app/Application.h"
 #include "common/connect/SetDB_BTZConnect.h"
 #include "common/connect/SetDB_PersConnect.h"
 #include "common/connect/SetDB_ProtConnect.h"
@@ -18,7 +19,15 @@
 #include "dbadmin/partialcopy/DBCopyTema.h"
 #include "fb/Database.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -66,6 +75,47 @@ private slots:
     {
         const QStringList found = look(fmMain, "dbadmin", "fmMain");
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    // The file dialog a copy asks for its new file: Qt's own, in Russian as the program loads it,
+    // over a folder holding copies already made.
+    void saveDialog()
+    {
+        // As the program's start does.
+        QVERIFY(app::loadQtTranslation());
+        app::useRussianLocale();
+        QTemporaryDir temporary;
+        QVERIFY(temporary.isValid());
+        const QDir folder(temporary.filePath(QStringLiteral("velt-copies")));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        for (const char *name : {"btz.fdb", "person.fdb"}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        testsupport::DialogDriver driver;
+        QStringList found;
+        QString accept;
+        driver.handleNext([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog) {
+                found << QStringLiteral("not a file dialog: ") + QString::fromLatin1(w->metaObject()->className());
+                w->close();
+                return;
+            }
+            dialog->setDirectory(folder.path());
+            // The name as a user types it.
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(QStringLiteral("prot.fdb"));
+            found = look(dialog, "dbadmin", QStringLiteral("dlgSave"));
+            if (auto *box = dialog->findChild<QDialogButtonBox *>())
+                if (QPushButton *b = box->button(QDialogButtonBox::Save))
+                    accept = b->text();
+            dialog->reject();
+        });
+        fmMain->findChild<QAction *>(QStringLiteral("nnCopyDBBTZ"))->trigger();
+        QVERIFY(driver.waitFor(1));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+        QCOMPARE(accept.remove(QLatin1Char('&')), QStringLiteral("Сохранить"));
     }
 
     void forms_data()
