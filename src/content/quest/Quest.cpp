@@ -967,7 +967,7 @@ void TfmQuest::attachPictureClick()
     }
     const QString chosen = chooseExistingFile(
         this, {QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"), QStringLiteral("Все файлы (*)")},
-        QStringLiteral("Выбор рисунка"), m_choice.LastPictDir, QString());
+        QStringLiteral("Выбор рисунка"), m_choice.LastPictDir, QString(), false);
     if (chosen.isEmpty())
         return;
     const QFileInfo picked(chosen);

@@ -10,7 +10,7 @@ QString systemErrorText(int code)
     case 0: return QString();
     case ENOSPC: return QStringLiteral("на диске нет свободного места");
     case EDQUOT: return QStringLiteral("исчерпана дисковая квота");
-    case ENOENT: return QStringLiteral("файл или папка не найдены");
+    case ENOENT: return QStringLiteral("файл не найден");
     case EACCES: return QStringLiteral("нет прав доступа");
     case EPERM: return QStringLiteral("операция не разрешена");
     case EROFS: return QStringLiteral("диск доступен только для чтения");
