@@ -1,6 +1,7 @@
 #include "dbadmin/DatabaseJob.h"
 
 #include "app/FileReplace.h"
+#include "app/IniFile.h"
 #include "app/MessageBox.h"
 #include "common/account/DbAccount.h"
 #include "common/compose/LegacyCountTable.h"
@@ -12,6 +13,7 @@
 #include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/ScriptRunner.h"
+#include "fb/SystemError.h"
 #include "fb/Transaction.h"
 #include "fb/Win1251.h"
 
@@ -26,8 +28,6 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,6 +206,15 @@ void removeDeadJobFiles(const QString &folder)
     app::removeDeadTemporaries(folder);
 }
 
+// Removes the job's file at path when it is this user's plain file (never what a link names).
+void removeOwnFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        ::unlink(name.constData());
+}
+
 // The password and forced writes of one attach of the new base: afterwards the connection keeps
 // no password and changes no base's forced writes, whatever the attach did.
 class OneAttach {
@@ -236,8 +245,8 @@ void syncFile(const QString &path)
     if (fd >= 0)
         ::close(fd);
     if (!synced)
-        throw fb::ClientError(QStringLiteral("Не удалось записать файл %1 на диск: %2")
-                                  .arg(path, QString::fromLocal8Bit(strerror(error))));
+        throw fb::FileError(
+            QStringLiteral("Не удалось записать файл %1 на диск: %2.").arg(path, fb::systemErrorText(error)));
 }
 
 } // namespace
@@ -303,6 +312,29 @@ QString DatabaseJob::openBaseRefusal(const QString &path, const QList<const fb::
     return QString();
 }
 
+QString DatabaseJob::namedBaseRefusal(const QString &path) const
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return QString();
+    QStringList named;
+    for (DbKind kind : {DbKind::BTZ, DbKind::Person, DbKind::Prot})
+        if (const fb::Database *db = m_host->databaseOf(kind))
+            named << db->connectionString();
+    // The INI as it stands now: a base named there since the start counts as well.
+    app::IniFile ini(moduleState.IniFileName);
+    if (!moduleState.IniFileName.isEmpty() && ini.load())
+        for (const char *section : {"DB_BTZ", "DB_Pers", "DB_Prot"})
+            named << ini.value(QString::fromLatin1(section), QStringLiteral("Name"));
+    for (const QString &name : std::as_const(named)) {
+        const QString file = name.isEmpty() ? QString() : localFileOf(name);
+        if (!file.isEmpty() && QFileInfo(file).canonicalFilePath() == target)
+            return QStringLiteral("Файл ") + path
+                   + QStringLiteral(" является базой данных комплекса.\nВыберите другой файл.");
+    }
+    return QString();
+}
+
 bool DatabaseJob::chooseTarget(QString *target)
 {
     QFileDialog *dialog = saveDialog();
@@ -337,7 +369,7 @@ bool DatabaseJob::run(const jobs::Job &job)
     QString target;
     if (job.targetFirst && !chooseTarget(&target))
         return false;
-    // A1: a base that no longer answers is connected anew.
+    // The source: a base that no longer answers is connected anew.
     if (!(source->isConnected() && source->ping()) && !m_host->ConnectDB(job.source))
         return false;
     dstOldDB->setTransaction(source->defaultTransaction());
@@ -363,7 +395,6 @@ bool DatabaseJob::run(const jobs::Job &job)
         m_running = true;
         InputBlock block;
         const JobRecord record(temp);
-        m_created = false;
         try {
             if (job.check) {
                 job.check(*dstOldDB);
@@ -380,9 +411,8 @@ bool DatabaseJob::run(const jobs::Job &job)
             build(job, temp);
             // Only a complete base takes the target's name; the rename replaces it in one step.
             if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
-                throw fb::ClientError(QStringLiteral("Не удалось переименовать файл %1: %2")
-                                          .arg(temp, QString::fromLocal8Bit(strerror(errno))));
-            m_created = false;
+                throw fb::FileError(
+                    QStringLiteral("Не удалось переименовать файл %1: %2.").arg(temp, fb::systemErrorText(errno)));
         } catch (...) {
             failed = true;
             closeProgress();
@@ -396,9 +426,9 @@ bool DatabaseJob::run(const jobs::Job &job)
                 Exp_DB->disconnect();
             } catch (...) {
             }
-            if (m_created)
-                QFile::remove(temp);
-            m_created = false;
+            // Whatever the engine left of a create that failed goes too: the name carries this
+            // process's tag and was free when the job chose it, so the file is the job's own.
+            removeOwnFile(temp);
         }
         m_running = false;
     }
@@ -435,28 +465,27 @@ void DatabaseJob::buildFrom(fb::Database *source, const jobs::Job &job, const QS
 
 void DatabaseJob::build(const jobs::Job &job, const QString &temp)
 {
-    // B1: the account afresh for this job; the connection keeps no copy of the password.
+    // The new base: the account afresh for this job; the connection keeps no copy of the password.
     const DbAccount account = DbAccount::load();
     Exp_DB->disconnect();
     Exp_DB->setConnectionString(temp);
     Exp_DB->setUser(account.userName());
     Exp_DB->setCharset(QStringLiteral("WIN1251"));
     // Written without forced writes, which on a disk would wait for every page; made durable
-    // and switched to forced writes once complete (G1).
+    // and switched to forced writes once complete (at the end below).
     {
         const OneAttach once(Exp_DB, fb::Database::ForcedWrites::Off, account.password());
         Exp_DB->create(8192, QStringLiteral("WIN1251"));
-        m_created = true;
     }
     Exp_DB->disconnect();
     {
         const OneAttach once(Exp_DB, fb::Database::ForcedWrites::Keep, account.password());
         Exp_DB->connect();
     }
-    // B2
+    // One transaction for the schema, the generators and every row.
     trExp->start();
 
-    // C: the source's own definitions, checked whole by the runner before the first one runs.
+    // The schema: the source's own definitions, checked whole by the runner before the first one runs.
     dstOldDB->setSql(jobs::scriptSql());
     dstOldDB->execute();
     if (!dstOldDB->next())
@@ -473,7 +502,7 @@ void DatabaseJob::build(const jobs::Job &job, const QString &temp)
     // Indexes no key stands on are built once after the load instead of row by row.
     const QStringList loadIndexes = setLoadIndexes({}, false);
 
-    // D
+    // The generators: the source's values, or the fixed script of an empty base.
     QString generators = job.fixedGeneratorScript;
     if (!job.generators.isEmpty()) {
         QStringList lines;
@@ -492,14 +521,14 @@ void DatabaseJob::build(const jobs::Job &job, const QString &temp)
     }
     IBXScript1->run(generators);
 
-    // E
+    // The tables, in the job's order, each with its progress step.
     for (const jobs::Table &table : job.tables) {
         if (!table.stepText.isEmpty())
             step(table.stepText, table.stepPosition);
         copyTable(table);
     }
 
-    // G1
+    // The end: rows committed, load indexes built again, the file made durable.
     dstOldDB->close();
     trExp->commit();
     setLoadIndexes(loadIndexes, true);
@@ -642,7 +671,7 @@ void DatabaseJob::copyTable(const jobs::Table &table)
             if (!insertRow(table.guarded))
                 continue;
 
-            // F: the insert leaves PictBody empty; only a row that names its picture gets the bytes.
+            // The picture: the insert leaves PictBody empty; only a row that names its picture gets the bytes.
             if (pictures && !dstOldDB->value(pictFile).toString().isEmpty()) {
                 const QVariant body = sourceValue(*dstOldDB, pictBody);
                 if (!body.isNull()) {

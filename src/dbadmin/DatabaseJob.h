@@ -63,6 +63,10 @@ public:
     // resolved through links, is the file of a base the program has connected or of one of the
     // others that is connected; empty otherwise.
     QString openBaseRefusal(const QString &path, const QList<const fb::Database *> &others = {}) const;
+    // "Файл " + path + " является базой данных комплекса.\nВыберите другой файл." when path,
+    // resolved through links, is the file of a base the program's INI names or one of its three
+    // bases stands for, connected or not; empty otherwise.
+    QString namedBaseRefusal(const QString &path) const;
 
 signals:
     // A step text and position were set on the progress window, just before it repaints.
@@ -88,5 +92,4 @@ private:
     ConnectionHost *m_host;
     QPointer<QWidget> m_owner;
     bool m_running = false;
-    bool m_created = false; // the temporary file is ours to remove
 };

@@ -67,7 +67,7 @@ struct Table {
 struct Job {
     DbKind source;
     bool showsProgress = false;
-    QString firstStepText; // B0
+    QString firstStepText; // the progress window's text as it opens
     // Copies set these to the source's values; an empty base runs the fixed script instead.
     QStringList generators;
     QString fixedGeneratorScript;

@@ -1,5 +1,7 @@
 #include "dbadmin/Main.h"
 
+#include "app/MessageBox.h"
+#include "common/frame/FormKit.h"
 #include "common/frame/MainFrame.h"
 #include "dbadmin/DatabaseJob.h"
 #include "dbadmin/JobRecord.h"
@@ -9,11 +11,13 @@
 #include "dbadmin/partialcopy/DBCopyDoc.h"
 #include "dbadmin/partialcopy/DBCopyProg.h"
 #include "dbadmin/partialcopy/DBCopyTema.h"
+#include "dbadmin/updates/ListRecord.h"
 #include "dbadmin/updates/UpdateAccept.h"
 #include "dbadmin/updates/UpdatePrepare.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 QPointer<TfmMain> fmMain;
 
@@ -48,6 +52,13 @@ TfmMain::TfmMain(QWidget *parent) : ModuleWindow(adminFrame(), dm ? dm->bases() 
     accept = new UpdateAccept(this, job, this);
     // The account itself is read afresh at each connection and each job (common/DbAccount.h).
     startFrame();
+    QTimer::singleShot(0, this, &TfmMain::reportKeptLists);
+}
+
+void TfmMain::reportKeptLists()
+{
+    for (const QString &text : ListRecord::keptAfterKill())
+        app::messageBox(text, AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, this);
 }
 
 void TfmMain::buildMenu()

@@ -56,6 +56,9 @@ public slots:
     void nNewDBProtClick();
     void nSetVELTClick();
     void nSetSYSDBAClick();
+    // The change lists of accepts killed in an earlier run before their rename, each named in a
+    // box; run once the window shows at start.
+    void reportKeptLists();
 
 protected:
     // A job is running: every command waits for its end and the window stays open.

@@ -265,7 +265,8 @@ private slots:
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("refusedFile"); // the account file is readable by others
         const QString p = pid();
-        QTest::newRow("no") << "VDEFN" + p << false << false;
+        // "no" is the question's default: Enter answers it.
+        QTest::newRow("Enter") << "VDEFN" + p << false << false;
         QTest::newRow("yes") << "VDEFY" + p << true << false;
         QTest::newRow("no, with a refused account file") << "VDEFR" + p << false << true;
     }
@@ -285,8 +286,18 @@ private slots:
         DialogDriver driver;
         // A refused file does not give the prompt its value either.
         answerPrompt(driver, false, refusedFile ? m_server.sysdbaPassword() : QString());
-        driver.pressNext(yes ? QMessageBox::Yes : QMessageBox::No);
+        bool noByDefault = false;
+        if (yes)
+            driver.pressNext(QMessageBox::Yes);
+        else
+            driver.handleNext([&](QWidget *w) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                QVERIFY(box);
+                noByDefault = box->defaultButton() == box->button(QMessageBox::No);
+                QTest::keyClick(box, Qt::Key_Return);
+            });
         run(m_server.connectionString(m_btzFile));
+        QCOMPARE(noByDefault, !yes);
 
         const QList<testsupport::SeenDialog> seen = boxes(driver);
         QVERIFY(!seen.isEmpty());

@@ -129,6 +129,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         const QString error = QStringLiteral("Ошибка");
         const QString server = QStringLiteral("Ошибка сервера");
+        const QString file = QStringLiteral("Ошибка файла");
         QTest::newRow("duplicate key") << "duplicate" << qint64(fb::codes::unique_key)
                                        << "Такая запись уже есть в таблице «Темы»: запись не сохранена." << error;
         QTest::newRow("a row naming one that is gone")
@@ -155,9 +156,9 @@ private slots:
             << "Не заполнено обязательное поле TEMALEVEL таблицы «Темы»: запись не сохранена." << error;
         QTest::newRow("full disk") << "full disk" << qint64(fb::codes::io_error)
                                    << "Не удалось записать файл базы данных «/dev/full»: на диске нет свободного места."
-                                   << server;
+                                   << file;
         QTest::newRow("no such file") << "no file" << qint64(fb::codes::io_error)
-                                      << "Не удалось открыть файл базы данных «%1/none.fdb»: файл не найден." << server;
+                                      << "Не удалось открыть файл базы данных «%1/none.fdb»: файл не найден." << file;
         QTest::newRow("not a base") << "not a base" << qint64(fb::codes::bad_db_format)
                                     << "Файл «%1/text.fdb» не является базой данных." << server;
     }

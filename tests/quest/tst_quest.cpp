@@ -6,6 +6,7 @@
 #include "ContentChoiceBuilder.h"
 #include "TypedNumbers.h"
 
+#include "app/FileRead.h"
 #include "app/UserSettings.h"
 #include "common/library/LibraryPaths.h"
 #include "common/library/LibraryView.h"
@@ -29,6 +30,8 @@
 #include <QRandomGenerator>
 #include <QTableView>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace btztest;
 using testsupport::DialogDriver;
@@ -782,15 +785,29 @@ void TestQuest::attachPicture_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pictFile");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<bool>("picture"); // the file holds a real picture, else random bytes
+    QTest::addColumn<QString>("content"); // "picture", "noise", "fifo", "zero" (a link to /dev/zero), "large"
     QTest::newRow("scheme.PNG") << "scheme.PNG"
-                                << ".PNG" << QStringList() << true;
+                                << ".PNG" << QStringList() << "picture";
     QTest::newRow("no extension") << "scheme"
                                   << ""
                                   << QStringList{Info + "Рисунок не подключен: у файла нет допустимого расширения."}
-                                  << true;
+                                  << "picture";
     QTest::newRow("random bytes named .png") << "noise.png"
-                                             << "" << QStringList{QStringLiteral("Ошибка|Critical|")} << false;
+                                             << "" << QStringList{QStringLiteral("Ошибка|Critical|")} << "noise";
+    // Refused before a byte is read: nothing hangs on the pipe or reads the device without end.
+    const QString refused = QStringLiteral("Ошибка|Critical|Файл %1 не прочитан: ");
+    QTest::newRow("a FIFO") << "pipe.png"
+                            << "" << QStringList{refused + "это канал (FIFO), а не обычный файл. Рисунок не подключен."}
+                            << "fifo";
+    QTest::newRow("a link to /dev/zero") << "zero.png"
+                                         << ""
+                                         << QStringList{refused
+                                                        + "это устройство, а не обычный файл. Рисунок не подключен."}
+                                         << "zero";
+    QTest::newRow("over the bound") << "huge.png"
+                                    << ""
+                                    << QStringList{refused + "он слишком велик (больше 32 МБ). Рисунок не подключен."}
+                                    << "large";
 }
 
 void TestQuest::attachPicture()
@@ -798,24 +815,34 @@ void TestQuest::attachPicture()
     QFETCH(QString, name);
     QFETCH(QString, pictFile);
     QFETCH(QStringList, messages);
-    QFETCH(bool, picture);
+    QFETCH(QString, content);
     const QString dir = m_files.path() + QStringLiteral("/pictures");
     QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile::remove(path);
     QByteArray bytes;
-    if (picture) {
+    if (content == QLatin1String("picture")) {
         QImage image(3, 2, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-    } else {
+    } else if (content == QLatin1String("noise")) {
         QRandomGenerator random(49);
         for (int i = 0; i < 5000; ++i)
             bytes.append(char(random.bounded(256)));
     }
-    QFile file(dir + QLatin1Char('/') + name);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
+    if (content == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (content == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        // A sparse file: its size is over the bound without the disk holding it.
+        if (content == QLatin1String("large"))
+            QVERIFY(file.resize(app::PictureFileBound + 1));
+    }
     m_choice.LastPictDir = dir;
 
     TfmQuest *f = open();
@@ -824,15 +851,19 @@ void TestQuest::attachPicture()
     press(f->ehQuestList, "navEdit");
     DialogDriver driver;
     QString title, start;
-    chooseFile(driver, file.fileName(), &title, &start);
+    chooseFile(driver, path, &title, &start);
     clickCellButton(f->ehQuestList, f->dstQuest->currentRow(), QStringLiteral("PICTBODY"), 1);
     QCOMPARE(title, QStringLiteral("Выбор рисунка|Графические файлы (*.jpg *.bmp *.gif *.png);Все файлы (*)"));
     QCOMPARE(start, dir);
-    if (!picture) {
+    if (content != QLatin1String("picture")) {
         // Said at once, naming the file; nothing is taken into the row.
         QCOMPARE(driver.count(), 2);
-        QVERIFY(shown(driver).at(1).startsWith(messages.first()));
-        QVERIFY(driver.last().text.contains(QDir::toNativeSeparators(file.fileName())));
+        const QString expected = messages.first().arg(QDir::toNativeSeparators(path));
+        if (content == QLatin1String("noise"))
+            QVERIFY(shown(driver).at(1).startsWith(expected));
+        else
+            QCOMPARE(shown(driver).at(1), expected);
+        QVERIFY(driver.last().text.contains(QDir::toNativeSeparators(path)));
         QVERIFY(f->dstQuest->value(QStringLiteral("PICTBODY")).isNull());
     } else {
         QCOMPARE(shown(driver).mid(1), messages);

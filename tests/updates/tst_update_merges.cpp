@@ -5,10 +5,10 @@
 #include "app/FileReplace.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 using namespace updatetest;
@@ -243,6 +243,11 @@ private slots:
         QTest::newRow("a link to the connected base") << "link to base" << refused;
         QTest::newRow("a link to the package") << "link to package" << refused;
         QTest::newRow("another open base") << "staff base" << refused;
+        // Named by the program as its base, though not connected: refused all the same.
+        QTest::newRow("the staff base, not connected") << "named staff base"
+                                                       << "named";
+        QTest::newRow("a .txt link to the protocol base, not connected") << "named protocol base, through a link"
+                                                                         << "named";
         QTest::newRow("a plain new file") << "new" << written;
         QTest::newRow("an existing text file") << "existing" << written;
         // The dialog adds ".txt" to a name without one: /dev/full is reached through a link.
@@ -252,8 +257,8 @@ private slots:
                                 << "Не является обычным файлом";
         QTest::newRow("a read-only folder") << "read-only"
                                             << "*";
-        QTest::newRow("a folder takes the name during the merge")
-            << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::newRow("a folder takes the name during the merge") << "folder"
+                                                                  << "это папка, а не файл";
     }
 
     void listNames()
@@ -265,6 +270,7 @@ private slots:
         auto receiving = base(2, Receiving);
         auto package = base(2, Package);
         testsupport::TempBase staff(DbKind::Person, 2);
+        testsupport::TempBase protocols(DbKind::Prot, 2);
         QTemporaryDir dir;
         QString list = dir.filePath(QStringLiteral("list.txt"));
         std::unique_ptr<ReadOnlyFolder> readOnly;
@@ -276,6 +282,12 @@ private slots:
             list = staff.path();
             dm->DB_Person->setConnectionString(list);
             QVERIFY(fmMain->ConnectDB(DbKind::Person));
+        } else if (name == QLatin1String("named staff base")) {
+            list = staff.path();
+            dm->DB_Person->setConnectionString(list);
+        } else if (name == QLatin1String("named protocol base, through a link")) {
+            QVERIFY(QFile::link(protocols.path(), list));
+            dm->DB_Prot->setConnectionString(protocols.path());
         } else if (name == QLatin1String("existing")) {
             QFile f(list);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -301,7 +313,8 @@ private slots:
         driver.pressNext(QMessageBox::Yes);
         answerSaveDialog(driver, package->path());
         answerSaveDialog(driver, list);
-        if (outcome == refused)
+        const bool named = outcome == QLatin1String("named");
+        if (outcome == refused || named)
             answerSaveDialog(driver, QString()); // offered again: cancelled
         action("nnAcceptUpdateBTZ")->trigger();
         disconnect(blocker);
@@ -319,13 +332,14 @@ private slots:
         dm->DB_Person->disconnect();
 
         const QStringList merged = {"1|1|Тема новая", "3|1|Новая", "5|2|Своя"};
-        if (outcome == refused) {
+        if (outcome == refused || named) {
             QCOMPARE(dialogs, 3);
             QCOMPARE(boxes, QStringList{"Внимание|Файл " + list
-                                        + " является подключенной базой данных.\nВыберите другой файл."});
+                                        + (named ? " является базой данных комплекса.\nВыберите другой файл."
+                                                 : " является подключенной базой данных.\nВыберите другой файл.")});
             QVERIFY(!fmViewMessage);
             dm->DB_BTZ->disconnect();
-            QCOMPARE(QFileInfo(list).isSymLink(), name.startsWith(QLatin1String("link to ")));
+            QCOMPARE(QFileInfo(list).isSymLink(), name.contains(QLatin1String("link")));
             QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"), tables);
         } else if (outcome == written) {
             QCOMPARE(dialogs, 2);
@@ -337,11 +351,13 @@ private slots:
             QCOMPARE(dialogs, 2);
             QCOMPARE(boxes.size(), 2);
             QCOMPARE(boxes.first(), QStringLiteral("Ошибка|Ошибка при попытке обновления БД."));
-            const QString head = "|Не удалось записать список изменений в файл " + list + ": ";
-            const qsizetype at = boxes.last().indexOf(head);
-            QVERIFY2(at >= 0, qPrintable(boxes.last()));
-            const QString reason = boxes.last().mid(at + head.size());
+            // Under the caption of a failed file, the reason in Russian whatever the locale.
+            const QString head = "Ошибка файла|Не удалось записать список изменений в файл " + list + ": ";
+            QVERIFY2(boxes.last().startsWith(head) && boxes.last().endsWith(QLatin1Char('.')),
+                     qPrintable(boxes.last()));
+            const QString reason = boxes.last().mid(head.size()).chopped(1);
             QVERIFY(!reason.isEmpty());
+            QVERIFY2(!reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(reason));
             if (outcome != QLatin1String("*"))
                 QCOMPARE(reason, outcome);
             QVERIFY(!QFileInfo(list).isFile());
@@ -361,9 +377,10 @@ private slots:
             dm->DB_BTZ->disconnect();
             QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"), merged);
         }
-        // The package and the other open base are bases still.
+        // The package and the program's other bases are bases still.
         QCOMPARE(rowsOf(package->path(), "select count(*) from Quest"), QStringList{"6"});
         QCOMPARE(rowsOf(staff.path(), "select Content from Sys where Param = 'DBType'"), QStringList{"Person"});
+        QCOMPARE(rowsOf(protocols.path(), "select Content from Sys where Param = 'DBType'"), QStringList{"Prot"});
         // The base opens as the program's test-task base.
         DialogDriver quiet;
         QVERIFY(fmMain->ConnectDB(DbKind::BTZ));
@@ -372,7 +389,8 @@ private slots:
     }
 
     // An accept killed with its change list written and the merge not committed: the base is as
-    // it was and no list stands at the chosen name.
+    // it was, no list stands at the chosen name, and the list waits under a visible name that the
+    // next start gives, saying the accept was cut short.
     void killedBeforeCommit()
     {
         auto receiving = base(2, Receiving);
@@ -382,19 +400,14 @@ private slots:
         const QString themes = QStringLiteral("select TemaCode, TemaLevel, TemaName from Tema order by 2, 1");
         const QStringList before = rowsOf(receiving->path(), themes);
 
+        QCoreApplication::processEvents();
         QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(ACCEPT_CHILD_EXE), {receiving->path(), package->path(), list});
-        QVERIFY(child.waitForStarted());
-        QByteArray out;
-        while (!out.contains("ready\n") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-            out += child.readAllStandardOutput();
-        QVERIFY2(out.contains("ready\n"), out.constData());
-        // The list is whole on disk before the commit.
+        QVERIFY(startChild(child, receiving->path(), package->path(), list, false));
         const QStringList waiting = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         QCOMPARE(waiting.size(), 1);
-        QVERIFY2(waiting.first().startsWith(QLatin1String(".list.txt.")), qPrintable(waiting.first()));
-        QVERIFY(readFile(dir.filePath(waiting.first())).contains("Удалена тема Код/ур.: 2/1 - Старая\n"));
+        QVERIFY2(isKeptName(waiting.first()), qPrintable(waiting.first()));
+        const QString kept = dir.filePath(waiting.first());
+        QVERIFY(readFile(kept).contains("Удалена тема Код/ур.: 2/1 - Старая\n"));
         child.kill();
         QVERIFY(child.waitForFinished());
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
@@ -402,35 +415,134 @@ private slots:
         QVERIFY(!QFileInfo::exists(list));
         QCOMPARE(rowsOf(receiving->path(), themes), before);
         QCOMPARE(rowsOf(receiving->path(), "select count(*) from Quest"), QStringList{"5"});
-        // What the killed accept left under its own name goes at the next start.
         app::removeDeadTemporaries(dir.path());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), waiting);
+        QCOMPARE(restart(), QStringList{"Внимание|Прием обновления БД был прерван при подтверждении изменений базы. "
+                                        "Список изменений остался в файле "
+                                        + kept + " и не переименован в " + list
+                                        + ".\nЕсли обновление не было принято, список не соответствует базе."});
+        QCOMPARE(restart(), QStringList());
     }
 
-    // The list cannot take its name after the commit (a folder took it meanwhile): the merge
-    // stands, and its whole list stays under the name it was written to, which the box names.
-    void listNameTakenAfterCommit()
+    // The merge is committed and the list cannot take its name (a folder took it meanwhile, the
+    // rename is refused, the program is killed before it): the whole list stays under the
+    // visible name the box or the next start gives, and no later job into that folder nor a
+    // restart takes it away.
+    void listKeptAfterCommit_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a folder takes the name") << "folder";
+        QTest::newRow("the rename refused (EPERM)") << "eperm";
+        QTest::newRow("killed before the rename") << "kill";
+    }
+
+    void listKeptAfterCommit()
+    {
+        QFETCH(QString, how);
         auto receiving = base(2, Receiving);
         auto package = base(2, Package);
         QTemporaryDir dir;
         const QString list = dir.filePath(QStringLiteral("list.txt"));
-        UpdateAccept::setBeforeCommitForTest([&] { QDir().mkpath(list + QStringLiteral("/inside")); });
-        const auto unhook = qScopeGuard([] { UpdateAccept::setBeforeCommitForTest({}); });
-        const QStringList seen = accept(receiving->path(), package->path(), list);
-        fmMain->accept->Imp_DB->disconnect();
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const auto unhook = qScopeGuard([] {
+            UpdateAccept::setBeforeCommitForTest({});
+            app::failRenamesOntoForTest(QString(), 0);
+        });
+        QStringList seen;
+        if (how == QLatin1String("kill")) {
+            // This program's own start has looked for kept lists before the child is killed.
+            QCoreApplication::processEvents();
+            QProcess child;
+            QVERIFY(startChild(child, receiving->path(), package->path(), list, true));
+            child.kill();
+            QVERIFY(child.waitForFinished());
+        } else {
+            if (how == QLatin1String("folder"))
+                UpdateAccept::setBeforeCommitForTest([&] { QDir().mkpath(list + QStringLiteral("/inside")); });
+            else
+                app::failRenamesOntoForTest(list, EPERM);
+            seen = accept(receiving->path(), package->path(), list);
+            fmMain->accept->Imp_DB->disconnect();
+        }
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         QCOMPARE(left.size(), 1);
-        const QString written = dir.filePath(left.first());
-        QCOMPARE(seen.size(), 2);
-        QVERIFY2(seen.last().startsWith("Внимание|Обновление БД выполнено, но список изменений остался в файле "
-                                        + written + " и не переименован в " + list + ":\n"),
-                 qPrintable(seen.last()));
-        QVERIFY(readFile(written).startsWith("Список изменений в базе тестовых заданий\n"));
-        QVERIFY(readFile(written).contains("Удалена тема Код/ур.: 2/1 - Старая\n"));
+        QVERIFY2(isKeptName(left.first()), qPrintable(left.first()));
+        const QString kept = dir.filePath(left.first());
+        const QByteArray whole = readFile(kept);
+        QVERIFY(whole.startsWith("Список изменений в базе тестовых заданий\n"));
+        QVERIFY(whole.contains("Удалена тема Код/ур.: 2/1 - Старая\n"));
+        if (how != QLatin1String("kill")) {
+            QCOMPARE(seen.size(), 2);
+            const QString reason = how == QLatin1String("eperm") ? "операция не разрешена" : "это папка, а не файл";
+            QCOMPARE(seen.last(), "Внимание|Обновление БД выполнено, но список изменений остался в файле " + kept
+                                      + " и не переименован в " + list + ":\n" + reason + ".");
+        }
         dm->DB_BTZ->disconnect();
         QCOMPARE(rowsOf(receiving->path(), "select TemaCode, TemaLevel, TemaName from Tema order by 2, 1"),
                  (QStringList{"1|1|Тема новая", "3|1|Новая", "5|2|Своя"}));
+
+        // A whole copy, a new base and a package into the same folder.
+        dm->DB_BTZ->setConnectionString(receiving->path());
+        for (const char *item : {"nnCopyDBBTZ", "nnNewDBBTZ", "nnPrepareUpdateBTZ"}) {
+            DialogDriver driver;
+            answerSaveDialog(driver, dir.filePath(QString::fromLatin1(item) + QStringLiteral(".fdb")));
+            action(QString::fromLatin1(item))->trigger();
+            QVERIFY2(QFileInfo::exists(dir.filePath(QString::fromLatin1(item) + QStringLiteral(".fdb"))), item);
+        }
+        dm->DB_BTZ->disconnect();
+        const QStringList restarted = restart();
+        if (how == QLatin1String("kill"))
+            QCOMPARE(restarted, QStringList{"Внимание|Обновление БД было выполнено, но программа завершилась до "
+                                            "переименования списка изменений: он остался в файле "
+                                            + kept + " и не переименован в " + list + "."});
+        else
+            QCOMPARE(restarted, QStringList());
+        QCOMPARE(readFile(kept), whole);
+        left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QVERIFY2(left.size() == 4, qPrintable(left.join(QLatin1Char(' '))));
+        QVERIFY(left.contains(QFileInfo(kept).fileName()));
+    }
+
+private:
+    // The visible name a waiting list takes beside list.txt: "list-<date>-<time>[-n].txt".
+    static bool isKeptName(const QString &name)
+    {
+        static const QRegularExpression form(
+            QStringLiteral("\\Alist-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}(-[0-9]+)?\\.txt\\z"));
+        return form.match(name).hasMatch();
+    }
+
+    // Starts accept_child with this test's data folder and waits until it stops before or after
+    // the commit.
+    static bool startChild(QProcess &child, const QString &receiving, const QString &package, const QString &list,
+                           bool afterCommit)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELT_CHILD_DATA_HOME"), qEnvironmentVariable("XDG_DATA_HOME"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{receiving, package, list};
+        if (afterCommit)
+            args << QStringLiteral("after");
+        child.start(QStringLiteral(ACCEPT_CHILD_EXE), args);
+        if (!child.waitForStarted())
+            return false;
+        QByteArray out;
+        while (!out.contains("ready\n") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+            out += child.readAllStandardOutput();
+        return out.contains("ready\n");
+    }
+
+    // The program closed and started again; the boxes its start showed, as caption|text.
+    QStringList restart()
+    {
+        m_fx.destroy();
+        DialogDriver driver;
+        m_fx.create();
+        QCoreApplication::processEvents();
+        QStringList out;
+        for (const auto &d : driver.seen())
+            out << d.caption + QLatin1Char('|') + d.text;
+        return out;
     }
 };
 

@@ -204,7 +204,7 @@ private slots:
                                  << "" << true;
         QTest::newRow("no level") << "DELETE FROM Sys WHERE Param = 'CurLevel';" << int(QMessageBox::Yes)
                                   << QStringList{warn, failed, "Ошибка клиента базы данных|*"} << "" << true;
-        QTest::newRow("junk file") << "junk" << int(QMessageBox::Yes) << QStringList{warn, failed, "Ошибка сервера|*"}
+        QTest::newRow("junk file") << "junk" << int(QMessageBox::Yes) << QStringList{warn, failed, "Ошибка файла|*"}
                                    << "" << true;
         QTest::newRow("a question of level 2")
             << "INSERT INTO Tema VALUES (1, 1, 'т');\nINSERT INTO Doc (DocCode, DocLevel) VALUES (1, 1);\n"

@@ -3,6 +3,7 @@
 #include "app/FileRead.h"
 #include "app/FileReplace.h"
 #include "app/MessageBox.h"
+#include "fb/SystemError.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -27,7 +28,7 @@ constexpr qint64 kMaxFileSize = 64 * 1024;
 
 QString systemError(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return fb::systemErrorText(code);
 }
 
 // The value of key in section [Account], in file order; empty when absent.

@@ -1,5 +1,6 @@
 #include "content/quest/Quest.h"
 
+#include "app/FileRead.h"
 #include "app/MessageBox.h"
 #include "common/frame/FormKit.h"
 #include "common/frame/SharedState.h"
@@ -29,7 +30,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -967,7 +967,7 @@ void TfmQuest::attachPictureClick()
     }
     const QString chosen = chooseExistingFile(
         this, {QStringLiteral("Графические файлы (*.jpg *.bmp *.gif *.png)"), QStringLiteral("Все файлы (*)")},
-        QStringLiteral("Выбор рисунка"), m_choice.LastPictDir, QString());
+        QStringLiteral("Выбор рисунка"), m_choice.LastPictDir, QString(), false);
     if (chosen.isEmpty())
         return;
     const QFileInfo picked(chosen);
@@ -978,14 +978,20 @@ void TfmQuest::attachPictureClick()
         inform(QStringLiteral("Рисунок не подключен: у файла нет допустимого расширения."), AttentionCaption, this);
         return;
     }
-    QFile f(chosen);
-    if (!f.open(QIODevice::ReadOnly)) {
-        app::messageBox(QStringLiteral("Не удалось прочитать файл ") + QDir::toNativeSeparators(chosen)
-                            + QStringLiteral(": ") + f.errorString(),
+    // A pipe would hang the editor and a device fill the memory: only a plain file within the
+    // bound is read.
+    QByteArray bytes;
+    QString reason;
+    const app::FileRead read =
+        app::readRegularFile(chosen, app::FileReadRules{app::PictureFileBound, true, {}}, &bytes, &reason);
+    if (read != app::FileRead::Read) {
+        if (read == app::FileRead::Missing)
+            reason = QStringLiteral("файл не найден");
+        app::messageBox(app::refusedFileText(QDir::toNativeSeparators(chosen), reason)
+                            + QStringLiteral(" Рисунок не подключен."),
                         ErrorCaption, QMessageBox::Critical, QMessageBox::Ok, this);
         return;
     }
-    const QByteArray bytes = f.readAll();
     // Only what can be shown is stored: a file that is no picture is refused at once.
     if (QImage::fromData(bytes).isNull()) {
         app::messageBox(QStringLiteral("Не удалось показать рисунок из файла ") + QDir::toNativeSeparators(chosen)

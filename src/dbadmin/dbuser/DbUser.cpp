@@ -93,7 +93,9 @@ bool defaultPasswordAccepted(const DbAccount &account, const QString &server)
     if (!account.fileError().isEmpty())
         text += QLatin1Char('\n') + account.fileError() + QLatin1Char('.');
     text += QStringLiteral("\nУстановить пароль по умолчанию?");
-    return app::messageBox(text, QStringLiteral("Внимание!"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
+    // Enter keeps the server as it is.
+    return app::messageBox(text, QStringLiteral("Внимание!"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::No)
            == app::mrYes;
 }
 

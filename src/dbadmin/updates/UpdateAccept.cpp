@@ -11,6 +11,7 @@
 #include "dbadmin/JobTables.h"
 #include "dbadmin/ViewMessage.h"
 #include "dbadmin/updates/ChangeList.h"
+#include "dbadmin/updates/ListRecord.h"
 #include "dbadmin/updates/QuestNumbers.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -36,6 +37,12 @@ const QString Impossible = QStringLiteral("\nОбновление невозмо
 constexpr qint64 PackageBound = qint64(64) << 30;
 
 std::function<void()> &beforeCommitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()> &afterCommitHook()
 {
     static std::function<void()> hook;
     return hook;
@@ -613,6 +620,11 @@ void UpdateAccept::setBeforeCommitForTest(std::function<void()> hook)
     beforeCommitHook() = std::move(hook);
 }
 
+void UpdateAccept::setAfterCommitForTest(std::function<void()> hook)
+{
+    afterCommitHook() = std::move(hook);
+}
+
 UpdateAccept::UpdateAccept(ConnectionHost *host, DatabaseJob *job, QWidget *owner)
     : QObject(owner), m_host(host), m_job(job), m_owner(owner)
 {
@@ -785,12 +797,14 @@ bool UpdateAccept::run()
     fb::Transaction *tr = btz->defaultTransaction();
     const fb::Transaction::EndAction endAction = tr->endAction();
     QString listPath;
-    // The change list is complete and synced under a name of its own before the merge commits,
-    // and takes its name only after the commit: a failed or killed accept leaves no list that
-    // claims a merge the base does not hold.
+    // The change list is complete and synced before the merge commits, and takes its name only
+    // after the commit. Written under a hidden temporary name, it moves to a visible name of its
+    // own before the commit: from then on it may be the only record of the merge, and nothing
+    // that sweeps a killed program's leftovers takes it. A failed accept removes it.
     app::StagedFile list;
+    std::optional<ListRecord> record;
     try {
-        // 4 to 8: nothing of the base changes before the merge.
+        // Nothing of the base changes before the merge.
         Imp_DB->disconnect();
         const DbAccount account = DbAccount::load();
         Imp_DB->setConnectionString(package);
@@ -808,16 +822,20 @@ bool UpdateAccept::run()
             const QByteArray listBytes = merge(tr, L, packageLevel);
             // A name that is a link gets the list at the link's end, as the user sees the file there.
             QString reason;
-            if (!list.write(listPath, listBytes, app::LinkMode::FollowLink, &reason))
-                throw fb::ClientError(QStringLiteral("Не удалось записать список изменений в файл ") + listPath
-                                      + QStringLiteral(": ") + reason);
+            if (!list.write(listPath, listBytes, app::LinkMode::FollowLink, &reason)
+                || !list.moveToVisibleName(&reason))
+                throw fb::FileError(QStringLiteral("Не удалось записать список изменений в файл ") + listPath
+                                    + QStringLiteral(": ") + reason + QLatin1Char('.'));
+            record.emplace(list.temporaryName(), list.targetName());
             if (beforeCommitHook())
                 beforeCommitHook()();
             tr->commit();
+            record->committed();
             moduleState.CurLevel = packageLevel.trimmed().toInt();
         });
     } catch (...) {
         list.discard();
+        record.reset();
         if (fmViewMessage) {
             fmViewMessage->hide();
             delete fmViewMessage;
@@ -838,8 +856,10 @@ bool UpdateAccept::run()
         fmViewMessage->hide();
         delete fmViewMessage;
     }
+    if (afterCommitHook())
+        afterCommitHook()();
     // The merge is committed: its list goes to its name. Should even the rename fail, the whole
-    // list is still on disk under the name it was written to, and the box says where.
+    // list stays under its visible name, and the box says where.
     QString reason;
     const QString written = list.temporaryName();
     if (list.commit(&reason)) {
@@ -848,9 +868,11 @@ bool UpdateAccept::run()
     } else {
         list.keep();
         app::messageBox(QStringLiteral("Обновление БД выполнено, но список изменений остался в файле ") + written
-                            + QStringLiteral(" и не переименован в ") + listPath + QStringLiteral(":\n") + reason,
+                            + QStringLiteral(" и не переименован в ") + listPath + QStringLiteral(":\n") + reason
+                            + QLatin1Char('.'),
                         AttentionCaption, QMessageBox::Warning, QMessageBox::Ok, m_owner);
     }
+    record.reset();
     try {
         Imp_DB->disconnect();
     } catch (...) {
@@ -873,8 +895,16 @@ bool UpdateAccept::chooseList(QString *path)
         if (dlgSave->exec() != QDialog::Accepted || dlgSave->selectedFiles().isEmpty())
             break;
         *path = dlgSave->selectedFiles().constFirst();
-        // The list replaces its name without a question: never a base the program has open.
-        const QString refusal = m_job->openBaseRefusal(*path, {Imp_DB});
+        // The list replaces its name without a question: never a base of the program, open or
+        // not, nor the package being read.
+        QString refusal = m_job->openBaseRefusal(*path, {Imp_DB});
+        const QString picked = QFileInfo(*path).canonicalFilePath();
+        if (refusal.isEmpty() && !picked.isEmpty()
+            && picked == QFileInfo(Imp_DB->connectionString()).canonicalFilePath())
+            refusal = QStringLiteral("Файл ") + *path
+                      + QStringLiteral(" является файлом принимаемого обновления.\nВыберите другой файл.");
+        if (refusal.isEmpty())
+            refusal = m_job->namedBaseRefusal(*path);
         if (refusal.isEmpty()) {
             chosen = true;
             break;

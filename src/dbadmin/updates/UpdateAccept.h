@@ -80,6 +80,8 @@ public:
 
     // For tests: runs between the written change list and the commit of the merge.
     static void setBeforeCommitForTest(std::function<void()> hook);
+    // For tests: runs between the commit of the merge and the change list's rename.
+    static void setAfterCommitForTest(std::function<void()> hook);
 
 signals:
     void progressStep(const QString &text, int position);

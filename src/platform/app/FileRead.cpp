@@ -1,9 +1,10 @@
 #include "app/FileRead.h"
 
+#include "fb/SystemError.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@ namespace {
 
 QString readFailure(int code)
 {
-    return QStringLiteral("его не удалось прочитать (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
+    return QStringLiteral("его не удалось прочитать (%1)").arg(fb::systemErrorText(code));
 }
 
 // A bound as people read it: whole kilo-, mega- or gigabytes.

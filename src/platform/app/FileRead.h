@@ -41,8 +41,10 @@ FileRead checkRegularFile(const QString &path, const FileReadRules &rules, QStri
 // "Файл <path> не прочитан: <reason>." for a message box.
 QString refusedFileText(const QString &path, const QString &reason);
 
-// The bounds of the programs' own files: settings and INI text; an import text.
+// The bounds of the programs' own files: settings and INI text; an import text; a question's
+// picture.
 constexpr qint64 SettingsFileBound = 8 * 1024 * 1024;
 constexpr qint64 ImportFileBound = 64 * 1024 * 1024;
+constexpr qint64 PictureFileBound = 32 * 1024 * 1024;
 
 } // namespace app

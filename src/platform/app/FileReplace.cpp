@@ -1,7 +1,9 @@
 #include "app/FileReplace.h"
 
 #include "app/ProcessOwner.h"
+#include "fb/SystemError.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +20,12 @@ namespace app {
 namespace {
 
 int injectedWriteError = 0;
+int injectedRenameError = 0;
+QString injectedRenameTarget;
 
 QString systemError(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return fb::systemErrorText(code);
 }
 
 // The name the bytes finally go to: with FollowLink, the end of a chain of links, as a
@@ -99,6 +102,12 @@ void failFileWritesForTest(int errorCode)
     injectedWriteError = errorCode;
 }
 
+void failRenamesOntoForTest(const QString &target, int errorCode)
+{
+    injectedRenameTarget = QFileInfo(target).absoluteFilePath();
+    injectedRenameError = errorCode;
+}
+
 StagedFile::~StagedFile()
 {
     discard();
@@ -161,6 +170,11 @@ bool StagedFile::commit(QString *error)
             *error = systemError(ENOENT);
         return false;
     }
+    if (injectedRenameError != 0 && QFileInfo(m_target).absoluteFilePath() == injectedRenameTarget) {
+        if (error)
+            *error = systemError(injectedRenameError);
+        return false;
+    }
     if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
         if (error)
             *error = systemError(errno);
@@ -169,6 +183,51 @@ bool StagedFile::commit(QString *error)
     m_temp.clear();
     syncFolder(m_target);
     return true;
+}
+
+bool StagedFile::moveToVisibleName(QString *error)
+{
+    if (m_temp.isEmpty()) {
+        if (error)
+            *error = systemError(ENOENT);
+        return false;
+    }
+    const QFileInfo target(m_target);
+    const QString suffix = target.suffix();
+    const QString stem = target.absolutePath() + QLatin1Char('/')
+                         + (suffix.isEmpty() ? target.fileName() : target.completeBaseName()) + QLatin1Char('-')
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    const QByteArray from = QFile::encodeName(m_temp);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())
+                             + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        const QByteArray to = QFile::encodeName(name);
+        // A link never takes a name that exists, so no file of the user's is replaced.
+        int code = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+        if (code == EPERM || code == EOPNOTSUPP || code == EMLINK) {
+            // A file system without hard links: the name is looked at first.
+            struct stat st;
+            if (::lstat(to.constData(), &st) == 0)
+                code = EEXIST;
+            else
+                code = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+        } else if (code == 0) {
+            ::unlink(from.constData());
+        }
+        if (code == EEXIST)
+            continue;
+        if (code != 0) {
+            if (error)
+                *error = systemError(code);
+            return false;
+        }
+        m_temp = name;
+        syncFolder(name);
+        return true;
+    }
+    if (error)
+        *error = systemError(EEXIST);
+    return false;
 }
 
 void StagedFile::discard()

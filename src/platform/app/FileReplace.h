@@ -39,8 +39,13 @@ public:
     bool commit(QString *error = nullptr);
     // Removes the written file when it was not committed.
     void discard();
+    // Moves the written file from its hidden temporary name to a free visible one beside its
+    // name ("<base>-<date>-<time>[-n].<suffix>"), for a file that must outlive a kill: nothing
+    // sweeps such a name. temporaryName() is that name afterwards; commit() and discard() act on
+    // it. False with the reason; the file then stays where it was.
+    bool moveToVisibleName(QString *error = nullptr);
     // Leaves the written file under temporaryName() for good (a commit that failed after the
-    // change it records was made); the name is forgotten.
+    // change it records was made, its name said to the user); the name is forgotten.
     void keep() { m_temp.clear(); }
 
     // The name the bytes wait under; empty before write() and after commit() or discard().
@@ -76,5 +81,8 @@ void removeDeadTemporariesOf(const QString &file);
 // For tests where no small file system can be filled: while errorCode is not 0, every write
 // of replaceFile fails with it (ENOSPC stands for a full disk).
 void failFileWritesForTest(int errorCode);
+// For tests where no mount can be made: while errorCode is not 0, a commit onto the name target
+// fails with it (EPERM, EBUSY).
+void failRenamesOntoForTest(const QString &target, int errorCode);
 
 } // namespace app

@@ -23,12 +23,20 @@ int toModalResult(QMessageBox::StandardButton button)
 int messageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
                QMessageBox::StandardButtons buttons, QWidget *parent)
 {
+    return messageBox(text, caption, icon, buttons, QMessageBox::NoButton, parent);
+}
+
+int messageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
+               QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, QWidget *parent)
+{
     if (!parent)
         parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     // On the heap: the parent may go away while the box is open, and takes the box with it.
     QPointer<QMessageBox> box = new QMessageBox(icon, caption, QString(), buttons, parent);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
     box->exec();
     if (!box)
         return mrNone;

@@ -15,6 +15,11 @@ enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
 // active window when parent is null. Returns the pressed button as a ModalResult.
 int messageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
                QMessageBox::StandardButtons buttons = QMessageBox::Ok, QWidget *parent = nullptr);
+// The same with the button Enter presses given (a question whose yes does what cannot be taken
+// back defaults to no).
+int messageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
+               QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+               QWidget *parent = nullptr);
 
 int toModalResult(QMessageBox::StandardButton button);
 

@@ -1,6 +1,7 @@
 #include "fb/Errors.h"
 
 #include "fb/ObjectNames.h"
+#include "fb/SystemError.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -175,24 +176,6 @@ QString privilegeText(const ServerError &e, const ObjectNames &names)
            + QStringLiteral(".\nОбратитесь к Администратору БД.");
 }
 
-QString systemReason(int error)
-{
-    switch (error) {
-    case 0: return QString();
-    case ENOSPC: return QStringLiteral("на диске нет свободного места");
-    case EDQUOT: return QStringLiteral("исчерпана дисковая квота");
-    case ENOENT: return QStringLiteral("файл не найден");
-    case EACCES:
-    case EPERM: return QStringLiteral("нет прав доступа к файлу");
-    case EROFS: return QStringLiteral("диск доступен только для чтения");
-    case EFBIG: return QStringLiteral("файл слишком велик");
-    case EIO: return QStringLiteral("ошибка ввода-вывода диска");
-    case ENOTDIR:
-    case EISDIR: return QStringLiteral("путь не ведёт к файлу");
-    default: return QStringLiteral("системная ошибка %1").arg(error);
-    }
-}
-
 QString fileText(const ServerError &e)
 {
     const QStringList args = e.argsOf(codes::io_error);
@@ -208,7 +191,7 @@ QString fileText(const ServerError &e)
         verb = QStringLiteral("создать");
     else if (op == QLatin1String("close"))
         verb = QStringLiteral("закрыть");
-    const QString reason = systemReason(e.osError());
+    const QString reason = systemErrorText(e.osError());
     return QStringLiteral("Не удалось ") + verb + QStringLiteral(" файл базы данных «") + arg(args, 1)
            + QStringLiteral("»") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + QLatin1Char('.');
 }
@@ -283,6 +266,8 @@ QString userCaption(const std::exception &e)
     if (const auto *server = dynamic_cast<const ServerError *>(&e)) {
         if (lostConnection(*server))
             return QStringLiteral("Ошибка сервера");
+        if (server->hasCode(codes::io_error))
+            return FileError::caption();
         if (isRefusedByBase(*server))
             return QStringLiteral("Ошибка");
         if (isLogin(*server) || server->hasCode(codes::no_priv))
@@ -291,6 +276,8 @@ QString userCaption(const std::exception &e)
     }
     if (dynamic_cast<const Refusal *>(&e))
         return QStringLiteral("Ошибка");
+    if (dynamic_cast<const FileError *>(&e))
+        return FileError::caption();
     if (dynamic_cast<const ClientError *>(&e))
         return QStringLiteral("Ошибка клиента базы данных");
     return QStringLiteral("Ошибка");

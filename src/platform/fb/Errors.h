@@ -67,6 +67,14 @@ public:
     using ClientError::ClientError;
 };
 
+// A file the program reads or writes itself failed (the change list, a job's file): the caption
+// says so, the message names the file and the system's reason in Russian.
+class FileError : public ClientError {
+public:
+    using ClientError::ClientError;
+    static QString caption() { return QStringLiteral("Ошибка файла"); }
+};
+
 // Engine codes the programs recognise.
 namespace codes {
 constexpr intptr_t lock_conflict = 335544345;     // isc_lock_conflict
