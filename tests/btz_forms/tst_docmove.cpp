@@ -258,7 +258,7 @@ void TestDocMove::move()
         QCOMPARE(driver.count(), 1);
     } else {
         QCOMPARE(driver.count(), 2);
-        QCOMPARE(driver.seen().at(1).caption, app::title());
+        QCOMPARE(driver.seen().at(1).caption, QStringLiteral("Ошибка"));
         QCOMPARE(driver.seen().at(1).icon, QMessageBox::Critical);
         QVERIFY2(driver.seen().at(1).text.contains(QStringLiteral("Перенос запрещён")),
                  qPrintable(driver.seen().at(1).text));

@@ -329,7 +329,7 @@ void TestTemaDoc::failureRollsBackAndShowsTheMessage()
     QTest::mouseClick(adding ? form->bAdd : form->bReduce, Qt::LeftButton);
     QCOMPARE(driver.count(), 2);
     const testsupport::SeenDialog error = driver.seen().at(1);
-    QCOMPARE(error.caption, app::title());
+    QCOMPARE(error.caption, QStringLiteral("Ошибка"));
     QCOMPARE(error.icon, QMessageBox::Critical);
     QVERIFY2(error.text.contains(QStringLiteral("Связи темы закрыты")), qPrintable(error.text));
 

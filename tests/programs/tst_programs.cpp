@@ -421,6 +421,7 @@ void TestPrograms::refusedAdd()
     f->bAdd->click();
     QCOMPARE(driver.count(), 2);
     QVERIFY2(driver.last().text.contains(QStringLiteral("Задание не принято")), qPrintable(driver.last().text));
+    QCOMPARE(driver.last().caption, QStringLiteral("Ошибка"));
     QCOMPARE(m_fx.rows(ProgRows), (QStringList{"1", "2", "3", "4", "6"}));
     QCOMPARE(listsOf(f), QStringLiteral("1|2 / 2|1,3|1 / 5"));
     QVERIFY(!dm->IBTransaction2->isActive() || !dm->dstPQ->updatesPending());

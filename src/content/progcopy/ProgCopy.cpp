@@ -6,6 +6,7 @@
 #include "content/dmMain.h"
 #include "content/programs/ProgForms.h"
 #include "data/Dataset.h"
+#include "fb/Errors.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
@@ -297,6 +298,7 @@ void TfmProgCopy::copy(Scope scope)
     for (DataGrid *g : grids)
         g->setUpdatesEnabled(false);
     QString message;
+    QString caption;
     fb::Transaction *tr = m_dm.IBTransaction2;
     try {
         app::WaitCursor wait;
@@ -308,6 +310,7 @@ void TfmProgCopy::copy(Scope scope)
         tr->commit();
     } catch (const std::exception &e) {
         message = Dataset::errorMessage(e);
+        caption = fb::userCaption(e);
         try {
             if (tr->isActive())
                 tr->rollback();
@@ -318,11 +321,13 @@ void TfmProgCopy::copy(Scope scope)
     try {
         reread(keys, {targetCode, targetLevel});
     } catch (const std::exception &e) {
-        if (message.isEmpty())
+        if (message.isEmpty()) {
             message = Dataset::errorMessage(e);
+            caption = fb::userCaption(e);
+        }
     }
     for (DataGrid *g : grids)
         g->setUpdatesEnabled(true);
     if (!message.isEmpty())
-        app::showError(message);
+        app::showError(message, caption);
 }

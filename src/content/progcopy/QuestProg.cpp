@@ -8,6 +8,7 @@
 #include "content/quest/QuestSearch.h"
 #include "content/quest/ViewAllAns.h"
 #include "data/Dataset.h"
+#include "fb/Errors.h"
 #include "widgets/DataGrid.h"
 
 #include <QCheckBox>
@@ -237,7 +238,7 @@ bool TfmQuestProg::commitQP()
 {
     Dataset *qp = m_dm.dstQP;
     if (!qp->applyAndCommit(Dataset::Report::Silent)) {
-        failed(qp->lastErrorMessage());
+        failed(qp->lastErrorMessage(), qp->lastErrorCaption());
         return false;
     }
     qp->close();
@@ -269,7 +270,7 @@ void TfmQuestProg::rereadProgs()
     enableButtons();
 }
 
-void TfmQuestProg::failed(const QString &message)
+void TfmQuestProg::failed(const QString &message, const QString &caption)
 {
     dropQuestProgChanges(m_dm.dstQP, m_dm.IBTransaction2);
     for (Dataset *ds : {dstQuestProgAddTmp, dstQuestProgDelTmp})
@@ -279,7 +280,7 @@ void TfmQuestProg::failed(const QString &message)
     } catch (const std::exception &) {
         // The message below says why.
     }
-    app::showError(message);
+    app::showError(message, caption);
 }
 
 void TfmQuestProg::bAddClick()
@@ -293,7 +294,7 @@ void TfmQuestProg::bAddClick()
             return;
         rereadProgs();
     } catch (const std::exception &e) {
-        failed(Dataset::errorMessage(e));
+        failed(Dataset::errorMessage(e), fb::userCaption(e));
     }
 }
 
@@ -314,7 +315,7 @@ void TfmQuestProg::bAddAllClick()
         tmp->close();
         rereadProgs();
     } catch (const std::exception &e) {
-        failed(Dataset::errorMessage(e));
+        failed(Dataset::errorMessage(e), fb::userCaption(e));
     }
 }
 
@@ -339,7 +340,7 @@ void TfmQuestProg::bDelClick()
                             at(dstTemaDoc, "DOCLEVEL").toInt(), TaskCleanUp::AfterCommit);
         rereadProgs();
     } catch (const std::exception &e) {
-        failed(Dataset::errorMessage(e));
+        failed(Dataset::errorMessage(e), fb::userCaption(e));
     }
 }
 
@@ -371,7 +372,7 @@ void TfmQuestProg::bDelAllClick()
             return;
         rereadProgs();
     } catch (const std::exception &e) {
-        failed(Dataset::errorMessage(e));
+        failed(Dataset::errorMessage(e), fb::userCaption(e));
     }
 }
 

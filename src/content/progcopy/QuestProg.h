@@ -75,7 +75,8 @@ private:
     // Re-reads both program lists, each on its first row.
     void rereadProgs();
     // A failed command: IBTransaction2 rolled back, dstQP dropped, the lists re-read, the message.
-    void failed(const QString &message);
+    // The failure under its caption: "Ошибка" for what the base refused (fb::userCaption).
+    void failed(const QString &message, const QString &caption);
 
     Tdm &m_dm;
     ContentChoice &m_choice;

@@ -546,14 +546,14 @@ bool TfmProgQuest::confirm(const QString &verb, int scope)
            == app::mrYes;
 }
 
-void TfmProgQuest::failed(const QString &message)
+void TfmProgQuest::failed(const QString &message, const QString &caption)
 {
     dropQuestProgChanges(m_dm.dstPQ, m_dm.IBTransaction2);
     try {
         reopenLists();
     } catch (const std::exception &) {
     }
-    app::showError(message);
+    app::showError(message, caption);
 }
 
 void TfmProgQuest::runBulk(const char *text, const QVariant &temaCode, const QVariant &temaLevel,
@@ -664,11 +664,11 @@ void TfmProgQuest::addOne()
         appendPQ(pq, m_choice, dstProgQuest->value(QStringLiteral("SYSQUESTCODE")),
                  dstProgQuest->value(QStringLiteral("SYSQUESTLEVEL")));
         if (!commitPQ(pq, &message))
-            return failed(message);
+            return failed(message, m_dm.dstPQ->lastErrorCaption());
         pq->close();
         rereadLists(docRec, questRec - 1);
     } catch (const std::exception &e) {
-        failed(Dataset::errorMessage(e));
+        failed(Dataset::errorMessage(e), fb::userCaption(e));
     }
 }
 
@@ -692,7 +692,7 @@ void TfmProgQuest::addBulk(int scope)
         m_dm.IBTransaction2->commit();
         rereadLists(docRec, 1);
     } catch (const std::exception &e) {
-        failed(Dataset::errorMessage(e));
+        failed(Dataset::errorMessage(e), fb::userCaption(e));
     }
 }
 
@@ -718,10 +718,10 @@ void TfmProgQuest::removeOne()
         }
         pq->remove();
         if (!commitPQ(pq, &message))
-            return failed(message);
+            return failed(message, m_dm.dstPQ->lastErrorCaption());
         pq->close();
     } catch (const std::exception &e) {
-        return failed(Dataset::errorMessage(e));
+        return failed(Dataset::errorMessage(e), fb::userCaption(e));
     }
     // The removal stays even when the clean-up after it fails.
     try {
@@ -771,7 +771,7 @@ void TfmProgQuest::removeBulk(int scope)
         m_dm.IBTransaction2->commit();
     } catch (const std::exception &e) {
         dstTemaDocTmp->close();
-        return failed(Dataset::errorMessage(e));
+        return failed(Dataset::errorMessage(e), fb::userCaption(e));
     }
     // Clean-up in a transaction of its own; the removal stays when it fails.
     try {

@@ -105,7 +105,8 @@ private:
     // The lists after a change: counts re-read, documents at docRec, questions at questRec.
     void rereadLists(int docRec, int questRec);
     // A failed change: IBTransaction2 rolled back, the data module's dstPQ dropped, the lists re-read, the message.
-    void failed(const QString &message);
+    // The failure under its caption: "Ошибка" for what the base refused (fb::userCaption).
+    void failed(const QString &message, const QString &caption);
     void reopenLists();
     void updatePrint();
 

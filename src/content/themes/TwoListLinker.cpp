@@ -6,6 +6,7 @@
 #include "content/dmMain.h"
 #include "data/Abort.h"
 #include "data/Dataset.h"
+#include "fb/Errors.h"
 #include "fb/Transaction.h"
 #include "widgets/DataGrid.h"
 
@@ -101,12 +102,14 @@ void TwoListLinker::runLinked(const std::function<void()> &steps)
 {
     fb::Transaction *tr = m_dm.IBTransaction2;
     QString failure;
+    QString caption;
     try {
         steps();
         return;
     } catch (const Abort &) {
     } catch (const std::exception &e) {
         failure = Dataset::errorMessage(e);
+        caption = fb::userCaption(e);
     }
     // Nothing of the command stays: a half-made change cannot remain. The rows are taken first:
     // a list in IBTransaction2 closes with the rollback.
@@ -123,7 +126,7 @@ void TwoListLinker::runLinked(const std::function<void()> &steps)
     }
     releaseCommand();
     if (!failure.isEmpty())
-        app::showError(failure);
+        app::showError(failure, caption);
     // What the lists show is what the base holds.
     try {
         reopenLists(linkedKey, unlinkedKey);
