@@ -54,6 +54,12 @@ QToolButton *navButton(QWidget *form, const char *name)
     return form->findChild<QToolButton *>(QString::fromLatin1(name));
 }
 
+// A press as the user makes it: the command starts with a mouse button going down.
+void press(QWidget *form, const char *name)
+{
+    QTest::mouseClick(navButton(form, name), Qt::LeftButton);
+}
+
 } // namespace
 
 class TestLostConnection : public QObject {
@@ -141,21 +147,34 @@ void TestLostConnection::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The list is open when the server restarts: refreshing it says the connection is lost; the next
-// menu command connects again and shows the list, without a message.
+// The list is open when the server restarts: the refresh connects again and shows the rows,
+// without a message; a refresh while the server is down says so once, and the next menu command
+// once it is back shows the list again.
 void TestLostConnection::listsComeBack()
 {
     DialogDriver driver;
     int before = -1;
+    int refreshed = -1;
     bool restarted = false;
     withThemeList(driver, [&](TfmTemaList *form) {
         before = dm->dstTema->recordCount();
         restarted = server(QStringLiteral("restart"));
-        navButton(form, "navRefresh")->click();
+        press(form, "navRefresh");
+        refreshed = dm->dstTema->recordCount();
     });
     QCOMPARE(before, 3);
     QVERIFY(restarted);
-    QCOMPARE(texts(driver), (QStringList{QString(), Lost})); // the list, the message over it
+    QCOMPARE(refreshed, 3);
+    QCOMPARE(texts(driver), QStringList{QString()}); // the list alone
+
+    driver.clear();
+    withThemeList(driver, [&](TfmTemaList *form) {
+        restarted = server(QStringLiteral("pause"));
+        press(form, "navRefresh");
+        restarted = restarted && server(QStringLiteral("resume"));
+    });
+    QVERIFY(restarted);
+    QCOMPARE(texts(driver), (QStringList{QString(), NoAnswer}));
 
     driver.clear();
     int after = -1;
@@ -165,8 +184,8 @@ void TestLostConnection::listsComeBack()
     QVERIFY(dm->DB_BTZ->isConnected() && dm->DB_BTZ->ping());
 }
 
-// A row being edited when the connection goes: saving it says so, and the row stays in editing
-// with what was typed; nothing reached the base.
+// A row being edited while the server is down: saving says so once, and the row stays in
+// editing with what was typed; nothing reached the base.
 void TestLostConnection::rowInEditingKept()
 {
     DialogDriver driver;
@@ -177,14 +196,15 @@ void TestLostConnection::rowInEditingKept()
         QVERIFY(ds->locate(QStringLiteral("TEMACODE"), QVariantList{2}));
         ds->edit();
         ds->setValue(QStringLiteral("TEMANAME"), QStringLiteral("Изменённая"));
-        QVERIFY(server(QStringLiteral("restart")));
-        navButton(form, "navPost")->click();
+        QVERIFY(server(QStringLiteral("pause")));
+        press(form, "navPost");
         editing = ds->isEditing();
         kept = ds->value(QStringLiteral("TEMANAME")).toString();
         ds->cancel();
+        QVERIFY(server(QStringLiteral("resume")));
     });
     // The list, then the message over it.
-    QCOMPARE(texts(driver), (QStringList{QString(), Lost}));
+    QCOMPARE(texts(driver), (QStringList{QString(), NoAnswer}));
     QVERIFY(editing);
     QCOMPARE(kept, QStringLiteral("Изменённая"));
 
@@ -199,7 +219,7 @@ void TestLostConnection::rowInEditingKept()
 }
 
 // A row changed before the server restarted, or while it is down: each save the server cannot
-// take is refused with the message and the row stays in editing with what was typed; the first
+// take is refused with one message and the row stays in editing with what was typed; the first
 // save once it answers connects again and stores the row.
 void TestLostConnection::savedOnceBack_data()
 {
@@ -207,10 +227,9 @@ void TestLostConnection::savedOnceBack_data()
     QTest::addColumn<int>("refused");       // saves refused before the one that stores
     QTest::addColumn<QStringList>("said");  // the message of each refused save
 
-    QTest::newRow("restarted") << QStringList{"restart", "save", "save"} << 1 << QStringList{Lost};
-    // The first save finds the connection gone, the next one a server that does not answer.
+    QTest::newRow("restarted") << QStringList{"restart", "save"} << 0 << QStringList{};
     QTest::newRow("down, then back") << QStringList{"pause", "save", "save", "resume", "save"} << 2
-                                     << QStringList{Lost, NoAnswer};
+                                     << QStringList{NoAnswer, NoAnswer};
 }
 
 void TestLostConnection::savedOnceBack()
@@ -231,7 +250,7 @@ void TestLostConnection::savedOnceBack()
                 serverSteps = serverSteps && server(step);
                 continue;
             }
-            navButton(form, "navPost")->click();
+            press(form, "navPost");
             states << (ds->isEditing() ? QStringLiteral("editing ") : QStringLiteral("saved "))
                           + ds->value(QStringLiteral("TEMANAME")).toString();
         }
@@ -244,7 +263,7 @@ void TestLostConnection::savedOnceBack()
         expected << QStringLiteral("editing ") + typed;
     expected << QStringLiteral("saved ") + typed;
     QCOMPARE(states, expected);
-    // The list, then one message over it for each refused save, the lost connection first.
+    // The list, then one message over it for each refused save.
     QStringList messages = texts(driver);
     QCOMPARE(messages.size(), 1 + refused);
     QTEST(messages.mid(1), "said");

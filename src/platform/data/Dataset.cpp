@@ -550,12 +550,12 @@ void Dataset::databaseDetaching()
 void Dataset::connectionLost()
 {
     // What was read, typed and cached stays, to be saved once the base answers again; only the
-    // handles go. Rows not fetched yet cannot come any more.
+    // handles go. Rows not fetched yet cannot come any more. The statements stay: each lets go
+    // of its own handles, and one of them may be the statement whose check found the loss.
     m_cursorOpen = false;
     m_select->close();
     m_rest->forget();
     m_appliedUncommitted = false;
-    dropStatements();
 }
 
 void Dataset::keepCachedChanges()

@@ -1,6 +1,7 @@
 #include "fb/Database.h"
 
 #include "fb/Api.h"
+#include "fb/CommandWatch.h"
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 
@@ -111,6 +112,10 @@ void Database::attach(bool create, int pageSize, const QString &defaultCharset)
     }
     m_attachment = att;
     m_lost = false;
+    m_server = !isLocalPath(m_name);
+    if (m_server)
+        CommandWatch::install();
+    m_checkedAt = CommandWatch::current();
     emit connected();
 }
 
@@ -187,10 +192,27 @@ bool Database::ping()
         return false;
     api::Status st;
     m_attachment->ping(&st);
-    if (!st.failed())
+    if (!st.failed()) {
+        m_checkedAt = CommandWatch::current();
         return true;
+    }
     connectionLost();
     return false;
+}
+
+void Database::checkConnection()
+{
+    if (!m_attachment || !m_server || m_checkedAt == CommandWatch::current())
+        return;
+    bool writing = false;
+    for (Transaction *tr : std::as_const(m_transactions))
+        writing = writing || (tr->isActive() && tr->hasWrites());
+    if (ping())
+        return;
+    if (writing)
+        throw ServerError(QStringLiteral("Потеряна связь с сервером базы данных"), codes::conn_lost, 0, QString(),
+                          {codes::conn_lost});
+    connect();
 }
 
 void Database::connectionLost()
