@@ -18,6 +18,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +99,8 @@ private slots:
     void savedOnceBack_data();
     void savedOnceBack();
     void cachedChangesKept();
+    void loginServerCannotTake_data();
+    void loginServerCannotTake();
 };
 
 void TestLostConnection::initTestCase()
@@ -325,6 +328,52 @@ void TestLostConnection::cachedChangesKept()
     QCOMPARE(stored, (QStringList{names[0], names[1]}));
     themes.close();
     db->disconnect();
+}
+
+// A login the server cannot take: down, or without the security database it checks logins
+// against as while it stops or starts (it then says only that the login failed). Either way the
+// connection routine says the server does not answer, not that the account is wrong.
+void TestLostConnection::loginServerCannotTake_data()
+{
+    QTest::addColumn<QString>("how"); // "down": paused; "no logins": its security database away
+    QTest::addColumn<qint64>("code");
+    QTest::newRow("down") << "down" << qint64(fb::codes::network_error);
+    QTest::newRow("taking no logins") << "no logins" << qint64(fb::codes::login_error);
+}
+
+void TestLostConnection::loginServerCannotTake()
+{
+    QFETCH(QString, how);
+    QFETCH(qint64, code);
+    QFile aliases(m_control.dir() + QStringLiteral("/root/databases.conf"));
+    QVERIFY(aliases.open(QIODevice::ReadOnly));
+    const QByteArray kept = aliases.readAll();
+    aliases.close();
+    dm->DB_BTZ->disconnect();
+    if (how == QLatin1String("down")) {
+        QVERIFY(server(QStringLiteral("pause")));
+    } else {
+        // The base under a name whose logins are checked against a security database that is not there.
+        QVERIFY(aliases.open(QIODevice::Append));
+        aliases.write("\nnologins = " + m_server->databaseDir().toUtf8()
+                      + "/btz.fdb\n{\n    SecurityDatabase = " + m_control.dir().toUtf8() + "/root/none.fdb\n}\n");
+        aliases.close();
+        const QString name = m_server->connectionString(QStringLiteral("btz.fdb"));
+        dm->DB_BTZ->setConnectionString(name.left(name.indexOf(QLatin1Char(':')) + 1) + QStringLiteral("nologins"));
+    }
+    DialogDriver driver;
+    const bool connected = fmMain->ConnectDB(DbKind::BTZ);
+    QVERIFY(aliases.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    aliases.write(kept);
+    aliases.close();
+    QVERIFY(!connected);
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(driver.last().caption, QStringLiteral("Ошибка сервера"));
+    QCOMPARE(driver.last().text,
+             QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об "
+                            "ошибке:\n")
+                 + NoAnswer + QStringLiteral("\nПроверьте, что сервер запущен и доступен по сети.\nКод ошибки: ")
+                 + QString::number(code));
 }
 
 QTEST_MAIN(TestLostConnection)
