@@ -10,6 +10,7 @@ namespace fb {
 namespace {
 
 quint64 commands = 0;
+quint64 reportedIn = 0; // the command plus one whose connection loss was told; 0: none
 
 class CommandFilter : public QObject {
 public:
@@ -45,6 +46,14 @@ void CommandWatch::install()
 quint64 CommandWatch::current()
 {
     return commands;
+}
+
+bool CommandWatch::firstConnectionReport()
+{
+    if (reportedIn == commands + 1)
+        return false;
+    reportedIn = commands + 1;
+    return true;
 }
 
 } // namespace fb

@@ -14,6 +14,9 @@ public:
     static void install();
     // The number of commands delivered so far.
     static quint64 current();
+    // True the first time in a command that a lost or unanswered connection is told to the user:
+    // the other statements of the command that find the same server gone say nothing more.
+    static bool firstConnectionReport();
 };
 
 } // namespace fb

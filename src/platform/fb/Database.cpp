@@ -48,7 +48,7 @@ void Database::setConnectionString(const QString &name)
 IAttachment *Database::attachment()
 {
     if (!m_attachment && m_lost)
-        connect();
+        reconnect();
     if (!m_attachment)
         throw ClientError(QStringLiteral("База данных не подключена"));
     return m_attachment;
@@ -212,7 +212,22 @@ void Database::checkConnection()
     if (writing)
         throw ServerError(QStringLiteral("Потеряна связь с сервером базы данных"), codes::conn_lost, 0, QString(),
                           {codes::conn_lost});
-    connect();
+    reconnect();
+}
+
+void Database::reconnect()
+{
+    // A server that is down answers no statement of this command: it is asked once.
+    if (m_failure && m_failedAt == CommandWatch::current())
+        std::rethrow_exception(m_failure);
+    m_failure = nullptr;
+    try {
+        connect();
+    } catch (const Error &) {
+        m_failure = std::current_exception();
+        m_failedAt = CommandWatch::current();
+        throw;
+    }
 }
 
 void Database::connectionLost()

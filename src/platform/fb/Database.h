@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
+
 namespace Firebird {
 class IAttachment;
 }
@@ -85,7 +87,12 @@ private:
     ForcedWrites m_forcedWrites = ForcedWrites::Keep;
     Firebird::IAttachment *m_attachment = nullptr;
     bool m_lost = false;
-    bool m_server = false;   // the connection string names a server
+    // Connects again after a loss; within one command a failed attempt is not repeated.
+    void reconnect();
+
+    bool m_server = false;  // the connection string names a server
+    quint64 m_failedAt = 0; // the command in which connecting again failed, with its error
+    std::exception_ptr m_failure;
     quint64 m_checkedAt = 0; // the command in which the connection last answered
     Transaction *m_default = nullptr;
     QList<Transaction *> m_transactions;
