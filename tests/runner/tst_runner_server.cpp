@@ -20,6 +20,7 @@
 #include "testing/Testing.h"
 #include "testing/composer/Lessons.h"
 #include "testing/dmMain.h"
+#include "testing/tickets/TaskList.h"
 
 #include <QFile>
 #include <QLabel>
@@ -63,6 +64,9 @@ insert into Answer values (3, 1, 2, 'Нет', 0, 0, null, null);
 insert into TestOpt (TestCode, TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner,
   KeepQuest, ShowAnsCnt, NextDate, ShowNextDate)
 values (1, 'Регламент', 1, 1, 0, 0, 90, 75, 50, 45, 'Комиссия', 0, 0, 1, 0);
+insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode) values (1, 'Шаблон', 1, 1, 1);
+insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp) values (1, 1, 1, 1, 1, 1, 0);
+insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp) values (1, 1, 1, 2, 1, 1, 0);
 commit;
 )");
 
@@ -258,6 +262,7 @@ private slots:
         m_control.backToRunning();
         delete fmTesting.data();
         delete fmLessons.data();
+        delete fmTaskList.data();
         if (fmMain) {
             fmMain->close();
             delete fmMain;
@@ -271,6 +276,8 @@ private slots:
     void composerAcrossRestart();
     void choosersAcrossRestart_data();
     void choosersAcrossRestart();
+    void composerFromTemplateList_data();
+    void composerFromTemplateList();
 };
 
 void TestRunnerServer::protocolAfterRestart_data()
@@ -458,6 +465,50 @@ void TestRunnerServer::choosersAcrossRestart()
     if (chooser == QLatin1String("program"))
         QCOMPARE(fmLessons->dstTema->recordCount(), 1);
     fmLessons->close();
+}
+
+// The template list stays open while the server restarts, or goes down and comes back:
+// "Выбрать" once the server answers opens the composer on the template with its program's
+// themes. While the server is down the press says so once and the list stays.
+void TestRunnerServer::composerFromTemplateList_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("restart") << "restart";
+    QTest::newRow("down, then back") << "down";
+}
+
+void TestRunnerServer::composerFromTemplateList()
+{
+    QFETCH(QString, how);
+    m_choice = TestChoice();
+    fmTaskList = new TfmTaskList(*dm, m_choice, fmMain);
+    fmTaskList->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fmTaskList));
+    QVERIFY(fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), 1));
+    DialogDriver driver;
+    if (how == QLatin1String("down")) {
+        QVERIFY(server(QStringLiteral("pause")));
+        QTest::mouseClick(fmTaskList->bSelect, Qt::LeftButton);
+        // The connection routine's message: the server does not answer.
+        QCOMPARE(driver.count(), 1);
+        QVERIFY2(driver.last().text.contains(NoAnswer), qPrintable(driver.last().text));
+        QVERIFY(fmTaskList && fmTaskList->isVisible());
+        QVERIFY(server(QStringLiteral("resume")));
+        driver.clear();
+    } else {
+        QVERIFY(server(how));
+    }
+    QString composed;
+    driver.handleNext([&](QWidget *w) {
+        QTimer::singleShot(0, w, [&, w] {
+            if (auto *f = qobject_cast<TfmLessons *>(w))
+                composed = f->lbProg->text() + QLatin1Char('|') + QString::number(f->dstTema->recordCount());
+            w->close();
+        });
+    });
+    QTest::mouseClick(fmTaskList->bSelect, Qt::LeftButton);
+    QCOMPARE(driver.count(), 1); // the composer alone: no message
+    QCOMPARE(composed, QStringLiteral("Программа|1"));
 }
 
 QTEST_MAIN(TestRunnerServer)
