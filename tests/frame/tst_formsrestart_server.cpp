@@ -14,6 +14,8 @@
 #include "common/protocols/ProtList.h"
 #include "common/protocols/ProtView.h"
 #include "content/quest/Quest.h"
+#include "content/templates/TaskCard.h"
+#include "content/templates/TaskList.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
@@ -55,6 +57,14 @@ insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) valu
 insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) values (11, 1, 1, 'А', 1);
 insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) values (11, 1, 2, 'Б', 0);
 insert into Answer (SysQuestCode, SysQuestLevel, AnsCode, AnsText, Correct) values (11, 1, 3, 'В', 0);
+insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (1, 1, 1, 'Программа');
+insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, 10, 1);
+insert into QuestProg (ProgCode, ProgLevel, SysQuestCode, SysQuestLevel) values (1, 1, 11, 1);
+insert into TestOpt (TestCode, TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner,
+  KeepQuest, ShowAnsCnt, NextDate, ShowNextDate)
+values (1, 'Регламент', 1, 1, 0, 0, 90, 75, 50, 45, 'Комиссия', 0, 0, 1, 0);
+insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode) values (1, 'Шаблон', 1, 1, 1);
+insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp) values (1, 1, 1, 1, 1, 2, 0);
 alter sequence GN_SYSQUESTCODE restart with 100;
 commit;
 )");
@@ -177,6 +187,8 @@ private slots:
     void editorMove_data();
     void editorMove();
     void protocolViewer();
+    void templateComposerFromList_data();
+    void templateComposerFromList();
 };
 
 void TestFormsRestart::initTestCase()
@@ -225,6 +237,8 @@ void TestFormsRestart::cleanup()
     }
     if (fmProtList)
         fmProtList->close();
+    if (fmTaskList)
+        fmTaskList->close();
     flushDeletes();
     m_fx.destroy();
     flushDeletes();
@@ -384,6 +398,53 @@ void TestFormsRestart::protocolViewer()
     QCOMPARE(driver.count(), 2);
     QCOMPARE(printed.size(), 2);
     QCOMPARE(driver.seen().at(1).caption, QStringLiteral("Предварительный просмотр - ПРОТОКОЛ"));
+}
+
+// The template list stays open while the server restarts, or goes down and comes back: the
+// template's composer opened from it once the server answers shows the program's themes. While
+// the server is down the press says so once and the list stays.
+void TestFormsRestart::templateComposerFromList_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("restart") << "restart";
+    QTest::newRow("down, then back") << "down";
+}
+
+void TestFormsRestart::templateComposerFromList()
+{
+    QFETCH(QString, how);
+    fmTaskList = new TfmTaskList(*dm, dm->choice, fmMain);
+    fmTaskList->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fmTaskList));
+    QVERIFY(fmTaskList->dstProg->locate(QStringLiteral("PROGCODE"), 1));
+    QVERIFY(fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), 1));
+    const int row = fmTaskList->dstTask->currentRow();
+    DialogDriver driver;
+    QVERIFY(outage(how));
+    if (how == QLatin1String("down")) {
+        driver.handleNext([](QWidget *w) { w->close(); });
+        btztest::clickCellButton(fmTaskList->ehTaskList, row, QStringLiteral("TASKNAME"));
+        flushDeletes();
+        QStringList seen = texts(driver);
+        // Either the composer did not open, or it opened and said so once over itself.
+        seen.removeAll(QString());
+        QCOMPARE(seen, QStringList{NoAnswer});
+        QVERIFY(fmTaskList && fmTaskList->isVisible());
+        QVERIFY(back(how));
+        driver.clear();
+    }
+    QString composed;
+    driver.handleNext([&](QWidget *w) {
+        QTimer::singleShot(0, w, [&, w] {
+            if (auto *card = qobject_cast<TfmTaskCard *>(w))
+                composed = QString::number(card->dstTema->recordCount());
+            w->close();
+        });
+    });
+    btztest::clickCellButton(fmTaskList->ehTaskList, row, QStringLiteral("TASKNAME"));
+    flushDeletes();
+    QCOMPARE(texts(driver), QStringList{QString()}); // the composer alone: no message
+    QCOMPARE(composed, QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestFormsRestart)
