@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
 
 #include <memory>
 
@@ -99,6 +100,7 @@ private slots:
     void savedOnceBack_data();
     void savedOnceBack();
     void cachedChangesKept();
+    void unfinishedWritesNotCarriedOver();
     void loginServerCannotTake_data();
     void loginServerCannotTake();
 };
@@ -327,6 +329,39 @@ void TestLostConnection::cachedChangesKept()
     check.commit();
     QCOMPARE(stored, (QStringList{names[0], names[1]}));
     themes.close();
+    db->disconnect();
+}
+
+// A command that finds the connection gone while its transaction holds a write not committed:
+// that write went with the connection, so the command stops with the loss instead of going on
+// in a new transaction without it. The next statement connects again.
+void TestLostConnection::unfinishedWritesNotCarriedOver()
+{
+    auto db = m_server->database(QStringLiteral("btz.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+    db->connect();
+    fb::Transaction tr(db.get());
+    fb::Query(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (7, 1, 'Седьмая')"))
+        .execute();
+    QVERIFY(server(QStringLiteral("restart")));
+    QWidget pressed;
+    QTest::keyClick(&pressed, Qt::Key_Space); // the user's next command
+    bool lost = false;
+    try {
+        fb::Query(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (8, 1, 'Восьмая')"))
+            .execute();
+    } catch (const fb::Error &e) {
+        lost = fb::isConnectionLost(e);
+    }
+    QVERIFY(lost);
+    QVERIFY(!tr.isActive());
+
+    fb::Transaction check(db.get());
+    fb::Query q(&check, QStringLiteral("select count(*) from Tema where TemaCode in (7, 8)"));
+    q.execute();
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    q.close();
+    check.commit();
     db->disconnect();
 }
 
