@@ -157,7 +157,8 @@ public:
     void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
     static void setDefaultErrorHandler(DefaultErrorHandler handler);
     void reportError(const QString &message, const QString &caption = QString()) const;
-    // The error's user text with its caption (fb::userCaption).
+    // The error's user text with its caption (fb::userCaption). A lost or unanswered connection
+    // is told once in a command, however many statements of it found the server gone.
     void reportError(const std::exception &e) const;
     static QString errorMessage(const std::exception &e);
 
@@ -281,8 +282,7 @@ public:
     bool cancelAndRollback(Report report = Report::Show);
     const QString &lastErrorMessage() const { return m_lastError; }
     const QString &lastErrorCaption() const { return m_lastErrorCaption; }
-    // Shows the last error as reportError does; a lost or unanswered connection is told once in a
-    // command, however many statements of it found the server gone.
+    // Shows the last error as reportError(e) does.
     void reportLastError() const;
     intptr_t lastErrorCode() const { return m_lastErrorCode; }
 
