@@ -116,7 +116,7 @@ bench::RunResult layerRun()
     dm->choice.CurProgLevel = 1;
     QElapsedTimer t;
     t.start();
-    auto *f = new TfmLearnProg(dm->choice);
+    auto *f = new TfmLearnProg(dm->IBTransaction1, dm->choice);
     const qint64 made = t.nsecsElapsed();
     f->show();
     QCoreApplication::processEvents();

@@ -86,7 +86,7 @@ bench::RunResult listRun(int protocols)
     bench::PaintCounter counter;
     QElapsedTimer t;
     t.start();
-    QPointer<TfmProtList> list = fmProtList = new TfmProtList(dm->choice);
+    QPointer<TfmProtList> list = fmProtList = new TfmProtList(*dm, dm->choice);
     QTableView *view = list->ehProt->view();
     view->viewport()->installEventFilter(&counter);
     list->show();
@@ -187,7 +187,7 @@ void walk(int protocols)
     };
     bench::print(QStringLiteral("the protocol list's commands at %1 protocols").arg(protocols));
     t.start();
-    TfmProtList *list = new TfmProtList(dm->choice);
+    TfmProtList *list = new TfmProtList(*dm, dm->choice);
     fmProtList = list;
     list->show();
     QTableView *view = list->ehProt->view();

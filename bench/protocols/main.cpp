@@ -144,7 +144,7 @@ bench::RunResult layerDelete(const QString &master, const QString &copy, const Q
     copyBase(master, copy);
     dm->DB_Prot->setConnectionString(copy);
     dm->DB_Prot->connect();
-    auto *list = new TfmProtList(dm->choice);
+    auto *list = new TfmProtList(*dm, dm->choice);
     QElapsedTimer t;
     t.start();
     list->deleteProtocols(codes);
@@ -385,7 +385,7 @@ int main(int argc, char **argv)
         dm->DB_Prot->setConnectionString(master);
         dm->DB_Prot->connect();
         dm->choice.CurProtCode = kPrintCode;
-        fmProtView = new TfmProtView(dm->choice);
+        fmProtView = new TfmProtView(*dm, dm->choice);
         fmProtView->FullView = true;
         bare::Session bare(base.path, account.userName(), false);
         bench::Comparison print;

@@ -56,7 +56,7 @@ bench::RunResult listRun()
     bench::PaintCounter counter;
     QElapsedTimer t;
     t.start();
-    QPointer<TfmPersList> list = fmPersList = new TfmPersList(dm->choice);
+    QPointer<TfmPersList> list = fmPersList = new TfmPersList(*dm, dm->choice);
     QTableView *view = list->ehPerson->view();
     view->viewport()->installEventFilter(&counter);
     list->show();

@@ -157,7 +157,7 @@ void TfmMain::nDataTestingReglamClick()
         return;
     dm->choice.EditMode = 1;
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(dm->choice, this);
+        fmTestTypeList = new TfmTestTypeList(*dm, dm->choice, this);
     dm->choice.CurTestCode = 0;
     fmTestTypeList->showModal();
 }
@@ -187,7 +187,7 @@ void TfmMain::nDataTestingProtocolClick()
     if (!needBase(DbKind::Prot))
         return;
     if (!fmProtList)
-        fmProtList = new TfmProtList(dm->choice, this);
+        fmProtList = new TfmProtList(*dm, dm->choice, this);
     fmProtList->showModal();
 }
 
@@ -196,7 +196,7 @@ void TfmMain::nStudentClick()
     if (!needBase(DbKind::Person))
         return;
     if (!fmPersList)
-        fmPersList = new TfmPersList(dm->choice, this);
+        fmPersList = new TfmPersList(*dm, dm->choice, this);
     fmPersList->showModal();
 }
 
@@ -205,7 +205,7 @@ void TfmMain::nStudentDepartClick()
     if (!needBase(DbKind::Person))
         return;
     // A chooser of the staff list not yet freed is not the menu's list.
-    listFor(fmFirmList, ListMode::Edit, dm->choice, this)->showModal();
+    listFor(fmFirmList, ListMode::Edit, *dm, dm->choice, this)->showModal();
 }
 
 void TfmMain::nStudentPostClick()
@@ -213,5 +213,5 @@ void TfmMain::nStudentPostClick()
     if (!needBase(DbKind::Person))
         return;
     // A chooser of the staff list not yet freed is not the menu's list.
-    listFor(fmPostList, ListMode::Edit, dm->choice, this)->showModal();
+    listFor(fmPostList, ListMode::Edit, *dm, dm->choice, this)->showModal();
 }

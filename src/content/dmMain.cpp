@@ -141,7 +141,6 @@ bool askYes(const QString &text, QMessageBox::Icon icon)
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dm"));
-    dataModuleHost = this;
     DB_BTZ = fb::namedDatabase("DB_BTZ", this);
     DB_Person = fb::namedDatabase("DB_Person", this);
     DB_Prot = fb::namedDatabase("DB_Prot", this);
@@ -171,8 +170,6 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
-    if (dataModuleHost == this)
-        dataModuleHost = nullptr;
     // Normally the main window has disconnected them already.
     disconnectQuietly(bases());
 }

@@ -66,13 +66,14 @@ void countAndSum(DataGrid *grid, const QString &what)
 
 } // namespace
 
-TfmLearnProg::TfmLearnProg(StudyChoice &choice, QWidget *owner) : StudyForm(owner)
+TfmLearnProg::TfmLearnProg(fb::Transaction *transaction, StudyChoice &choice, QWidget *owner) : StudyForm(owner)
 {
     setObjectName(QStringLiteral("fmLearnProg"));
     setWindowTitle(QStringLiteral("Обучение по программам"));
     resize(900, 700);
 
-    dstProg = readOnlyDataset("dstProg", ProgListSql, {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
+    dstProg = readOnlyDataset("dstProg", transaction, ProgListSql,
+                              {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
     dstProg->setHook(Dataset::BeforeOpen, [&choice](Dataset &ds) {
         ds.setParam(QStringLiteral("ProgCode"), choice.CurProgCode);
         ds.setParam(QStringLiteral("ProgLevel"), choice.CurProgLevel);
@@ -83,12 +84,13 @@ TfmLearnProg::TfmLearnProg(StudyChoice &choice, QWidget *owner) : StudyForm(owne
         choice.CurProgCode = ds.value(QStringLiteral("PROGCODE")).toInt();
         choice.CurProgLevel = ds.value(QStringLiteral("PROGLEVEL")).toInt();
     });
-    dstTema = readOnlyDataset("dstTema", ProgTemaSql, {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")}, this);
+    dstTema = readOnlyDataset("dstTema", transaction, ProgTemaSql,
+                              {QStringLiteral("TEMACODE"), QStringLiteral("TEMALEVEL")}, this);
     dstTema->setMaster(dstProg);
-    dstTemaDoc =
-        readOnlyDataset("dstTemaDoc", SqlTemaDoc, {QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")}, this);
+    dstTemaDoc = readOnlyDataset("dstTemaDoc", transaction, SqlTemaDoc,
+                                 {QStringLiteral("DOCCODE"), QStringLiteral("DOCLEVEL")}, this);
     dstTemaDoc->setMaster(dstTema);
-    dstProgQuest = readOnlyDataset("dstProgQuest", SqlProgQuest,
+    dstProgQuest = readOnlyDataset("dstProgQuest", transaction, SqlProgQuest,
                                    {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")}, this);
     dstProgQuest->setMaster(dstTemaDoc);
     // The pictures are read when one is shown, not with every row.

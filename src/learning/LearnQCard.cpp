@@ -57,23 +57,24 @@ QPlainTextEdit *readOnlyMemo(const char *name, QWidget *parent)
 
 } // namespace
 
-TfmLearnQCard::TfmLearnQCard(const TicketChoice &ticket, QWidget *owner) : StudyForm(owner)
+TfmLearnQCard::TfmLearnQCard(fb::Transaction *transaction, const TicketChoice &ticket, QWidget *owner)
+    : StudyForm(owner)
 {
     setObjectName(QStringLiteral("fmLearnQCard"));
     setWindowTitle(QStringLiteral("Обучение по билетам"));
     resize(900, 700);
 
-    dstQuest =
-        readOnlyDataset("dstQuest", SqlQuest, {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")}, this);
+    dstQuest = readOnlyDataset("dstQuest", transaction, SqlQuest,
+                               {QStringLiteral("SYSQUESTCODE"), QStringLiteral("SYSQUESTLEVEL")}, this);
     dstQuest->setHook(Dataset::BeforeOpen, [set = ticket.cardSetCode, card = ticket.cardCode](Dataset &ds) {
         ds.setParam(QStringLiteral("QCardSetCode"), set);
         ds.setParam(QStringLiteral("QCardCode"), card);
     });
     // The pictures are read when one is shown, not with every row.
     dstQuest->setDeferBlobs(true);
-    dstTema = readOnlyDataset("dstTema", SqlTema, {}, this);
+    dstTema = readOnlyDataset("dstTema", transaction, SqlTema, {}, this);
     dstTema->setMaster(dstQuest);
-    dstDoc = readOnlyDataset("dstDoc", SqlDoc, {}, this);
+    dstDoc = readOnlyDataset("dstDoc", transaction, SqlDoc, {}, this);
     dstDoc->setMaster(dstQuest);
 
     auto *pnTop = new QWidget(this);

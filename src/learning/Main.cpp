@@ -74,7 +74,7 @@ void TfmMain::nStudyBilClick()
     if (!needBase(DbKind::BTZ))
         return;
     if (!fmQCardSetSel)
-        fmQCardSetSel = new TfmQCardSetSel(this);
+        fmQCardSetSel = new TfmQCardSetSel(dm->IBTransaction1, this);
     fmQCardSetSel->showModal();
 }
 

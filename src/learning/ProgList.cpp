@@ -11,7 +11,7 @@
 QPointer<TfmProgList> fmProgList;
 
 TfmProgList::TfmProgList(fb::Transaction *transaction, StudyChoice &choice, QWidget *owner)
-    : ProgramList(owner, transaction), m_choice(choice)
+    : ProgramList(owner, transaction), m_tr(transaction), m_choice(choice)
 {
     setWindowTitle(QStringLiteral("Выбор программы обучения"));
     bSelect->setToolTip(QStringLiteral("Выбрать текущую программу"));
@@ -29,7 +29,7 @@ void TfmProgList::bSelectClick()
     m_choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     // A study still waiting to be freed names the program it was opened on: this one is made anew.
     delete fmLearnProg.data();
-    fmLearnProg = new TfmLearnProg(m_choice, this);
+    fmLearnProg = new TfmLearnProg(m_tr, m_choice, this);
     fmLearnProg->showModal();
 }
 

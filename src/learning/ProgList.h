@@ -25,6 +25,7 @@ protected:
     QPair<int, int> openOn() const override;
 
 private:
+    fb::Transaction *m_tr;
     StudyChoice &m_choice;
 };
 

@@ -39,17 +39,18 @@ const QString SqlQCard =
 
 } // namespace
 
-TfmQCardSetSel::TfmQCardSetSel(QWidget *owner) : TBaseForm(owner)
+TfmQCardSetSel::TfmQCardSetSel(fb::Transaction *transaction, QWidget *owner) : TBaseForm(owner), m_tr(transaction)
 {
     setObjectName(QStringLiteral("fmQCardSetSel"));
     setWindowTitle(QStringLiteral("Комплекты билетов"));
     setMinimumSize(800, 600);
 
-    dstProg = readOnlyDataset("dstProg", SqlProg, {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
-    dstQCardSet = readOnlyDataset("dstQCardSet", SqlQCardSet, {QStringLiteral("QCARDSETCODE")}, this);
+    dstProg = readOnlyDataset("dstProg", transaction, SqlProg,
+                              {QStringLiteral("PROGCODE"), QStringLiteral("PROGLEVEL")}, this);
+    dstQCardSet = readOnlyDataset("dstQCardSet", transaction, SqlQCardSet, {QStringLiteral("QCARDSETCODE")}, this);
     dstQCardSet->setMaster(dstProg);
-    dstQCard =
-        readOnlyDataset("dstQCard", SqlQCard, {QStringLiteral("QCARDSETCODE"), QStringLiteral("QCARDCODE")}, this);
+    dstQCard = readOnlyDataset("dstQCard", transaction, SqlQCard,
+                               {QStringLiteral("QCARDSETCODE"), QStringLiteral("QCARDCODE")}, this);
     dstQCard->setMaster(dstQCardSet);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -123,6 +124,6 @@ void TfmQCardSetSel::bSelectClick()
     ticket.cardCode = dstQCard->value(QStringLiteral("QCARDCODE")).toInt();
     // A study still waiting to be freed shows the ticket it was opened on: this one is made anew.
     delete fmLearnQCard.data();
-    fmLearnQCard = new TfmLearnQCard(ticket, this);
+    fmLearnQCard = new TfmLearnQCard(m_tr, ticket, this);
     fmLearnQCard->showModal();
 }

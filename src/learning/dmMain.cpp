@@ -32,9 +32,10 @@ Tdm::~Tdm()
     disconnectQuietly(bases());
 }
 
-Dataset *readOnlyDataset(const char *name, const QString &sql, const QStringList &keys, QObject *owner)
+Dataset *readOnlyDataset(const char *name, fb::Transaction *tr, const QString &sql, const QStringList &keys,
+                         QObject *owner)
 {
-    Dataset *ds = namedDataset(name, dm->IBTransaction1, owner);
+    Dataset *ds = namedDataset(name, tr, owner);
     ds->setSelectSql(sql);
     ds->setKeyFields(keys);
     ds->setReadOnly(true);

@@ -33,5 +33,6 @@ public:
 
 extern QPointer<Tdm> dm;
 
-// A dataset of a learning form: read-only, in dm's IBTransaction1.
-Dataset *readOnlyDataset(const char *name, const QString &sql, const QStringList &keys, QObject *owner);
+// A dataset of a learning form: read-only, in the transaction the form was handed.
+Dataset *readOnlyDataset(const char *name, fb::Transaction *tr, const QString &sql, const QStringList &keys,
+                         QObject *owner);

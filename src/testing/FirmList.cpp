@@ -7,7 +7,7 @@
 QPointer<TfmFirmList> fmFirmList;
 
 TfmFirmList::TfmFirmList(const Tdm &dataModule, SharedChoice &choice, QWidget *owner, ListMode mode)
-    : StaffList(choice, owner, StaffTable::Firm, mode)
+    : StaffList(dataModule, choice, owner, StaffTable::Firm, mode)
 {
     ehFirm = grid();
     dstFirm = dataset();

@@ -79,14 +79,6 @@ void TfmMain::buildMenu()
     addSharedMenus();
 }
 
-bool needBases(std::initializer_list<DbKind> kinds)
-{
-    for (DbKind kind : kinds)
-        if (!fmMain || !fmMain->needBase(kind))
-            return false;
-    return true;
-}
-
 bool TfmMain::readIni(const app::IniFile &ini)
 {
     const QString persEdit = ini.value(QStringLiteral("DB_Pers"), QStringLiteral("PersEdit"), QStringLiteral("0"));
@@ -143,7 +135,7 @@ void TfmMain::nDataTestingProtocolClick()
     if (!needBase(DbKind::BTZ) || !needBase(DbKind::Prot))
         return;
     if (!fmProtList)
-        fmProtList = new TfmProtList(dm->choice, this, true);
+        fmProtList = new TfmProtList(*dm, dm->choice, this, true);
     fmProtList->showModal();
 }
 

@@ -46,11 +46,6 @@ private:
 
 extern QPointer<TfmMain> fmMain;
 
-// The bases a step of composing or starting a test reads, each connected and answering: a
-// connection the server dropped is made again through the main window's connection routine,
-// as the menus do. False when one is not, its message shown.
-bool needBases(std::initializer_list<DbKind> kinds);
-
 // A Boolean text of the INI file: a number (any but 0 is true) or True/False in any letter case.
 // Anything else gives no value.
 std::optional<bool> readBooleanText(const QString &text);

@@ -11,7 +11,7 @@
 QPointer<TfmPersList> fmPersList;
 
 TfmPersList::TfmPersList(const Tdm &dataModule, TestChoice &choice, QWidget *owner, ListMode mode)
-    : StaffList(choice, owner, StaffTable::Person, mode), m_choice(choice), m_dm(dataModule)
+    : StaffList(dataModule, choice, owner, StaffTable::Person, mode), m_choice(choice), m_dm(dataModule)
 {
     ehPerson = grid();
     dstPers = dataset();

@@ -7,7 +7,7 @@
 QPointer<TfmPostList> fmPostList;
 
 TfmPostList::TfmPostList(const Tdm &dataModule, SharedChoice &choice, QWidget *owner, ListMode mode)
-    : StaffList(choice, owner, StaffTable::Post, mode)
+    : StaffList(dataModule, choice, owner, StaffTable::Post, mode)
 {
     ehPost = grid();
     dstPost = dataset();

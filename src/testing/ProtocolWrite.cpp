@@ -239,11 +239,11 @@ bool saveFinishedTest(Tdm &dataModule, const FinishedTest &test, SharedChoice &c
     return true;
 }
 
-void showTestResult(SharedChoice &choice, QWidget *runner)
+void showTestResult(const Tdm &dataModule, SharedChoice &choice, QWidget *runner)
 {
     // A view still waiting to be freed may be the list's full one: this one is made anew.
     delete fmProtView.data();
-    fmProtView = new TfmProtView(choice, runner);
+    fmProtView = new TfmProtView(dataModule, choice, runner);
     fmProtView->showModal();
     if (runner)
         runner->close();

@@ -46,7 +46,7 @@ void showProtocolNotWritten(const QString &message, QWidget *parent);
 // The runner's result step: the protocol CurProtCode of its choice in the short view, modal, with
 // the runner as owner; when the viewer closes, the runner is closed (the runner has cleared its
 // running flag, so it asks nothing).
-void showTestResult(SharedChoice &choice, QWidget *runner);
+void showTestResult(const Tdm &dataModule, SharedChoice &choice, QWidget *runner);
 
 // Minutes as the protocol keeps them: whole minutes of the time bar.
 int protocolTestTime(int elapsedSeconds);

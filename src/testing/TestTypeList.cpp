@@ -7,7 +7,7 @@
 QPointer<TfmTestTypeList> fmTestTypeList;
 
 TfmTestTypeList::TfmTestTypeList(const Tdm &dataModule, TestChoice &choice, QWidget *owner, ListMode mode)
-    : RegulationList(choice, owner, mode), m_choice(choice)
+    : RegulationList(dataModule, choice, owner, mode), m_choice(choice)
 {
     // A chooser only chooses: regulations are maintained from the menu.
     if (!dataModule.PersEditAllowed || mode == ListMode::Choose)

@@ -852,7 +852,7 @@ bool TfmTesting::saveProtocol()
 
 void TfmTesting::showResult()
 {
-    showTestResult(m_choice, this);
+    showTestResult(m_dm, m_choice, this);
 }
 
 void TfmTesting::closeEvent(QCloseEvent *e)

@@ -48,7 +48,6 @@ QString protModify()
 Tdm::Tdm(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dm"));
-    dataModuleHost = this;
     DB_BTZ = fb::namedDatabase("DB_BTZ", this);
     DB_Person = fb::namedDatabase("DB_Person", this);
     DB_Prot = fb::namedDatabase("DB_Prot", this);
@@ -96,8 +95,6 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
-    if (dataModuleHost == this)
-        dataModuleHost = nullptr;
     // Normally the main window has disconnected them already.
     disconnectQuietly(bases());
 }

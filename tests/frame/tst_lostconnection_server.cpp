@@ -18,11 +18,13 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
 
 #include <memory>
 
@@ -52,6 +54,12 @@ QStringList texts(const DialogDriver &driver)
 QToolButton *navButton(QWidget *form, const char *name)
 {
     return form->findChild<QToolButton *>(QString::fromLatin1(name));
+}
+
+// A press as the user makes it: the command starts with a mouse button going down.
+void press(QWidget *form, const char *name)
+{
+    QTest::mouseClick(navButton(form, name), Qt::LeftButton);
 }
 
 } // namespace
@@ -92,6 +100,9 @@ private slots:
     void savedOnceBack_data();
     void savedOnceBack();
     void cachedChangesKept();
+    void unfinishedWritesNotCarriedOver();
+    void loginServerCannotTake_data();
+    void loginServerCannotTake();
 };
 
 void TestLostConnection::initTestCase()
@@ -141,21 +152,34 @@ void TestLostConnection::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The list is open when the server restarts: refreshing it says the connection is lost; the next
-// menu command connects again and shows the list, without a message.
+// The list is open when the server restarts: the refresh connects again and shows the rows,
+// without a message; a refresh while the server is down says so once, and the next menu command
+// once it is back shows the list again.
 void TestLostConnection::listsComeBack()
 {
     DialogDriver driver;
     int before = -1;
+    int refreshed = -1;
     bool restarted = false;
     withThemeList(driver, [&](TfmTemaList *form) {
         before = dm->dstTema->recordCount();
         restarted = server(QStringLiteral("restart"));
-        navButton(form, "navRefresh")->click();
+        press(form, "navRefresh");
+        refreshed = dm->dstTema->recordCount();
     });
     QCOMPARE(before, 3);
     QVERIFY(restarted);
-    QCOMPARE(texts(driver), (QStringList{QString(), Lost})); // the list, the message over it
+    QCOMPARE(refreshed, 3);
+    QCOMPARE(texts(driver), QStringList{QString()}); // the list alone
+
+    driver.clear();
+    withThemeList(driver, [&](TfmTemaList *form) {
+        restarted = server(QStringLiteral("pause"));
+        press(form, "navRefresh");
+        restarted = restarted && server(QStringLiteral("resume"));
+    });
+    QVERIFY(restarted);
+    QCOMPARE(texts(driver), (QStringList{QString(), NoAnswer}));
 
     driver.clear();
     int after = -1;
@@ -165,8 +189,8 @@ void TestLostConnection::listsComeBack()
     QVERIFY(dm->DB_BTZ->isConnected() && dm->DB_BTZ->ping());
 }
 
-// A row being edited when the connection goes: saving it says so, and the row stays in editing
-// with what was typed; nothing reached the base.
+// A row being edited while the server is down: saving says so once, and the row stays in
+// editing with what was typed; nothing reached the base.
 void TestLostConnection::rowInEditingKept()
 {
     DialogDriver driver;
@@ -177,14 +201,15 @@ void TestLostConnection::rowInEditingKept()
         QVERIFY(ds->locate(QStringLiteral("TEMACODE"), QVariantList{2}));
         ds->edit();
         ds->setValue(QStringLiteral("TEMANAME"), QStringLiteral("Изменённая"));
-        QVERIFY(server(QStringLiteral("restart")));
-        navButton(form, "navPost")->click();
+        QVERIFY(server(QStringLiteral("pause")));
+        press(form, "navPost");
         editing = ds->isEditing();
         kept = ds->value(QStringLiteral("TEMANAME")).toString();
         ds->cancel();
+        QVERIFY(server(QStringLiteral("resume")));
     });
     // The list, then the message over it.
-    QCOMPARE(texts(driver), (QStringList{QString(), Lost}));
+    QCOMPARE(texts(driver), (QStringList{QString(), NoAnswer}));
     QVERIFY(editing);
     QCOMPARE(kept, QStringLiteral("Изменённая"));
 
@@ -199,7 +224,7 @@ void TestLostConnection::rowInEditingKept()
 }
 
 // A row changed before the server restarted, or while it is down: each save the server cannot
-// take is refused with the message and the row stays in editing with what was typed; the first
+// take is refused with one message and the row stays in editing with what was typed; the first
 // save once it answers connects again and stores the row.
 void TestLostConnection::savedOnceBack_data()
 {
@@ -207,10 +232,9 @@ void TestLostConnection::savedOnceBack_data()
     QTest::addColumn<int>("refused");       // saves refused before the one that stores
     QTest::addColumn<QStringList>("said");  // the message of each refused save
 
-    QTest::newRow("restarted") << QStringList{"restart", "save", "save"} << 1 << QStringList{Lost};
-    // The first save finds the connection gone, the next one a server that does not answer.
+    QTest::newRow("restarted") << QStringList{"restart", "save"} << 0 << QStringList{};
     QTest::newRow("down, then back") << QStringList{"pause", "save", "save", "resume", "save"} << 2
-                                     << QStringList{Lost, NoAnswer};
+                                     << QStringList{NoAnswer, NoAnswer};
 }
 
 void TestLostConnection::savedOnceBack()
@@ -231,7 +255,7 @@ void TestLostConnection::savedOnceBack()
                 serverSteps = serverSteps && server(step);
                 continue;
             }
-            navButton(form, "navPost")->click();
+            press(form, "navPost");
             states << (ds->isEditing() ? QStringLiteral("editing ") : QStringLiteral("saved "))
                           + ds->value(QStringLiteral("TEMANAME")).toString();
         }
@@ -244,7 +268,7 @@ void TestLostConnection::savedOnceBack()
         expected << QStringLiteral("editing ") + typed;
     expected << QStringLiteral("saved ") + typed;
     QCOMPARE(states, expected);
-    // The list, then one message over it for each refused save, the lost connection first.
+    // The list, then one message over it for each refused save.
     QStringList messages = texts(driver);
     QCOMPARE(messages.size(), 1 + refused);
     QTEST(messages.mid(1), "said");
@@ -306,6 +330,85 @@ void TestLostConnection::cachedChangesKept()
     QCOMPARE(stored, (QStringList{names[0], names[1]}));
     themes.close();
     db->disconnect();
+}
+
+// A command that finds the connection gone while its transaction holds a write not committed:
+// that write went with the connection, so the command stops with the loss instead of going on
+// in a new transaction without it. The next statement connects again.
+void TestLostConnection::unfinishedWritesNotCarriedOver()
+{
+    auto db = m_server->database(QStringLiteral("btz.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+    db->connect();
+    fb::Transaction tr(db.get());
+    fb::Query(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (7, 1, 'Седьмая')"))
+        .execute();
+    QVERIFY(server(QStringLiteral("restart")));
+    QWidget pressed;
+    QTest::keyClick(&pressed, Qt::Key_Space); // the user's next command
+    bool lost = false;
+    try {
+        fb::Query(&tr, QStringLiteral("insert into Tema (TemaCode, TemaLevel, TemaName) values (8, 1, 'Восьмая')"))
+            .execute();
+    } catch (const fb::Error &e) {
+        lost = fb::isConnectionLost(e);
+    }
+    QVERIFY(lost);
+    QVERIFY(!tr.isActive());
+
+    fb::Transaction check(db.get());
+    fb::Query q(&check, QStringLiteral("select count(*) from Tema where TemaCode in (7, 8)"));
+    q.execute();
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    q.close();
+    check.commit();
+    db->disconnect();
+}
+
+// A login the server cannot take: down, or without the security database it checks logins
+// against as while it stops or starts (it then says only that the login failed). Either way the
+// connection routine says the server does not answer, not that the account is wrong.
+void TestLostConnection::loginServerCannotTake_data()
+{
+    QTest::addColumn<QString>("how"); // "down": paused; "no logins": its security database away
+    QTest::addColumn<qint64>("code");
+    QTest::newRow("down") << "down" << qint64(fb::codes::network_error);
+    QTest::newRow("taking no logins") << "no logins" << qint64(fb::codes::login_error);
+}
+
+void TestLostConnection::loginServerCannotTake()
+{
+    QFETCH(QString, how);
+    QFETCH(qint64, code);
+    QFile aliases(m_control.dir() + QStringLiteral("/root/databases.conf"));
+    QVERIFY(aliases.open(QIODevice::ReadOnly));
+    const QByteArray kept = aliases.readAll();
+    aliases.close();
+    dm->DB_BTZ->disconnect();
+    if (how == QLatin1String("down")) {
+        QVERIFY(server(QStringLiteral("pause")));
+    } else {
+        // The base under a name whose logins are checked against a security database that is not there.
+        QVERIFY(aliases.open(QIODevice::Append));
+        aliases.write("\nnologins = " + m_server->databaseDir().toUtf8()
+                      + "/btz.fdb\n{\n    SecurityDatabase = " + m_control.dir().toUtf8() + "/root/none.fdb\n}\n");
+        aliases.close();
+        const QString name = m_server->connectionString(QStringLiteral("btz.fdb"));
+        dm->DB_BTZ->setConnectionString(name.left(name.indexOf(QLatin1Char(':')) + 1) + QStringLiteral("nologins"));
+    }
+    DialogDriver driver;
+    const bool connected = fmMain->ConnectDB(DbKind::BTZ);
+    QVERIFY(aliases.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    aliases.write(kept);
+    aliases.close();
+    QVERIFY(!connected);
+    QCOMPARE(driver.count(), 1);
+    QCOMPARE(driver.last().caption, QStringLiteral("Ошибка сервера"));
+    QCOMPARE(driver.last().text,
+             QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об "
+                            "ошибке:\n")
+                 + NoAnswer + QStringLiteral("\nПроверьте, что сервер запущен и доступен по сети.\nКод ошибки: ")
+                 + QString::number(code));
 }
 
 QTEST_MAIN(TestLostConnection)

@@ -328,11 +328,11 @@ void TestLayoutContent::define()
     m_open[QStringLiteral("fmQuestProg")] = list([] { return new TfmQuestProg(*dm, dm->choice, fmMain); });
     m_open[QStringLiteral("fmProgCopy")] = list([] { return new TfmProgCopy(*dm, fmMain); });
     m_open[QStringLiteral("fmProgPrint")] = list([] { return new TfmProgPrint(*dm, fmMain); });
-    m_open[QStringLiteral("fmTestTypeList")] = list([] { return new TfmTestTypeList(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmTestTypeList")] = list([] { return new TfmTestTypeList(*dm, dm->choice, fmMain); });
     for (int view : {0, 1})
         m_open[QStringLiteral("fmTestType/%1").arg(view ? "view" : "edit")] = list([view] {
             dm->choice.CurTestCode = 1;
-            auto *f = new TfmTestType(dm->choice, fmMain);
+            auto *f = new TfmTestType(*dm, dm->choice, fmMain);
             f->ViewOnly = view;
             return f;
         });
@@ -367,14 +367,14 @@ void TestLayoutContent::define()
             fmQCard = fmQCardSet->makeCard();
             return shown(fmQCard.data());
         };
-    m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(dm->choice, fmMain); });
-    m_open[QStringLiteral("fmFirmList")] = list([] { return new TfmFirmList(dm->choice, fmMain); });
-    m_open[QStringLiteral("fmPostList")] = list([] { return new TfmPostList(dm->choice, fmMain); });
-    m_open[QStringLiteral("fmProtList")] = list([] { return new TfmProtList(dm->choice, fmMain); });
+    m_open[QStringLiteral("fmPersList")] = list([] { return new TfmPersList(*dm, dm->choice, fmMain); });
+    m_open[QStringLiteral("fmFirmList")] = list([] { return new TfmFirmList(*dm, dm->choice, fmMain); });
+    m_open[QStringLiteral("fmPostList")] = list([] { return new TfmPostList(*dm, dm->choice, fmMain); });
+    m_open[QStringLiteral("fmProtList")] = list([] { return new TfmProtList(*dm, dm->choice, fmMain); });
     for (int type = 1; type <= 4; ++type)
         m_open[QStringLiteral("fmProtView/type%1").arg(type)] = [this, type]() -> QWidget * {
             dm->choice.CurProtCode = 1;
-            auto *f = shown(new TfmProtView(dm->choice, fmMain));
+            auto *f = shown(new TfmProtView(*dm, dm->choice, fmMain));
             f->FullView = true;
             if (!layoutcheck::showAndSettle(f))
                 return nullptr;
@@ -383,7 +383,7 @@ void TestLayoutContent::define()
         };
     m_open[QStringLiteral("fmProtView/allAnswers")] = [this]() -> QWidget * {
         dm->choice.CurProtCode = 2;
-        auto *f = shown(new TfmProtView(dm->choice, fmMain));
+        auto *f = shown(new TfmProtView(*dm, dm->choice, fmMain));
         f->FullView = true;
         if (!layoutcheck::showAndSettle(f))
             return nullptr;
@@ -393,7 +393,7 @@ void TestLayoutContent::define()
     };
     m_open[QStringLiteral("fmProtView/short")] = list([] {
         dm->choice.CurProtCode = 3;
-        auto *f = new TfmProtView(dm->choice, fmMain);
+        auto *f = new TfmProtView(*dm, dm->choice, fmMain);
         f->FullView = false;
         return f;
     });
@@ -556,7 +556,7 @@ void TestLayoutContent::reports()
         r = fmQCard->rProt();
     } else {
         dm->choice.CurProtCode = 1;
-        auto *f = shown(new TfmProtView(dm->choice, fmMain));
+        auto *f = shown(new TfmProtView(*dm, dm->choice, fmMain));
         f->FullView = true;
         QVERIFY(layoutcheck::showAndSettle(f));
         f->cbAllQuest->setChecked(report == QLatin1String("protocol"));

@@ -127,7 +127,7 @@ private:
 
     QStringList byTicket(bool looking, const QString &suffix)
     {
-        QPointer<TfmQCardSetSel> chooser = new TfmQCardSetSel(fmMain);
+        QPointer<TfmQCardSetSel> chooser = new TfmQCardSetSel(dm->IBTransaction1, fmMain);
         QStringList found = look(chooser, "learning", QStringLiteral("fmQCardSetSel") + suffix);
         testsupport::DialogDriver driver;
         bool seen = false;

@@ -62,7 +62,7 @@ private slots:
         m_open[QStringLiteral("fmTestTypeList")] = [this] { return new TfmTestTypeList(*dm, m_choice, fmMain); };
         m_open[QStringLiteral("fmTestType")] = [this] {
             m_choice = TestChoiceBuilder().regulation(1);
-            auto *f = new TfmTestType(m_choice, fmMain);
+            auto *f = new TfmTestType(*dm, m_choice, fmMain);
             f->ViewOnly = 1;
             return f;
         };
@@ -71,13 +71,13 @@ private slots:
             return new TfmLessons(*dm, m_choice, fmMain);
         };
         m_open[QStringLiteral("fmProtList")] = [this] {
-            auto *f = new TfmProtList(m_choice, fmMain);
+            auto *f = new TfmProtList(*dm, m_choice, fmMain);
             f->setViewOnly(true);
             return f;
         };
         m_open[QStringLiteral("fmProtView")] = [this] {
             m_choice.CurProtCode = 2;
-            auto *f = new TfmProtView(m_choice, fmMain);
+            auto *f = new TfmProtView(*dm, m_choice, fmMain);
             f->FullView = false;
             return f;
         };

@@ -71,12 +71,12 @@ class TestPlacement : public QObject {
         }
         if (form == QLatin1String("TfmProtView")) {
             dm->choice.CurProtCode = 1;
-            auto *f = new TfmProtView(dm->choice, fmMain);
+            auto *f = new TfmProtView(*dm, dm->choice, fmMain);
             f->FullView = true;
             return f;
         }
         if (form == QLatin1String("TfmProtList"))
-            return new TfmProtList(dm->choice, fmMain);
+            return new TfmProtList(*dm, dm->choice, fmMain);
         dm->dstTema->open();
         return new TfmTemaList(*dm, dm->choice, fmMain);
     }

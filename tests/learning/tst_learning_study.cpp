@@ -187,7 +187,7 @@ private:
     void openChooser()
     {
         if (!m_chooser) {
-            m_chooser = new TfmQCardSetSel(fmMain);
+            m_chooser = new TfmQCardSetSel(dm->IBTransaction1, fmMain);
             m_chooser->show();
         }
     }

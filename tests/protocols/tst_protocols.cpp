@@ -188,14 +188,14 @@ private:
 
     TfmProtList *openList()
     {
-        fmProtList = new TfmProtList(m_choice, fmMain);
+        fmProtList = new TfmProtList(*dm, m_choice, fmMain);
         fmProtList->show();
         return QTest::qWaitForWindowExposed(fmProtList) ? fmProtList.data() : nullptr;
     }
     TfmProtView *openView(int code, bool full = true)
     {
         m_choice.CurProtCode = code;
-        fmProtView = new TfmProtView(m_choice, fmMain);
+        fmProtView = new TfmProtView(*dm, m_choice, fmMain);
         fmProtView->FullView = full;
         fmProtView->show();
         return QTest::qWaitForWindowExposed(fmProtView) ? fmProtView.data() : nullptr;

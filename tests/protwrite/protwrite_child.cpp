@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     // The runner's choice, as the writer leaves it.
     TestChoice choice = protwritetest::choiceState();
     choice.CurProtCode = r.protCode;
-    fmProtView = new TfmProtView(choice);
+    fmProtView = new TfmProtView(dataModule, choice);
     fmProtView->FullView = false;
     fmProtView->show();
     QTimer::singleShot(0, [&] {

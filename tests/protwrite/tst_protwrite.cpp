@@ -333,7 +333,7 @@ void ProtWriteTest::secondConnectionSeesItWhileViewOpen()
         seenMeanwhile = protRows(QStringLiteral("select count(*) from ProtQuest where ProtCode = %1").arg(code));
         w->close();
     });
-    showTestResult(m_choice, &runner);
+    showTestResult(*dm, m_choice, &runner);
     QCOMPARE(driver.count(), 1);
     QCOMPARE(seenMeanwhile, QStringList{"2"});
 }
@@ -430,7 +430,7 @@ void ProtWriteTest::views()
         look(shortView);
         QTest::mouseClick(fmProtView->bExit, Qt::LeftButton);
     });
-    showTestResult(m_choice, runner);
+    showTestResult(*dm, m_choice, runner);
     QCOMPARE(driver.count(), 1);
     QCOMPARE(shortView.owner, runner);
     QVERIFY(!shortView.full);
@@ -443,7 +443,7 @@ void ProtWriteTest::views()
     QVERIFY(!runnerAlive); // closed with the view, nothing asked
     QVERIFY(!fmProtView);
 
-    fmProtList = new TfmProtList(m_choice, fmMain);
+    fmProtList = new TfmProtList(*dm, m_choice, fmMain);
     fmProtList->setViewOnly(true);
     fmProtList->show();
     QVERIFY(fmProtList->dstProtList->locate(QStringLiteral("ProtCode"), code));
@@ -465,7 +465,7 @@ void ProtWriteTest::layoutKeptPerUser()
 {
     QVERIFY(saveFinishedTest(*dm, finished({quest(1, 1, 10), quest(2, 1, 10)}), m_choice, nullptr));
     auto open = [this] {
-        fmProtView = new TfmProtView(m_choice, fmMain);
+        fmProtView = new TfmProtView(*dm, m_choice, fmMain);
         fmProtView->FullView = true;
         fmProtView->show();
         return QTest::qWaitForWindowExposed(fmProtView);

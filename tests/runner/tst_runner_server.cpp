@@ -10,6 +10,7 @@
 
 #include "common/dbcreate/DbCreator.h"
 #include "common/frame/SharedState.h"
+#include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"
@@ -19,12 +20,16 @@
 #include "testing/Testing.h"
 #include "testing/composer/Lessons.h"
 #include "testing/dmMain.h"
+#include "testing/tickets/TaskList.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -56,8 +61,23 @@ insert into Answer values (2, 1, 1, 'Да', 1, 0, null, null);
 insert into Answer values (2, 1, 2, 'Нет', 0, 0, null, null);
 insert into Answer values (3, 1, 1, 'Да', 1, 0, null, null);
 insert into Answer values (3, 1, 2, 'Нет', 0, 0, null, null);
+insert into TestOpt (TestCode, TestName, TestType, Correct, Wrong, Missed, Ex, Good, Satisf, TestTime, Examiner,
+  KeepQuest, ShowAnsCnt, NextDate, ShowNextDate)
+values (1, 'Регламент', 1, 1, 0, 0, 90, 75, 50, 45, 'Комиссия', 0, 0, 1, 0);
+insert into Task (TaskCode, TaskName, ProgCode, ProgLevel, TestCode) values (1, 'Шаблон', 1, 1, 1);
+insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp) values (1, 1, 1, 1, 1, 1, 0);
+insert into TaskList (TaskCode, TemaCode, TemaLevel, DocCode, DocLevel, QuestCnt, Grp) values (1, 1, 1, 2, 1, 1, 0);
 commit;
 )");
+
+const QString StaffSeed = QStringLiteral(R"(
+insert into Firm (FirmCode, FirmName) values (1, 'Цех');
+insert into Post (PostCode, PostName) values (1, 'Мастер');
+insert into Person (PersCode, FIO, FirmCode, PostCode) values (1, 'Сидоров С.С.', 1, 1);
+commit;
+)");
+
+const QString NoAnswer = QStringLiteral("Сервер базы данных «127.0.0.1» не отвечает.");
 
 // One question drawn from each of the three documents.
 QList<TTema> composition()
@@ -107,6 +127,13 @@ class TestRunnerServer : public QObject {
     FakeTime m_time;
 
     bool server(const QString &command) { return m_control.run(command); }
+
+    static QString fileOf(DbKind kind)
+    {
+        return kind == DbKind::BTZ    ? QStringLiteral("btz.fdb")
+               : kind == DbKind::Prot ? QStringLiteral("prot.fdb")
+                                      : QStringLiteral("person.fdb");
+    }
 
     static QString iniFile() { return QCoreApplication::applicationFilePath() + QStringLiteral(".INI"); }
 
@@ -192,17 +219,18 @@ private slots:
         m_server = std::make_unique<FbServer>(m_control.dir());
         QVERIFY2(m_server->available(), qPrintable(m_server->problem()));
         try {
-            for (DbKind kind : {DbKind::BTZ, DbKind::Prot})
-                createBase(kind, m_server->connectionString(kind == DbKind::BTZ ? "btz.fdb" : "prot.fdb"),
-                           QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
-            auto db =
-                m_server->database(QStringLiteral("btz.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
-            db->connect();
-            fb::Transaction tr(db.get());
-            fb::ScriptRunner(db.get(), &tr).run(Seed);
-            if (tr.isActive())
-                tr.commit();
-            db->disconnect();
+            for (DbKind kind : {DbKind::BTZ, DbKind::Prot, DbKind::Person})
+                createBase(kind, m_server->connectionString(fileOf(kind)), QStringLiteral("SYSDBA"),
+                           m_server->sysdbaPassword());
+            for (DbKind kind : {DbKind::BTZ, DbKind::Person}) {
+                auto db = m_server->database(fileOf(kind), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
+                db->connect();
+                fb::Transaction tr(db.get());
+                fb::ScriptRunner(db.get(), &tr).run(kind == DbKind::BTZ ? Seed : StaffSeed);
+                if (tr.isActive())
+                    tr.commit();
+                db->disconnect();
+            }
         } catch (const fb::Error &e) {
             QFAIL(qPrintable(e.message()));
         }
@@ -217,9 +245,10 @@ private slots:
     {
         QFile f(iniFile());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[DB_BTZ]\nName=%1\n[DB_Prot]\nName=%2\n")
-                    .arg(m_server->connectionString(QStringLiteral("btz.fdb")),
-                         m_server->connectionString(QStringLiteral("prot.fdb")))
+        f.write(QStringLiteral("[DB_BTZ]\nName=%1\n[DB_Prot]\nName=%2\n[DB_Pers]\nName=%3\n")
+                    .arg(m_server->connectionString(fileOf(DbKind::BTZ)),
+                         m_server->connectionString(fileOf(DbKind::Prot)),
+                         m_server->connectionString(fileOf(DbKind::Person)))
                     .toUtf8());
         f.close();
         dm = new Tdm;
@@ -233,6 +262,7 @@ private slots:
         m_control.backToRunning();
         delete fmTesting.data();
         delete fmLessons.data();
+        delete fmTaskList.data();
         if (fmMain) {
             fmMain->close();
             delete fmMain;
@@ -244,6 +274,10 @@ private slots:
     void protocolAfterRestart_data();
     void protocolAfterRestart();
     void composerAcrossRestart();
+    void choosersAcrossRestart_data();
+    void choosersAcrossRestart();
+    void composerFromTemplateList_data();
+    void composerFromTemplateList();
 };
 
 void TestRunnerServer::protocolAfterRestart_data()
@@ -357,6 +391,124 @@ void TestRunnerServer::composerAcrossRestart()
     const QStringList rows = protocol();
     QCOMPARE(rows.first().section(QLatin1Char('|'), 0, 1), QStringLiteral("Петров|3"));
     QCOMPARE(rows.mid(1), (QStringList{"1", "3", "1|1", "2|1", "3|1", "6"}));
+}
+
+// A chooser of the composer open while the server restarts, or goes down and comes back: the
+// first "Выбрать" once the server answers hands the choice back and the composer shows it, the
+// program with its themes. "Выбрать" while the server is down says so once; choosing again once
+// it is back shows the program's themes.
+void TestRunnerServer::choosersAcrossRestart_data()
+{
+    QTest::addColumn<QString>("chooser"); // "person", "program", "regulation"
+    QTest::addColumn<QString>("how");     // "restart"; "down": paused, resumed after the first press
+    QTest::addColumn<QString>("shown");   // the composer's label of the choice
+    QTest::newRow("person, restart") << "person"
+                                     << "restart"
+                                     << "Сидоров С.С.";
+    QTest::newRow("program, restart") << "program"
+                                      << "restart"
+                                      << "Программа";
+    QTest::newRow("program, down then back") << "program"
+                                             << "down"
+                                             << "Программа";
+    QTest::newRow("regulation, restart") << "regulation"
+                                         << "restart"
+                                         << "Регламент";
+}
+
+void TestRunnerServer::choosersAcrossRestart()
+{
+    QFETCH(QString, chooser);
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    m_choice = TestChoice();
+    fmLessons = new TfmLessons(*dm, m_choice, fmMain);
+    fmLessons->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fmLessons));
+    QToolButton *opener = chooser == QLatin1String("person")    ? fmLessons->bPers
+                          : chooser == QLatin1String("program") ? fmLessons->bProg
+                                                                : fmLessons->bTestType;
+    QLabel *label = chooser == QLatin1String("person")    ? fmLessons->lbFio
+                    : chooser == QLatin1String("program") ? fmLessons->lbProg
+                                                          : fmLessons->lbTitle;
+    DialogDriver driver;
+    bool steps = true;
+    // The chooser as shown by its opener: the server goes while it is open, then "Выбрать".
+    auto choose = [&](const QString &outage) {
+        driver.handleNext([&, outage](QWidget *w) {
+            QTimer::singleShot(0, w, [&, outage, w] {
+                if (!outage.isEmpty())
+                    steps = steps && server(outage);
+                QPushButton *select = w->findChild<QPushButton *>(QStringLiteral("bSelect"));
+                if (!select) {
+                    w->close();
+                    return;
+                }
+                QTest::mouseClick(select, Qt::LeftButton);
+            });
+        });
+        QTest::mouseClick(opener, Qt::LeftButton);
+    };
+    if (how == QLatin1String("down")) {
+        choose(QStringLiteral("pause"));
+        QCOMPARE(driver.count(), 2); // the chooser, one message
+        QCOMPARE(driver.last().text.section(QLatin1Char('\n'), 0, 0), NoAnswer);
+        QVERIFY(server(QStringLiteral("resume")));
+        driver.clear();
+        choose(QString());
+    } else {
+        choose(how);
+    }
+    QVERIFY(steps);
+    QCOMPARE(driver.count(), 1); // the chooser alone: no message
+    QCOMPARE(label->text(), shown);
+    if (chooser == QLatin1String("program"))
+        QCOMPARE(fmLessons->dstTema->recordCount(), 1);
+    fmLessons->close();
+}
+
+// The template list stays open while the server restarts, or goes down and comes back:
+// "Выбрать" once the server answers opens the composer on the template with its program's
+// themes. While the server is down the press says so once and the list stays.
+void TestRunnerServer::composerFromTemplateList_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("restart") << "restart";
+    QTest::newRow("down, then back") << "down";
+}
+
+void TestRunnerServer::composerFromTemplateList()
+{
+    QFETCH(QString, how);
+    m_choice = TestChoice();
+    fmTaskList = new TfmTaskList(*dm, m_choice, fmMain);
+    fmTaskList->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fmTaskList));
+    QVERIFY(fmTaskList->dstTask->locate(QStringLiteral("TASKCODE"), 1));
+    DialogDriver driver;
+    if (how == QLatin1String("down")) {
+        QVERIFY(server(QStringLiteral("pause")));
+        QTest::mouseClick(fmTaskList->bSelect, Qt::LeftButton);
+        // The connection routine's message: the server does not answer.
+        QCOMPARE(driver.count(), 1);
+        QVERIFY2(driver.last().text.contains(NoAnswer), qPrintable(driver.last().text));
+        QVERIFY(fmTaskList && fmTaskList->isVisible());
+        QVERIFY(server(QStringLiteral("resume")));
+        driver.clear();
+    } else {
+        QVERIFY(server(how));
+    }
+    QString composed;
+    driver.handleNext([&](QWidget *w) {
+        QTimer::singleShot(0, w, [&, w] {
+            if (auto *f = qobject_cast<TfmLessons *>(w))
+                composed = f->lbProg->text() + QLatin1Char('|') + QString::number(f->dstTema->recordCount());
+            w->close();
+        });
+    });
+    QTest::mouseClick(fmTaskList->bSelect, Qt::LeftButton);
+    QCOMPARE(driver.count(), 1); // the composer alone: no message
+    QCOMPARE(composed, QStringLiteral("Программа|1"));
 }
 
 QTEST_MAIN(TestRunnerServer)

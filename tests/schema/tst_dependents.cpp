@@ -172,9 +172,9 @@ private:
             {"dstQCardSet", [] { return new TfmQCardSet(*dm, dm->choice, fmMain); }},
             {"dstQCard", [] { return new TfmQCard(*dm, dm->choice, QString(), QString(), fmMain); }},
             {"dstTask", [] { return new TfmTaskList(*dm, dm->choice, fmMain); }},
-            {"dstTestType", [] { return new TfmTestTypeList(dm->choice, fmMain); }},
-            {"dstFirm", [] { return new TfmFirmList(dm->choice, fmMain); }},
-            {"dstPost", [] { return new TfmPostList(dm->choice, fmMain); }},
+            {"dstTestType", [] { return new TfmTestTypeList(*dm, dm->choice, fmMain); }},
+            {"dstFirm", [] { return new TfmFirmList(*dm, dm->choice, fmMain); }},
+            {"dstPost", [] { return new TfmPostList(*dm, dm->choice, fmMain); }},
         };
         const auto it = forms.find(name);
         return it == forms.end() ? nullptr : it->second()->findChild<Dataset *>(name);

@@ -54,11 +54,11 @@ StaffList *openList(const QString &table, SharedChoice &choice)
 {
     StaffList *list = nullptr;
     if (table == QLatin1String("Person"))
-        list = fmPersList = new TfmPersList(choice, fmMain);
+        list = fmPersList = new TfmPersList(*dm, choice, fmMain);
     else if (table == QLatin1String("Firm"))
-        list = fmFirmList = new TfmFirmList(choice, fmMain);
+        list = fmFirmList = new TfmFirmList(*dm, choice, fmMain);
     else
-        list = fmPostList = new TfmPostList(choice, fmMain);
+        list = fmPostList = new TfmPostList(*dm, choice, fmMain);
     list->show();
     return list;
 }
@@ -152,9 +152,9 @@ void TestStaffLists::menuOpensList()
     if (chooserLeft) {
         QVERIFY(fmMain->ConnectDB(DbKind::Person));
         if (form == QLatin1String("fmFirmList"))
-            fmFirmList = new TfmFirmList(m_choice, fmMain, ListMode::Choose);
+            fmFirmList = new TfmFirmList(*dm, m_choice, fmMain, ListMode::Choose);
         else
-            fmPostList = new TfmPostList(m_choice, fmMain, ListMode::Choose);
+            fmPostList = new TfmPostList(*dm, m_choice, fmMain, ListMode::Choose);
     }
     DialogDriver driver;
     QString name, title, hint;

@@ -46,7 +46,7 @@ const QString NameColumn = QStringLiteral("TESTNAME");
 TfmTestTypeList *openList(ContentChoice &choice, bool choose = false)
 {
     choice.EditMode = choose ? 0 : 1;
-    fmTestTypeList = new TfmTestTypeList(choice, fmMain);
+    fmTestTypeList = new TfmTestTypeList(*dm, choice, fmMain);
     if (choose)
         fmTestTypeList->bSelect->show();
     fmTestTypeList->show();
@@ -416,7 +416,7 @@ void TestTestType::cardOverEmptyTable()
 {
     m_fx.start(QString());
     QVERIFY(m_fx.connect());
-    QPointer<TfmTestType> card = fmTestType = new TfmTestType(m_choice, fmMain);
+    QPointer<TfmTestType> card = fmTestType = new TfmTestType(*dm, m_choice, fmMain);
     card->ViewOnly = 0;
     DialogDriver driver;
     QString state;
@@ -522,7 +522,7 @@ void TestTestType::numberFields()
     const QString select = QStringLiteral("select %1 from TestOpt where TestCode = %2").arg(column).arg(code);
     const QStringList before = m_fx.btzRows(select);
     m_choice.CurTestCode = code;
-    QPointer<TfmTestType> card = fmTestType = new TfmTestType(m_choice, fmMain);
+    QPointer<TfmTestType> card = fmTestType = new TfmTestType(*dm, m_choice, fmMain);
     card->ViewOnly = 0;
 
     DialogDriver driver;

@@ -369,7 +369,7 @@ private slots:
         m_fx.start(QStringLiteral("PersEdit=1"));
         dm->choice = TestChoiceBuilder().regulation(3);
         if (chooserLeft) {
-            QVERIFY(needBases({DbKind::BTZ}));
+            QVERIFY(connectionHost->needBase(DbKind::BTZ));
             fmTestTypeList = new TfmTestTypeList(*dm, dm->choice, fmMain, ListMode::Choose);
         }
         DialogDriver driver;

@@ -41,7 +41,15 @@ void dropConnection(fb::Database *db)
 
 // note: why the account file was not used, the message's last line; the server can only say
 // that the login failed, not that the account it was given was not the one the user set.
-void showConnectError(const fb::Error &e, const QString &note)
+// The server part of "host[/port]:path"; empty for a local path.
+QString serverHost(const QString &connectionString)
+{
+    if (fb::isLocalPath(connectionString))
+        return QString();
+    return connectionString.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 0, 0);
+}
+
+void showConnectError(const fb::Error &e, const QString &note, const QString &host)
 {
     auto show = [&note](const QString &text, const QString &caption, QMessageBox::Icon icon) {
         const bool onNewLine = note.isEmpty() || text.endsWith(QLatin1Char('\n'));
@@ -56,7 +64,6 @@ void showConnectError(const fb::Error &e, const QString &note)
     const intptr_t code = server->errorCode();
     const QString number = QString::number(qint64(code));
     switch (code) {
-    case fb::codes::login_error:
     case fb::codes::login:
         show(QStringLiteral("Не зарегистрирован пользователь \"VELT\" или неверный пароль.\n"
                             "Обратитесь к Администратору БД.\nКод ошибки: ")
@@ -78,7 +85,10 @@ void showConnectError(const fb::Error &e, const QString &note)
         break;
     default: {
         // The engine's own words only where no Russian ones say what happened.
-        const QString said = fb::serverErrorText(*server, fb::ObjectNames::current());
+        // A server stopping or starting names no host of its own.
+        const QString said = fb::isServerNotAnswering(*server) && !server->hasCode(fb::codes::network_error)
+                                 ? fb::serverNotAnsweringText(host)
+                                 : fb::serverErrorText(*server, fb::ObjectNames::current());
         show(QStringLiteral("В результате попытки подключения к серверу\n  получено сообщение об ошибке:\n")
                  + (said.isEmpty() ? server->message() : said) + QStringLiteral("\nКод ошибки: ") + number,
              QStringLiteral("Ошибка сервера"), QMessageBox::Critical);
@@ -194,7 +204,7 @@ bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel, IdentityTex
         tr.rollback();
     } catch (const fb::Error &e) {
         // Whatever failed, a base that has not passed its check is not kept.
-        showConnectError(e, account.ignoredFileNote());
+        showConnectError(e, account.ignoredFileNote(), serverHost(db->connectionString()));
         dropConnection(db);
         return false;
     }

@@ -5,7 +5,6 @@
 ModuleState moduleState;
 
 ConnectionHost *connectionHost = nullptr;
-DataModuleHost *dataModuleHost = nullptr;
 
 bool ConnectionHost::needBase(DbKind kind)
 {

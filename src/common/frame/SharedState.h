@@ -67,8 +67,8 @@ protected:
 // Set by the main window while it exists.
 extern ConnectionHost *connectionHost;
 
-// The program's data module as the shared forms reach it: the transactions their own datasets
-// live in. Both the content and the testing program's data modules offer it.
+// The program's data module as the shared forms are handed it: the transactions their own
+// datasets live in. Both the content and the testing program's data modules offer it.
 class DataModuleHost {
 public:
     // On DB_BTZ: the regulation card and lists (IBTransaction2).
@@ -82,6 +82,3 @@ public:
 protected:
     ~DataModuleHost() = default;
 };
-
-// Set by the data module while it exists.
-extern DataModuleHost *dataModuleHost;

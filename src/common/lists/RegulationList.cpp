@@ -9,19 +9,10 @@
 
 #include <QPushButton>
 
-namespace {
-
-fb::Transaction *testTypeTransaction()
-{
-    return dataModuleHost ? dataModuleHost->testTypeTransaction() : nullptr;
-}
-
-} // namespace
-
-RegulationList::RegulationList(SharedChoice &choice, QWidget *owner, ListMode mode)
+RegulationList::RegulationList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner, ListMode mode)
     : EditList(owner, QStringLiteral("fmTestTypeList"), QStringLiteral("Регламенты тестирования"),
-               QStringLiteral("ehTestType"), QStringLiteral("dstTestType"), testTypeTransaction(), mode),
-      m_choice(choice)
+               QStringLiteral("ehTestType"), QStringLiteral("dstTestType"), dataModule.testTypeTransaction(), mode),
+      m_data(dataModule), m_choice(choice)
 {
     ehTestType = grid();
     dstTestType = dataset();
@@ -81,7 +72,7 @@ void RegulationList::ehTestTypeColumns1CellButtons0MouseClick()
     }
     // A card still waiting to be freed was opened in its own mode: this one is made anew.
     delete fmTestType.data();
-    fmTestType = new TfmTestType(m_choice, this, !stored);
+    fmTestType = new TfmTestType(m_data, m_choice, this, !stored);
     fmTestType->exec();
     m_choice.CurTestCode = chosen;
     // The list writes all fifteen columns when its row is posted: it must hold what the card stored.

@@ -4,6 +4,7 @@
 
 class DataGrid;
 class Dataset;
+class DataModuleHost;
 struct SharedChoice;
 
 // The list of testing regulations both programs show: codes and names edited in the grid, the
@@ -20,11 +21,13 @@ public:
     void ehTestTypeColumns1CellButtons0MouseClick();
 
 protected:
-    RegulationList(SharedChoice &choice, QWidget *owner, ListMode mode);
+    // Its rows, and its card's, live in the regulation transaction of the data module it is handed.
+    RegulationList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner, ListMode mode);
 
     QString deleteName() const override;
     void firstShow() override;
 
 private:
+    const DataModuleHost &m_data;
     SharedChoice &m_choice;
 };

@@ -11,11 +11,6 @@
 
 namespace {
 
-fb::Transaction *staffTransaction()
-{
-    return dataModuleHost ? dataModuleHost->staffTransaction() : nullptr;
-}
-
 // --- Person, with the names of its department and post when it has them.
 const QString SqlPersSelect =
     QStringLiteral("select p.PersCode, p.FIO, p.FirmCode, p.PostCode, f.FirmName, ps.PostName\n"
@@ -76,10 +71,11 @@ QString U(const char *text)
 
 } // namespace
 
-StaffList::StaffList(SharedChoice &choice, QWidget *owner, StaffTable table, ListMode mode)
+StaffList::StaffList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner, StaffTable table,
+                     ListMode mode)
     : EditList(owner, U(memberOf(table).form), U(memberOf(table).caption), U(memberOf(table).grid),
-               U(memberOf(table).dataset), staffTransaction(), mode),
-      m_choice(choice), m_table(table), qPersons(staffTransaction())
+               U(memberOf(table).dataset), dataModule.staffTransaction(), mode),
+      m_data(dataModule), m_choice(choice), m_table(table), qPersons(dataModule.staffTransaction())
 {
     const Member m = memberOf(table);
     setKeyField(U(m.key));

@@ -7,6 +7,7 @@
 
 class DataGrid;
 class Dataset;
+class DataModuleHost;
 struct SharedChoice;
 
 // The tables of the staff base the lists maintain.
@@ -36,7 +37,8 @@ public:
     virtual void bPostClick();
 
 protected:
-    StaffList(SharedChoice &choice, QWidget *owner, StaffTable table, ListMode mode);
+    // Its rows live in the staff transaction of the data module it is handed.
+    StaffList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner, StaffTable table, ListMode mode);
 
     // The staff list: the program's department (Firm) or post (Post) list; none by default.
     virtual StaffList *chooserOf(StaffTable chooser);
@@ -45,7 +47,7 @@ protected:
     template <class Form>
     StaffList *chooserForm(QPointer<Form> &form)
     {
-        return listFor(form, ListMode::Choose, m_choice, this);
+        return listFor(form, ListMode::Choose, m_data, m_choice, this);
     }
 
     // A pick that names the row's own department (post) leaves the row unmodified.
@@ -64,6 +66,7 @@ private:
     // Shows the chooser modally over this list.
     void chooseIn(StaffTable chooser);
 
+    const DataModuleHost &m_data;
     SharedChoice &m_choice;
     StaffTable m_table;
     bool m_pickOnlyChanged = false;

@@ -68,7 +68,7 @@ void defineTestOpt(Dataset *ds)
     ds->setGenerator(QStringLiteral("TESTCODE"), QStringLiteral("GN_TESTCODE"));
 }
 
-TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner, bool viewOnly)
+TfmTestType::TfmTestType(const DataModuleHost &dataModule, const SharedChoice &choice, QWidget *owner, bool viewOnly)
     : QDialog(owner), ViewOnly(viewOnly ? 1 : 0), AutoEdit(!viewOnly), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmTestType"));
@@ -78,7 +78,7 @@ TfmTestType::TfmTestType(const SharedChoice &choice, QWidget *owner, bool viewOn
 
     dstTestType = new Dataset(this);
     dstTestType->setObjectName(QStringLiteral("dstTestType"));
-    dstTestType->setTransaction(dataModuleHost ? dataModuleHost->testTypeTransaction() : nullptr);
+    dstTestType->setTransaction(dataModule.testTypeTransaction());
     defineTestOpt(dstTestType);
     dstTestType->setHook(Dataset::AfterInsert, [this](Dataset &) { dstTestTypeAfterInsert(); });
     connect(dstTestType, &Dataset::dataChange, this, [this](const QString &field) { showFields(field); });

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class DataModuleHost;
 struct SharedChoice;
 
 // The statements of a TestOpt dataset, the same in the regulation card and in the regulation
@@ -24,7 +25,7 @@ void defineTestOpt(Dataset *ds);
 
 // The regulation card: every parameter of one TestOpt row. A plain window of a fixed size with no
 // per-user layout, shown modally by a regulation list and freed when it closes. Its dataset of its
-// own lives in the transaction the data module names for it (DataModuleHost).
+// own lives in the transaction the data module it is handed names for it.
 //
 // The opener hands in whether the card only shows the regulation (ViewOnly 1: no bSave, the row
 // not put into editing); the card opens its dataset on the CurTestCode of the choice it is given
@@ -33,7 +34,8 @@ void defineTestOpt(Dataset *ds);
 class TfmTestType : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmTestType(const SharedChoice &choice, QWidget *owner = nullptr, bool viewOnly = false);
+    TfmTestType(const DataModuleHost &dataModule, const SharedChoice &choice, QWidget *owner = nullptr,
+                bool viewOnly = false);
     ~TfmTestType() override;
 
     int ViewOnly = 0; // 1: the card only shows the regulation

@@ -35,11 +35,6 @@ const QString SqlDelAns = QStringLiteral("Delete from ProtAns where ProtCode = :
 const QString SqlDelQuest = QStringLiteral("Delete from ProtQuest where ProtCode = :ProtCode");
 const QString SqlDelProt = QStringLiteral("Delete from Protocol where ProtCode = :ProtCode");
 
-fb::Transaction *protTransaction()
-{
-    return dataModuleHost ? dataModuleHost->protocolTransaction() : nullptr;
-}
-
 } // namespace
 
 QString markText(double mark)
@@ -63,7 +58,8 @@ void makeProtocolGridViewOnly(DataGrid *grid)
     grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner, bool viewOnly) : TBaseForm(owner), m_choice(choice)
+TfmProtList::TfmProtList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner, bool viewOnly)
+    : TBaseForm(owner), m_data(dataModule), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProtList"));
     setWindowTitle(QStringLiteral("Протоколы"));
@@ -72,7 +68,7 @@ TfmProtList::TfmProtList(SharedChoice &choice, QWidget *owner, bool viewOnly) : 
 
     dstProtList = new Dataset(this);
     dstProtList->setObjectName(QStringLiteral("dstProtList"));
-    dstProtList->setTransaction(protTransaction());
+    dstProtList->setTransaction(dataModule.protocolTransaction());
     dstProtList->setSelectSql(SqlProtList);
     dstProtList->setReverseSelectSql(SqlProtListLastFirst);
     dstProtList->setCachedUpdates(true);
@@ -200,7 +196,7 @@ void TfmProtList::bSelectClick()
     m_choice.CurProtCode = dstProtList->value(QStringLiteral("PROTCODE")).toInt();
     // A view still waiting to be freed may be the short one a test run left: this one is made anew.
     delete fmProtView.data();
-    fmProtView = new TfmProtView(m_choice, this, true);
+    fmProtView = new TfmProtView(m_data, m_choice, this, true);
     fmProtView->showModal();
 }
 
@@ -222,7 +218,7 @@ void TfmProtList::bDelClick()
 
 void TfmProtList::deleteProtocols(const QList<int> &codes)
 {
-    fb::Transaction *tr = protTransaction();
+    fb::Transaction *tr = m_data.protocolTransaction();
     bool failed = false;
     try {
         dstProtList->close();

@@ -10,6 +10,7 @@ class DataGrid;
 class Dataset;
 class QPushButton;
 class QWidget;
+class DataModuleHost;
 struct SharedChoice;
 
 // The protocols of the protocol base, oldest first: opens one in the viewer and deletes the
@@ -20,7 +21,9 @@ class TfmProtList : public TBaseForm {
     Q_OBJECT
 public:
     // A view-only list (the testing program's) shows its grid as makeProtocolGridViewOnly does.
-    explicit TfmProtList(SharedChoice &choice, QWidget *owner = nullptr, bool viewOnly = false);
+    // Its rows, and its viewer's, live in the protocol transaction of the data module it is handed.
+    TfmProtList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner = nullptr,
+                bool viewOnly = false);
     ~TfmProtList() override;
 
     Dataset *dstProtList = nullptr;
@@ -48,6 +51,7 @@ public:
 private:
     void openList();
 
+    const DataModuleHost &m_data;
     SharedChoice &m_choice;
     bool m_viewOnly = false;
 };

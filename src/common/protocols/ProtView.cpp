@@ -67,9 +67,9 @@ QString questTypeTitle(int type)
 }
 
 // A read-only dataset of the protocol base, a detail of master when one is given.
-Dataset *protocolDataset(const char *name, const QString &sql, Dataset *master, QObject *owner)
+Dataset *protocolDataset(const char *name, fb::Transaction *tr, const QString &sql, Dataset *master, QObject *owner)
 {
-    Dataset *ds = namedDataset(name, dataModuleHost ? dataModuleHost->protocolTransaction() : nullptr, owner);
+    Dataset *ds = namedDataset(name, tr, owner);
     ds->setSelectSql(sql);
     ds->setReadOnly(true);
     if (master)
@@ -150,7 +150,7 @@ QString testIntervalText(const QVariant &interval)
     return t.toString(QStringLiteral("hh'ч. 'mm'м. 'ss'с.'"));
 }
 
-TfmProtView::TfmProtView(SharedChoice &choice, QWidget *owner, bool fullView)
+TfmProtView::TfmProtView(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner, bool fullView)
     : TBaseForm(owner), FullView(fullView), m_choice(choice)
 {
     setObjectName(QStringLiteral("fmProtView"));
@@ -158,7 +158,7 @@ TfmProtView::TfmProtView(SharedChoice &choice, QWidget *owner, bool fullView)
     setMinimumSize(800, 600);
     resize(1024, 768);
 
-    setUpDatasets();
+    setUpDatasets(dataModule.protocolTransaction());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -176,17 +176,17 @@ TfmProtView::TfmProtView(SharedChoice &choice, QWidget *owner, bool fullView)
     openProtocol();
 }
 
-void TfmProtView::setUpDatasets()
+void TfmProtView::setUpDatasets(fb::Transaction *tr)
 {
-    dstProtView = protocolDataset("dstProtView", SqlProtView, nullptr, this);
-    dstPQuest1 = protocolDataset("dstPQuest1", SqlPQuest, nullptr, this);
+    dstProtView = protocolDataset("dstProtView", tr, SqlProtView, nullptr, this);
+    dstPQuest1 = protocolDataset("dstPQuest1", tr, SqlPQuest, nullptr, this);
     dstPQuest1->setDeferBlobs(true);
-    dstPTema = protocolDataset("dstPTema", SqlPTema, dstPQuest1, this);
-    dstPDoc = protocolDataset("dstPDoc", SqlPDoc, dstPQuest1, this);
-    dstPAnswer = protocolDataset("dstPAnswer", SqlPAnswer, dstPQuest1, this);
-    dstPAnsSequence = protocolDataset("dstPAnsSequence", SqlPAnsSequence, dstPQuest1, this);
-    dstPAnsStatement = protocolDataset("dstPAnsStatement", SqlPAnsStatement, dstPQuest1, this);
-    dstPAnsAssociative = protocolDataset("dstPAnsAssociative", SqlPAnsAssociative, dstPQuest1, this);
+    dstPTema = protocolDataset("dstPTema", tr, SqlPTema, dstPQuest1, this);
+    dstPDoc = protocolDataset("dstPDoc", tr, SqlPDoc, dstPQuest1, this);
+    dstPAnswer = protocolDataset("dstPAnswer", tr, SqlPAnswer, dstPQuest1, this);
+    dstPAnsSequence = protocolDataset("dstPAnsSequence", tr, SqlPAnsSequence, dstPQuest1, this);
+    dstPAnsStatement = protocolDataset("dstPAnsStatement", tr, SqlPAnsStatement, dstPQuest1, this);
+    dstPAnsAssociative = protocolDataset("dstPAnsAssociative", tr, SqlPAnsAssociative, dstPQuest1, this);
     dstProtView->setParam(QStringLiteral("ProtCode"), m_choice.CurProtCode);
     dstPQuest1->setParam(QStringLiteral("ProtCode"), m_choice.CurProtCode);
 }

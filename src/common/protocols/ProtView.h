@@ -8,6 +8,9 @@
 #include <memory>
 
 class DataGrid;
+namespace fb {
+class Transaction;
+}
 class Dataset;
 class QCheckBox;
 class QComboBox;
@@ -20,6 +23,7 @@ class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
+class DataModuleHost;
 struct SharedChoice;
 
 namespace report {
@@ -33,7 +37,9 @@ class Report;
 class TfmProtView : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TfmProtView(SharedChoice &choice, QWidget *owner = nullptr, bool fullView = false);
+    // Its rows live in the protocol transaction of the data module it is handed.
+    TfmProtView(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner = nullptr,
+                bool fullView = false);
     ~TfmProtView() override;
 
     bool FullView = false;
@@ -129,7 +135,7 @@ protected:
 
 private:
     // The constructor's steps, in the order it takes them.
-    void setUpDatasets();
+    void setUpDatasets(fb::Transaction *tr);
     void setUpTopPanel(QVBoxLayout *layout);
     void setUpParameters(QVBoxLayout *top);
     void setUpAllAnswers(QVBoxLayout *top);

@@ -642,7 +642,12 @@ bool TfmQuest::questNavigatorClick(int button)
         dstQuest->post();
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        // The row stays in editing; the cause follows the system's own first line.
+        // The row stays in editing. A server gone or not answering is told as it is, once.
+        if (fb::isConnectionLost(e) || fb::isServerNotAnswering(e)) {
+            dstQuest->reportError(e);
+            return true;
+        }
+        // Otherwise the cause follows the system's own first line.
         app::messageBox(QStringLiteral("Неизвестная ошибка.") + QStringLiteral("\n") + Dataset::errorMessage(e),
                         ErrorCaption, QMessageBox::Critical, QMessageBox::Ok, this);
     }
@@ -723,7 +728,7 @@ void TfmQuest::questAfterPost()
         if (code == fb::codes::unique_key || code == fb::codes::no_dup)
             inform(questNumberTakenText(questCode, true), AttentionCaption, this);
         else
-            dstQuest->reportError(dstQuest->lastErrorMessage(), dstQuest->lastErrorCaption());
+            dstQuest->reportLastError();
         return;
     }
     const bool typeChanged = m_typeChanged;

@@ -2,8 +2,8 @@
 
 QPointer<TfmFirmList> fmFirmList;
 
-TfmFirmList::TfmFirmList(SharedChoice &choice, QWidget *owner, ListMode mode)
-    : StaffList(choice, owner, StaffTable::Firm, mode)
+TfmFirmList::TfmFirmList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner, ListMode mode)
+    : StaffList(dataModule, choice, owner, StaffTable::Firm, mode)
 {
     ehFirm = grid();
     dstFirm = dataset();

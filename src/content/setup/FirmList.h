@@ -9,7 +9,8 @@
 class TfmFirmList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmFirmList(SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    TfmFirmList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner = nullptr,
+                ListMode mode = ListMode::Edit);
 
     DataGrid *ehFirm = nullptr;
     Dataset *dstFirm = nullptr;

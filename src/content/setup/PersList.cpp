@@ -5,8 +5,8 @@
 
 QPointer<TfmPersList> fmPersList;
 
-TfmPersList::TfmPersList(SharedChoice &choice, QWidget *owner, ListMode mode)
-    : StaffList(choice, owner, StaffTable::Person, mode)
+TfmPersList::TfmPersList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner, ListMode mode)
+    : StaffList(dataModule, choice, owner, StaffTable::Person, mode)
 {
     ehPerson = grid();
     dstPers = dataset();

@@ -9,7 +9,8 @@
 class TfmPersList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmPersList(SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    TfmPersList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner = nullptr,
+                ListMode mode = ListMode::Edit);
 
     DataGrid *ehPerson = nullptr;
     Dataset *dstPers = nullptr;

@@ -2,8 +2,8 @@
 
 QPointer<TfmPostList> fmPostList;
 
-TfmPostList::TfmPostList(SharedChoice &choice, QWidget *owner, ListMode mode)
-    : StaffList(choice, owner, StaffTable::Post, mode)
+TfmPostList::TfmPostList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner, ListMode mode)
+    : StaffList(dataModule, choice, owner, StaffTable::Post, mode)
 {
     ehPost = grid();
     dstPost = dataset();

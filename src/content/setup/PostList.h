@@ -9,7 +9,8 @@
 class TfmPostList : public StaffList {
     Q_OBJECT
 public:
-    explicit TfmPostList(SharedChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    TfmPostList(const DataModuleHost &dataModule, SharedChoice &choice, QWidget *owner = nullptr,
+                ListMode mode = ListMode::Edit);
 
     DataGrid *ehPost = nullptr;
     Dataset *dstPost = nullptr;

@@ -8,8 +8,8 @@
 
 QPointer<TfmTestTypeList> fmTestTypeList;
 
-TfmTestTypeList::TfmTestTypeList(ContentChoice &choice, QWidget *owner, ListMode mode)
-    : RegulationList(choice, owner, mode), m_choice(choice)
+TfmTestTypeList::TfmTestTypeList(const DataModuleHost &dataModule, ContentChoice &choice, QWidget *owner, ListMode mode)
+    : RegulationList(dataModule, choice, owner, mode), m_choice(choice)
 {
     // Opened to choose: nothing is edited here and "Выбрать" hands the row back.
     if (m_choice.EditMode == 0) {

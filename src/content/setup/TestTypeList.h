@@ -11,7 +11,8 @@ struct ContentChoice;
 class TfmTestTypeList : public RegulationList {
     Q_OBJECT
 public:
-    explicit TfmTestTypeList(ContentChoice &choice, QWidget *owner = nullptr, ListMode mode = ListMode::Edit);
+    TfmTestTypeList(const DataModuleHost &dataModule, ContentChoice &choice, QWidget *owner = nullptr,
+                    ListMode mode = ListMode::Edit);
 
     void bSelectClick() override;
 

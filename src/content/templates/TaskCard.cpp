@@ -214,7 +214,7 @@ void TfmTaskCard::bTestTypeClick()
         return;
     m_choice.EditMode = 0;
     if (!fmTestTypeList)
-        fmTestTypeList = new TfmTestTypeList(m_choice, this);
+        fmTestTypeList = new TfmTestTypeList(m_dm, m_choice, this);
     bool chosen = false;
     const QMetaObject::Connection select =
         connect(fmTestTypeList->bSelect, &QPushButton::clicked, this, [&chosen] { chosen = true; });

@@ -8,6 +8,7 @@
 #include "data/UpdateLog.h"
 #include "data/ValueKinds.h"
 #include "fb/ColumnTypes.h"
+#include "fb/CommandWatch.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
 #include "fb/Query.h"
@@ -22,6 +23,16 @@
 #include <optional>
 
 using valuekinds::isBlobId;
+
+namespace {
+
+// The server is gone or does not answer: told once in a command (fb::CommandWatch).
+bool isConnectionError(const std::exception &e)
+{
+    return fb::isConnectionLost(e) || fb::isServerNotAnswering(e);
+}
+
+} // namespace
 
 namespace {
 
@@ -239,7 +250,16 @@ void Dataset::reportError(const QString &message, const QString &caption) const
 
 void Dataset::reportError(const std::exception &e) const
 {
+    if (isConnectionError(e) && !fb::CommandWatch::firstConnectionReport())
+        return;
     reportError(errorMessage(e), fb::userCaption(e));
+}
+
+void Dataset::reportLastError() const
+{
+    if (m_lastErrorOfConnection && !fb::CommandWatch::firstConnectionReport())
+        return;
+    reportError(m_lastError, m_lastErrorCaption);
 }
 
 QString Dataset::errorMessage(const std::exception &e)
@@ -289,6 +309,7 @@ void Dataset::open()
 
 void Dataset::close()
 {
+    m_followMaster = false;
     if (!isActive())
         return;
     fire(BeforeClose);
@@ -412,6 +433,7 @@ void Dataset::doOpen(bool keepPosition, Bookmark keep, int keepIndex, int keepFe
         m_inReset = false;
         m_select->close();
         m_cursorOpen = false;
+        m_masterRow = 0; // read for no master row: any row it stands on next is read
         m_rows->clear();
         m_current = -1;
         m_state = State::Inactive;
@@ -493,7 +515,9 @@ void Dataset::refresh()
 
 void Dataset::onMasterChanged()
 {
-    if (!isActive() || isInMemory())
+    // A detail whose reading failed with its master's move (the server was gone) follows the
+    // master again: its rows come back with the next row the master stands on.
+    if ((!isActive() && !m_followMaster) || isInMemory())
         return;
     try {
         checkBrowseMode();
@@ -504,8 +528,10 @@ void Dataset::onMasterChanged()
         reportError(e);
     }
     try {
+        m_followMaster = true;
         m_rows->forgetIds();
         doOpen(false, 0, 0, 0);
+        m_followMaster = false;
         fire(AfterScroll);
     } catch (const Abort &) {
     } catch (const std::exception &e) {
@@ -550,12 +576,12 @@ void Dataset::databaseDetaching()
 void Dataset::connectionLost()
 {
     // What was read, typed and cached stays, to be saved once the base answers again; only the
-    // handles go. Rows not fetched yet cannot come any more.
+    // handles go. Rows not fetched yet cannot come any more. The statements stay: each lets go
+    // of its own handles, and one of them may be the statement whose check found the loss.
     m_cursorOpen = false;
     m_select->close();
     m_rest->forget();
     m_appliedUncommitted = false;
-    dropStatements();
 }
 
 void Dataset::keepCachedChanges()
@@ -1520,6 +1546,7 @@ void Dataset::noteError(const std::exception &e)
     m_lastErrorCaption = fb::userCaption(e);
     auto *se = dynamic_cast<const fb::ServerError *>(&e);
     m_lastErrorCode = se ? se->errorCode() : 0;
+    m_lastErrorOfConnection = isConnectionError(e);
 }
 
 void Dataset::editAgain(int row, bool inserted, bool placeNew, const QVector<QVariant> &values)
@@ -1581,7 +1608,7 @@ void Dataset::recoverSave(const std::exception &e, bool keepRefused, bool show)
         }
     }
     if (plan.show)
-        reportError(m_lastError, m_lastErrorCaption);
+        reportLastError();
 }
 
 void Dataset::rollBackSave()
@@ -1618,6 +1645,7 @@ bool Dataset::applyAndCommit(Report report)
         m_lastError.clear();
         m_lastErrorCaption.clear();
         m_lastErrorCode = 0;
+        m_lastErrorOfConnection = false;
         return true;
     } catch (const Abort &) {
         m_log->dropCheckpoint();

@@ -157,7 +157,8 @@ public:
     void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
     static void setDefaultErrorHandler(DefaultErrorHandler handler);
     void reportError(const QString &message, const QString &caption = QString()) const;
-    // The error's user text with its caption (fb::userCaption).
+    // The error's user text with its caption (fb::userCaption). A lost or unanswered connection
+    // is told once in a command, however many statements of it found the server gone.
     void reportError(const std::exception &e) const;
     static QString errorMessage(const std::exception &e);
 
@@ -281,6 +282,8 @@ public:
     bool cancelAndRollback(Report report = Report::Show);
     const QString &lastErrorMessage() const { return m_lastError; }
     const QString &lastErrorCaption() const { return m_lastErrorCaption; }
+    // Shows the last error as reportError(e) does.
+    void reportLastError() const;
     intptr_t lastErrorCode() const { return m_lastErrorCode; }
 
     // --- positions ---
@@ -407,6 +410,8 @@ private:
     ErrorHandler m_errorHandler;
     QString m_lastError;
     QString m_lastErrorCaption;
+    bool m_lastErrorOfConnection = false;
+    bool m_followMaster = false; // a detail whose reading failed with its master's move
     intptr_t m_lastErrorCode = 0;
 
     State m_state = State::Inactive;

@@ -1,6 +1,7 @@
 #include "fb/Database.h"
 
 #include "fb/Api.h"
+#include "fb/CommandWatch.h"
 #include "fb/Errors.h"
 #include "fb/Transaction.h"
 
@@ -47,7 +48,7 @@ void Database::setConnectionString(const QString &name)
 IAttachment *Database::attachment()
 {
     if (!m_attachment && m_lost)
-        connect();
+        reconnect();
     if (!m_attachment)
         throw ClientError(QStringLiteral("База данных не подключена"));
     return m_attachment;
@@ -111,6 +112,10 @@ void Database::attach(bool create, int pageSize, const QString &defaultCharset)
     }
     m_attachment = att;
     m_lost = false;
+    m_server = !isLocalPath(m_name);
+    if (m_server)
+        CommandWatch::install();
+    m_checkedAt = CommandWatch::current();
     emit connected();
 }
 
@@ -187,10 +192,42 @@ bool Database::ping()
         return false;
     api::Status st;
     m_attachment->ping(&st);
-    if (!st.failed())
+    if (!st.failed()) {
+        m_checkedAt = CommandWatch::current();
         return true;
+    }
     connectionLost();
     return false;
+}
+
+void Database::checkConnection()
+{
+    if (!m_attachment || !m_server || m_checkedAt == CommandWatch::current())
+        return;
+    bool writing = false;
+    for (Transaction *tr : std::as_const(m_transactions))
+        writing = writing || (tr->isActive() && tr->hasWrites());
+    if (ping())
+        return;
+    if (writing)
+        throw ServerError(QStringLiteral("Потеряна связь с сервером базы данных"), codes::conn_lost, 0, QString(),
+                          {codes::conn_lost});
+    reconnect();
+}
+
+void Database::reconnect()
+{
+    // A server that is down answers no statement of this command: it is asked once.
+    if (m_failure && m_failedAt == CommandWatch::current())
+        std::rethrow_exception(m_failure);
+    m_failure = nullptr;
+    try {
+        connect();
+    } catch (const Error &) {
+        m_failure = std::current_exception();
+        m_failedAt = CommandWatch::current();
+        throw;
+    }
 }
 
 void Database::connectionLost()

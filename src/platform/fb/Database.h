@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
+
 namespace Firebird {
 class IAttachment;
 }
@@ -49,6 +51,11 @@ public:
     // use connects it again with the same name and login (until another name is set).
     void connectionLost();
     bool isLost() const { return m_lost; }
+    // Called before a statement runs: the first use of a server connection in a command of the
+    // user (CommandWatch) asks whether it still answers, and a connection the server dropped
+    // meanwhile is made again, so the command does what it says. When a transaction of it holds
+    // uncommitted writes the command cannot go on without them: the loss is raised instead.
+    void checkConnection();
 
     // Creates the database file with the current settings and leaves it connected.
     void create(int pageSize = 8192, const QString &defaultCharset = QStringLiteral("WIN1251"));
@@ -80,6 +87,13 @@ private:
     ForcedWrites m_forcedWrites = ForcedWrites::Keep;
     Firebird::IAttachment *m_attachment = nullptr;
     bool m_lost = false;
+    // Connects again after a loss; within one command a failed attempt is not repeated.
+    void reconnect();
+
+    bool m_server = false;  // the connection string names a server
+    quint64 m_failedAt = 0; // the command in which connecting again failed, with its error
+    std::exception_ptr m_failure;
+    quint64 m_checkedAt = 0; // the command in which the connection last answered
     Transaction *m_default = nullptr;
     QList<Transaction *> m_transactions;
 };

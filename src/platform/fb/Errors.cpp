@@ -55,7 +55,14 @@ bool isConflict(const ServerError &e)
 
 bool isLogin(const ServerError &e)
 {
-    return hasAny(e, {codes::login, codes::login_error});
+    return e.hasCode(codes::login);
+}
+
+// A server that does not answer, or one stopping or starting: it takes no login then and says
+// only that the login failed (login_error without the refused name or password).
+bool notAnswering(const ServerError &e)
+{
+    return e.hasCode(codes::network_error) || (e.hasCode(codes::login_error) && !e.hasCode(codes::login));
 }
 
 // "Ошибка" kind: what the user asked, refused by the base itself.
@@ -198,6 +205,19 @@ QString fileText(const ServerError &e)
 
 } // namespace
 
+QString serverNotAnsweringText(const QString &host)
+{
+    return QStringLiteral("Сервер базы данных")
+           + (host.isEmpty() ? QString() : QStringLiteral(" «") + host + QStringLiteral("»"))
+           + QStringLiteral(" не отвечает.\nПроверьте, что сервер запущен и доступен по сети.");
+}
+
+bool isServerNotAnswering(const std::exception &e)
+{
+    const auto *server = dynamic_cast<const ServerError *>(&e);
+    return server && notAnswering(*server);
+}
+
 bool isConnectionLost(const std::exception &e)
 {
     const auto *server = dynamic_cast<const ServerError *>(&e);
@@ -209,12 +229,8 @@ QString serverErrorText(const ServerError &e, const ObjectNames &names)
     if (isConflict(e))
         return QStringLiteral("Запись изменяется другим пользователем. Повторите попытку позже.");
     // A server that does not answer is a lost connection to the programs, told as what it is.
-    if (e.hasCode(codes::network_error)) {
-        const QString host = arg(e.argsOf(codes::network_error), 0);
-        return QStringLiteral("Сервер базы данных")
-               + (host.isEmpty() ? QString() : QStringLiteral(" «") + host + QStringLiteral("»"))
-               + QStringLiteral(" не отвечает.\nПроверьте, что сервер запущен и доступен по сети.");
-    }
+    if (notAnswering(e))
+        return serverNotAnsweringText(arg(e.argsOf(codes::network_error), 0));
     if (lostConnection(e))
         return QStringLiteral("Потеряна связь с сервером базы данных. Подключитесь заново.");
     if (isLogin(e))
@@ -264,7 +280,7 @@ QString userMessage(const std::exception &e, const ObjectNames &names)
 QString userCaption(const std::exception &e)
 {
     if (const auto *server = dynamic_cast<const ServerError *>(&e)) {
-        if (lostConnection(*server))
+        if (lostConnection(*server) || notAnswering(*server))
             return QStringLiteral("Ошибка сервера");
         if (server->hasCode(codes::io_error))
             return FileError::caption();

@@ -107,6 +107,10 @@ constexpr intptr_t trunc_limits = 335545033; // isc_trunc_limits: expected and a
 // The error says the connection to the server is gone (a lost network, a server that stopped
 // or restarted): nothing more can be done on that connection.
 bool isConnectionLost(const std::exception &e);
+// The error says the server does not answer (down, or stopping or starting and taking no login).
+bool isServerNotAnswering(const std::exception &e);
+// The words for a server that does not answer; host is left out when empty.
+QString serverNotAnsweringText(const QString &host);
 
 // The Russian words for an engine error the programs know: what happened and, where it helps,
 // what to do, naming the table in names' words (or the base's own name when names has none).

@@ -284,6 +284,7 @@ void Query::prepare()
         throw ClientError(QStringLiteral("Транзакция не связана с базой данных"));
     if (m_sql.trimmed().isEmpty())
         throw ClientError(QStringLiteral("Текст запроса пуст"));
+    m_tr->database()->checkConnection();
     IAttachment *att = m_tr->database()->attachment();
     // Preparing writes nothing: it needs no write transaction started for it.
     ITransaction *tra = m_tr->forSelect()->handle();
@@ -675,6 +676,10 @@ void Query::decodeRow()
 
 void Query::execute()
 {
+    // First, while nothing of this statement is held: a check that connects again makes every
+    // client of the old connection let go of its handles.
+    if (m_tr && m_tr->database())
+        m_tr->database()->checkConnection();
     close();
     prepare();
     encodeParams();

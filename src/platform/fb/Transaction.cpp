@@ -82,6 +82,7 @@ void Transaction::start()
         throw ClientError(QStringLiteral("Транзакция уже запущена"));
     if (!m_db)
         throw ClientError(QStringLiteral("Транзакция не связана с базой данных"));
+    m_db->checkConnection();
     IAttachment *att = m_db->attachment();
 
     api::Status st;

@@ -8,10 +8,10 @@
 #include "common/compose/DocCountGrid.h"
 #include "common/compose/TemaScroll.h"
 #include "common/frame/FormKit.h"
+#include "common/frame/SharedState.h"
 #include "data/Dataset.h"
 #include "fb/Database.h"
 #include "fb/Errors.h"
-#include "testing/Main.h"
 #include "testing/Testing.h"
 #include "testing/composer/ProgList.h"
 #include "testing/dmMain.h"
@@ -256,7 +256,7 @@ void TfmLessons::bTestTypeClick()
 
 void TfmLessons::bProgClick()
 {
-    if (!postDocRow() || !needBases({DbKind::BTZ}))
+    if (!postDocRow() || !(connectionHost && connectionHost->needBase(DbKind::BTZ)))
         return;
     if (!fmProgList)
         fmProgList = new TfmProgList(m_dm.IBTransaction1, m_choice, this);
@@ -385,7 +385,7 @@ void TfmLessons::bTestClick()
         return;
     // The draw reads the test-task base at once and the end writes the protocol: a connection a
     // restart dropped while the test was composed is made again first.
-    if (!needBases({DbKind::BTZ, DbKind::Prot}))
+    if (!(connectionHost && connectionHost->needBase(DbKind::BTZ) && connectionHost->needBase(DbKind::Prot)))
         return;
     // A free test after a ticket-set test is drawn by composition.
     m_choice.ByTicketSet = false;

@@ -3,8 +3,8 @@
 #include "app/Application.h"
 #include "app/MessageBox.h"
 #include "common/frame/FormKit.h"
+#include "common/frame/SharedState.h"
 #include "data/Dataset.h"
-#include "testing/Main.h"
 #include "testing/Testing.h"
 #include "testing/dmMain.h"
 #include "testing/tickets/ProgSets.h"
@@ -230,7 +230,7 @@ void TfmQCardSet::bTestClick()
     if (!ask(QStringLiteral("Вы готовы начать тестирование?"), QMessageBox::Question, this))
         return;
     // As the composer's start: the bases the draw and the protocol need answer first.
-    if (!needBases({DbKind::BTZ, DbKind::Prot}))
+    if (!(connectionHost && connectionHost->needBase(DbKind::BTZ) && connectionHost->needBase(DbKind::Prot)))
         return;
     m_choice.CurProgName = dstProg->value(QStringLiteral("PROGNAME")).toString();
     if (!fmTesting)

@@ -3,9 +3,9 @@
 #include "app/Application.h"
 #include "app/WaitCursor.h"
 #include "common/frame/FormKit.h"
+#include "common/frame/SharedState.h"
 #include "data/Dataset.h"
 #include "fb/Query.h"
-#include "testing/Main.h"
 #include "testing/TestTypeList.h"
 #include "testing/composer/Lessons.h"
 #include "testing/dmMain.h"
@@ -145,7 +145,7 @@ bool TfmTaskList::loadTemplate()
 
 void TfmTaskList::bSelectClick()
 {
-    if (!needBases({DbKind::BTZ}) || !loadTemplate())
+    if (!(connectionHost && connectionHost->needBase(DbKind::BTZ)) || !loadTemplate())
         return;
     fmLessons->showModal();
     close();

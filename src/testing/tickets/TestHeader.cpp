@@ -1,6 +1,6 @@
 #include "testing/tickets/TestHeader.h"
 
-#include "testing/Main.h"
+#include "common/frame/SharedState.h"
 #include "testing/PersList.h"
 #include "testing/TestTypeList.h"
 #include "widgets/DataGrid.h"
@@ -84,7 +84,7 @@ void TestHeader::showChoice()
 void TestHeader::choosePerson()
 {
     // Datasets of this layer do not connect their base themselves.
-    if (!needBases({DbKind::Person}))
+    if (!(connectionHost && connectionHost->needBase(DbKind::Person)))
         return;
     listFor(fmPersList, ListMode::Choose, m_dm, m_choice, m_form)->showModal();
     if (m_choice.CurPersCode <= 0)
@@ -96,7 +96,7 @@ void TestHeader::choosePerson()
 
 void TestHeader::chooseRegulation()
 {
-    if (!needBases({DbKind::BTZ}))
+    if (!(connectionHost && connectionHost->needBase(DbKind::BTZ)))
         return;
     listFor(fmTestTypeList, ListMode::Choose, m_dm, m_choice, m_form)->showModal();
     if (m_choice.CurTestCode < 1)
