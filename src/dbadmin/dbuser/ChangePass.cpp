@@ -117,7 +117,9 @@ void TfmChangePass::bChangeClick()
         }
         ssChPw->setPassword(QString());
         const auto *server = dynamic_cast<const fb::ServerError *>(&e);
-        if (server && (server->hasCode(fb::codes::login) || server->hasCode(fb::codes::login_error)))
+        // A server stopping or starting refuses with login_error alone: that is said as a server
+        // not answering, not as a wrong password.
+        if (server && server->hasCode(fb::codes::login))
             app::messageBox(QStringLiteral("Неверно введен старый пароль пользователя SYSDBA."), AttentionCaption,
                             QMessageBox::Critical, QMessageBox::Ok, this);
         else
