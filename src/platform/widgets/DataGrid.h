@@ -63,9 +63,11 @@ public:
     void setNavigatorClickHandler(DataNavigator::ClickHandler handler) { m_navHandler = std::move(handler); }
     void setNavigatorVisible(bool on);
     void setSearchPanelVisible(bool on);
-    void setRowLines(int lines);      // every row this many text lines high, text wrapped
-    void setRowAutoHeight(bool on);   // rows grow to show all their lines
-    void setColumnsFitWidth(bool on); // columns share the width of the grid
+    void setRowLines(int lines);    // every row this many text lines high, text wrapped
+    void setRowAutoHeight(bool on); // rows grow to show all their lines
+    // Columns share the width of the grid, until the user gives a column a width of their own
+    // (or a layout brings the widths the user gave): from then on each keeps its width.
+    void setColumnsFitWidth(bool on);
     void setEmptyText(const QString &text);
     const QString &emptyText() const;
     // True while cells of the edited row can be typed into.
@@ -135,12 +137,20 @@ private:
     void applyFilter();
     bool rowMatches(int row, const QString &text) const;
     void fitColumns();
-    // The room a column's title, pick texts and cell buttons need; a column never gets less.
+    bool hasMarker(int logical) const;
+    int markerRoom() const;
+    // The room a column's title (with its sort marker), pick texts and cell buttons need; a
+    // fitted column never gets less.
     int columnFloor(int logical) const;
     // The width a column's share of a fitted grid follows: its own, or one after its field.
     int columnBase(int logical) const;
-    // The room the widest text a single-line column shows in the rows read so far needs.
+    // Fitting is the grid's own while the user has given no width.
+    bool fitsItself() const;
+    // The room the widest text of each single-line text column needs in the rows read so far.
+    void measureContent();
     int columnContent(int logical) const;
+    // The widths now shown become the columns' own.
+    void takeShownWidths();
     bool isTextColumn(int logical) const;
     void sectionResizedByUser(int logical, int newSize);
     // The search panel beside the navigator, or under it when the grid is too narrow for both.
@@ -177,6 +187,9 @@ private:
     DataNavigator::ClickHandler m_navHandler;
     bool m_fitWidth = false;
     bool m_fitting = false; // the grid sets its sections' widths itself
+    bool m_userWidths = false;
+    bool m_measured = false; // the text columns were measured over rows
+    QVector<int> m_content;  // by logical column, 0 for none or not measured
     bool m_syncing = false;
     mutable bool m_scrollPending = false; // the view still scrolls to its current row
     bool m_filtering = false;
