@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -210,6 +211,7 @@ void DataGrid::setDataset(Dataset *ds)
     m_state->ds = ds;
     m_state->marks.clear();
     m_measured = false;
+    m_fittedEmpty = false;
     m_model->setDataset(ds);
     m_nav->setDataset(ds);
     if (ds)
@@ -248,7 +250,9 @@ void DataGrid::connectDataset()
     m_conns << connect(ds, &Dataset::reset, this, [this, dataChanged] {
         // Its text columns and their texts are known now: measured once, the first time there
         // are rows, not at every reset (a detail grid reads its rows again for every master row).
-        if (fitsItself() && !m_measured && m_state->ds->fieldCount() > 0)
+        // A detail with no rows again fits as it did: nothing it fits by has changed.
+        if (fitsItself() && !m_measured && m_state->ds->fieldCount() > 0
+            && !(m_fittedEmpty && m_model->rowCount() == 0))
             fitColumns();
         m_footer->datasetReset();
         dataChanged();
@@ -647,7 +651,7 @@ int DataGrid::columnFloor(int logical) const
     return qMax(w, content + buttons);
 }
 
-int DataGrid::columnBase(int logical) const
+int DataGrid::columnBase(int logical, int floor) const
 {
     const GridColumn *c = columnAt(logical);
     int base = c && c->width() > 0 ? c->width() : 0;
@@ -660,11 +664,18 @@ int DataGrid::columnBase(int logical) const
             const int chars = m_state->ds->maxLength(f) > 0 ? qMin(m_state->ds->maxLength(f), 30) : 30;
             base = cells.averageCharWidth() * chars;
         } else if (!hasMarker(logical)) {
-            base = columnFloor(logical) + markerRoom();
+            base = floor + markerRoom();
         }
     }
-    return qMax(base, columnFloor(logical));
+    return qMax(base, floor);
 }
+
+namespace {
+
+// Rows whose values a fit measures: a few screens of them.
+constexpr int kMeasuredRows = 100;
+
+} // namespace
 
 void DataGrid::measureContent()
 {
@@ -677,9 +688,12 @@ void DataGrid::measureContent()
         m_measured = true;
         return;
     }
-    // The rows read so far, a bounded number of them: a list read on demand is not read for it.
-    const int rows = qMin(m_model->rowCount(), 500);
-    m_measured = rows > 0;
+    // The rows the first screens show: those around the current row (a list opened at its end
+    // stands on its last), of the rows read so far; a list read on demand is not read for it.
+    const int count = m_model->rowCount();
+    const int first = qBound(0, m_state->ds->currentRow() - kMeasuredRows / 2, qMax(0, count - kMeasuredRows));
+    const int end = qMin(count, first + kMeasuredRows);
+    m_measured = count > 0;
     const QFontMetrics cells = m_view->fontMetrics();
     const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
     m_content.fill(0, m_model->columnCount());
@@ -688,9 +702,24 @@ void DataGrid::measureContent()
         const GridColumn *c = columnAt(logical);
         if (!c || c->isCheckBox() || !c->pickList().isEmpty())
             continue;
+        // Each text once (names of departments and posts repeat); of numbers and dates only the
+        // longest, their digits being as wide as each other.
+        const bool text = isTextColumn(logical);
+        QSet<QString> texts;
+        int longest = 0;
+        for (int r = first; r < end; ++r) {
+            QString value = m_model->index(r, logical).data().toString();
+            if (!text && value.size() < longest)
+                continue;
+            if (!text && value.size() > longest) {
+                longest = static_cast<int>(value.size());
+                texts.clear();
+            }
+            texts.insert(std::move(value));
+        }
         int widest = 0;
-        for (int r = 0; r < rows; ++r)
-            widest = qMax(widest, cells.horizontalAdvance(m_model->index(r, logical).data().toString()));
+        for (const QString &value : std::as_const(texts))
+            widest = qMax(widest, cells.horizontalAdvance(value));
         const int buttons = c->buttons().isEmpty() ? 0 : static_cast<int>(c->buttons().size()) * grid::kButtonWidth + 1;
         m_content[logical] = widest > 0 ? widest + margins + buttons : 0;
     }
@@ -755,8 +784,13 @@ void share(QVector<int> &width, const QVector<int> &weight, const QVector<int> &
 
 void DataGrid::fitColumns()
 {
+    // A grid not in sight has no width of its own yet: it is fitted when it is shown.
+    m_fitPending = !isVisible();
+    if (m_fitPending)
+        return;
     if (!m_measured)
         measureContent();
+    m_fittedEmpty = !m_measured && m_state->ds && m_state->ds->fieldCount() > 0 && m_model->rowCount() == 0;
     QHeaderView *h = m_view->horizontalHeader();
     const int avail = m_view->viewport()->width();
     QList<int> shown;
@@ -779,8 +813,8 @@ void DataGrid::fitColumns()
     int needSum = 0;
     bool anyText = false;
     for (int i = 0; i < n; ++i) {
-        base[i] = columnBase(shown.at(i));
         floor[i] = columnFloor(shown.at(i));
+        base[i] = columnBase(shown.at(i), floor[i]);
         text[i] = isTextColumn(shown.at(i));
         need[i] = qMax(floor[i], columnContent(shown.at(i)));
         needSum += need[i];
@@ -844,6 +878,13 @@ void DataGrid::takeShownWidths()
     for (int logical = 0; logical < h->count(); ++logical)
         if (GridColumn *c = columnAt(logical); c && !h->isSectionHidden(logical))
             c->recordShown(true, h->sectionSize(logical));
+}
+
+void DataGrid::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_fitPending && fitsItself())
+        fitColumns();
 }
 
 void DataGrid::resizeEvent(QResizeEvent *e)

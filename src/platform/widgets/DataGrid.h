@@ -116,6 +116,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void rebuildColumns();
@@ -143,10 +144,10 @@ private:
     // fitted column never gets less.
     int columnFloor(int logical) const;
     // The width a column's share of a fitted grid follows: its own, or one after its field.
-    int columnBase(int logical) const;
+    int columnBase(int logical, int floor) const;
     // Fitting is the grid's own while the user has given no width.
     bool fitsItself() const;
-    // The room the widest text of each single-line text column needs in the rows read so far.
+    // The room the widest value of each single-line column needs in the rows read so far.
     void measureContent();
     int columnContent(int logical) const;
     // The widths now shown become the columns' own.
@@ -188,8 +189,10 @@ private:
     bool m_fitWidth = false;
     bool m_fitting = false; // the grid sets its sections' widths itself
     bool m_userWidths = false;
-    bool m_measured = false; // the text columns were measured over rows
-    QVector<int> m_content;  // by logical column, 0 for none or not measured
+    bool m_measured = false;    // the columns were measured over rows
+    bool m_fittedEmpty = false; // last fitted with the fields known and no rows
+    bool m_fitPending = false;  // a fit waits for the grid to be shown
+    QVector<int> m_content;     // by logical column, 0 for none or not measured
     bool m_syncing = false;
     mutable bool m_scrollPending = false; // the view still scrolls to its current row
     bool m_filtering = false;
