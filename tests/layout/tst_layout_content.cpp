@@ -57,6 +57,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -606,6 +607,27 @@ void TestLayoutContent::longNames()
     }
     QVERIFY(program);
     QCOMPARE(person, form == QLatin1String("fmProtList"));
+    if (form != QLatin1String("fmProtList"))
+        return;
+    // A column that gave up its marker's room gets it back when its title is clicked, and the
+    // names still read whole.
+    DataGrid *g = w->findChild<DataGrid *>(QStringLiteral("ehProt"));
+    QHeaderView *h = g->view()->horizontalHeader();
+    int count = 0;
+    while (count < g->columnCount() && g->column(count).field() != QLatin1String("QUESTCNT"))
+        ++count;
+    QVERIFY(count < g->columnCount());
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(count) + h->sectionSize(count) / 2, h->height() / 2));
+    QCOMPARE(g->sortMarkers().size(), 1);
+    QVERIFY(layoutcheck::showAndSettle(w));
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int titled = h->fontMetrics().horizontalAdvance(g->column(count).title() + QStringLiteral("▲")) + 2 * margin;
+    QVERIFY2(h->sectionSize(count) >= titled,
+             qPrintable(QStringLiteral("%1 < %2").arg(h->sectionSize(count)).arg(titled)));
+    layoutcheck::savePng(w, name + QStringLiteral("_sorted"));
+    const QStringList sorted = layoutcheck::problems(w);
+    QVERIFY2(sorted.isEmpty(), qPrintable(sorted.join(QStringLiteral("\n  "))));
 }
 
 void TestLayoutContent::reports_data()
