@@ -6,6 +6,7 @@
 #include "widgets/GridSortMarker.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QTableView>
 #include <QWidget>
