@@ -687,45 +687,72 @@ void TestBtzLists::viewButton()
 
 void TestBtzLists::layoutAndSortSurviveReopen_data()
 {
-    addBothKinds();
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dragged");
+    QTest::newRow("themes, a width dragged") << "themes" << true;
+    QTest::newRow("documents, a width dragged") << "documents" << true;
+    QTest::newRow("themes, nothing dragged") << "themes" << false;
 }
 
-// The grid's layout is kept per user under the grid's name: after a reopen the columns keep their
-// width and the rows come in the order last chosen by the titles.
+// The grid's layout is kept per user under the grid's name. A width the user dragged stays as
+// dragged, the other columns as they stood, through "⟳", a close and a restart of the program;
+// the rows come in the order last chosen by the titles. Widths nobody dragged are the grid's
+// own: the next session fits them again to its rows.
 void TestBtzLists::layoutAndSortSurviveReopen()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, dragged);
     const ListKind k = kindOf(kind);
     m_fx.start(2, Seed);
     QVERIFY(m_fx.connect());
-    // A column's part of the grid's width.
-    auto share = [](DataGrid *grid, const QString &key) {
+    auto widths = [](DataGrid *grid) {
+        QHeaderView *h = grid->view()->horizontalHeader();
+        QList<int> out;
+        for (int i = 0; i < h->count(); ++i)
+            out << (h->isSectionHidden(i) ? -1 : h->sectionSize(i));
+        return out;
+    };
+    auto shownWidth = [](DataGrid *grid) {
         QHeaderView *h = grid->view()->horizontalHeader();
         int total = 0;
         for (int i = 0; i < h->count(); ++i)
             if (!h->isSectionHidden(i))
                 total += h->sectionSize(i);
-        return double(h->sectionSize(columnOf(grid, key))) / total;
+        return total;
     };
-    double defaultShare = 0, closedShare = 0;
     const QStringList byCode = k.themes ? QStringList{"1", "2", "3", "4"} : QStringList{"1", "2", "3"};
     const QStringList byName = k.themes ? QStringList{"3", "1", "2", "4"} : QStringList{"3", "2", "1"};
+    QList<int> closedWidths;
+    int code = -1, fitted = 0;
     {
         TBaseForm *form = openList(k, m_choice);
         QVERIFY(QTest::qWaitForWindowExposed(form));
         DataGrid *grid = gridOf(form, k);
         QHeaderView *h = grid->view()->horizontalHeader();
+        code = columnOf(grid, k.code);
         const int name = columnOf(grid, k.name);
-        auto clickTitle = [&] {
-            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                              QPoint(h->sectionViewportPosition(name) + 5, h->height() / 2));
-        };
+        // Nothing set yet: the columns fill the grid.
+        QCOMPARE(shownWidth(grid), grid->view()->viewport()->width());
+        fitted = h->sectionSize(code);
         QCOMPARE(rowsOf(datasetOf(k), {k.code}), byCode);
-        clickTitle();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(name) + 5, h->height() / 2));
         QCOMPARE(rowsOf(datasetOf(k), {k.code}), byName);
-        defaultShare = share(grid, k.code);
-        h->resizeSection(columnOf(grid, k.code), 200);
-        closedShare = share(grid, k.code);
+        if (dragged) {
+            // The code column's right edge, dragged 60 px to the right.
+            const int edge = h->sectionViewportPosition(code) + h->sectionSize(code) - 1;
+            const int y = h->height() / 2;
+            QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+            for (int dx = 10; dx <= 60; dx += 10)
+                QTest::mouseMove(h->viewport(), QPoint(edge + dx, y));
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+            QCOMPARE(h->sectionSize(code), fitted + 60);
+        }
+        const QList<int> before = widths(grid);
+        grid->navigator()->click(DataNavigator::Refresh);
+        QCOMPARE(rowsOf(datasetOf(k), {k.code}), byName);
+        QCOMPARE(widths(grid), before);
+        closedWidths = before;
         form->close();
         flushDeletes();
     }
@@ -734,15 +761,19 @@ void TestBtzLists::layoutAndSortSurviveReopen()
                               .toJson();
     QVERIFY2(entry.startsWith(QStringLiteral("{\"Bounds\":{")), qPrintable(entry));
     QVERIFY2(entry.contains(QLatin1Char('"') + k.grid + QStringLiteral("\":{")), qPrintable(entry));
+    QCOMPARE(entry.contains(QStringLiteral("\"Fitted\":true")), !dragged);
 
+    QVERIFY(m_fx.restart());
     TBaseForm *form = openList(k, m_choice);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     DataGrid *grid = gridOf(form, k);
     QCOMPARE(grid->sortMarkers(), (QList<DataGrid::SortMarker>{{k.name, false}}));
     QCOMPARE(rowsOf(datasetOf(k), {k.code}), byName);
-    // The columns fit the width, so a width comes back as its share of the grid.
-    QVERIFY2(qAbs(share(grid, k.code) - closedShare) < 0.01, qPrintable(QString::number(share(grid, k.code))));
-    QVERIFY(closedShare > defaultShare + 0.1);
+    if (dragged) {
+        QCOMPARE(widths(grid), closedWidths);
+    } else {
+        QCOMPARE(shownWidth(grid), grid->view()->viewport()->width());
+    }
 }
 
 void TestBtzLists::savesLetTheBaseCollect_data()

@@ -29,10 +29,6 @@ namespace {
 // The one list of texts meant to have less room than they need, each with its reason: what the
 // form's own sizes leave. A row reads {"fmForm", "widget or grid/title[/cells]", "why"}.
 const QList<Elision> kIntended = {
-    {"fmProtList", "ehProt/ФИО/cells",
-     "800 px wide: the grid's view has 744 px; the number, date and code columns take 339 px for "
-     "their titles and values, \"Регламент тестирования\" 152 px and \"Программа\" 89 px for their "
-     "titles; 164 px remain for a name, and \"Смирнова Екатерина Андреевна\" needs 169 px"},
     {"fmQuest", "ehAnsAssociative/Ассоциация/cells",
      "1024 px wide: beside the notepad the two matching grids share about 600 px; beside \"№ п/п\" "
      "and \"Код соотв.\" the text has 140 px and two lines a row, and an association of 57 "

@@ -55,7 +55,9 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -215,6 +217,8 @@ private slots:
     void drift();
     void reports_data();
     void reports();
+    void longNames_data();
+    void longNames();
 };
 
 void TestLayoutContent::initTestCase()
@@ -528,6 +532,102 @@ void TestLayoutContent::drift()
         QCOMPARE(answerWidths(f), designed);
         closeOpened();
     }
+}
+
+void TestLayoutContent::longNames_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("regulation");
+    // Every text fits beside the others once the number columns give up the room they spare.
+    QTest::newRow("protocol list") << "fmProtList"
+                                   << "Ежегодная проверка";
+    // The regulation's 41 characters cannot: it gives way, the person and the program stay whole.
+    QTest::newRow("protocol list, a long regulation") << "fmProtList"
+                                                      << "Ежегодная проверка знаний по охране труда";
+    QTest::newRow("copy form") << "fmProgCopy" << QString();
+}
+
+// At their own sizes, with a person's full name and a program and documents of ordinary length,
+// no text is cut while the texts fit: every column gives way by what it can spare.
+void TestLayoutContent::longNames()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, regulation);
+    auto quoted = [](QString text) {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    QString prot = QStringLiteral("update Protocol set FIO = 'Кузнецова Мария Петровна', ProgName = 'Работы на высоте',"
+                                  " TestName = %1;\n")
+                       .arg(quoted(regulation.isEmpty() ? QStringLiteral("Ежегодная") : regulation));
+    QString protBack;
+    for (int p = 1; p <= 6; ++p)
+        protBack +=
+            QStringLiteral("update Protocol set FIO = %1, ProgName = %2, TestName = %3 where ProtCode = %4;\n")
+                .arg(quoted(layoutseed::fioNames().at(p - 1)),
+                     quoted(QStringLiteral("Подготовка электромонтёров по ремонту и обслуживанию электрооборудования")),
+                     quoted(QStringLiteral("Ежегодная проверка знаний по охране труда")))
+                .arg(p);
+    QString btz = QStringLiteral("update Programm set ProgName = 'Работы на высоте' where ProgCode = 1;\n");
+    QString btzBack =
+        QStringLiteral("update Programm set ProgName = %1 where ProgCode = 1;\n")
+            .arg(quoted(QStringLiteral("Подготовка электромонтёров по ремонту и обслуживанию электрооборудования")));
+    for (int d = 1; d <= layoutseed::docNames().size(); ++d) {
+        btz += QStringLiteral("update Doc set DocName = 'Инструкция по охране труда №%1' where DocCode = %1;\n").arg(d);
+        btzBack += QStringLiteral("update Doc set DocName = %1 where DocCode = %2;\n")
+                       .arg(quoted(layoutseed::docNames().at(d - 1)))
+                       .arg(d);
+    }
+    seed(*m_prot, prot);
+    seed(*m_btz, btz);
+    auto back = qScopeGuard([&] {
+        closeOpened();
+        seed(*m_prot, protBack);
+        seed(*m_btz, btzBack);
+    });
+    testsupport::DialogDriver driver;
+    QWidget *w = m_open.value(form)();
+    QVERIFY(w);
+    QVERIFY(layoutcheck::showAndSettle(w));
+    QString name = QStringLiteral("content_%1_longNames_%2").arg(form, QString::fromUtf8(QTest::currentDataTag()));
+    name.replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','));
+    layoutcheck::savePng(w, name);
+    const QStringList found = layoutcheck::problems(w);
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 at %2x%3:\n  ").arg(name).arg(w->width()).arg(w->height())
+                                         + found.join(QStringLiteral("\n  "))));
+    // What was checked is there to see: the long names stand in the grids.
+    bool person = false, program = false;
+    for (DataGrid *g : w->findChildren<DataGrid *>()) {
+        QAbstractItemModel *m = g->view()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString text = m->index(r, c).data().toString();
+                person = person || text == QStringLiteral("Кузнецова Мария Петровна");
+                program = program || text == QStringLiteral("Работы на высоте");
+            }
+    }
+    QVERIFY(program);
+    QCOMPARE(person, form == QLatin1String("fmProtList"));
+    if (form != QLatin1String("fmProtList"))
+        return;
+    // A column that gave up its marker's room gets it back when its title is clicked, and the
+    // names still read whole.
+    DataGrid *g = w->findChild<DataGrid *>(QStringLiteral("ehProt"));
+    QHeaderView *h = g->view()->horizontalHeader();
+    int count = 0;
+    while (count < g->columnCount() && g->column(count).field() != QLatin1String("QUESTCNT"))
+        ++count;
+    QVERIFY(count < g->columnCount());
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(count) + h->sectionSize(count) / 2, h->height() / 2));
+    QCOMPARE(g->sortMarkers().size(), 1);
+    QVERIFY(layoutcheck::showAndSettle(w));
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int titled = h->fontMetrics().horizontalAdvance(g->column(count).title() + QStringLiteral("▲")) + 2 * margin;
+    QVERIFY2(h->sectionSize(count) >= titled,
+             qPrintable(QStringLiteral("%1 < %2").arg(h->sectionSize(count)).arg(titled)));
+    layoutcheck::savePng(w, name + QStringLiteral("_sorted"));
+    const QStringList sorted = layoutcheck::problems(w);
+    QVERIFY2(sorted.isEmpty(), qPrintable(sorted.join(QStringLiteral("\n  "))));
 }
 
 void TestLayoutContent::reports_data()

@@ -22,7 +22,9 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -160,6 +162,69 @@ private slots:
                  qPrintable(where));
         QVERIFY2(placed(frame.top(), frame.height(), opener.center().y(), area().top(), area().height()),
                  qPrintable(where));
+        closeAndDelete(f);
+    }
+
+    // A session at scale 1.5, where the two large forms are brought inside a screen too small
+    // for them, then one at scale 1: the design size is back, as nobody resized them. The first
+    // session is this suite run again with the scale, writing the settings file it leaves where
+    // VELT_PLACEMENT_KEEP says.
+    void scaledSessionThenScaleOne_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QSize>("design");
+        QTest::addColumn<QSize>("resized"); // by the user in the scaled session, and so kept
+        QTest::newRow("question editor") << "TfmQuest" << QSize(1024, 768) << QSize();
+        QTest::newRow("protocol viewer") << "TfmProtView" << QSize(1024, 768) << QSize();
+        QTest::newRow("protocol viewer resized") << "TfmProtView" << QSize(1024, 768) << QSize(900, 640);
+    }
+    void scaledSessionThenScaleOne()
+    {
+        QFETCH(QString, form);
+        QFETCH(QSize, design);
+        QFETCH(QSize, resized);
+        testsupport::DialogDriver driver;
+        const QString keep = qEnvironmentVariable("VELT_PLACEMENT_KEEP");
+        if (!keep.isEmpty()) {
+            QPointer<TBaseForm> f = open(form);
+            QVERIFY(shownOnScreen(f));
+            QVERIFY2(f->height() < design.height(), "the screen at this scale holds the form: nothing is forced");
+            if (resized.isValid())
+                f->resize(resized);
+            closeAndDelete(f);
+            QFile::remove(keep);
+            QVERIFY(QFile::copy(moduleState.FormSettingsFile, keep));
+            return;
+        }
+        const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+        if (!scale.isEmpty() && scale != "1")
+            QSKIP("the session back at scale 1 runs in the entries at scale 1");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString kept = dir.filePath(QStringLiteral("kept.cfg"));
+        QProcess scaled;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
+        env.insert(QStringLiteral("VELT_TEST_SCREEN"), QStringLiteral("%1x%2")
+                                                           .arg(QGuiApplication::primaryScreen()->size().width())
+                                                           .arg(QGuiApplication::primaryScreen()->size().height()));
+        env.insert(QStringLiteral("VELT_PLACEMENT_KEEP"), kept);
+        scaled.setProcessEnvironment(env);
+        scaled.setProcessChannelMode(QProcess::MergedChannels);
+        scaled.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("scaledSessionThenScaleOne:") + QString::fromUtf8(QTest::currentDataTag())});
+        QVERIFY(scaled.waitForFinished(90000));
+        const QString output = QString::fromLocal8Bit(scaled.readAll());
+        QVERIFY2(scaled.exitStatus() == QProcess::NormalExit && scaled.exitCode() == 0, qPrintable(output));
+        QVERIFY2(QFile::exists(kept), qPrintable(output));
+        QDir().mkpath(QFileInfo(moduleState.FormSettingsFile).absolutePath());
+        QFile::remove(moduleState.FormSettingsFile);
+        QVERIFY(QFile::copy(kept, moduleState.FormSettingsFile));
+
+        QPointer<TBaseForm> f = open(form);
+        QVERIFY(shownOnScreen(f));
+        QCOMPARE(f->size(), resized.isValid() ? resized : design);
+        QVERIFY2(area().contains(f->frameGeometry()), qPrintable(describe(f->frameGeometry())));
         closeAndDelete(f);
     }
 

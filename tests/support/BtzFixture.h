@@ -105,6 +105,15 @@ public:
         moduleState.LibraryKatalog = moduleState.LibraryDir + QStringLiteral("katalog.htm");
     }
     bool connect() { return fmMain->ConnectDB(DbKind::BTZ); }
+    // The program ends and starts again on the same base and settings file, connected.
+    bool restart()
+    {
+        m_main.destroy();
+        flushDeletes();
+        m_main.create();
+        dm->DB_BTZ->setConnectionString(m_base->path());
+        return connect();
+    }
     void stop()
     {
         m_main.destroy();

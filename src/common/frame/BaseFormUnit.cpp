@@ -187,11 +187,29 @@ void TBaseForm::loadBounds(const app::SettingsNode &keeper)
 
 void TBaseForm::saveBounds(app::SettingsNode &keeper) const
 {
+    QPoint p = pos();
+    QSize s = size();
+    bool placed = true;
+    // What the screen forced (a smaller screen, a larger scale) is not the user's: while the form
+    // stands as it was placed, its own size and position are kept, and one it never had of its
+    // own is left for the next opening to centre again.
+    if (!isMaximized() && m_wanted.isValid()) {
+        if (s == m_placed.size())
+            s = m_wanted.size();
+        if (p == m_placed.topLeft() && p != m_wanted.topLeft()) {
+            if (m_positionKept)
+                p = m_wanted.topLeft();
+            else
+                placed = false;
+        }
+    }
     app::SettingsNode bounds;
-    bounds.setValue(QStringLiteral("Left"), x());
-    bounds.setValue(QStringLiteral("Top"), y());
-    bounds.setValue(QStringLiteral("Width"), width());
-    bounds.setValue(QStringLiteral("Height"), height());
+    if (placed) {
+        bounds.setValue(QStringLiteral("Left"), p.x());
+        bounds.setValue(QStringLiteral("Top"), p.y());
+    }
+    bounds.setValue(QStringLiteral("Width"), s.width());
+    bounds.setValue(QStringLiteral("Height"), s.height());
     bounds.setValue(QStringLiteral("WindowState"),
                     isMaximized() ? QStringLiteral("wsMaximized") : QStringLiteral("wsNormal"));
     keeper.setNode(BoundsKey, bounds);
@@ -265,7 +283,8 @@ void TBaseForm::setVisible(bool visible)
     if (visible && !isVisible()) {
         if (!m_restored) {
             restoreLayout();
-            app::placeWindow(this, m_positionKept);
+            m_wanted = app::placeWindow(this, m_positionKept);
+            m_placed = QRect(pos(), size());
         }
         m_unsaved = true;
     }

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -46,7 +47,8 @@ class QEventLoop;
 // with what was typed), no runs cancelPending(), cancel keeps the form open.
 //
 // A form without a position of its own opens centred over its opener; one larger than the
-// screen's available area, or a saved layout beyond it, is brought inside it. Minimising is never
+// screen's available area, or a saved layout beyond it, is brought inside it; what that took is
+// shown, not saved as the form's own unless the user moves or resizes it. Minimising is never
 // closing: the modal loop of showModal() ends only when the form is really hidden.
 //
 // The form deletes itself when it closes (WA_DeleteOnClose): create it with new, opener as parent.
@@ -116,6 +118,8 @@ private:
     bool m_shownOnce = false;
     bool m_restored = false;
     bool m_positionKept = false; // the restored layout gave a position
+    QRect m_wanted;              // where and how large the form would be without the screen
+    QRect m_placed;              // where and how large the screen let it be
     bool m_unsaved = false;
     int m_modalResult = 0;
     QEventLoop *m_modalLoop = nullptr;

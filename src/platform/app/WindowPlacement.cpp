@@ -27,7 +27,7 @@ int within(int start, int length, int areaStart, int areaLength)
 
 } // namespace
 
-void placeWindow(QWidget *window, bool keepPosition)
+QRect placeWindow(QWidget *window, bool keepPosition)
 {
     QWidget *opener = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     if (opener && (!opener->isVisible() || opener->isMinimized()))
@@ -40,21 +40,27 @@ void placeWindow(QWidget *window, bool keepPosition)
     if (!screen)
         screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return QRect(window->pos(), window->size());
     const QRect area = screen->availableGeometry();
     const QMargins frame = window->isVisible() ? frameOf(window) : opener ? frameOf(opener) : QMargins();
 
-    const QSize room = area.size().shrunkBy(frame);
-    const QSize fitting = window->size().boundedTo(room);
-    if (fitting != window->size())
-        window->resize(fitting);
+    const QSize own = window->size();
+    QRect outer(window->pos(), own.grownBy(frame));
+    if (!keepPosition)
+        outer.moveCenter(opener ? opener->frameGeometry().center() : area.center());
+    const QRect wanted(outer.topLeft(), own);
 
-    QRect outer(window->pos(), window->size().grownBy(frame));
+    const QSize room = area.size().shrunkBy(frame);
+    const QSize fitting = own.boundedTo(room);
+    if (fitting != own)
+        window->resize(fitting);
+    outer = QRect(outer.topLeft(), window->size().grownBy(frame));
     if (!keepPosition)
         outer.moveCenter(opener ? opener->frameGeometry().center() : area.center());
     outer.moveTo(within(outer.left(), outer.width(), area.left(), area.width()),
                  within(outer.top(), outer.height(), area.top(), area.height()));
     window->move(outer.topLeft());
+    return wanted;
 }
 
 } // namespace app

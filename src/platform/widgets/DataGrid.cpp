@@ -20,9 +20,11 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -91,7 +93,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_state(std::make_unique<
     connect(m_view, &GridView::navigatorKey, m_nav, &DataNavigator::click);
     connect(m_view, &GridView::painted, this, &DataGrid::rowsPainted);
     connect(m_view, &GridView::resized, this, [this] {
-        if (m_fitWidth)
+        if (fitsItself())
             fitColumns();
     });
     connect(delegate, &GridDelegate::refused, this, &DataGrid::refuseTyped);
@@ -208,6 +210,8 @@ void DataGrid::setDataset(Dataset *ds)
     m_conns.clear();
     m_state->ds = ds;
     m_state->marks.clear();
+    m_measured = false;
+    m_fittedEmpty = false;
     m_model->setDataset(ds);
     m_nav->setDataset(ds);
     if (ds)
@@ -244,8 +248,11 @@ void DataGrid::connectDataset()
     m_conns << connect(ds, &Dataset::rowsInserted, this, dataChanged);
     m_conns << connect(ds, &Dataset::rowsRemoved, this, dataChanged);
     m_conns << connect(ds, &Dataset::reset, this, [this, dataChanged] {
-        // Its text columns and their texts are known now.
-        if (m_fitWidth && m_state->ds->fieldCount() > 0)
+        // Its text columns and their texts are known now: measured once, the first time there
+        // are rows, not at every reset (a detail grid reads its rows again for every master row).
+        // A detail with no rows again fits as it did: nothing it fits by has changed.
+        if (fitsItself() && !m_measured && m_state->ds->fieldCount() > 0
+            && !(m_fittedEmpty && m_model->rowCount() == 0))
             fitColumns();
         m_footer->datasetReset();
         dataChanged();
@@ -314,7 +321,7 @@ void DataGrid::columnChanged(GridColumn *c, bool structure)
         h->setSectionHidden(i, !c->isVisible());
         m_fitting = false;
     }
-    if (m_fitWidth)
+    if (fitsItself())
         fitColumns();
     h->viewport()->update();
     m_view->viewport()->update();
@@ -576,8 +583,13 @@ void DataGrid::setRowAutoHeight(bool on)
 void DataGrid::setColumnsFitWidth(bool on)
 {
     m_fitWidth = on;
-    if (on)
+    if (fitsItself())
         fitColumns();
+}
+
+bool DataGrid::fitsItself() const
+{
+    return m_fitWidth && !m_userWidths;
 }
 
 bool DataGrid::isTextColumn(int logical) const
@@ -593,6 +605,22 @@ bool DataGrid::isTextColumn(int logical) const
     return info.isTextBlob() || info.length == 0 || m_state->ds->maxLength(f) == 0 || m_state->ds->maxLength(f) >= 20;
 }
 
+bool DataGrid::hasMarker(int logical) const
+{
+    const GridColumn *c = columnAt(logical);
+    if (!c || c->field().isEmpty())
+        return false;
+    for (const SortMarker &m : m_state->markers)
+        if (m.field.compare(c->field(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int DataGrid::markerRoom() const
+{
+    return m_view->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("▲2")) + 4;
+}
+
 int DataGrid::columnFloor(int logical) const
 {
     const GridColumn *c = columnAt(logical);
@@ -600,8 +628,8 @@ int DataGrid::columnFloor(int logical) const
     const QFontMetrics title = h->fontMetrics();
     const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
     const QString text = c ? c->title() : m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
-    // The title between the header's margins, with room beside it for a sort marker.
-    int w = title.horizontalAdvance(text) + 2 * margin + title.horizontalAdvance(QStringLiteral("▲2")) + 4;
+    // The title between the header's margins, and beside it the sort marker it carries.
+    int w = title.horizontalAdvance(text) + 2 * margin + (hasMarker(logical) ? markerRoom() : 0);
     if (!c)
         return w;
     const QFontMetrics cells = m_view->fontMetrics();
@@ -623,39 +651,146 @@ int DataGrid::columnFloor(int logical) const
     return qMax(w, content + buttons);
 }
 
-int DataGrid::columnBase(int logical) const
+int DataGrid::columnBase(int logical, int floor) const
 {
     const GridColumn *c = columnAt(logical);
     int base = c && c->width() > 0 ? c->width() : 0;
     if (base <= 0) {
-        // A text column takes the room of some words, any other the room of its title.
+        // A text column takes the room of some words, any other the room of its title with a
+        // sort marker beside it.
         const QFontMetrics cells = m_view->fontMetrics();
         if (isTextColumn(logical)) {
             const int f = m_state->ds->fieldIndex(c->field());
             const int chars = m_state->ds->maxLength(f) > 0 ? qMin(m_state->ds->maxLength(f), 30) : 30;
             base = cells.averageCharWidth() * chars;
+        } else if (!hasMarker(logical)) {
+            base = floor + markerRoom();
         }
     }
-    return qMax(base, columnFloor(logical));
+    return qMax(base, floor);
+}
+
+namespace {
+
+// Rows whose values a fit measures: a few screens of them.
+constexpr int kMeasuredRows = 100;
+
+} // namespace
+
+void DataGrid::measureContent()
+{
+    m_content.clear();
+    m_measured = false;
+    if (!m_state->ds || m_state->ds->fieldCount() == 0)
+        return;
+    // Texts of several lines wrap into their rows: a width has nothing to measure for them.
+    if (m_state->wrapsText()) {
+        m_measured = true;
+        return;
+    }
+    // The rows the first screens show: those around the current row (a list opened at its end
+    // stands on its last), of the rows read so far; a list read on demand is not read for it.
+    const int count = m_model->rowCount();
+    const int first = qBound(0, m_state->ds->currentRow() - kMeasuredRows / 2, qMax(0, count - kMeasuredRows));
+    const int end = qMin(count, first + kMeasuredRows);
+    m_measured = count > 0;
+    const QFontMetrics cells = m_view->fontMetrics();
+    const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
+    m_content.fill(0, m_model->columnCount());
+    for (int logical = 0; logical < m_content.size(); ++logical) {
+        // Pick texts, check boxes and dates have their room in the floor already.
+        const GridColumn *c = columnAt(logical);
+        if (!c || c->isCheckBox() || !c->pickList().isEmpty())
+            continue;
+        // Each text once (names of departments and posts repeat); of numbers and dates only the
+        // longest, their digits being as wide as each other.
+        const bool text = isTextColumn(logical);
+        QSet<QString> texts;
+        int longest = 0;
+        for (int r = first; r < end; ++r) {
+            QString value = m_model->index(r, logical).data().toString();
+            if (!text && value.size() < longest)
+                continue;
+            if (!text && value.size() > longest) {
+                longest = static_cast<int>(value.size());
+                texts.clear();
+            }
+            texts.insert(std::move(value));
+        }
+        int widest = 0;
+        for (const QString &value : std::as_const(texts))
+            widest = qMax(widest, cells.horizontalAdvance(value));
+        const int buttons = c->buttons().isEmpty() ? 0 : static_cast<int>(c->buttons().size()) * grid::kButtonWidth + 1;
+        m_content[logical] = widest > 0 ? widest + margins + buttons : 0;
+    }
 }
 
 int DataGrid::columnContent(int logical) const
 {
-    if (m_state->wrapsText() || !m_model)
-        return 0;
-    // The rows read so far, a bounded number of them: a list read on demand is not read for it.
-    const int rows = qMin(m_model->rowCount(), 500);
-    const QFontMetrics cells = m_view->fontMetrics();
-    int widest = 0;
-    for (int r = 0; r < rows; ++r)
-        widest = qMax(widest, cells.horizontalAdvance(m_model->index(r, logical).data().toString()));
-    if (widest == 0)
-        return 0;
-    return widest + 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
+    return !m_state->wrapsText() && logical < m_content.size() ? m_content.at(logical) : 0;
 }
+
+namespace {
+
+// Widths from the budget in proportion to the weights, each between its least and its most: a
+// column held at either end leaves the rest to the others. The last column open takes what
+// rounding left.
+void share(QVector<int> &width, const QVector<int> &weight, const QVector<int> &least, const QVector<int> &most,
+           QVector<bool> open, int budget)
+{
+    const int n = static_cast<int>(width.size());
+    for (bool again = true; again;) {
+        again = false;
+        qint64 weights = 0;
+        for (int i = 0; i < n; ++i)
+            if (open[i])
+                weights += weight[i];
+        if (weights <= 0)
+            break;
+        for (int i = 0; i < n; ++i) {
+            if (!open[i])
+                continue;
+            const double part = double(weight[i]) * budget / weights;
+            const int held = part < least[i] ? least[i] : part > most[i] ? most[i] : -1;
+            if (held < 0)
+                continue;
+            width[i] = held;
+            budget -= held;
+            open[i] = false;
+            again = true;
+            break;
+        }
+    }
+    qint64 weights = 0;
+    int last = -1;
+    for (int i = 0; i < n; ++i)
+        if (open[i]) {
+            weights += weight[i];
+            last = i;
+        }
+    int used = 0;
+    const int total = budget;
+    for (int i = 0; i < n; ++i) {
+        if (!open[i] || i == last)
+            continue;
+        width[i] = static_cast<int>(std::lround(double(weight[i]) * total / weights));
+        used += width[i];
+    }
+    if (last >= 0)
+        width[last] = qMax(least[last], total - used);
+}
+
+} // namespace
 
 void DataGrid::fitColumns()
 {
+    // A grid not in sight has no width of its own yet: it is fitted when it is shown.
+    m_fitPending = !isVisible();
+    if (m_fitPending)
+        return;
+    if (!m_measured)
+        measureContent();
+    m_fittedEmpty = !m_measured && m_state->ds && m_state->ds->fieldCount() > 0 && m_model->rowCount() == 0;
     QHeaderView *h = m_view->horizontalHeader();
     const int avail = m_view->viewport()->width();
     QList<int> shown;
@@ -666,82 +801,56 @@ void DataGrid::fitColumns()
     }
     if (shown.isEmpty() || avail <= 0)
         return;
-    // Each column's share of the width follows its base width, and none gets less than the room
-    // its title (and its buttons) need: the columns held at that room leave the rest to the others.
+    // Each column's share of the width follows its base width. None gets less than its floor,
+    // the room its title and buttons need; each needs the room of its longest value besides.
+    // When every column can have what it needs, nothing is cut and the room left goes by the
+    // shares; when they cannot, every column gives way by what it can spare: the number and
+    // date columns keep only what their titles and values need, and the text columns share what
+    // remains, a text that needs less than its share leaving the rest to the longer ones.
     const int n = static_cast<int>(shown.size());
-    QVector<int> base(n), floor(n), width(n, -1);
-    int baseSum = 0;
+    QVector<int> base(n), floor(n), need(n), width(n, 0);
+    QVector<bool> text(n);
+    int needSum = 0;
     bool anyText = false;
     for (int i = 0; i < n; ++i) {
-        base[i] = columnBase(shown.at(i));
         floor[i] = columnFloor(shown.at(i));
-        baseSum += base[i];
-        anyText = anyText || isTextColumn(shown.at(i));
-    }
-    // No text column is cut when all their texts fit; else the widest column, the names, gives
-    // way when the others' texts then fit and leave it the widest; else the shares decide.
-    QVector<int> need = floor;
-    int needSum = 0;
-    int names = -1;
-    for (int i = 0; i < n; ++i) {
-        if (isTextColumn(shown.at(i))) {
-            need[i] = qMax(floor[i], columnContent(shown.at(i)));
-            if (names < 0 || base[i] > base[names])
-                names = i;
-        }
+        base[i] = columnBase(shown.at(i), floor[i]);
+        text[i] = isTextColumn(shown.at(i));
+        need[i] = qMax(floor[i], columnContent(shown.at(i)));
         needSum += need[i];
+        anyText = anyText || text[i];
     }
-    if (needSum <= avail) {
-        floor = need;
-    } else if (names >= 0) {
-        // The names keep the room left, as long as it leaves them the widest.
-        const int left = avail - (needSum - need[names]);
-        bool widest = left >= floor[names];
-        for (int i = 0; i < n && widest; ++i)
-            widest = i == names || need[i] <= left;
-        if (widest) {
-            need[names] = floor[names];
-            floor = need;
-        }
-    }
-    int freeWidth = avail;
-    // Room to spare goes to the text columns: a number or date column the form gave no width
-    // keeps the room of its title or its value.
-    if (baseSum < avail && anyText)
+    const QVector<int> unbounded(n, INT_MAX);
+    if (needSum > avail) {
+        int rest = avail;
+        for (int i = 0; i < n; ++i)
+            if (!text[i]) {
+                width[i] = need[i];
+                rest -= need[i];
+            }
+        share(width, base, floor, need, text, rest);
+    } else {
+        // A number or date column the form gave no width keeps the room of its title and a
+        // sort marker, as far as the room left allows; the rest goes by the shares.
+        QVector<bool> open(n, true);
+        int rest = avail - needSum;
+        int wanted = 0;
         for (int i = 0; i < n; ++i) {
             const GridColumn *c = columnAt(shown.at(i));
-            if (c && c->width() <= 0 && !isTextColumn(shown.at(i))) {
-                width[i] = base[i];
-                freeWidth -= base[i];
+            if (anyText && c && c->width() <= 0 && !text[i]) {
+                open[i] = false;
+                wanted += base[i] - need[i];
             }
         }
-    qint64 freeBase = 0;
-    for (int i = 0; i < n; ++i)
-        if (width[i] < 0)
-            freeBase += base[i];
-    for (bool again = true; again && freeBase > 0;) {
-        again = false;
-        for (int i = 0; i < n; ++i) {
-            if (width[i] >= 0 || double(base[i]) * freeWidth / freeBase >= floor[i])
-                continue;
-            width[i] = floor[i];
-            freeWidth -= floor[i];
-            freeBase -= base[i];
-            again = true;
-        }
+        int budget = avail;
+        for (int i = 0; i < n; ++i)
+            if (!open[i]) {
+                const int more = wanted > rest ? (base[i] - need[i]) * rest / wanted : base[i] - need[i];
+                width[i] = need[i] + more;
+                budget -= width[i];
+            }
+        share(width, base, need, unbounded, open, budget);
     }
-    int lastFree = -1;
-    for (int i = 0; i < n; ++i)
-        if (width[i] < 0)
-            lastFree = i;
-    int used = 0;
-    for (int i = 0; i < n; ++i) {
-        if (width[i] < 0)
-            width[i] = i == lastFree ? 0 : static_cast<int>(std::lround(double(base[i]) * freeWidth / freeBase));
-        used += width[i];
-    }
-    if (lastFree >= 0)
-        width[lastFree] = qMax(floor[lastFree], avail - used);
     m_fitting = true;
     for (int i = 0; i < n; ++i)
         if (h->sectionSize(shown.at(i)) != width[i])
@@ -751,11 +860,31 @@ void DataGrid::fitColumns()
 
 void DataGrid::sectionResizedByUser(int logical, int newSize)
 {
-    // A width the user (or a layout) gives is the column's own from now on.
+    // A width the user gives is the column's own from now on, and so are the others' as they
+    // stand: what the user sees is what stays, a refresh and the next session included.
     GridColumn *c = columnAt(logical);
     if (m_fitting || !c || newSize <= 0 || m_view->horizontalHeader()->isSectionHidden(logical))
         return;
+    if (!m_userWidths) {
+        m_userWidths = true;
+        takeShownWidths();
+    }
     c->recordShown(c->isVisible(), newSize);
+}
+
+void DataGrid::takeShownWidths()
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    for (int logical = 0; logical < h->count(); ++logical)
+        if (GridColumn *c = columnAt(logical); c && !h->isSectionHidden(logical))
+            c->recordShown(true, h->sectionSize(logical));
+}
+
+void DataGrid::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_fitPending && fitsItself())
+        fitColumns();
 }
 
 void DataGrid::resizeEvent(QResizeEvent *e)
@@ -855,6 +984,9 @@ void DataGrid::setSortMarkers(const QList<SortMarker> &markers)
     if (markers == m_state->markers)
         return;
     m_state->markers = markers;
+    // A marked title needs the marker's room beside it.
+    if (fitsItself())
+        fitColumns();
     m_view->horizontalHeader()->viewport()->update();
     emit sortMarkersChanged();
 }
@@ -1143,6 +1275,9 @@ QJsonObject DataGrid::saveLayout() const
     out.insert(QStringLiteral("Columns"), cols);
     out.insert(QStringLiteral("SortMarkers"), markers);
     out.insert(QStringLiteral("RowHeight"), m_view->verticalHeader()->defaultSectionSize());
+    // Widths the grid fitted are not the user's: the next session fits them again to its rows.
+    if (m_fitWidth && !m_userWidths)
+        out.insert(QStringLiteral("Fitted"), true);
     return out;
 }
 
@@ -1159,22 +1294,30 @@ void DataGrid::restoreLayout(const QJsonObject &layout)
         return -1;
     };
     const QJsonArray cols = layout.value(QStringLiteral("Columns")).toArray();
+    // A layout written before fitted widths were told apart holds widths as the user left them.
+    const bool fitted = layout.value(QStringLiteral("Fitted")).toBool(false);
     int visual = 0;
+    bool widths = false;
+    m_fitting = true;
     for (const QJsonValue &v : cols) {
         const QJsonObject col = v.toObject();
         const int logical = logicalOf(col.value(QStringLiteral("Name")).toString());
         if (logical < 0)
             continue;
         h->moveSection(h->visualIndex(logical), visual++);
-        const int width = col.value(QStringLiteral("Width")).toInt();
+        const int width = fitted ? 0 : col.value(QStringLiteral("Width")).toInt();
         const bool visible = col.value(QStringLiteral("Visible")).toBool(true);
-        if (GridColumn *c = columnAt(logical)) {
+        if (GridColumn *c = columnAt(logical))
             c->recordShown(visible, width);
-        }
         h->setSectionHidden(logical, !visible);
-        if (width > 0 && visible)
+        if (width > 0 && visible) {
             h->resizeSection(logical, width);
+            widths = true;
+        }
     }
+    m_fitting = false;
+    if (widths)
+        m_userWidths = true;
     QList<SortMarker> markers;
     for (const QJsonValue &v : layout.value(QStringLiteral("SortMarkers")).toArray()) {
         const QJsonObject o = v.toObject();
@@ -1190,7 +1333,7 @@ void DataGrid::restoreLayout(const QJsonObject &layout)
     const int rowHeight = layout.value(QStringLiteral("RowHeight")).toInt();
     if (rowHeight > 0 && !m_state->autoHeight)
         m_view->verticalHeader()->setDefaultSectionSize(rowHeight);
-    if (m_fitWidth)
+    if (fitsItself())
         fitColumns();
     m_footer->update();
 }

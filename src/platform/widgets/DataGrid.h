@@ -6,6 +6,7 @@
 #include "widgets/GridSortMarker.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QTableView>
 #include <QWidget>
@@ -63,9 +64,11 @@ public:
     void setNavigatorClickHandler(DataNavigator::ClickHandler handler) { m_navHandler = std::move(handler); }
     void setNavigatorVisible(bool on);
     void setSearchPanelVisible(bool on);
-    void setRowLines(int lines);      // every row this many text lines high, text wrapped
-    void setRowAutoHeight(bool on);   // rows grow to show all their lines
-    void setColumnsFitWidth(bool on); // columns share the width of the grid
+    void setRowLines(int lines);    // every row this many text lines high, text wrapped
+    void setRowAutoHeight(bool on); // rows grow to show all their lines
+    // Columns share the width of the grid, until the user gives a column a width of their own
+    // (or a layout brings the widths the user gave): from then on each keeps its width.
+    void setColumnsFitWidth(bool on);
     void setEmptyText(const QString &text);
     const QString &emptyText() const;
     // True while cells of the edited row can be typed into.
@@ -114,6 +117,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void rebuildColumns();
@@ -135,12 +139,20 @@ private:
     void applyFilter();
     bool rowMatches(int row, const QString &text) const;
     void fitColumns();
-    // The room a column's title, pick texts and cell buttons need; a column never gets less.
+    bool hasMarker(int logical) const;
+    int markerRoom() const;
+    // The room a column's title (with its sort marker), pick texts and cell buttons need; a
+    // fitted column never gets less.
     int columnFloor(int logical) const;
     // The width a column's share of a fitted grid follows: its own, or one after its field.
-    int columnBase(int logical) const;
-    // The room the widest text a single-line column shows in the rows read so far needs.
+    int columnBase(int logical, int floor) const;
+    // Fitting is the grid's own while the user has given no width.
+    bool fitsItself() const;
+    // The room the widest value of each single-line column needs in the rows read so far.
+    void measureContent();
     int columnContent(int logical) const;
+    // The widths now shown become the columns' own.
+    void takeShownWidths();
     bool isTextColumn(int logical) const;
     void sectionResizedByUser(int logical, int newSize);
     // The search panel beside the navigator, or under it when the grid is too narrow for both.
@@ -177,6 +189,11 @@ private:
     DataNavigator::ClickHandler m_navHandler;
     bool m_fitWidth = false;
     bool m_fitting = false; // the grid sets its sections' widths itself
+    bool m_userWidths = false;
+    bool m_measured = false;    // the columns were measured over rows
+    bool m_fittedEmpty = false; // last fitted with the fields known and no rows
+    bool m_fitPending = false;  // a fit waits for the grid to be shown
+    QVector<int> m_content;     // by logical column, 0 for none or not measured
     bool m_syncing = false;
     mutable bool m_scrollPending = false; // the view still scrolls to its current row
     bool m_filtering = false;
