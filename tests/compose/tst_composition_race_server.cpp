@@ -26,13 +26,8 @@ using testsupport::FbServer;
 
 namespace {
 
-// Program 1 of level 2 over level-1 rows. Theme 1 holds documents 1 and 2, theme 2 documents 1
-// and 3. Questions 1 and 2 in theme 1, document 1; 3 in theme 1, document 2; 4 in theme 2,
-// document 3. The program holds 2, 3 and 4.
-const char *const Seed = R"(
-delete from Programm;
-delete from Tema;
-delete from Doc;
+// Level-1 themes and documents: theme 1 holds documents 1 and 2, theme 2 documents 1 and 3.
+const char *const Skeleton = R"(
 insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Тема 1');
 insert into Tema (TemaCode, TemaLevel, TemaName) values (2, 1, 'Тема 2');
 insert into Doc (DocCode, DocLevel, DocName) values (1, 1, 'Д1');
@@ -42,43 +37,42 @@ insert into TemaDoc values (1, 1, 1, 1);
 insert into TemaDoc values (1, 1, 2, 1);
 insert into TemaDoc values (2, 1, 1, 1);
 insert into TemaDoc values (2, 1, 3, 1);
-insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,
-  QuestCode, QuestType) values (1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1);
-insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,
-  QuestCode, QuestType) values (2, 1, 1, 1, 1, 1, 0, 0, 0, 2, 1);
-insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,
-  QuestCode, QuestType) values (3, 1, 1, 1, 2, 1, 0, 0, 0, 3, 1);
-insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,
-  QuestCode, QuestType) values (4, 1, 2, 1, 3, 1, 0, 0, 0, 4, 1);
-insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (1, 2, 1, 'Программа');
-insert into QuestProg values (1, 2, 2, 1);
-insert into QuestProg values (1, 2, 3, 1);
-insert into QuestProg values (1, 2, 4, 1);
-commit;
 )";
+
+// Level-1 questions 1 to 4, each in the theme and document given.
+QString questions(const QList<QPair<int, int>> &places)
+{
+    QString s;
+    for (int i = 0; i < places.size(); ++i)
+        s += QStringLiteral("insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel,"
+                            " RazdCode, GlavaCode, ParaCode, QuestCode, QuestType)"
+                            " values (%1, 1, %2, 1, %3, 1, 0, 0, 0, %1, 1);\n")
+                 .arg(i + 1)
+                 .arg(places.at(i).first)
+                 .arg(places.at(i).second);
+    return s;
+}
+
+// Program 1 of level 2: questions 1 and 2 in theme 1, document 1; 3 in theme 1, document 2; 4 in
+// theme 2, document 3. The program holds 2, 3 and 4.
+QString seed()
+{
+    return QStringLiteral("delete from Programm;\ndelete from Tema;\ndelete from Doc;\n") + QString::fromUtf8(Skeleton)
+           + questions({{1, 1}, {1, 1}, {1, 2}, {2, 3}})
+           + QStringLiteral(
+               "insert into Programm (ProgCode, ProgLevel, ProgNum, ProgName) values (1, 2, 1, 'Программа');\n"
+               "insert into QuestProg values (1, 2, 2, 1);\n"
+               "insert into QuestProg values (1, 2, 3, 1);\n"
+               "insert into QuestProg values (1, 2, 4, 1);\n"
+               "commit;\n");
+}
 
 // The package of level 1 the accept brings: the same themes and documents; question 1 moves to
 // document 2, question 2 to theme 2 and question 3 to document 1.
-const char *const Package = R"(
-insert into Tema (TemaCode, TemaLevel, TemaName) values (1, 1, 'Тема 1');
-insert into Tema (TemaCode, TemaLevel, TemaName) values (2, 1, 'Тема 2');
-insert into Doc (DocCode, DocLevel, DocName) values (1, 1, 'Д1');
-insert into Doc (DocCode, DocLevel, DocName) values (2, 1, 'Д2');
-insert into Doc (DocCode, DocLevel, DocName) values (3, 1, 'Д3');
-insert into TemaDoc values (1, 1, 1, 1);
-insert into TemaDoc values (1, 1, 2, 1);
-insert into TemaDoc values (2, 1, 1, 1);
-insert into TemaDoc values (2, 1, 3, 1);
-insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,
-  QuestCode, QuestType) values (1, 1, 1, 1, 2, 1, 0, 0, 0, 1, 1);
-insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,
-  QuestCode, QuestType) values (2, 1, 2, 1, 1, 1, 0, 0, 0, 2, 1);
-insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,
-  QuestCode, QuestType) values (3, 1, 1, 1, 1, 1, 0, 0, 0, 3, 1);
-insert into Quest (SysQuestCode, SysQuestLevel, TemaCode, TemaLevel, DocCode, DocLevel, RazdCode, GlavaCode, ParaCode,
-  QuestCode, QuestType) values (4, 1, 2, 1, 3, 1, 0, 0, 0, 4, 1);
-commit;
-)";
+QString package()
+{
+    return QString::fromUtf8(Skeleton) + questions({{1, 2}, {2, 1}, {1, 1}, {2, 3}}) + QStringLiteral("commit;\n");
+}
 
 // Counting the program's questions per theme and document, as a person checks it in isql.
 const char *const IsqlCount = R"(
@@ -181,7 +175,7 @@ private slots:
                    2);
         m_package = std::make_unique<testsupport::TempBase>(DbKind::BTZ);
         auto c = m_package->connect();
-        fb::ScriptRunner(&c->db, &c->tr).run(QString::fromUtf8(Package));
+        fb::ScriptRunner(&c->db, &c->tr).run(package());
     }
 
     void bothCommitted_data()
@@ -236,7 +230,7 @@ private slots:
         {
             auto db = connected();
             fb::Transaction tr(db.get());
-            fb::ScriptRunner(db.get(), &tr).run(QString::fromUtf8(Seed));
+            fb::ScriptRunner(db.get(), &tr).run(seed());
         }
         auto linkDb = connected();
         auto otherDb = connected();

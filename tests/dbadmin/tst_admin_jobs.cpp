@@ -187,21 +187,6 @@ private:
         dm->DB_Prot->setConnectionString(m_prot->path());
     }
 
-    // Runs a job command onto target and returns what the boxes after the save dialog showed.
-    QList<testsupport::SeenDialog> run(const QString &item, const QString &target,
-                                       QList<QMessageBox::StandardButton> answers = {})
-    {
-        DialogDriver driver;
-        answerSaveDialog(driver, target);
-        for (auto a : answers)
-            driver.pressNext(a);
-        action(item)->trigger();
-        QList<testsupport::SeenDialog> seen = driver.seen();
-        if (!seen.isEmpty())
-            seen.removeFirst(); // the save dialog
-        return seen;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -256,7 +241,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("new.fdb"));
-        const auto seen = run(item, target);
+        const auto seen = runJobCommand(item, target);
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().caption, caption);
         QCOMPARE(seen.first().text, text + target);
@@ -333,7 +318,7 @@ private slots:
         QFETCH(QStringList, rows);
         const QString target = m_out.filePath(QStringLiteral("copy%1.fdb").arg(kind));
         if (!QFileInfo::exists(target))
-            QCOMPARE(run(kind == 1 ? "nnCopyDBBTZ" : "nnCopyDBProt", target).size(), 1);
+            QCOMPARE(runJobCommand(kind == 1 ? "nnCopyDBBTZ" : "nnCopyDBProt", target).size(), 1);
         QCOMPARE(rowsOf(target, sql), rows);
     }
 
@@ -464,7 +449,7 @@ private slots:
         QList<QMessageBox::StandardButton> answers;
         if (overwrite)
             answers << QMessageBox::StandardButton(overwrite);
-        const auto seen = run(item, file, answers);
+        const auto seen = runJobCommand(item, file, answers);
         QStringList shown;
         for (const auto &d : seen) {
             QString text = d.text;
@@ -524,7 +509,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
 
-        const auto seen = run("nnNewDBBTZ", dir.filePath(QStringLiteral("new.fdb")));
+        const auto seen = runJobCommand("nnNewDBBTZ", dir.filePath(QStringLiteral("new.fdb")));
         running.kill();
         running.waitForFinished();
         QCOMPARE(seen.size(), 1);
@@ -596,7 +581,7 @@ private slots:
         dm->DB_BTZ->setConnectionString(legacy->path());
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("new.fdb"));
-        const auto seen = run(item, target);
+        const auto seen = runJobCommand(item, target);
         QCOMPARE(seen.size(), 1);
         QCOMPARE(int(seen.first().icon), int(QMessageBox::Information));
         dm->DB_BTZ->disconnect();

@@ -10,6 +10,7 @@
 #include "fb/Query.h"
 #include "fb/ScriptRunner.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -104,6 +105,22 @@ inline void answerFileDialog(QWidget *w, const QString &file)
 inline void answerSaveDialog(testsupport::DialogDriver &driver, const QString &file)
 {
     driver.handleNext([file](QWidget *w) { answerFileDialog(w, file); });
+}
+
+// Triggers the main window's job command item, answering its save dialog with target and the
+// boxes after it with answers; returns what those boxes showed.
+inline QList<testsupport::SeenDialog> runJobCommand(const QString &item, const QString &target,
+                                                    const QList<QMessageBox::StandardButton> &answers = {})
+{
+    testsupport::DialogDriver driver;
+    answerSaveDialog(driver, target);
+    for (auto a : answers)
+        driver.pressNext(a);
+    fmMain->findChild<QAction *>(item)->trigger();
+    QList<testsupport::SeenDialog> seen = driver.seen();
+    if (!seen.isEmpty())
+        seen.removeFirst(); // the save dialog
+    return seen;
 }
 
 // Runs SQL statements (a script) in a connected base and commits.

@@ -38,17 +38,6 @@ class TestFullDisk : public UpdateSuite {
 
     bool inNamespace() const { return qEnvironmentVariableIsSet(InNamespace) && ::geteuid() == 0; }
 
-    QList<testsupport::SeenDialog> runJob(const QString &item, const QString &target)
-    {
-        DialogDriver driver;
-        answerSaveDialog(driver, target);
-        action(item)->trigger();
-        QList<testsupport::SeenDialog> seen = driver.seen();
-        if (!seen.isEmpty())
-            seen.removeFirst(); // the save dialog
-        return seen;
-    }
-
 private slots:
     // The engine's create fails on a disk too small for the new file, the copy when the rows no
     // longer fit: the box as ever, and nothing of the job left on the disk.
@@ -83,7 +72,7 @@ private slots:
         QVERIFY(mountTmpfs(dir.path(), empty + room));
         const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH); });
 
-        const auto seen = runJob(item, dir.filePath(QStringLiteral("full.fdb")));
+        const auto seen = runJobCommand(item, dir.filePath(QStringLiteral("full.fdb")));
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().caption + QLatin1Char('|') + seen.first().text, box);
         QCOMPARE(filesIn(dir.path()), QStringList());
@@ -126,7 +115,7 @@ private slots:
 
         for (const char *item : {"nnCopyDBBTZ", "nnNewDBBTZ", "nnPrepareUpdateBTZ"}) {
             const QString target = dir.filePath(QString::fromLatin1(item) + QStringLiteral(".fdb"));
-            runJob(QString::fromLatin1(item), target);
+            runJobCommand(QString::fromLatin1(item), target);
             QVERIFY2(QFileInfo::exists(target), item);
         }
         dm->DB_BTZ->disconnect();
