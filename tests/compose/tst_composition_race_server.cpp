@@ -7,7 +7,6 @@
 
 #include "common/compose/CompositionLoader.h"
 #include "common/compose/TemaDocModel.h"
-#include "common/dbcreate/DbCreator.h"
 #include "data/Dataset.h"
 #include "dbadmin/updates/UpdateAccept.h"
 #include "fb/Database.h"
@@ -171,8 +170,7 @@ private slots:
     {
         VELT_REQUIRE_FBSERVER(m_server);
         QVERIFY2(!isqlBinary().isEmpty(), "isql is not installed");
-        createBase(DbKind::BTZ, m_server.connectionString(m_file), QStringLiteral("SYSDBA"), m_server.sysdbaPassword(),
-                   2);
+        m_server.createBase(DbKind::BTZ, m_file, QString(), 2);
         m_package = std::make_unique<testsupport::TempBase>(DbKind::BTZ);
         auto c = m_package->connect();
         fb::ScriptRunner(&c->db, &c->tr).run(package());
@@ -227,11 +225,7 @@ private slots:
         QFETCH(QStringList, other);
         QFETCH(bool, snapshot);
         QFETCH(bool, linksFirst);
-        {
-            auto db = connected();
-            fb::Transaction tr(db.get());
-            fb::ScriptRunner(db.get(), &tr).run(seed());
-        }
+        m_server.runScript(m_file, seed());
         auto linkDb = connected();
         auto otherDb = connected();
         fb::TransactionOptions options;

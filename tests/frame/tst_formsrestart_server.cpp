@@ -143,29 +143,7 @@ class TestFormsRestart : public QObject {
         return value;
     }
 
-    void run(const QString &file, const QString &script)
-    {
-        auto db = m_server->database(file, QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
-        db->connect();
-        fb::Transaction tr(db.get());
-        fb::ScriptRunner(db.get(), &tr).run(script);
-        if (tr.isActive())
-            tr.commit();
-        db->disconnect();
-    }
-
-    void seed(const QString &file, DbKind kind, const QString &script)
-    {
-        const QString name = m_server->connectionString(file);
-        createBase(kind, name, QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
-        auto db = m_server->database(file, QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
-        db->connect();
-        fb::Transaction tr(db.get());
-        fb::ScriptRunner(db.get(), &tr).run(script);
-        if (tr.isActive())
-            tr.commit();
-        db->disconnect();
-    }
+    void run(const QString &file, const QString &script) { m_server->runScript(file, script); }
 
     TfmQuest *openEditor()
     {
@@ -205,8 +183,8 @@ void TestFormsRestart::initTestCase()
     m_btz = m_server->connectionString(QStringLiteral("btz.fdb"));
     m_prot = m_server->connectionString(QStringLiteral("prot.fdb"));
     try {
-        seed(QStringLiteral("btz.fdb"), DbKind::BTZ, BtzSeed);
-        seed(QStringLiteral("prot.fdb"), DbKind::Prot, ProtSeed);
+        m_server->createBase(DbKind::BTZ, QStringLiteral("btz.fdb"), BtzSeed);
+        m_server->createBase(DbKind::Prot, QStringLiteral("prot.fdb"), ProtSeed);
     } catch (const fb::Error &e) {
         QFAIL(qPrintable(e.message()));
     }

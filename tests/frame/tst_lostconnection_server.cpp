@@ -119,14 +119,7 @@ void TestLostConnection::initTestCase()
     QVERIFY2(m_server->available(), qPrintable(m_server->problem()));
     m_base = m_server->connectionString(QStringLiteral("btz.fdb"));
     try {
-        createBase(DbKind::BTZ, m_base, QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
-        auto db = m_server->database(QStringLiteral("btz.fdb"), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
-        db->connect();
-        fb::Transaction tr(db.get());
-        fb::ScriptRunner(db.get(), &tr).run(Seed);
-        if (tr.isActive())
-            tr.commit();
-        db->disconnect();
+        m_server->createBase(DbKind::BTZ, QStringLiteral("btz.fdb"), Seed);
     } catch (const fb::Error &e) {
         QFAIL(qPrintable(e.message()));
     }

@@ -219,18 +219,9 @@ private slots:
         m_server = std::make_unique<FbServer>(m_control.dir());
         QVERIFY2(m_server->available(), qPrintable(m_server->problem()));
         try {
-            for (DbKind kind : {DbKind::BTZ, DbKind::Prot, DbKind::Person})
-                createBase(kind, m_server->connectionString(fileOf(kind)), QStringLiteral("SYSDBA"),
-                           m_server->sysdbaPassword());
-            for (DbKind kind : {DbKind::BTZ, DbKind::Person}) {
-                auto db = m_server->database(fileOf(kind), QStringLiteral("SYSDBA"), m_server->sysdbaPassword());
-                db->connect();
-                fb::Transaction tr(db.get());
-                fb::ScriptRunner(db.get(), &tr).run(kind == DbKind::BTZ ? Seed : StaffSeed);
-                if (tr.isActive())
-                    tr.commit();
-                db->disconnect();
-            }
+            m_server->createBase(DbKind::BTZ, fileOf(DbKind::BTZ), Seed);
+            m_server->createBase(DbKind::Prot, fileOf(DbKind::Prot));
+            m_server->createBase(DbKind::Person, fileOf(DbKind::Person), StaffSeed);
         } catch (const fb::Error &e) {
             QFAIL(qPrintable(e.message()));
         }

@@ -1,6 +1,9 @@
 #include "FbServer.h"
 
+#include "common/dbcreate/DbCreator.h"
 #include "fb/Database.h"
+#include "fb/ScriptRunner.h"
+#include "fb/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +133,24 @@ QString FbServer::silentConnectionString()
     if (!bound)
         throw std::runtime_error("no free loopback port");
     return QStringLiteral("127.0.0.1/%1:/nowhere.fdb").arg(ntohs(at.sin_port));
+}
+
+void FbServer::runScript(const QString &fileName, const QString &script) const
+{
+    auto db = database(fileName, QStringLiteral("SYSDBA"), m_sysdbaPassword);
+    db->connect();
+    fb::Transaction tr(db.get());
+    fb::ScriptRunner(db.get(), &tr).run(script);
+    if (tr.isActive())
+        tr.commit();
+    db->disconnect();
+}
+
+void FbServer::createBase(DbKind kind, const QString &fileName, const QString &script, int curLevel) const
+{
+    ::createBase(kind, connectionString(fileName), QStringLiteral("SYSDBA"), m_sysdbaPassword, curLevel);
+    if (!script.isEmpty())
+        runScript(fileName, script);
 }
 
 } // namespace testsupport

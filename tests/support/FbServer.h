@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "common/account/DbKind.h"
+
 #include <QString>
 #include <QtTest/QTest>
 
@@ -53,6 +55,11 @@ public:
     // A database object for <fileName> on the server with the given login, not yet connected.
     std::unique_ptr<fb::Database> database(const QString &fileName, const QString &user, const QString &password,
                                            QObject *parent = nullptr) const;
+    // Runs a script (isql syntax) in <fileName> as SYSDBA and commits what it left open.
+    void runScript(const QString &fileName, const QString &script) const;
+    // A new base of a kind made from the schema scripts as SYSDBA (createBase), then script run in
+    // it. Creation failures raise fb::Error.
+    void createBase(DbKind kind, const QString &fileName, const QString &script = QString(), int curLevel = 1) const;
 
 private:
     void read(const QString &dir);
