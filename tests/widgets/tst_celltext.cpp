@@ -79,6 +79,10 @@ private slots:
     void measuresAsStyle_data();
     void measuresAsStyle();
     void changedFontLaysOutAgain();
+    void measuresLineAsFontMetrics_data();
+    void measuresLineAsFontMetrics();
+    void measuredLineDrawsAtItsWidth_data();
+    void measuredLineDrawsAtItsWidth();
     void gridDrawsAsStyle();
 };
 
@@ -209,6 +213,72 @@ void TestCellText::changedFontLaysOutAgain()
     const QSize big = measure(o);
     QVERIFY(big.height() > small.height());
     QCOMPARE(big, o.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), o.widget));
+}
+
+// A line the grid's fit measures on the cell's layout has the width the font metrics give it;
+// a text a line measures otherwise is left to the font metrics.
+void TestCellText::measuresLineAsFontMetrics_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<bool>("measured");
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    QTest::newRow("name") << QStringLiteral("Сотрудник 17 Иванович") << left << false << true;
+    QTest::newRow("kerned pairs, last glyph overhanging")
+        << QStringLiteral("AVAWAY Tour, «Ёлка» — ТАУ") << left << false << true;
+    QTest::newRow("leading spaces") << QStringLiteral("   отступ") << left << false << true;
+    QTest::newRow("digits and marks") << QStringLiteral("№ 12.500,75 (ф. 3/4)") << left << false << true;
+    QTest::newRow("top left") << QStringLiteral("сверху") << int(Qt::AlignLeft | Qt::AlignTop) << false << true;
+    QTest::newRow("trailing space") << QStringLiteral("пробел ") << left << false << false;
+    QTest::newRow("tab") << QStringLiteral("а\tб") << left << false << false;
+    QTest::newRow("line breaks") << QStringLiteral("первая\nвторая") << left << false << false;
+    QTest::newRow("right") << QStringLiteral("12345") << int(Qt::AlignRight | Qt::AlignVCenter) << false << false;
+    QTest::newRow("centre") << QStringLiteral("середина") << int(Qt::AlignHCenter | Qt::AlignVCenter) << false << false;
+    QTest::newRow("wrapped") << QStringLiteral("два слова") << left << true << false;
+}
+
+void TestCellText::measuresLineAsFontMetrics()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(bool, wrap);
+    QFETCH(bool, measured);
+    Cell cell;
+    cell.view.setWordWrap(false); // as a grid of single lines has it
+    const QStyleOptionViewItem o = cell.option(text, QSize(300, 24), Qt::Alignment(alignment), wrap);
+    CellTextCache cache;
+    QCOMPARE(cache.lineWidth(o, 0), measured ? QFontMetrics(o.font).horizontalAdvance(o.text) : -1);
+}
+
+// A line measured at the width its column had before the fit is drawn at the width the fit gave
+// as the style draws it there, cut or not.
+void TestCellText::measuredLineDrawsAtItsWidth_data()
+{
+    QTest::addColumn<int>("measuredAt");
+    QTest::addColumn<int>("drawnAt");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("wider") << 60 << 300 << true;
+    QTest::newRow("narrower, fits") << 300 << 200 << true;
+    QTest::newRow("narrower, cut") << 300 << 60 << false;
+}
+
+void TestCellText::measuredLineDrawsAtItsWidth()
+{
+    QFETCH(int, measuredAt);
+    QFETCH(int, drawnAt);
+    QFETCH(bool, kept);
+    Cell cell;
+    cell.view.setWordWrap(false);
+    const QString text = QStringLiteral("Сотрудник 17 Иванович");
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    CellTextCache cache;
+    QVERIFY(cache.lineWidth(cell.option(text, QSize(measuredAt, 24), Qt::Alignment(left), false), 0) > 0);
+    const QStyleOptionViewItem o = cell.option(text, QSize(drawnAt, 24), Qt::Alignment(left), false);
+    const QImage drawn = cacheDrawn(cache, o);
+    QCOMPARE(!drawn.isNull(), kept);
+    if (kept)
+        QCOMPARE(drawn, styleDrawn(o));
 }
 
 // A grid of fitted, wrapped rows with a selected row and a cut cell draws what the style draws.

@@ -23,6 +23,11 @@ bool isPlainText(const QStyleOptionViewItem &o)
            && !cellStyle(o)->inherits("QStyleSheetStyle");
 }
 
+bool fromLeft(Qt::Alignment visual)
+{
+    return (visual & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)) == Qt::AlignLeft;
+}
+
 int textMargin(const QStyleOptionViewItem &o)
 {
     return cellStyle(o)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
@@ -42,6 +47,8 @@ struct CellTextCache::Layout {
     bool wrap = false;
     Qt::Alignment alignment;
     Qt::LayoutDirection direction = Qt::LeftToRight;
+    // A line that neither wraps nor moves with the width it is given draws the same at any.
+    bool anyWidth = false;
     QTextLayout layout;
     QSizeF size; // widest line, height of all lines
 };
@@ -61,9 +68,11 @@ CellTextCache::Layout &CellTextCache::layoutFor(const QStyleOptionViewItem &o, i
     const Qt::Alignment alignment = QStyle::visualAlignment(o.direction, o.displayAlignment) & Qt::AlignHorizontal_Mask;
     if (m_layouts.size() > kMaxCells && !m_layouts.contains(cell))
         m_layouts.clear();
+    const bool anyWidth = !wrap && fromLeft(alignment) && o.direction == Qt::LeftToRight;
     std::shared_ptr<Layout> &slot = m_layouts[cell];
-    if (slot && slot->width == width && slot->wrap == wrap && slot->alignment == alignment
-        && slot->direction == o.direction && slot->text == o.text && slot->font == o.font)
+    if (slot && (slot->width == width || (anyWidth && slot->anyWidth)) && slot->wrap == wrap
+        && slot->alignment == alignment && slot->direction == o.direction && slot->text == o.text
+        && slot->font == o.font)
         return *slot;
     if (!slot)
         slot = std::make_shared<Layout>();
@@ -74,6 +83,7 @@ CellTextCache::Layout &CellTextCache::layoutFor(const QStyleOptionViewItem &o, i
     l.wrap = wrap;
     l.alignment = alignment;
     l.direction = o.direction;
+    l.anyWidth = anyWidth;
     // As the style lays an item's text out: lines one under the other from the top.
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
@@ -147,6 +157,20 @@ bool CellTextCache::paint(QPainter *painter, const QStyleOptionViewItem &o, quin
     l.layout.draw(painter, QPointF(textRect.x(), layoutRect.top()));
     painter->restore();
     return true;
+}
+
+int CellTextCache::lineWidth(const QStyleOptionViewItem &o, quint64 cell)
+{
+    if (!isPlainText(o) || (o.features & QStyleOptionViewItem::WrapText) || o.direction != Qt::LeftToRight
+        || !fromLeft(QStyle::visualAlignment(o.direction, o.displayAlignment)) || o.text.back().isSpace()
+        || o.text.contains(QLatin1Char('\t')))
+        return -1;
+    const Layout &l = layoutFor(o, o.rect.width() - 2 * textMargin(o), cell);
+    if (l.layout.lineCount() != 1)
+        return -1;
+    // The advances, without the overhang of the last glyph a line's natural width takes in,
+    // rounded as the font metrics round them.
+    return qRound(l.layout.lineAt(0).horizontalAdvance());
 }
 
 QSize CellTextCache::sizeHint(const QStyleOptionViewItem &o, quint64 cell, const std::function<QSize()> &measure)

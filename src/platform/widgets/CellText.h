@@ -37,6 +37,10 @@ public:
     // the layout its paint draws, plus what the style adds around a text, asked once per style,
     // font and options.
     QSize sizeHint(const QStyleOptionViewItem &option, quint64 cell, const std::function<QSize()> &measure);
+    // The width QFontMetrics::horizontalAdvance gives the cell's text, measured on the layout its
+    // paint then draws: one shaping of the text for both. -1 when the cell is not a plain line
+    // laid out from the left, or ends in a space or holds a tab (which a line measures otherwise).
+    int lineWidth(const QStyleOptionViewItem &option, quint64 cell);
     void clear();
 
     static quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }

@@ -47,7 +47,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), m_state(std::make_unique<
     // A title click sorts; it must not move the cursor to the top row as selecting a column does.
     QObject::disconnect(sortHeader, &QHeaderView::sectionPressed, m_view, nullptr);
     QObject::disconnect(sortHeader, &QHeaderView::sectionEntered, m_view, nullptr);
-    auto *delegate = new GridDelegate(*m_state, *m_model, *m_view, this);
+    auto *delegate = m_delegate = new GridDelegate(*m_state, *m_model, *m_view, this);
     m_view->setItemDelegate(delegate);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -697,6 +697,12 @@ void DataGrid::measureContent()
     const QFontMetrics cells = m_view->fontMetrics();
     const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
     m_content.fill(0, m_model->columnCount());
+    // A text is measured on the layout the cell's paint draws, when the cell shows it as it
+    // stands: the rows in sight are shaped once, for the fit and their paint.
+    QStyleOptionViewItem cellOption = m_view->cellOption();
+    const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
+    const int firstInSight = qMax(0, m_view->rowAt(0));
+    const int endInSight = firstInSight + m_view->viewport()->height() / rowHeight + 1;
     for (int logical = 0; logical < m_content.size(); ++logical) {
         // Pick texts, check boxes and dates have their room in the floor already.
         const GridColumn *c = columnAt(logical);
@@ -706,19 +712,34 @@ void DataGrid::measureContent()
         // longest, their digits being as wide as each other.
         const bool text = isTextColumn(logical);
         QSet<QString> texts;
+        QStringList pending; // measured by the font metrics at the end
         int longest = 0;
+        int widest = 0;
+        cellOption.rect = QRect(0, 0, m_view->columnWidth(logical), rowHeight);
         for (int r = first; r < end; ++r) {
-            QString value = m_model->index(r, logical).data().toString();
+            const QModelIndex index = m_model->index(r, logical);
+            QString value = index.data().toString();
             if (!text && value.size() < longest)
                 continue;
             if (!text && value.size() > longest) {
                 longest = static_cast<int>(value.size());
                 texts.clear();
+                pending.clear();
+                widest = 0;
             }
-            texts.insert(std::move(value));
+            if (r >= firstInSight && r < endInSight) {
+                if (const int width = m_delegate->lineWidth(cellOption, index, value); width >= 0) {
+                    widest = qMax(widest, width);
+                    texts.insert(std::move(value));
+                    continue;
+                }
+            }
+            if (!texts.contains(value)) {
+                texts.insert(value);
+                pending << std::move(value);
+            }
         }
-        int widest = 0;
-        for (const QString &value : std::as_const(texts))
+        for (const QString &value : std::as_const(pending))
             widest = qMax(widest, cells.horizontalAdvance(value));
         const int buttons = c->buttons().isEmpty() ? 0 : static_cast<int>(c->buttons().size()) * grid::kButtonWidth + 1;
         m_content[logical] = widest > 0 ? widest + margins + buttons : 0;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class GridDelegate;
 class GridModel;
 class GridView;
 class FooterBar;
@@ -170,6 +171,7 @@ private:
     std::unique_ptr<GridState> m_state;
     GridModel *m_model = nullptr;
     GridView *m_view = nullptr;
+    GridDelegate *m_delegate = nullptr;
     FooterBar *m_footer = nullptr;
     QWidget *m_bottom = nullptr;
     bool m_searchBelow = false;

@@ -178,6 +178,17 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
                            [&] { return QStyledItemDelegate::sizeHint(option, index); });
 }
 
+int GridDelegate::lineWidth(const QStyleOptionViewItem &viewOption, const QModelIndex &index,
+                            const QString &value) const
+{
+    QStyleOptionViewItem opt = viewOption;
+    opt.rect = grid::textRectIn(viewOption.rect, m_state.columnAt(index.column()));
+    initStyleOption(&opt, index);
+    if (opt.text != value || opt.font != viewOption.font)
+        return -1;
+    return m_text.lineWidth(opt, CellTextCache::cellKey(index.row(), index.column()));
+}
+
 // The colour the view's viewport is filled with under its cells; invalid when not a plain one.
 QColor GridDelegate::viewportGround() const
 {

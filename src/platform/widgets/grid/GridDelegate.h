@@ -26,6 +26,10 @@ public:
                               const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The width of the text the cell shows in `viewOption` (the view's item option, the cell's
+    // own rect), laid out as its paint will take it; -1 when that text is not `value` or is not
+    // measured so (see CellTextCache::lineWidth).
+    int lineWidth(const QStyleOptionViewItem &viewOption, const QModelIndex &index, const QString &value) const;
 
 signals:
     // A typed text its cell's field cannot take (a number that does not read).

@@ -171,6 +171,13 @@ void GridView::resizeEvent(QResizeEvent *e)
     emit resized();
 }
 
+QStyleOptionViewItem GridView::cellOption() const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return option;
+}
+
 bool GridView::isColumnReadOnly(int column) const
 {
     const GridColumn *c = m_state.columnAt(column);

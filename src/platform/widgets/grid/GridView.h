@@ -23,6 +23,8 @@ public:
     // The cell button at a point of the viewport.
     bool cellButtonAt(const QPoint &pos, int *row, int *column, int *button) const;
     QString hintAt(const QPoint &pos) const;
+    // The option the view paints its cells with, before a cell's own data.
+    QStyleOptionViewItem cellOption() const;
 
 signals:
     void currentMoved(const QModelIndex &current);
