@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +101,8 @@ private slots:
     void footersFollowEditsOfAPartList();
     void detailFootersFollowTheMaster();
     void sortMarkersSurviveLayout();
+    void fittedColumnsFillTheGrid_data();
+    void fittedColumnsFillTheGrid();
     void headerHeightFollowsTitles_data();
     void headerHeightFollowsTitles();
     void cellButtonRule();
@@ -590,6 +593,38 @@ void TestDataGrid::sortMarkersSurviveLayout()
     again.grid.applySortMarkers();
     QCOMPARE(datasetRows(again.ds, {QStringLiteral("TemaCode")}), (QStringList{"3", "1", "2"}));
     QCOMPARE(again.grid.saveLayout(), layout);
+}
+
+void TestDataGrid::fittedColumnsFillTheGrid_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("wide") << 700 << false;
+    QTest::newRow("narrow") << 330 << false;
+    QTest::newRow("narrow, the level marked") << 330 << true;
+}
+
+// A fitted grid's columns add up to its width, however short a title without a marker is: the
+// header widens no column the fit made narrower than a section may be, which would leave the
+// grid a scroll bar for a few pixels.
+void TestDataGrid::fittedColumnsFillTheGrid()
+{
+    QFETCH(int, width);
+    QFETCH(bool, marked);
+    TestBase base;
+    ThemeList list(base);
+    list.grid.resize(width, 300);
+    list.grid.setColumnsFitWidth(true);
+    if (marked)
+        list.grid.setSortMarkers({{QStringLiteral("TEMALEVEL"), false}});
+    QVERIFY(QTest::qWaitForWindowExposed(&list.grid));
+    QCoreApplication::processEvents();
+    QHeaderView *h = list.grid.view()->horizontalHeader();
+    int total = 0;
+    for (int i = 0; i < h->count(); ++i)
+        total += h->sectionSize(i);
+    QCOMPARE(total, list.grid.view()->viewport()->width());
+    QCOMPARE(list.grid.view()->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestDataGrid::disabledGlyphsLookDisabled_data()

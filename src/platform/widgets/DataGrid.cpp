@@ -628,8 +628,11 @@ int DataGrid::columnFloor(int logical) const
     const QFontMetrics title = h->fontMetrics();
     const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
     const QString text = c ? c->title() : m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
-    // The title between the header's margins, and beside it the sort marker it carries.
-    int w = title.horizontalAdvance(text) + 2 * margin + (hasMarker(logical) ? markerRoom() : 0);
+    // The title between the header's margins, and beside it the sort marker it carries; never
+    // less than the header lets a section be (it widens a narrower one itself, and the columns
+    // would then overrun the grid by the difference, with a scroll bar to show for it).
+    int w = qMax(h->minimumSectionSize(),
+                 title.horizontalAdvance(text) + 2 * margin + (hasMarker(logical) ? markerRoom() : 0));
     if (!c)
         return w;
     const QFontMetrics cells = m_view->fontMetrics();
