@@ -165,12 +165,9 @@ QVariant valueByType(const QVariant &v, ColumnType type, const QString &table, c
     return v;
 }
 
-bool isThisMachine(QString host)
+bool isThisMachine(const QString &serverHost)
 {
-    const int slash = host.indexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        host.truncate(slash); // the port
-    host = host.toLower();
+    const QString host = serverHost.toLower();
     if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")
         || host.startsWith(QLatin1String("127.")))
         return true;
@@ -185,10 +182,9 @@ QString localFileOf(const QString &connectionString)
 {
     if (fb::isLocalPath(connectionString))
         return connectionString;
-    const int colon = connectionString.indexOf(QLatin1Char(':'));
-    if (!isThisMachine(connectionString.left(colon)))
+    if (!isThisMachine(fb::serverHostOf(connectionString)))
         return QString();
-    return connectionString.mid(colon + 1);
+    return fb::pathOf(connectionString);
 }
 
 // A name beside the target that no file has yet, of the form that tells its owner, so a killed

@@ -94,16 +94,6 @@ QString text(const TemaDocModel &m)
     return out.join(QLatin1Char(' '));
 }
 
-qint64 scalarOf(fb::Transaction *tr, const QString &sql)
-{
-    fb::Query q(tr, sql);
-    q.execute();
-    q.next();
-    const qint64 n = q.value(0).toLongLong();
-    q.close();
-    return n;
-}
-
 } // namespace
 
 class TestCompositionLoader : public QObject {
@@ -233,8 +223,9 @@ void TestCompositionLoader::legacyCountTable()
     c->tr.commit();
     QVERIFY(!LegacyCountTable::dropFrom(c->db));
     c->tr.start();
-    QCOMPARE(scalarOf(&c->tr, QStringLiteral("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME in"
-                                             " ('QUESTPROG_CNT', 'QUEST_QUESTPROGCNT')")),
+    QCOMPARE(testsupport::scalar(&c->tr, QStringLiteral("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME in"
+                                                        " ('QUESTPROG_CNT', 'QUEST_QUESTPROGCNT')"))
+                 .toLongLong(),
              0);
     const auto addRemovePairs = [](testsupport::BaseConnection &to, int pairs) {
         for (int i = 0; i < pairs; ++i) {
@@ -245,7 +236,7 @@ void TestCompositionLoader::legacyCountTable()
         to.tr.start();
     };
     addRemovePairs(*c, 1000);
-    QCOMPARE(scalarOf(&c->tr, QStringLiteral("select count(*) from QuestProgCnt")), rows);
+    QCOMPARE(testsupport::scalar(&c->tr, QStringLiteral("select count(*) from QuestProgCnt")).toLongLong(), rows);
     QCOMPARE(composition(&c->tr), expected);
 
     held.close();
@@ -258,7 +249,7 @@ void TestCompositionLoader::legacyCountTable()
     QCOMPARE(composition(&c->tr), expected);
     QVERIFY(LegacyCountTable::dropFrom(c->db));
     fb::Query(&c->tr, QStringLiteral("delete from Programm where ProgCode = 1")).execute();
-    QCOMPARE(scalarOf(&c->tr, QStringLiteral("select count(*) from QuestProg")), 0);
+    QCOMPARE(testsupport::scalar(&c->tr, QStringLiteral("select count(*) from QuestProg")).toLongLong(), 0);
     c->tr.commit();
 }
 

@@ -16,6 +16,7 @@
 
 using testsupport::datasetRows;
 using testsupport::DialogDriver;
+using testsupport::scalar;
 using testsupport::TempBase;
 
 namespace {
@@ -121,15 +122,6 @@ void exec(fb::Transaction *tr, const QString &sql)
 {
     fb::Query q(tr, sql);
     q.execute();
-}
-
-QVariant scalar(fb::Transaction *tr, const QString &sql)
-{
-    fb::Query q(tr, sql);
-    q.execute();
-    const QVariant v = q.next() ? q.value(0) : QVariant();
-    q.close();
-    return v;
 }
 
 QString currentKey(Dataset &ds, const QString &code, const QString &level)

@@ -132,6 +132,39 @@ private slots:
         c.tr.commit();
     }
 
+    // The host a login message names and the file a job compares are cut from the same string.
+    void connectionStringParts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain file") << "base.fdb"
+                                    << ""
+                                    << "base.fdb";
+        QTest::newRow("absolute path") << "/srv/b:t/base.fdb"
+                                       << ""
+                                       << "/srv/b:t/base.fdb";
+        QTest::newRow("server") << "class-1:/srv/base.fdb"
+                                << "class-1"
+                                << "/srv/base.fdb";
+        QTest::newRow("server and port") << "10.0.0.5/3051:/srv/base.fdb"
+                                         << "10.0.0.5"
+                                         << "/srv/base.fdb";
+        QTest::newRow("alias") << "localhost:btz"
+                               << "localhost"
+                               << "btz";
+    }
+
+    void connectionStringParts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, host);
+        QFETCH(QString, file);
+        QCOMPARE(fb::isLocalPath(name), host.isEmpty());
+        QCOMPARE(fb::serverHostOf(name), host);
+        QCOMPARE(fb::pathOf(name), file);
+    }
+
     void createdDatabase()
     {
         QVERIFY(QFileInfo::exists(m_main));

@@ -58,6 +58,15 @@ std::unique_ptr<BaseConnection> TempBase::connect(const QString &user) const
     return c;
 }
 
+QVariant scalar(fb::Transaction *tr, const QString &sql)
+{
+    fb::Query q(tr, sql);
+    q.execute();
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.close();
+    return v;
+}
+
 void collectDeleted(BaseConnection &c)
 {
     QStringList tables;

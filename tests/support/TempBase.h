@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <memory>
 
@@ -19,6 +20,9 @@ struct BaseConnection {
     fb::Database db;
     fb::Transaction tr{&db};
 };
+
+// The first column of the query's first row; null when there is no row.
+QVariant scalar(fb::Transaction *tr, const QString &sql);
 
 // Reads every table of the base once and commits, so the versions that committed deletes left
 // behind are collected now. Left to the engine's own collector they can go while the next rows

@@ -41,14 +41,6 @@ void dropConnection(fb::Database *db)
 
 // note: why the account file was not used, the message's last line; the server can only say
 // that the login failed, not that the account it was given was not the one the user set.
-// The server part of "host[/port]:path"; empty for a local path.
-QString serverHost(const QString &connectionString)
-{
-    if (fb::isLocalPath(connectionString))
-        return QString();
-    return connectionString.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 0, 0);
-}
-
 void showConnectError(const fb::Error &e, const QString &note, const QString &host)
 {
     auto show = [&note](const QString &text, const QString &caption, QMessageBox::Icon icon) {
@@ -204,7 +196,7 @@ bool connectIdentified(fb::Database *db, DbKind kind, int *curLevel, IdentityTex
         tr.rollback();
     } catch (const fb::Error &e) {
         // Whatever failed, a base that has not passed its check is not kept.
-        showConnectError(e, account.ignoredFileNote(), serverHost(db->connectionString()));
+        showConnectError(e, account.ignoredFileNote(), fb::serverHostOf(db->connectionString()));
         dropConnection(db);
         return false;
     }

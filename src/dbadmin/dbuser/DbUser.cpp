@@ -56,7 +56,7 @@ void grantCreateDatabase(const QString &connectionString, const QString &adminPa
 void grantOnChosenFile(TfmMain *main, const QString &btzName, const QString &server, const QString &adminPassword,
                        const QString &user)
 {
-    const QString btzPath = fb::isLocalPath(btzName) ? btzName : btzName.mid(btzName.indexOf(QLatin1Char(':')) + 1);
+    const QString btzPath = fb::pathOf(btzName);
     QFileDialog dlgOpen(main);
     dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
     dlgOpen.setOption(QFileDialog::DontUseNativeDialog);

@@ -32,10 +32,6 @@ bool isConnectionError(const std::exception &e)
     return fb::isConnectionLost(e) || fb::isServerNotAnswering(e);
 }
 
-} // namespace
-
-namespace {
-
 Dataset::DefaultErrorHandler &defaultHandler()
 {
     static Dataset::DefaultErrorHandler handler;

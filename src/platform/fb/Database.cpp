@@ -248,4 +248,18 @@ bool isLocalPath(const QString &connectionString)
     return connectionString.startsWith(QLatin1Char('/')) || !connectionString.contains(QLatin1Char(':'));
 }
 
+QString serverHostOf(const QString &connectionString)
+{
+    if (isLocalPath(connectionString))
+        return QString();
+    return connectionString.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 0, 0);
+}
+
+QString pathOf(const QString &connectionString)
+{
+    if (isLocalPath(connectionString))
+        return connectionString;
+    return connectionString.mid(connectionString.indexOf(QLatin1Char(':')) + 1);
+}
+
 } // namespace fb

@@ -16,6 +16,10 @@ class Transaction;
 
 // A plain path is a file of the embedded engine; "host[/port]:path" lives on a server.
 bool isLocalPath(const QString &connectionString);
+// The host of "host[/port]:path" without the port; empty for a local path.
+QString serverHostOf(const QString &connectionString);
+// The file part: the whole string for a local path.
+QString pathOf(const QString &connectionString);
 
 // One connection to a database: "server:path" or a plain local path (embedded engine).
 class Database : public QObject {
